@@ -1,0 +1,148 @@
+#include "Artwork.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+QPixmap Blank(const QSize &size)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+QPixmap Button(const QSize &size, const QColor &top, const QColor &bottom, const QColor &border)
+{
+    QPixmap pixmap = Blank(size);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, size.height());
+    fill.setColorAt(0, top);
+    fill.setColorAt(1, bottom);
+    const QRectF shape = QRectF(QPointF(0.5, 0.5), QSizeF(size) - QSizeF(1, 1));
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(shape, 6, 6);
+    // A soft highlight on the upper half gives the raised look.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 70));
+    painter.drawRoundedRect(QRectF(2, 2, size.width() - 4, size.height() / 2.0 - 2), 5, 5);
+    return pixmap;
+}
+
+// One button family: normal, hover (tinted with the accent) and pressed.
+PictureList Family(const QSize &size, const QColor &accent)
+{
+    const QColor base(232, 238, 246);
+    return {Button(size, base.lighter(104), QColor(196, 209, 226), QColor(110, 130, 160)),
+            Button(size, QColor(255, 255, 255), accent.lighter(185), accent),
+            Button(size, accent.lighter(170), accent.lighter(140), accent.darker(120))};
+}
+}
+
+QPixmap DialogBackground(const QSize &size)
+{
+    QPixmap pixmap(size.expandedTo(QSize(1, 1)));
+    QPainter painter(&pixmap);
+    QLinearGradient fill(0, 0, 0, size.height());
+    fill.setColorAt(0, QColor(206, 222, 240));
+    fill.setColorAt(0.5, QColor(182, 203, 224));
+    fill.setColorAt(1, QColor(150, 178, 210));
+    painter.fillRect(pixmap.rect(), fill);
+    painter.setPen(QPen(QColor(255, 255, 255, 40), 1));
+    for (int y = 0; y < size.height(); y += 4)
+        painter.drawLine(0, y, size.width(), y);
+    return pixmap;
+}
+
+PictureList WideButtonPictures(const QSize &size)
+{
+    return Family(size, QColor(0, 153, 0)) + Family(size, QColor(255, 51, 51)) + Family(size, QColor(0, 153, 153));
+}
+
+PictureList CloseButtonPictures(const QSize &size)
+{
+    PictureList pictures;
+    for (const QColor &cross : {QColor(60, 60, 60), QColor(255, 51, 51)}) {
+        QPixmap pixmap = Blank(size);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(110, 130, 160), 1));
+        painter.setBrush(QColor(236, 241, 248));
+        painter.drawEllipse(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));
+        painter.setPen(QPen(cross, 2.2, Qt::SolidLine, Qt::RoundCap));
+        const double m = size.width() * 0.32;
+        painter.drawLine(QPointF(m, m), QPointF(size.width() - m, size.height() - m));
+        painter.drawLine(QPointF(size.width() - m, m), QPointF(m, size.height() - m));
+        pictures << pixmap;
+    }
+    return pictures;
+}
+
+QPixmap SplashUpperArt(const QSize &size)
+{
+    QPixmap pixmap(size.expandedTo(QSize(1, 1)));
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, size.width(), 0);
+    fill.setColorAt(0, QColor(24, 58, 110));
+    fill.setColorAt(1, QColor(64, 110, 170));
+    painter.fillRect(pixmap.rect(), fill);
+    QFont title(QStringLiteral("Serif"));
+    title.setPixelSize(qMax(12, size.height() * 55 / 100));
+    title.setBold(true);
+    painter.setFont(title);
+    painter.setPen(Qt::white);
+    painter.drawText(pixmap.rect().adjusted(16, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Vobix"));
+    QFont subtitle = title;
+    subtitle.setBold(false);
+    subtitle.setPixelSize(qMax(8, size.height() / 5));
+    painter.setFont(subtitle);
+    painter.setPen(QColor(210, 225, 245));
+    painter.drawText(pixmap.rect().adjusted(0, 0, -16, 0), Qt::AlignVCenter | Qt::AlignRight,
+                     QStringLiteral("Document filing"));
+    return pixmap;
+}
+
+QPixmap SplashLowerArt(const QSize &size)
+{
+    QPixmap pixmap(size.expandedTo(QSize(1, 1)));
+    pixmap.fill(QColor(183, 205, 235));
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A filing cabinet with three drawers, one of them open with folders in it.
+    const double h = size.height() * 0.8;
+    const double w = h * 0.62;
+    const QRectF cabinet(size.width() * 0.08, (size.height() - h) / 2, w, h);
+    painter.setPen(QPen(QColor(40, 60, 90), 1.5));
+    painter.setBrush(QColor(120, 140, 165));
+    painter.drawRoundedRect(cabinet, 4, 4);
+    for (int i = 0; i < 3; ++i) {
+        const QRectF drawer(cabinet.left() + w * 0.08, cabinet.top() + h * (0.05 + i * 0.31), w * 0.84, h * 0.27);
+        painter.setBrush(QColor(160, 178, 200));
+        painter.drawRect(drawer);
+        painter.setBrush(QColor(70, 80, 95));
+        painter.drawRoundedRect(QRectF(drawer.center().x() - w * 0.1, drawer.top() + drawer.height() * 0.35,
+                                       w * 0.2, drawer.height() * 0.16),
+                                2, 2);
+    }
+    // Folders fanned beside it.
+    const QColor folderColours[] = {QColor(230, 190, 90), QColor(210, 160, 70), QColor(240, 205, 120)};
+    for (int i = 0; i < 3; ++i) {
+        QPainterPath folder;
+        const double x = cabinet.right() + w * (0.35 + i * 0.45);
+        const double y = cabinet.top() + h * (0.3 + i * 0.05);
+        folder.moveTo(x, y + h * 0.08);
+        folder.lineTo(x + w * 0.25, y + h * 0.08);
+        folder.lineTo(x + w * 0.32, y);
+        folder.lineTo(x + w * 0.7, y);
+        folder.lineTo(x + w * 0.7, y + h * 0.5);
+        folder.lineTo(x, y + h * 0.5);
+        folder.closeSubpath();
+        painter.setBrush(folderColours[i]);
+        painter.setPen(QPen(QColor(120, 80, 20), 1.2));
+        painter.drawPath(folder);
+    }
+    return pixmap;
+}

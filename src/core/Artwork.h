@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QPixmap>
+
+// The product's artwork, drawn rather than shipped as files, so it scales and stays
+// consistent across windows.
+
+// A picture list counts its pictures from 1.
+using PictureList = QList<QPixmap>;
+inline const QPixmap &Picture(const PictureList &list, int number) { return list.at(number - 1); }
+
+// Skinned dialogs: the stretched background.
+QPixmap DialogBackground(const QSize &size);
+// Wide command buttons: 1-3 confirm (normal, hover, pressed), 4-6 cancel, 7-9 other.
+PictureList WideButtonPictures(const QSize &size);
+// The small close button: 1 normal, 2 hover.
+PictureList CloseButtonPictures(const QSize &size);
+
+// The splash window's upper (title) and lower (illustration) pictures.
+QPixmap SplashUpperArt(const QSize &size);
+QPixmap SplashLowerArt(const QSize &size);

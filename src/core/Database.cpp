@@ -1,0 +1,141 @@
+#include "Database.h"
+
+#include "Text.h"
+#include "platform/AppFolder.h"
+#include "platform/DbError.h"
+#include "platform/MsgBox.h"
+#include "platform/Termination.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+QString DatabasePath() { return DataFolder() + QStringLiteral("VOBIX.db"); }
+
+bool OpenDatabase()
+{
+    try {
+        gcnDB.Open(DatabasePath(), QString::fromLatin1(kDatabasePassword));
+        return true;
+    } catch (const DbError &error) {
+        ReportError(error.number, QStringLiteral("Failed to connect to the database."));
+        EndProgram();
+    }
+}
+
+QDate ParseDate(const QString &text)
+{
+    const QString trimmed = TrimSpaces(text);
+    for (const QString format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("M/d/yyyy"), QStringLiteral("M/d/yy")}) {
+        QDate date = QDate::fromString(trimmed, format);
+        if (date.isValid()) {
+            // Two-digit years mean this century, as users typing them expect.
+            if (format.endsWith(u"/yy") && date.year() < 2000)
+                date = date.addYears(100);
+            return date;
+        }
+    }
+    return {};
+}
+
+namespace {
+bool IsNumberType(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A typed amount such as " 1,234.50 " or "-12" or "1e3"; thousands separators must group by three.
+std::optional<double> ParseNumber(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^[+-]?(\d{1,3}(,\d{3})+|\d+)?(\.\d+)?([eE][+-]?\d+)?$)"));
+    const QString trimmed = text.trimmed();
+    const bool hasDigit = std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit(); });
+    if (!hasDigit || !pattern.match(trimmed).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double number = QString(trimmed).remove(u',').toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+QString PlainNumber(double number)
+{
+    if (number == std::floor(number) && std::fabs(number) < 1e15)
+        return QString::number(qlonglong(number));
+    return QString::number(number, 'g', 15);
+}
+
+std::optional<QDate> DateOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().isValid() ? std::optional(value.toDate()) : std::nullopt;
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().isValid() ? std::optional(value.toDateTime().date()) : std::nullopt;
+    if (value.typeId() == QMetaType::QString) {
+        const QDate date = ParseDate(value.toString());
+        return date.isValid() ? std::optional(date) : std::nullopt;
+    }
+    return std::nullopt;
+}
+}
+
+QString SqlValue(const QVariant &value, SqlKind kind)
+{
+    static const QString null = QStringLiteral("Null");
+    if (!value.isValid() || value.isNull())
+        return null;
+    if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
+        return null;
+
+    switch (kind) {
+    case SqlKind::Text:
+        return u'\'' + TrimSpaces(value.toString().replace(u'\'', QStringLiteral("''"))) + u'\'';
+    case SqlKind::Number: {
+        if (IsNumberType(value))
+            return PlainNumber(value.toDouble());
+        if (value.typeId() == QMetaType::QString) {
+            if (const auto number = ParseNumber(value.toString()))
+                return PlainNumber(*number);
+        }
+        return null;
+    }
+    case SqlKind::Date: {
+        const auto date = DateOf(value);
+        return date ? u'\'' + date->toString(Qt::ISODate) + u'\'' : null;
+    }
+    }
+    return QString();
+}
+
+QVariant NullToText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::QString) {
+        QString text = value.toString();
+        const qsizetype nul = text.indexOf(QChar(0));
+        if (nul >= 0)
+            text.truncate(nul);
+        return TrimSpaces(text);
+    }
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("MM/dd/yy"));
+    return value;
+}

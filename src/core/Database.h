@@ -1,0 +1,30 @@
+#pragma once
+
+#include "DatabaseKey.h"
+#include "platform/Connection.h"
+#include "platform/Recordset.h"
+
+#include <QVariant>
+
+// The program's one database connection; every read and write goes through it.
+inline Connection gcnDB;
+
+
+QString DatabasePath();
+
+// Opens gcnDB on the data folder's database. On failure it shows
+// "Error: n Failed to connect to the database." and ends the program.
+bool OpenDatabase();
+
+enum class SqlKind { Text = 0, Number = 1, Date = 2 };
+
+// The SQL literal of a value: text trimmed with quotes doubled, numbers in plain form,
+// dates as 'yyyy-mm-dd'; Null, an empty text, a non-number or a non-date give Null.
+QString SqlValue(const QVariant &value, SqlKind kind);
+
+// A field value as a control shows it: Null empty, a date mm/dd/yy, a text cut at its
+// first NUL and trimmed; anything else unchanged.
+QVariant NullToText(const QVariant &value);
+
+// Reads a text as a date in the forms users and files give: yyyy-mm-dd, m/d/yyyy, m/d/yy.
+QDate ParseDate(const QString &text);

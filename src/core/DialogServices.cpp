@@ -1,0 +1,65 @@
+#include "DialogServices.h"
+
+#include "frmMsg.h"
+#include "platform/AppFolder.h"
+#include "platform/Shell.h"
+#include "platform/Twips.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+QPointer<QWidget> gMainWindow;
+QPointer<QWidget> gToolbar;
+
+std::function<void(const QString &)> &MessageHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+}
+
+void RegisterMainWindow(QWidget *mainWindow, QWidget *toolbar)
+{
+    gMainWindow = mainWindow;
+    gToolbar = toolbar;
+}
+
+QWidget *MainWindowWidget() { return gMainWindow; }
+
+void ShowMessage(const QString &text)
+{
+    if (MessageHook()) {
+        MessageHook()(text);
+        return;
+    }
+    frmMsg window(gMainWindow);
+    window.lblMsg->setText(text);
+    window.exec();
+}
+
+void SetMessageWindowHook(std::function<void(const QString &)> hook) { MessageHook() = std::move(hook); }
+
+QString HelpFilePath() { return AppFolder() + QStringLiteral("/vobix.html"); }
+
+void ShowHelp(int helpContextId)
+{
+    QUrl url = QUrl::fromLocalFile(HelpFilePath());
+    url.setFragment(QString::number(helpContextId));
+    TheShell().OpenUrl(url);
+}
+
+void CenterForm(QWidget *form)
+{
+    if (!gMainWindow)
+        return;
+    const QSize main = gMainWindow->frameGeometry().size();
+    const QSize own = form->frameGeometry().size();
+    const double toolbarHeight = gToolbar ? gToolbar->height() : 0;
+    // Placed by the main window's size alone: it stands maximised at the screen's corner.
+    const int left = RoundHalfEven((main.width() - own.width()) / 2.0);
+    const int top = RoundHalfEven((toolbarHeight + main.height() - own.height()) / 2.0);
+    form->move(left, top);
+}

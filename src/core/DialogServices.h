@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The main window makes itself known here once it exists; dialogs centre over it.
+void RegisterMainWindow(QWidget *mainWindow, QWidget *toolbar);
+QWidget *MainWindowWidget();
+
+// Reports a success in the 2-second message window and returns when it has closed.
+void ShowMessage(const QString &text);
+// Tests read the notices here instead of waiting for the window; empty restores it.
+void SetMessageWindowHook(std::function<void(const QString &)> hook);
+
+// Opens the help file of the application folder at a help context id.
+void ShowHelp(int helpContextId);
+QString HelpFilePath();
+
+// Centres a dialog over the main window, in the band below its toolbar.
+void CenterForm(QWidget *form);

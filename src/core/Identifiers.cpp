@@ -1,0 +1,68 @@
+#include "Identifiers.h"
+
+#include "Database.h"
+#include "ReportedError.h"
+#include "platform/DbError.h"
+#include "platform/MsgBox.h"
+
+#include <limits>
+
+namespace {
+// The stored ID plus one, padded with zeros to `width` digits.
+QString NextId(const QString &highest, int width)
+{
+    bool ok = false;
+    const qlonglong number = highest.toLongLong(&ok);
+    if (!ok || number < 0)
+        throw DbError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch"));
+    const QString next = QString::number(number + 1);
+    if (next.size() > width)
+        throw DbError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
+    return next.rightJustified(width, u'0');
+}
+
+QString NextContainerId(const QString &sql)
+{
+    Recordset rst;
+    rst.Open(sql, gcnDB);
+    if (rst.Eof() || rst.Field(0).isNull())
+        return QStringLiteral("000001");
+    return NextId(rst.Field(0).toString(), 6);
+}
+}
+
+QString GetNewCabinetID() { return NextContainerId(QStringLiteral("Select max(CabinetID) from Cabinet")); }
+QString GetNewDrawerID() { return NextContainerId(QStringLiteral("Select max(DrawerID) from Drawer")); }
+QString GetNewFolderID() { return NextContainerId(QStringLiteral("select max(FolderID) from Folder")); }
+
+QString GetNewDocumentID()
+{
+    try {
+        Recordset rst;
+        rst.Open(QStringLiteral("Select DocumentID from document order by DocumentID desc"), gcnDB);
+        if (rst.Eof())
+            return QStringLiteral("00000001");
+        const QString highest = rst.Field(0).toString();
+        return NextId(highest.section(u'.', 0, 0), 8);
+    } catch (const DbError &) {
+        MsgBox(QStringLiteral("Failed to create new document."), MsgIcon::Critical);
+        throw ReportedError("no new document ID");
+    }
+}
+
+int GetNewSeqNum()
+{
+    try {
+        Recordset rst;
+        rst.Open(QStringLiteral("select max(seqnum) from OnHold"), gcnDB);
+        if (rst.Eof() || rst.Field(0).isNull())
+            return 1;
+        const qlonglong next = rst.Field(0).toLongLong() + 1;
+        if (next > std::numeric_limits<int>::max())
+            throw DbError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
+        return int(next);
+    } catch (const DbError &error) {
+        ReportError(error.number, QStringLiteral("Failed to process the user request."));
+        throw ReportedError("no new sequence number");
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// New identifiers: the highest stored one plus 1, deleted and system rows included.
+
+// Six-digit container IDs; "000001" for an empty table. Throw DbError (Overflow past
+// 999999, TypeMismatch for a stored ID that is no number); the caller reports it.
+QString GetNewCabinetID();
+QString GetNewDrawerID();
+QString GetNewFolderID();
+
+// Eight-digit document ID. On failure it shows "Failed to create new document." and
+// throws ReportedError, so no row or file can be written with an empty ID.
+QString GetNewDocumentID();
+
+// The holding area's next sequence number. On failure it shows
+// "Error: n Failed to process the user request." and throws ReportedError.
+int GetNewSeqNum();

@@ -1,0 +1,154 @@
+#include "SkinnedDialog.h"
+
+#include "DialogServices.h"
+#include "platform/PictureButton.h"
+#include "platform/Twips.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QShortcut>
+#include <QWindow>
+
+namespace {
+const QColor kConfirmColour(0, 153, 0);
+const QColor kCancelColour(255, 51, 51);
+const QColor kOtherColour(0, 153, 153);
+const QSize kWideButton(TwipsToPixels(1260), TwipsToPixels(420));
+const QSize kCloseButton(TwipsToPixels(360), TwipsToPixels(360));
+constexpr int kF1 = 112;
+}
+
+SkinnedDialog::SkinnedDialog(QWidget *parent) : QDialog(parent)
+{
+    imgLstCreate[0] = CloseButtonPictures(kCloseButton);
+    imgLstCreate[1] = WideButtonPictures(kWideButton);
+
+    imgCreate[1] = new QLabel(this);
+    imgCreate[1]->setObjectName(QStringLiteral("imgCreate1"));
+    imgCreate[1]->setScaledContents(true);
+    imgCreate[1]->move(0, 0);
+    imgCreate[1]->lower();
+    imgCreate[1]->installEventFilter(this);
+
+    // F1 reaches the dialog wherever the focus is.
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { Form_KeyUp(kF1); });
+}
+
+PictureButton *SkinnedDialog::AddPictureButton(const QString &caption, ButtonRole role, int left, int top,
+                                               int width, int height)
+{
+    auto *button = new PictureButton(caption, this);
+    button->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
+    const int index = int(pictureButtons_.size());
+    pictureButtons_.push_back(button);
+    buttonRoles_.push_back(role);
+    connect(button, &PictureButton::MouseEnter, this, [this, index] { Buttons_MouseEnter(index); });
+    connect(button, &PictureButton::MouseLeave, this, [this, index] { Buttons_MouseLeave(index); });
+    Buttons_MouseLeave(index);
+    return button;
+}
+
+void SkinnedDialog::Buttons_MouseEnter(int index)
+{
+    PictureButton *button = pictureButtons_.at(index);
+    switch (buttonRoles_.at(index)) {
+    case ButtonRole::Confirm:
+        button->SetPicture(Picture(imgLstCreate[1], 2));
+        button->SetTextColor(kConfirmColour);
+        break;
+    case ButtonRole::Cancel:
+        button->SetPicture(Picture(imgLstCreate[1], 5));
+        button->SetTextColor(kCancelColour);
+        break;
+    case ButtonRole::Close:
+        button->SetPicture(Picture(imgLstCreate[0], 2));
+        button->SetTextColor(kCancelColour);
+        break;
+    case ButtonRole::Other:
+        button->SetPicture(Picture(imgLstCreate[1], 8));
+        button->SetTextColor(kOtherColour);
+        break;
+    }
+}
+
+void SkinnedDialog::Buttons_MouseLeave(int index)
+{
+    PictureButton *button = pictureButtons_.at(index);
+    switch (buttonRoles_.at(index)) {
+    case ButtonRole::Confirm: button->SetPicture(Picture(imgLstCreate[1], 1)); break;
+    case ButtonRole::Cancel: button->SetPicture(Picture(imgLstCreate[1], 4)); break;
+    case ButtonRole::Close: button->SetPicture(Picture(imgLstCreate[0], 1)); break;
+    case ButtonRole::Other: button->SetPicture(Picture(imgLstCreate[1], 7)); break;
+    }
+    button->SetTextColor(Qt::black);
+}
+
+void SkinnedDialog::ShapeDialogWindow()
+{
+    // Only the client area shows; the system frame is left off rather than cut away.
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()), 25, 25);
+    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    imgCreate[1]->resize(size());
+    imgCreate[1]->setPixmap(DialogBackground(size()));
+}
+
+void SkinnedDialog::Form_MouseDown(double x, double y)
+{
+    mbDragging = true;
+    miDragX = RoundHalfEven(x);
+    miDragY = RoundHalfEven(y);
+}
+
+void SkinnedDialog::Form_MouseMove(double x, double y)
+{
+    if (!mbDragging)
+        return;
+    move(pos() + QPoint(TwipsToPixels(x - miDragX), TwipsToPixels(y - miDragY)));
+}
+
+void SkinnedDialog::Form_MouseUp() { mbDragging = false; }
+
+void SkinnedDialog::Form_KeyUp(int key)
+{
+    if (key == kF1)
+        ShowHelp(HelpContextId());
+}
+
+bool SkinnedDialog::HandleMouse(QEvent *event)
+{
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPointF at = mouse->position() * kTwipsPerPixel;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // Let the window manager move the window where it can; otherwise follow the pointer.
+        if (windowHandle() && windowHandle()->startSystemMove())
+            return true;
+        Form_MouseDown(at.x(), at.y());
+        return true;
+    case QEvent::MouseMove:
+        Form_MouseMove(at.x(), at.y());
+        return true;
+    case QEvent::MouseButtonRelease:
+        Form_MouseUp();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SkinnedDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == imgCreate[1] && (event->type() == QEvent::MouseButtonPress ||
+                                    event->type() == QEvent::MouseMove ||
+                                    event->type() == QEvent::MouseButtonRelease))
+        return HandleMouse(event);
+    return QDialog::eventFilter(watched, event);
+}
+
+void SkinnedDialog::mousePressEvent(QMouseEvent *event) { HandleMouse(event); }
+void SkinnedDialog::mouseMoveEvent(QMouseEvent *event) { HandleMouse(event); }
+void SkinnedDialog::mouseReleaseEvent(QMouseEvent *event) { HandleMouse(event); }

@@ -1,0 +1,38 @@
+#include "TreeNodes.h"
+
+#include "platform/AppFolder.h"
+#include "platform/ImageControl.h"
+#include "platform/TreeControl.h"
+
+void AddTreeNode(const QString &name, const QString &id, const QString &parentId, const QString &kind,
+                 const QIcon &picture, TreeControl *tree, bool locked)
+{
+    QString parentKey;
+    QColor colour;
+    if (kind == u"C") {
+        colour = KindColour::Cabinet;
+    } else if (kind == u"D") {
+        parentKey = parentId + u'C';
+        colour = KindColour::Drawer;
+    } else if (kind == u"F") {
+        parentKey = parentId + u'D';
+        colour = KindColour::Folder;
+    } else if (kind == u"O") {
+        parentKey = parentId + u'F';
+        colour = KindColour::Document;
+    } else {
+        return;
+    }
+    // The tree itself refuses a key it holds already and a parent it does not hold.
+    QTreeWidgetItem *node = tree->AddNode(parentKey, id + kind, name, picture);
+    if (!node)
+        return;
+    TreeControl::SetTextColor(node, colour);
+    TreeControl::SetLockMark(node, locked);
+    TreeControl::SetLockFlag(node, locked);
+}
+
+bool LoadImageFile(const QString &fileName, ImageControl *image, bool fullPath)
+{
+    return image->SetFileName(fullPath ? fileName : DataFolder() + fileName);
+}

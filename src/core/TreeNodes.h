@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+class TreeControl;
+class ImageControl;
+
+// Text colours of the item kinds in every tree.
+namespace KindColour {
+inline const QColor Cabinet(62, 62, 0);
+inline const QColor Drawer(0, 54, 108);
+inline const QColor Folder(0, 62, 0);
+inline const QColor Document(134, 83, 15);
+}
+
+// Adds an item's node under its parent's node: key ID & kind ("C", "D", "F", "O"), the
+// name as caption, the picture, the kind colour and, for a locked item, the lock mark.
+// Skips it when the key exists or the parent's node is missing.
+void AddTreeNode(const QString &name, const QString &id, const QString &parentId, const QString &kind,
+                 const QIcon &picture, TreeControl *tree, bool locked);
+
+// Shows a stored file whole in a thumbnail. `fullPath` false means a file of the data
+// folder. False, with no message, when the file is missing or no image.
+bool LoadImageFile(const QString &fileName, ImageControl *image, bool fullPath);

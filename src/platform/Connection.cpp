@@ -1,0 +1,72 @@
+#include "Connection.h"
+
+#include "DbError.h"
+
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+constexpr int kBusyTimeoutMs = 5000;
+}
+
+Connection::~Connection() { Close(); }
+
+void Connection::Open(const QString &path, const QString &key)
+{
+    Close();
+    sqlite3 *db = nullptr;
+    const QByteArray file = path.toUtf8();
+    int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("cannot open");
+        sqlite3_close(db);
+        throw DbError(rc, message);
+    }
+    const QByteArray keyBytes = key.toUtf8();
+    rc = sqlite3_key(db, keyBytes.constData(), keyBytes.size());
+    if (rc == SQLITE_OK) {
+        // The key is only checked when the first page is read.
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw DbError(rc, message);
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    db_ = db;
+}
+
+void Connection::Close()
+{
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+void Connection::ThrowLastError() const
+{
+    if (!db_)
+        throw DbError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
+    throw DbError(sqlite3_extended_errcode(db_) & 0xff, QString::fromUtf8(sqlite3_errmsg(db_)));
+}
+
+void Connection::Execute(const QString &sql)
+{
+    if (!db_)
+        ThrowLastError();
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_exec(db_, text.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        ThrowLastError();
+}
+
+void Connection::BeginTrans() { Execute(QStringLiteral("BEGIN IMMEDIATE")); }
+void Connection::CommitTrans() { Execute(QStringLiteral("COMMIT")); }
+
+void Connection::RollbackTrans()
+{
+    if (InTransaction())
+        Execute(QStringLiteral("ROLLBACK"));
+}
+
+bool Connection::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }

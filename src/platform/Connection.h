@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+// One keyed SQLCipher database file. Mirrors what the program needs of an ADO
+// connection: open with the database password, execute statements, transactions.
+// Every failure throws DbError.
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Opens an existing file (never creates one) and checks that the key fits.
+    void Open(const QString &path, const QString &key);
+    void Close();
+    bool IsOpen() const { return db_ != nullptr; }
+
+    void Execute(const QString &sql);
+    // Takes the write lock at once, so that a second program cannot allocate the same ID.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const;
+
+    sqlite3 *Handle() const { return db_; }
+    [[noreturn]] void ThrowLastError() const;
+
+private:
+    sqlite3 *db_ = nullptr;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+class Connection;
+struct sqlite3_stmt;
+
+// The rows of one SELECT. A static recordset holds all rows and can move back to the
+// first; a forward-only one steps through the statement as it goes (tree fills of large
+// databases need no copy of every row). Values are QVariant; a null QVariant is Null.
+// Columns declared DATE come back as QDate.
+class Recordset {
+public:
+    enum class CursorType { ForwardOnly = 0, Static = 3 };
+
+    Recordset() = default;
+    ~Recordset();
+    Recordset(const Recordset &) = delete;
+    Recordset &operator=(const Recordset &) = delete;
+
+    void Open(const QString &sql, Connection &connection, CursorType cursor = CursorType::Static);
+    void Close();
+    bool IsOpen() const { return open_; }
+
+    bool Eof() const;
+    void MoveNext();
+    void MoveFirst();
+    void Move(int position);      // static only: 0-based row
+    int RecordCount() const;      // -1 for a forward-only recordset
+    int AbsolutePosition() const { return position_; }
+
+    int FieldCount() const { return int(names_.size()); }
+    QString FieldName(int index) const { return names_.value(index); }
+    int FieldIndex(const QString &name) const;  // -1 when absent; case-blind
+    QVariant Field(int index) const;
+    QVariant Field(const QString &name) const;
+
+    // Static recordsets: every row, for models that show them.
+    const std::vector<QVariantList> &Rows() const { return rows_; }
+
+private:
+    QVariantList ReadCurrentRow() const;
+    void Step();
+
+    Connection *connection_ = nullptr;
+    sqlite3_stmt *statement_ = nullptr;
+    CursorType cursor_ = CursorType::Static;
+    bool open_ = false;
+    bool eof_ = true;
+    int position_ = 0;
+    QStringList names_;
+    std::vector<bool> isDate_;
+    QVariantList current_;            // forward-only: the row the cursor stands on
+    std::vector<QVariantList> rows_;  // static: every row
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+// What the program asks of the desktop: open a file or address with the user's program.
+// Arguments always travel as a list, never as one command line.
+class Shell {
+public:
+    virtual ~Shell() = default;
+    virtual void OpenUrl(const QUrl &url) = 0;
+};
+
+Shell &TheShell();
+// Tests install a recorder; nullptr restores the desktop shell.
+void SetShell(std::unique_ptr<Shell> shell);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QTreeWidget>
+
+// A tree whose nodes are found by key, as every tree of the program needs. Each node
+// carries its key, a lock mark (tested before the item is opened), a lock flag kept in
+// step with it, and one value of node data.
+class TreeControl : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TreeControl(QWidget *parent = nullptr);
+
+    // Adds a node under the node with `parentKey` (top level when it is empty). Returns
+    // nullptr when the key exists already or the parent is missing.
+    QTreeWidgetItem *AddNode(const QString &parentKey, const QString &key, const QString &text,
+                             const QIcon &picture);
+    QTreeWidgetItem *Find(const QString &key) const { return nodes_.value(key, nullptr); }
+    bool Exists(const QString &key) const { return nodes_.contains(key); }
+    static QString KeyOf(const QTreeWidgetItem *node);
+
+    // Removes the node and everything below it.
+    void RemoveNode(const QString &key);
+    void ClearNodes();
+    int NodeCount() const { return int(nodes_.size()); }
+
+    // Selects the node, making it visible. False when there is no such node.
+    bool SelectNode(const QString &key);
+    QTreeWidgetItem *SelectedNode() const;
+    QString SelectedKey() const;
+
+    static void SetLockMark(QTreeWidgetItem *node, bool marked);
+    static bool HasLockMark(const QTreeWidgetItem *node);
+    static void SetLockFlag(QTreeWidgetItem *node, bool locked);
+    static bool LockFlag(const QTreeWidgetItem *node);
+    static void SetNodeData(QTreeWidgetItem *node, const QVariant &value);
+    static QVariant NodeData(const QTreeWidgetItem *node);
+    static void SetBold(QTreeWidgetItem *node, bool bold);
+    static void SetTextColor(QTreeWidgetItem *node, const QColor &colour);
+
+private:
+    void Forget(QTreeWidgetItem *node);
+
+    QHash<QString, QTreeWidgetItem *> nodes_;
+};

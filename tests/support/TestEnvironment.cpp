@@ -1,0 +1,76 @@
+#include "TestEnvironment.h"
+
+#include "DatabaseBuilder.h"
+#include "core/Database.h"
+#include "core/DialogServices.h"
+#include "platform/AppFolder.h"
+#include "platform/Shell.h"
+#include "platform/Termination.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+class RecordingShell : public Shell {
+public:
+    explicit RecordingShell(TestEnvironment &environment) : environment_(environment) {}
+    void OpenUrl(const QUrl &url) override { environment_.openedUrls << url; }
+
+private:
+    TestEnvironment &environment_;
+};
+}
+
+TestEnvironment::TestEnvironment(bool openDatabase)
+{
+    if (!dir_.isValid())
+        throw std::runtime_error("no temporary folder");
+    QDir(dir_.path()).mkpath(QStringLiteral("data"));
+    const QString error = BuildDatabaseFile(QStringLiteral(VOBIX_SCHEMA_PATH), DataFile(QStringLiteral("VOBIX.db")),
+                                            QString::fromLatin1(kDatabasePassword));
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+    SetAppFolder(dir_.path());
+
+    SetMsgBoxAnswerer([this](const MsgBoxRequest &request) {
+        boxes << request;
+        if (answers.empty())
+            return request.defaultButton;
+        const MsgResult answer = answers.front();
+        answers.pop_front();
+        return answer;
+    });
+    SetMessageWindowHook([this](const QString &text) { notices << text; });
+    SetShell(std::make_unique<RecordingShell>(*this));
+    SetEndProgramHandler([] { throw ProgramEnded(); });
+
+    if (openDatabase)
+        gcnDB.Open(DatabasePath(), QString::fromLatin1(kDatabasePassword));
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    gcnDB.Close();
+    SetMsgBoxAnswerer({});
+    SetMessageWindowHook({});
+    SetShell(nullptr);
+    SetEndProgramHandler({});
+    SetAppFolder(QString());
+}
+
+QString TestEnvironment::DataFile(const QString &name) const { return dir_.path() + QStringLiteral("/data/") + name; }
+
+void TestEnvironment::WriteDataFile(const QString &name, const QByteArray &content) const
+{
+    QFile file(DataFile(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        throw std::runtime_error("cannot write test file");
+}
+
+QStringList TestEnvironment::BoxTexts() const
+{
+    QStringList texts;
+    for (const MsgBoxRequest &box : boxes)
+        texts << box.text;
+    return texts;
+}

@@ -50,6 +50,22 @@ PictureButton *SkinnedDialog::AddPictureButton(const QString &caption, ButtonRol
     return button;
 }
 
+std::array<PictureButton *, 3> SkinnedDialog::AddOkCancelClose(const QString &arrayName, QPoint ok, QPoint cancel,
+                                                               QPoint close, const std::function<void(int)> &click)
+{
+    const int wide = 1260, high = 420, side = 360;
+    const std::array<PictureButton *, 3> buttons{
+        AddPictureButton(QStringLiteral("OK"), ButtonRole::Confirm, ok.x(), ok.y(), wide, high),
+        AddPictureButton(QStringLiteral("Cancel"), ButtonRole::Cancel, cancel.x(), cancel.y(), wide, high),
+        AddPictureButton(QString(), ButtonRole::Close, close.x(), close.y(), side, side)};
+    for (int i = 0; i < 3; ++i) {
+        buttons[i]->setObjectName(arrayName + QString::number(i));
+        connect(buttons[i], &PictureButton::clicked, this, [click, i] { click(i); });
+    }
+    buttons[0]->setDefault(true);
+    return buttons;
+}
+
 void SkinnedDialog::Buttons_MouseEnter(int index)
 {
     PictureButton *button = pictureButtons_.at(index);

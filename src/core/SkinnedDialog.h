@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -45,6 +46,11 @@ protected:
     // Creates a picture button of the array at a place and size given in twips.
     PictureButton *AddPictureButton(const QString &caption, ButtonRole role, int left, int top, int width,
                                     int height);
+    // Buttons 0 OK, 1 Cancel and 2 close of the button array `arrayName`, each at its design
+    // place (left, top in twips); a click reaches `click` with the button's index. Enter
+    // stands for OK, as Escape already stands for Cancel in every dialog.
+    std::array<PictureButton *, 3> AddOkCancelClose(const QString &arrayName, QPoint ok, QPoint cancel,
+                                                    QPoint close, const std::function<void(int)> &click);
     // The client area's rounded window region and the background sized to it.
     void ShapeDialogWindow();
 

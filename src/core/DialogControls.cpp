@@ -1,0 +1,56 @@
+#include "DialogControls.h"
+
+#include "platform/Twips.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+
+QFont SansSerifFont(double pointSize, bool bold)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+void PlaceInTwips(QWidget *control, int left, int top, int width, int height)
+{
+    control->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
+}
+
+QLabel *AddLabel(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
+                 int height)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    PlaceInTwips(label, left, top, width, height);
+    return label;
+}
+
+QLineEdit *AddPasswordBox(QWidget *parent, const QString &name, int maxLength, int left, int top, int width,
+                          int height)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setEchoMode(QLineEdit::Password);
+    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    box->setMaxLength(maxLength);
+    PlaceInTwips(box, left, top, width, height);
+    return box;
+}
+
+void SetBackgroundColour(QWidget *widget, const QColor &colour)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+}
+
+void SetTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QColor;
+class QFont;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// Controls placed as the dialog designs give them: places and sizes in twips.
+
+// The dialogs' type face, "MS Sans Serif" or its stand-in.
+QFont SansSerifFont(double pointSize, bool bold = false);
+
+void PlaceInTwips(QWidget *control, int left, int top, int width, int height);
+
+// A label with a transparent background.
+QLabel *AddLabel(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
+                 int height);
+
+// A text box that shows "*" for each character typed and takes at most `maxLength`.
+QLineEdit *AddPasswordBox(QWidget *parent, const QString &name, int maxLength, int left, int top, int width,
+                          int height);
+
+void SetBackgroundColour(QWidget *widget, const QColor &colour);
+void SetTextColour(QWidget *widget, const QColor &colour);

@@ -39,6 +39,33 @@ PictureList Family(const QSize &size, const QColor &accent)
             Button(size, QColor(255, 255, 255), accent.lighter(185), accent),
             Button(size, accent.lighter(170), accent.lighter(140), accent.darker(120))};
 }
+
+// The light blue of the panels the artwork stands on.
+QPixmap PanelColoured(const QSize &size)
+{
+    QPixmap pixmap(size.expandedTo(QSize(1, 1)));
+    pixmap.fill(QColor(183, 205, 235));
+    return pixmap;
+}
+
+// A filing cabinet with three drawers.
+void DrawCabinet(QPainter &painter, const QRectF &cabinet)
+{
+    const double w = cabinet.width();
+    const double h = cabinet.height();
+    painter.setPen(QPen(QColor(40, 60, 90), 1.5));
+    painter.setBrush(QColor(120, 140, 165));
+    painter.drawRoundedRect(cabinet, 4, 4);
+    for (int i = 0; i < 3; ++i) {
+        const QRectF drawer(cabinet.left() + w * 0.08, cabinet.top() + h * (0.05 + i * 0.31), w * 0.84, h * 0.27);
+        painter.setBrush(QColor(160, 178, 200));
+        painter.drawRect(drawer);
+        painter.setBrush(QColor(70, 80, 95));
+        painter.drawRoundedRect(QRectF(drawer.center().x() - w * 0.1, drawer.top() + drawer.height() * 0.35,
+                                       w * 0.2, drawer.height() * 0.16),
+                                2, 2);
+    }
+}
 }
 
 QPixmap DialogBackground(const QSize &size)
@@ -107,26 +134,13 @@ QPixmap SplashUpperArt(const QSize &size)
 
 QPixmap SplashLowerArt(const QSize &size)
 {
-    QPixmap pixmap(size.expandedTo(QSize(1, 1)));
-    pixmap.fill(QColor(183, 205, 235));
+    QPixmap pixmap = PanelColoured(size);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    // A filing cabinet with three drawers, one of them open with folders in it.
     const double h = size.height() * 0.8;
     const double w = h * 0.62;
     const QRectF cabinet(size.width() * 0.08, (size.height() - h) / 2, w, h);
-    painter.setPen(QPen(QColor(40, 60, 90), 1.5));
-    painter.setBrush(QColor(120, 140, 165));
-    painter.drawRoundedRect(cabinet, 4, 4);
-    for (int i = 0; i < 3; ++i) {
-        const QRectF drawer(cabinet.left() + w * 0.08, cabinet.top() + h * (0.05 + i * 0.31), w * 0.84, h * 0.27);
-        painter.setBrush(QColor(160, 178, 200));
-        painter.drawRect(drawer);
-        painter.setBrush(QColor(70, 80, 95));
-        painter.drawRoundedRect(QRectF(drawer.center().x() - w * 0.1, drawer.top() + drawer.height() * 0.35,
-                                       w * 0.2, drawer.height() * 0.16),
-                                2, 2);
-    }
+    DrawCabinet(painter, cabinet);
     // Folders fanned beside it.
     const QColor folderColours[] = {QColor(230, 190, 90), QColor(210, 160, 70), QColor(240, 205, 120)};
     for (int i = 0; i < 3; ++i) {
@@ -144,5 +158,26 @@ QPixmap SplashLowerArt(const QSize &size)
         painter.setPen(QPen(QColor(120, 80, 20), 1.2));
         painter.drawPath(folder);
     }
+    return pixmap;
+}
+
+QPixmap AboutArt(const QSize &size)
+{
+    QPixmap pixmap = PanelColoured(size);
+    QPainter painter(&pixmap);
+    // The product's title band across the top, as on the splash.
+    const QSize band(size.width(), size.height() * 36 / 100);
+    painter.drawPixmap(0, 0, SplashUpperArt(band));
+    return pixmap;
+}
+
+QPixmap AboutSideArt(const QSize &size)
+{
+    QPixmap pixmap = PanelColoured(size);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The upper part is what shows inside the About picture.
+    const double w = size.width() * 0.6;
+    DrawCabinet(painter, QRectF((size.width() - w) / 2, size.height() * 0.06, w, size.height() * 0.38));
     return pixmap;
 }

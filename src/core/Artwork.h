@@ -20,3 +20,7 @@ PictureList CloseButtonPictures(const QSize &size);
 // The splash window's upper (title) and lower (illustration) pictures.
 QPixmap SplashUpperArt(const QSize &size);
 QPixmap SplashLowerArt(const QSize &size);
+
+// The About box: the picture behind its texts, and the illustration on its left.
+QPixmap AboutArt(const QSize &size);
+QPixmap AboutSideArt(const QSize &size);

@@ -5,6 +5,8 @@
 #include "platform/Shell.h"
 #include "platform/Twips.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
 #include <QUrl>
@@ -63,3 +65,5 @@ void CenterForm(QWidget *form)
     const int top = RoundHalfEven((toolbarHeight + main.height() - own.height()) / 2.0);
     form->move(left, top);
 }
+
+void LetPendingMessagesRun() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }

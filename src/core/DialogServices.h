@@ -21,3 +21,7 @@ QString HelpFilePath();
 
 // Centres a dialog over the main window, in the band below its toolbar.
 void CenterForm(QWidget *form);
+
+// Lets pending window messages run: windows repaint, but no user input can start a
+// command in the middle of a running one.
+void LetPendingMessagesRun();

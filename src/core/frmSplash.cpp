@@ -1,27 +1,16 @@
 #include "frmSplash.h"
 
 #include "Artwork.h"
+#include "DialogServices.h"
 #include "mainwindow/frmMain.h"
 #include "platform/Panel3D.h"
 #include "platform/Twips.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
-
-namespace {
-// Windows repaint, but no user input can start a command in the middle.
-void LetPendingMessagesRun() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-
-QRect Twips(int left, int top, int width, int height)
-{
-    return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
-}
-}
 
 frmSplash::frmSplash(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -32,16 +21,16 @@ frmSplash::frmSplash(QWidget *parent)
 
     spnlSplash = new Panel3D(this);
     spnlSplash->setObjectName(QStringLiteral("spnlSplash"));
-    spnlSplash->setGeometry(Twips(90, 180, 5505, 2880));
+    spnlSplash->setGeometry(TwipsRect(90, 180, 5505, 2880));
     Picture1 = new QLabel(spnlSplash);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setGeometry(Twips(90, 90, 5355, 975));
+    Picture1->setGeometry(TwipsRect(90, 90, 5355, 975));
     Picture2 = new QLabel(spnlSplash);
     Picture2->setObjectName(QStringLiteral("Picture2"));
-    Picture2->setGeometry(Twips(75, 1110, 5370, 1635));
+    Picture2->setGeometry(TwipsRect(75, 1110, 5370, 1635));
     pbarSplash = new QProgressBar(spnlSplash);
     pbarSplash->setObjectName(QStringLiteral("pbarSplash"));
-    pbarSplash->setGeometry(Twips(4320, 2250, 1065, 285));
+    pbarSplash->setGeometry(TwipsRect(4320, 2250, 1065, 285));
     pbarSplash->setRange(0, 100);
     pbarSplash->setValue(0);
     pbarSplash->setTextVisible(false);

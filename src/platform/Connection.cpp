@@ -60,6 +60,8 @@ void Connection::Execute(const QString &sql)
         ThrowLastError();
 }
 
+int Connection::RowsAffected() const { return db_ ? sqlite3_changes(db_) : 0; }
+
 void Connection::BeginTrans() { Execute(QStringLiteral("BEGIN IMMEDIATE")); }
 void Connection::CommitTrans() { Execute(QStringLiteral("COMMIT")); }
 

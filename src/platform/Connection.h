@@ -20,6 +20,8 @@ public:
     bool IsOpen() const { return db_ != nullptr; }
 
     void Execute(const QString &sql);
+    // Rows changed by the last INSERT, UPDATE or DELETE that Execute ran.
+    int RowsAffected() const;
     // Takes the write lock at once, so that a second program cannot allocate the same ID.
     void BeginTrans();
     void CommitTrans();

@@ -9,6 +9,11 @@ public:
     {
         QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString()});
     }
+
+    bool StartProgram(const QString &program, const QStringList &arguments) override
+    {
+        return QProcess::startDetached(program, arguments);
+    }
 };
 
 std::unique_ptr<Shell> &Current()

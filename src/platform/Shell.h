@@ -6,12 +6,15 @@
 
 #include <memory>
 
-// What the program asks of the desktop: open a file or address with the user's program.
+// What the program asks of the desktop: open a file or address with the user's program,
+// or start another program.
 // Arguments always travel as a list, never as one command line.
 class Shell {
 public:
     virtual ~Shell() = default;
     virtual void OpenUrl(const QUrl &url) = 0;
+    // Starts a program of its own, detached from ours. False when it could not be started.
+    virtual bool StartProgram(const QString &program, const QStringList &arguments) = 0;
 };
 
 Shell &TheShell();

@@ -15,6 +15,11 @@ class RecordingShell : public Shell {
 public:
     explicit RecordingShell(TestEnvironment &environment) : environment_(environment) {}
     void OpenUrl(const QUrl &url) override { environment_.openedUrls << url; }
+    bool StartProgram(const QString &program, const QStringList &arguments) override
+    {
+        environment_.startedPrograms << StartedProgram{program, arguments};
+        return environment_.programsStart;
+    }
 
 private:
     TestEnvironment &environment_;

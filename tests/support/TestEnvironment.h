@@ -10,6 +10,12 @@
 #include <deque>
 #include <stdexcept>
 
+// A program the recording shell was asked to start.
+struct StartedProgram {
+    QString program;
+    QStringList arguments;
+};
+
 // Thrown where the program would end, so a test can see that it did.
 struct ProgramEnded : std::runtime_error {
     ProgramEnded() : std::runtime_error("program ended") {}
@@ -35,6 +41,9 @@ public:
     QList<MsgBoxRequest> boxes;
     QStringList notices;
     QList<QUrl> openedUrls;
+    QList<StartedProgram> startedPrograms;
+    // What the recording shell answers when asked to start a program.
+    bool programsStart = true;
 
     QStringList BoxTexts() const;
 

@@ -1,0 +1,176 @@
+#include "TemplateLoader.h"
+
+#include "Database.h"
+#include "Identifiers.h"
+#include "Text.h"
+#include "TreeNodes.h"
+#include "platform/DbError.h"
+#include "platform/MsgBox.h"
+
+#include <QDate>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <functional>
+#include <optional>
+
+namespace {
+// One level of the hierarchy as the loader reads and writes it.
+struct ContainerLevel {
+    QString table;
+    QString idColumn;
+    QString parentColumn;  // empty for a cabinet
+    int fileType;
+    QString lockColumn;
+    QString kind;
+    int picture;
+    std::function<QString()> newId;
+};
+
+const ContainerLevel kCabinet{QStringLiteral("Cabinet"), QStringLiteral("CabinetID"), QString(), 21,
+                              QStringLiteral("CabinetLocked"), QStringLiteral("C"), 1, GetNewCabinetID};
+const ContainerLevel kDrawer{QStringLiteral("Drawer"), QStringLiteral("DrawerID"), QStringLiteral("CabinetID"), 22,
+                             QStringLiteral("DrawerLocked"), QStringLiteral("D"), 2, GetNewDrawerID};
+const ContainerLevel kFolder{QStringLiteral("Folder"), QStringLiteral("FolderID"), QStringLiteral("DrawerID"), 23,
+                             QStringLiteral("FolderLocked"), QStringLiteral("F"), 3, GetNewFolderID};
+
+struct TemplateEntry {
+    const ContainerLevel *level = nullptr;  // nullptr: a line to ignore
+    QString name;                           // trimmed
+    QString description;                    // as it stands after the first colon
+};
+
+// The line is classified as it stands, so a line that starts with a blank is ignored.
+TemplateEntry ParseLine(const QString &line)
+{
+    const QString prefix = line.left(2).toUpper();
+    TemplateEntry entry;
+    if (prefix == u"C:")
+        entry.level = &kCabinet;
+    else if (prefix == u"D:")
+        entry.level = &kDrawer;
+    else if (prefix == u"F:")
+        entry.level = &kFolder;
+    else
+        return entry;
+    const QString rest = line.mid(2);
+    const qsizetype colon = rest.indexOf(u':');
+    entry.name = TrimSpaces(colon < 0 ? rest : rest.left(colon));
+    if (colon >= 0)
+        entry.description = rest.mid(colon + 1);
+    return entry;
+}
+
+bool IsReservedCabinetName(const QString &name)
+{
+    const QString upper = name.toUpper();
+    return upper == u"ONHOLD" || upper == u"RECYCLE";
+}
+
+// Lines end at a carriage return, a line feed or both, so files from any system read alike.
+QStringList ReadTemplateLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(ErrorNumber::FileNotFound, file.errorString());
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw DbError(ErrorNumber::FileIo, file.errorString());
+    if (content.isEmpty())
+        throw DbError(ErrorNumber::FileIo, QStringLiteral("Input past end of file"));
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    return QString::fromUtf8(content).split(lineEnd);
+}
+
+std::optional<QString> FindLiveContainer(const ContainerLevel &level, const TemplateEntry &entry,
+                                         const QString &parentId)
+{
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE Name=%3")
+                      .arg(level.idColumn, level.table, SqlValue(entry.name, SqlKind::Text));
+    if (!level.parentColumn.isEmpty())
+        sql += QStringLiteral(" AND %1=%2").arg(level.parentColumn, SqlValue(parentId, SqlKind::Text));
+    sql += QStringLiteral(" AND Del=0");
+    Recordset rst;
+    rst.Open(sql, gcnDB);
+    if (rst.Eof())
+        return std::nullopt;
+    return rst.Field(0).toString();
+}
+
+// Allocates the ID and inserts the row in one write transaction, so the other program
+// cannot take the same number.
+QString InsertContainer(const ContainerLevel &level, const TemplateEntry &entry, const QString &parentId)
+{
+    gcnDB.BeginTrans();
+    try {
+        const QString id = level.newId();
+        QString columns = QStringLiteral("filetype,");
+        QString values = QString::number(level.fileType) + u',';
+        if (!level.parentColumn.isEmpty()) {
+            columns += level.parentColumn + u',';
+            values += SqlValue(parentId, SqlKind::Text) + u',';
+        }
+        columns += level.idColumn + QStringLiteral(",Name,Description,Desc50,CreatedDate,") + level.lockColumn;
+        values += SqlValue(id, SqlKind::Text) + u',' + SqlValue(entry.name, SqlKind::Text) + u',' +
+                  SqlValue(entry.description, SqlKind::Text) + u',' +
+                  SqlValue(entry.description.left(50), SqlKind::Text) + u',' +
+                  SqlValue(QDate::currentDate(), SqlKind::Date) + QStringLiteral(",0");
+        gcnDB.Execute(QStringLiteral("Insert Into %1 (%2) values(%3)").arg(level.table, columns, values));
+        gcnDB.CommitTrans();
+        return id;
+    } catch (const DbError &) {
+        gcnDB.RollbackTrans();
+        throw;
+    }
+}
+
+// Where the loader stands in the hierarchy while it reads the file.
+class TemplateLoad {
+public:
+    TemplateLoad(TreeControl &browseTree, const PictureList &treePictures)
+        : browseTree_(browseTree), treePictures_(treePictures) {}
+
+    void Process(const TemplateEntry &entry)
+    {
+        if (!entry.level || entry.name.isEmpty())
+            return;
+        if (entry.level == &kCabinet) {
+            if (!IsReservedCabinetName(entry.name))
+                cabinetId_ = Ensure(kCabinet, entry, QString());
+        } else if (entry.level == &kDrawer) {
+            // A drawer without a cabinet, or a folder without a drawer, has nowhere to go.
+            if (!cabinetId_.isEmpty())
+                drawerId_ = Ensure(kDrawer, entry, cabinetId_);
+        } else if (!drawerId_.isEmpty()) {
+            Ensure(kFolder, entry, drawerId_);
+        }
+    }
+
+private:
+    QString Ensure(const ContainerLevel &level, const TemplateEntry &entry, const QString &parentId)
+    {
+        if (const auto existing = FindLiveContainer(level, entry, parentId))
+            return *existing;
+        const QString id = InsertContainer(level, entry, parentId);
+        AddTreeNode(entry.name, id, parentId, level.kind, Picture(treePictures_, level.picture), &browseTree_,
+                    false);
+        return id;
+    }
+
+    TreeControl &browseTree_;
+    const PictureList &treePictures_;
+    QString cabinetId_;
+    QString drawerId_;
+};
+}
+
+void LoadTemplate(const QString &path, TreeControl &browseTree, const PictureList &treePictures)
+{
+    try {
+        TemplateLoad load(browseTree, treePictures);
+        for (const QString &line : ReadTemplateLines(path))
+            load.Process(ParseLine(line));
+    } catch (const DbError &) {
+        MsgBox(QStringLiteral("Failed to load the template."), MsgIcon::Critical);
+    }
+}

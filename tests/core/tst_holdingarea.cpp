@@ -1,0 +1,154 @@
+#include "support/TestEnvironment.h"
+
+#include "core/Database.h"
+#include "core/HoldingArea.h"
+#include "platform/TreeControl.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+// The holding area's branch of the browse tree with two held items, 5 and 6, whose rows
+// and files are in place.
+struct HeldItems {
+    explicit HeldItems(TestEnvironment &env)
+    {
+        gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName, FileType, FileSize) VALUES "
+                      "(5, 'Unknown5', 'z5.tif', 3, 4), (6, 'Unknown6', 'z6.jpg', 2, 4)");
+        env.WriteDataFile("z5.tif", "scan");
+        env.WriteDataFile("z6.jpg", "scan");
+        tree.AddNode("", "000001C", "ONHOLD", {});
+        tree.AddNode("000001C", "000001D", "Scanned Items", {});
+        tree.AddNode("000001D", "000001F", "Waiting to be Filed", {});
+        tree.AddNode("000001F", "5OH", "Unknown5", {});
+        tree.AddNode("000001F", "6OH", "Unknown6", {});
+        tree.SelectNode("5OH");
+    }
+
+    static int RowCount(int seqNum)
+    {
+        Recordset rst;
+        rst.Open(QString("SELECT count(*) FROM OnHold WHERE SeqNum=%1").arg(seqNum), gcnDB);
+        return rst.Field(0).toInt();
+    }
+
+    TreeControl tree;
+};
+}
+
+class HoldingAreaTest : public QObject {
+    Q_OBJECT
+private slots:
+    void deletesRowFileAndNode_data();
+    void deletesRowFileAndNode();
+    void failureKeepsTheHeldItem_data();
+    void failureKeepsTheHeldItem();
+    void deleteDataFile();
+};
+
+void HoldingAreaTest::deletesRowFileAndNode_data()
+{
+    QTest::addColumn<bool>("fileRemovedByHand");
+    QTest::newRow("file present") << false;
+    QTest::newRow("file already removed by hand") << true;
+}
+
+void HoldingAreaTest::deletesRowFileAndNode()
+{
+    QFETCH(bool, fileRemovedByHand);
+    TestEnvironment env;
+    HeldItems held(env);
+    if (fileRemovedByHand)
+        QVERIFY(QFile::remove(env.DataFile("z5.tif")));
+
+    QVERIFY(DeleteOnHoldDocument("5OH", held.tree));
+
+    QCOMPARE(HeldItems::RowCount(5), 0);
+    QVERIFY(!QFile::exists(env.DataFile("z5.tif")));
+    QVERIFY(!held.tree.Exists("5OH"));
+    QCOMPARE(held.tree.SelectedKey(), QString("000001F"));
+    QCOMPARE(env.notices, QStringList{"Successfully deleted the document."});
+    QVERIFY(env.boxes.isEmpty());
+    // The other held item is untouched.
+    QCOMPARE(HeldItems::RowCount(6), 1);
+    QVERIFY(QFile::exists(env.DataFile("z6.jpg")));
+    QVERIFY(held.tree.Exists("6OH"));
+}
+
+enum class Failure { RowGone, RowDeleteRefused, RowDeleteSkipped, FileUndeletable, KeyWithoutNumber };
+Q_DECLARE_METATYPE(Failure)
+
+void HoldingAreaTest::failureKeepsTheHeldItem_data()
+{
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("errorNumber");
+    QTest::newRow("row no longer exists") << Failure::RowGone << "5OH" << 3021;
+    QTest::newRow("row delete refused") << Failure::RowDeleteRefused << "5OH" << 19;
+    QTest::newRow("row delete deletes nothing") << Failure::RowDeleteSkipped << "5OH" << 3021;
+    QTest::newRow("file cannot be deleted") << Failure::FileUndeletable << "5OH" << 75;
+    QTest::newRow("key holds no number") << Failure::KeyWithoutNumber << "5 OR 1=1 OH" << 13;
+}
+
+void HoldingAreaTest::failureKeepsTheHeldItem()
+{
+    QFETCH(Failure, failure);
+    QFETCH(QString, key);
+    QFETCH(int, errorNumber);
+    TestEnvironment env;
+    HeldItems held(env);
+    bool fileKept = true;
+    switch (failure) {
+    case Failure::RowGone:
+        gcnDB.Execute("DELETE FROM OnHold WHERE SeqNum=5");
+        break;
+    case Failure::RowDeleteRefused:
+        gcnDB.Execute("CREATE TRIGGER KeepHeld BEFORE DELETE ON OnHold BEGIN SELECT RAISE(ABORT, 'kept'); END");
+        break;
+    case Failure::RowDeleteSkipped:
+        gcnDB.Execute("CREATE TRIGGER KeepHeld BEFORE DELETE ON OnHold BEGIN SELECT RAISE(IGNORE); END");
+        break;
+    case Failure::FileUndeletable:
+        // A folder with content stands where the held file is: it cannot be removed.
+        QVERIFY(QFile::remove(env.DataFile("z5.tif")));
+        QVERIFY(QDir().mkpath(env.DataFile("z5.tif/inside")));
+        fileKept = false;
+        break;
+    case Failure::KeyWithoutNumber:
+        break;
+    }
+
+    QVERIFY(!DeleteOnHoldDocument(key, held.tree));
+
+    QCOMPARE(env.BoxTexts(), QStringList{QString("Error: %1 Failed to process the user request.").arg(errorNumber)});
+    QCOMPARE(env.boxes[0].icon, MsgIcon::Critical);
+    QVERIFY(env.notices.isEmpty());
+    QVERIFY(!gcnDB.InTransaction());
+    QCOMPARE(HeldItems::RowCount(5), failure == Failure::RowGone ? 0 : 1);
+    if (fileKept)
+        QVERIFY(QFile::exists(env.DataFile("z5.tif")));
+    QVERIFY(held.tree.Exists("5OH"));
+    QCOMPARE(held.tree.SelectedKey(), QString("5OH"));
+    QCOMPARE(HeldItems::RowCount(6), 1);
+}
+
+void HoldingAreaTest::deleteDataFile()
+{
+    TestEnvironment env;
+    env.WriteDataFile("tz1.tif", "work");
+    env.WriteDataFile("00000001.tif", "document");
+    DeleteDataFile("tz1.tif");
+    QVERIFY(!QFile::exists(env.DataFile("tz1.tif")));
+    QVERIFY(QFile::exists(env.DataFile("00000001.tif")));
+
+    DeleteDataFile("tz1.tif");  // no longer there
+    QVERIFY(QDir().mkpath(env.DataFile("zmulti1.tif/inside")));
+    DeleteDataFile("zmulti1.tif");  // cannot be deleted
+    QVERIFY(QFile::exists(env.DataFile("zmulti1.tif")));
+    QVERIFY(env.boxes.isEmpty());
+    QVERIFY(env.notices.isEmpty());
+}
+
+QTEST_MAIN(HoldingAreaTest)
+#include "tst_holdingarea.moc"

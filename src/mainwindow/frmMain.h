@@ -1,9 +1,38 @@
 #pragma once
 
-#include <QMainWindow>
+#include "BrowseTree.h"
+#include "GridQueries.h"
+#include "core/NavigationHistory.h"
 
-// The main window: the hub through which every subsystem shows and refreshes items.
-class frmMain : public QMainWindow {
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+
+class DataGrid;
+class GridDataControl;
+class ImageControl;
+class QComboBox;
+class QAction;
+class QLabel;
+class QMenu;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QTreeWidgetItem;
+class TreeControl;
+
+// The pointer position last seen over the view tab, in twips; it decides which view the
+// tab's click shows.
+inline float gsngTabX = 0;
+inline float gsngTabY = 0;
+
+// The main window: the hub through which every subsystem shows and refreshes items. It
+// holds the browse view (tree, grid) and the search view, with one thumbnail and one info
+// strip between them.
+class frmMain : public QMainWindow, public NavigationTarget {
     Q_OBJECT
 public:
     explicit frmMain(QWidget *parent = nullptr);
@@ -11,15 +40,118 @@ public:
 
     // Set as the very last step of the load; the splash shows the window only then.
     bool bLoading = false;
+    // "QUERY" while the load fills the search lists, "EDIT" afterwards.
+    QString Tag;
 
+    // Toolbar.
     QWidget *picToolBar;
+    QWidget *cbarVobix;
+    std::array<QToolButton *, 12> cmdTBarBtns{};
+    QLabel *picVobixLogo;
+
+    // The views' panel and the frame pictures around them.
+    QWidget *picTabs;
+    QLabel *Image2;
+    QLabel *Image3, *Image4, *Image5, *Image6, *Image7, *Image8, *Image10, *Image11;
+    QLabel *picTabInfo;
+    std::array<QLabel *, 14> lblVobix{};
+    // 6 and 7 are the Back and Forward buttons; the others hold pictures.
+    std::array<QLabel *, 13> picVobix{};
+    ImageControl *imgCtrlMain;
+
+    // Browse view.
+    std::array<TreeControl *, 1> ptrvwVobix{};
+    DataGrid *tdbgrdVobix;
+    GridDataControl *adatDocs;
+
+    // Search view.
+    QTabWidget *SSTab1;
+    std::array<TreeControl *, 1> ptrvwSearch{};
+    DataGrid *tdbgrdSearch;
+    GridDataControl *adatSearch;
+    std::array<QLineEdit *, 8> txtVobix{};
+    std::array<QComboBox *, 3> cboVobix{};
+    std::array<QPushButton *, 2> cmdDate{};
+    std::array<QPushButton *, 2> cmdVobix{};
+    QPushButton *cmdLocate;
+
+    // The browse tree's context menu; the entries stay visible, only their state changes.
+    QMenu *mnuPU;
+    QAction *mnuPUCreateCabinet, *mnuPUCreateDrawer, *mnuPUCreateFolder, *mnuPUExport, *mnuPUTransfer, *mnuPUProp,
+        *mnuPUScan, *mnuPUView, *mnuPUDel, *mnuPURestore, *mnuPURoute;
+
+    // Node pictures: unlocked and locked items, the recycle bin and deleted items.
+    TreePictures Pictures;
+    std::array<QPixmap, 2> imgLstTabs;  // browse view in front, search view in front
+    std::array<QPixmap, 4> imgLstNav;   // Back off, Back on, Forward off, Forward on
+
+    // Grid fillers: list an item's children into a grid with its count and size labels.
+    // The key "-1" empties the grid.
+    void GetDrawersForCab(const QString &sCabinetID, DataGrid *tdbgrdTmp, QLabel *lblTmp);
+    void GetFoldersForDrawer(const QString &sCabinetID, DataGrid *tdbgrdTmp, QLabel *lblTmp);
+    void GetDocsForFolder(const QString &sFolderID, DataGrid *tdbgrdTmp, QLabel *lblTmp, QLabel *lblTmp2);
+    void GetDocsForDoc(const QString &sDocID, DataGrid *tdbgrdTmp, QLabel *lblTmp, QLabel *lblTmp2);
+    // Lists a node of the browse tree as a click on it would, without a history entry.
+    void TreeViewClick(int iIdx, QTreeWidgetItem *sNode);
+    qint64 TotalSize() const { return mlTotalSize; }
+
+    // NavigationTarget
+    void SetBackEnabled(bool enabled) override;
+    void SetForwardEnabled(bool enabled) override;
+    void ShowHistoryNode(const QString &key) override;
+    bool NodeIsOpen(const QString &key) const override;
+    bool NavButtonEnabled(int index) const;
 
 public slots:
-    void Form_Load();
+    void MDIForm_Load();
+    void MDIForm_Resize();
     void MDIForm_Unload();
+    void Image2_MouseMove(double x, double y);
+    void Image2_Click();
+    void lblVobix_MouseMove(int index, double x);
+    void ptrvwVobix_NodeClick(int index, QTreeWidgetItem *node, double x, double y);
+    void tdbgrdVobix_RowChange();
+    void tdbgrdVobix_DoubleClick();
+    void tdbgrdVobix_HeaderClick(int column);
+    void ptrvwVobix_KeyUp(int index, int keyCode, Qt::KeyboardModifiers shift);
+    void ptrvwVobix_MouseMove(int index, Qt::KeyboardModifiers shift, double x, double y);
+    // Shows the menu at `at` unless `showMenu` is false (tests read the entries' states).
+    void ptrvwVobix_NodeRightClick(int index, QTreeWidgetItem *node, double x, double y, bool showMenu = true);
+    void picVobix_Click(int index);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CreateToolbar(QWidget *client);
+    void CreateViews(QWidget *client);
+    void CreateSearchView();
+    void CreateContextMenu();
+    void ConnectTreeEvents();
+    void ApplyContextMenuState(QTreeWidgetItem *node);
+    bool HandleTreeEvent(QObject *watched, QEvent *event);
+    void HotTrack(TreeControl *tree, Qt::KeyboardModifiers shift, double x, double y);
+    void ListNodeAsNoItem(const QString &suffix);
+    void UnlockNode(QTreeWidgetItem *node);
+    void LoadPictures();
+    void SetNavButton(QLabel *button, const QPixmap &picture, bool disabled);
+    void SetGridColumns(TreeControl *tree, DataGrid *grid);
+    void FillGrid(GridListing listing, const QString &key, DataGrid *grid, QLabel *countLabel, QLabel *sizeLabel);
+    void EmptyViewLabels();
+    void RefreshThumbnail(DataGrid *grid, TreeControl *tree, QLabel *sizeLabel, bool searchView);
+    bool PassUnlockGate(QTreeWidgetItem *node);
+    void ListNode(QTreeWidgetItem *node);
+    bool IsBrowseGrid(const DataGrid *grid) const { return grid == tdbgrdVobix; }
+    QIcon GridPicture(const GridDataControl *dataControl, int row) const;
+
+    qint64 mlTotalSize = 0;
+    QString msSortKey;
+    QPointer<QObject> moHotTree;  // the tree that holds moHotNode
+    QTreeWidgetItem *moHotNode = nullptr;
+    bool listingRunning_ = false;
+    std::function<void()> pendingListing_;
 };
 
 // The one main window of the run, or nullptr before it is loaded.

@@ -73,7 +73,7 @@ void DialogsTest::splashHandsOverOnlyAfterLoad()
     QVERIFY(!main.isVisible());
     QVERIFY(alive);
 
-    main.Form_Load();
+    main.MDIForm_Load();
     splash->tmrSplash_Timer(0);
     QVERIFY(main.isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -85,7 +85,7 @@ void DialogsTest::mainFormLoadOpensDatabaseAndSetsLoadingLast()
     {
         TestEnvironment env(false);
         frmMain main;
-        main.Form_Load();
+        main.MDIForm_Load();
         QVERIFY(gcnDB.IsOpen());
         QVERIFY(main.bLoading);
         QVERIFY(!gbStartingUp);
@@ -97,7 +97,7 @@ void DialogsTest::mainFormLoadOpensDatabaseAndSetsLoadingLast()
         TestEnvironment env(false);
         QFile::remove(env.DataFile("VOBIX.db"));
         frmMain main;
-        QVERIFY_THROWS_EXCEPTION(ProgramEnded, main.Form_Load());
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, main.MDIForm_Load());
         QVERIFY(!main.bLoading);
         QCOMPARE(env.boxes.size(), 1);
     }

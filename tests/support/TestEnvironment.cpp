@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "DatabaseBuilder.h"
+#include "SampleFiling.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
 #include "platform/AppFolder.h"
@@ -61,6 +62,13 @@ TestEnvironment::~TestEnvironment()
     SetShell(nullptr);
     SetEndProgramHandler({});
     SetAppFolder(QString());
+}
+
+void TestEnvironment::LoadSampleFiling() const
+{
+    const QString error = BuildSampleFiling(dir_.path() + QStringLiteral("/data"), QString::fromLatin1(kDatabasePassword));
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
 }
 
 QString TestEnvironment::DataFile(const QString &name) const { return dir_.path() + QStringLiteral("/data/") + name; }

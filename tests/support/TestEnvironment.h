@@ -32,6 +32,8 @@ public:
     TestEnvironment &operator=(const TestEnvironment &) = delete;
 
     QString AppFolder() const { return dir_.path(); }
+    // Adds the sample filing (cabinets Home, Work & Tax, held scans, recycle-bin items).
+    void LoadSampleFiling() const;
     QString DataFile(const QString &name) const;
     // Writes a file into the data folder.
     void WriteDataFile(const QString &name, const QByteArray &content) const;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+
+#include <array>
+
+class TreeControl;
+
+// The pictures the browse tree's nodes take, counted from 1 as the picture lists are.
+struct TreePictures {
+    QList<QIcon> tree;      // 1 cabinet, 2 drawer, 3 folder, 4 document
+    QList<QIcon> treeLock;  // 1-4 locked, 5-8 unlocked in this session
+    QIcon recycleBin;
+    QIcon held;  // scans waiting in the holding area
+    std::array<QIcon, 4> deleted;  // cabinet, drawer, folder, document in the recycle bin
+
+    const QIcon &Tree(int number) const { return tree.at(number - 1); }
+    const QIcon &TreeLock(int number) const { return treeLock.at(number - 1); }
+};
+
+// The browse tree's fills, run once at start-up into an empty tree in this order. Each
+// reports its own failure and keeps the nodes it added.
+void FillTreeCabinets(TreeControl &tree, const TreePictures &pictures);
+void FillTreeDrawers(TreeControl &tree, const TreePictures &pictures);
+void FillTreeFolders(TreeControl &tree, const TreePictures &pictures);
+void FillTreeDocs(TreeControl &tree, const TreePictures &pictures);
+void FillTreeDelCabinets(TreeControl &tree, const TreePictures &pictures);
+void FillTreeDelDrawers(TreeControl &tree, const TreePictures &pictures);
+void FillTreeDelFolders(TreeControl &tree, const TreePictures &pictures);
+void FillTreeDelDocs(TreeControl &tree, const TreePictures &pictures);
+void FillTreeOnHold(TreeControl &tree, const TreePictures &pictures);
+
+// All nine, in order.
+void FillBrowseTree(TreeControl &tree, const TreePictures &pictures);

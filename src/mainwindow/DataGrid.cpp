@@ -1,0 +1,58 @@
+#include "DataGrid.h"
+
+#include "platform/Twips.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+DataGrid::DataGrid(GridDataControl *dataControl, QWidget *parent) : QTableView(parent), dataControl_(dataControl)
+{
+    setModel(dataControl);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAlternatingRowColors(true);
+    setIconSize(QSize(32, 32));
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(36);  // room for the 32-pixel type icons
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    setColumnWidth(GridDataControl::TypeColumn, 42);
+    for (int column : {GridDataControl::FileNameColumn, GridDataControl::IdColumn, GridDataControl::KindColumn,
+                       GridDataControl::Desc50Column})
+        setColumnHidden(column, true);
+
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::HeaderClick);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { emit RowChange(); });
+    // A new listing has no current row until the first one is made current.
+    connect(dataControl, &QAbstractItemModel::modelReset, this, [this] {
+        if (dataControl_->RecordCount() > 0)
+            SetRow(0);
+        else
+            emit RowChange();
+    });
+}
+
+int DataGrid::Row() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void DataGrid::SetRow(int row)
+{
+    setCurrentIndex(dataControl_->index(row, GridDataControl::NameColumn));
+}
+
+void DataGrid::SetColumnWidthTwips(int column, double twips) { setColumnWidth(column, TwipsToPixels(twips)); }
+
+int DataGrid::WidthTwips() const { return int(PixelsToTwips(width())); }
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    // Below the last row there is no row to open.
+    if (indexAt(event->position().toPoint()).isValid())
+        emit DoubleClick();
+}

@@ -1,0 +1,63 @@
+#include "GridQueries.h"
+
+#include "core/Database.h"
+#include "core/NodeKeys.h"
+
+namespace {
+// The key less its one-letter kind, as a text literal: "-1" gives '-', which matches nothing.
+QString IdOf(const QString &key) { return SqlValue(key.left(key.size() - 1), SqlKind::Text); }
+
+QString IdList(const QString &column, const QString &key, const QStringList &childKeys)
+{
+    QString list = column + QStringLiteral(" in ('-1'");
+    if (key != NodeKey::kNoItem) {
+        for (const QString &child : childKeys)
+            list += QStringLiteral(",'") + child.left(child.size() - 1) + u'\'';
+    }
+    return list + u')';
+}
+
+GridStatements OneDocument(const QString &key)
+{
+    const QString id = IdOf(key);
+    return {QStringLiteral("select * from document where (documentid=") + id + QStringLiteral(") AND (Del=0) order by name"),
+            QStringLiteral("select sum(FileSize) from document where documentid=") + id};
+}
+}
+
+GridStatements BrowseStatements(GridListing listing, const QString &key)
+{
+    const QString id = IdOf(key);
+    switch (listing) {
+    case GridListing::Drawers:
+        return {QStringLiteral("select * from Drawer where (CabinetID=") + id + QStringLiteral(") AND (Del=0) order by name"), {}};
+    case GridListing::Folders:
+        return {QStringLiteral("Select * from Folder where (DrawerID=") + id + QStringLiteral(") AND (Del=0) order by name"), {}};
+    case GridListing::Documents:
+        return {QStringLiteral("select * from document where (folderid=") + id + QStringLiteral(") AND (Del=0) order by name"),
+                QStringLiteral("select sum(FileSize) from document where folderid=") + id + QStringLiteral(" AND (Del=0)")};
+    case GridListing::OneDocument:
+        return OneDocument(key);
+    }
+    return {};
+}
+
+GridStatements SearchStatements(GridListing listing, const QString &key, const QStringList &childKeys)
+{
+    switch (listing) {
+    case GridListing::Drawers:
+        return {QStringLiteral("select * from Drawer where ") + IdList(QStringLiteral("DrawerID"), key, childKeys) +
+                    QStringLiteral(" order by name"), {}};
+    case GridListing::Folders:
+        return {QStringLiteral("select * from Folder where ") + IdList(QStringLiteral("FolderID"), key, childKeys) +
+                    QStringLiteral(" order by name"), {}};
+    case GridListing::Documents: {
+        const QString list = IdList(QStringLiteral("DocumentID"), key, childKeys);
+        return {QStringLiteral("select * from Document where ") + list + QStringLiteral(" order by name"),
+                QStringLiteral("select sum(FileSize) from document where ") + list};
+    }
+    case GridListing::OneDocument:
+        return OneDocument(key);
+    }
+    return {};
+}

@@ -1,0 +1,366 @@
+// The main window's grids: the fillers, the listing of a clicked node and the browse
+// grid's row change.
+#include "frmMain.h"
+
+#include "DataGrid.h"
+#include "core/Database.h"
+#include "core/DialogServices.h"
+#include "core/Globals.h"
+#include "core/NodeKeys.h"
+#include "core/TreeNodes.h"
+#include "core/frmSecurity.h"
+#include "platform/AppFolder.h"
+#include "platform/DbError.h"
+#include "platform/ImageControl.h"
+#include "platform/MsgBox.h"
+#include "platform/TreeControl.h"
+#include "platform/Twips.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// Bytes as whole kilobytes with thousands separators; nothing for a value that rounds to 0.
+QString Kilobytes(const QVariant &bytes)
+{
+    if (bytes.isNull())
+        return QString();
+    const qlonglong kb = qlonglong(std::nearbyint(bytes.toDouble() / 1024.0));
+    return kb == 0 ? QString() : QLocale(QLocale::English).toString(kb);
+}
+
+const char *FailureOf(GridListing listing)
+{
+    switch (listing) {
+    case GridListing::Documents: return "Failed to retrieve documents for the selected folder.";
+    case GridListing::OneDocument: return "Failed to retrieve document.";
+    default: return "Failed to retrieve documents for the selected document file.";
+    }
+}
+
+}
+
+void frmMain::GetDrawersForCab(const QString &sCabinetID, DataGrid *tdbgrdTmp, QLabel *lblTmp)
+{
+    FillGrid(GridListing::Drawers, sCabinetID, tdbgrdTmp, lblTmp, nullptr);
+}
+
+void frmMain::GetFoldersForDrawer(const QString &sCabinetID, DataGrid *tdbgrdTmp, QLabel *lblTmp)
+{
+    FillGrid(GridListing::Folders, sCabinetID, tdbgrdTmp, lblTmp, nullptr);
+}
+
+void frmMain::GetDocsForFolder(const QString &sFolderID, DataGrid *tdbgrdTmp, QLabel *lblTmp, QLabel *lblTmp2)
+{
+    FillGrid(GridListing::Documents, sFolderID, tdbgrdTmp, lblTmp, lblTmp2);
+}
+
+void frmMain::GetDocsForDoc(const QString &sDocID, DataGrid *tdbgrdTmp, QLabel *lblTmp, QLabel *lblTmp2)
+{
+    FillGrid(GridListing::OneDocument, sDocID, tdbgrdTmp, lblTmp, lblTmp2);
+}
+
+void frmMain::EmptyViewLabels()
+{
+    if (lblVobix[4]->isVisibleTo(this)) {
+        lblVobix[4]->clear();
+        lblVobix[5]->clear();
+    }
+    if (lblVobix[8]->isVisibleTo(this)) {
+        lblVobix[8]->clear();
+        lblVobix[9]->clear();
+    }
+}
+
+void frmMain::FillGrid(GridListing listing, const QString &key, DataGrid *grid, QLabel *countLabel, QLabel *sizeLabel)
+{
+    if (listingRunning_) {
+        // A request let through while the grid repaints runs after the listing in hand,
+        // rather than replacing the grid under it.
+        pendingListing_ = [=, this] { FillGrid(listing, key, grid, countLabel, sizeLabel); };
+        return;
+    }
+    listingRunning_ = true;
+    const bool documents = listing == GridListing::Documents || listing == GridListing::OneDocument;
+    try {
+        EmptyViewLabels();
+        QStringList childKeys;
+        if (!IsBrowseGrid(grid)) {
+            if (QTreeWidgetItem *selected = ptrvwSearch[0]->SelectedNode())
+                for (int i = 0; i < selected->childCount(); ++i)
+                    childKeys << TreeControl::KeyOf(selected->child(i));
+        }
+        const GridStatements statements =
+            IsBrowseGrid(grid) ? BrowseStatements(listing, key) : SearchStatements(listing, key, childKeys);
+
+        if (documents) {
+            Recordset sum;
+            sum.Open(statements.sizeSum, gcnDB);
+            if (sum.Eof() || sum.Field(0).isNull()) {
+                mlTotalSize = 0;
+                if (sizeLabel)
+                    sizeLabel->clear();
+            } else {
+                mlTotalSize = sum.Field(0).toLongLong();
+            }
+        }
+        auto list = std::make_unique<Recordset>();
+        list->Open(statements.list, gcnDB);
+        GridDataControl *dataControl = grid->DataControl();
+        const char *idField = listing == GridListing::Drawers   ? "DrawerID"
+                              : listing == GridListing::Folders ? "FolderID"
+                                                                : "DocumentID";
+        dataControl->SetColumnField(GridDataControl::IdColumn, QString::fromLatin1(idField));
+        dataControl->SetColumnField(GridDataControl::DateColumn,
+                                    documents ? QStringLiteral("DocDate") : QStringLiteral("CreatedDate"));
+        const int count = list->RecordCount();
+        dataControl->SetRecordset(std::move(list));
+        if (listing == GridListing::Documents)
+            LetPendingMessagesRun();
+        if (count > 0) {
+            countLabel->setText(QStringLiteral("1 of %1").arg(count));
+        } else {
+            countLabel->clear();
+            if (documents) {
+                if (sizeLabel)
+                    sizeLabel->clear();
+                imgCtrlMain->SetFileName(QString());
+                imgCtrlMain->hide();
+            }
+        }
+        SetGridColumns(IsBrowseGrid(grid) ? ptrvwVobix[0] : ptrvwSearch[0], grid);
+        if (listing == GridListing::Documents)
+            LetPendingMessagesRun();
+    } catch (const DbError &error) {
+        ReportError(error.number, QString::fromLatin1(FailureOf(listing)));
+    }
+    listingRunning_ = false;
+    if (pendingListing_)
+        std::exchange(pendingListing_, nullptr)();
+}
+
+void frmMain::SetGridColumns(TreeControl *tree, DataGrid *grid)
+{
+    const double u = grid->WidthTwips() - 1100;
+    auto width = [&](int column, double share) { grid->SetColumnWidthTwips(column, std::nearbyint(u * share)); };
+    const int documentColumns[] = {GridDataControl::DateColumn, GridDataControl::AmountColumn, GridDataControl::RefColumn,
+                                   GridDataControl::Field1Column, GridDataControl::Field2Column};
+    auto documentLayout = [&] {
+        for (int column : documentColumns) {
+            grid->SetColumnVisible(column, true);
+            width(column, 0.12);
+        }
+        width(GridDataControl::NameColumn, 0.18);
+        width(GridDataControl::DescriptionColumn, 0.22);
+    };
+    if (tree->NodeCount() == 0) {
+        documentLayout();
+        return;
+    }
+    const QTreeWidgetItem *selected = tree->SelectedNode();
+    if (!selected)
+        return;
+    const QString key = tree->KeyOf(selected).trimmed();
+    if (key.endsWith(u'C') || key.endsWith(u'D')) {
+        grid->SetColumnVisible(GridDataControl::DateColumn, true);
+        for (int column : {GridDataControl::AmountColumn, GridDataControl::RefColumn, GridDataControl::Field1Column,
+                           GridDataControl::Field2Column})
+            grid->SetColumnVisible(column, false);
+        width(GridDataControl::NameColumn, 0.4);
+        width(GridDataControl::DescriptionColumn, 0.4);
+        width(GridDataControl::DateColumn, 0.2);
+    } else {
+        documentLayout();
+    }
+}
+
+void frmMain::TreeViewClick(int iIdx, QTreeWidgetItem *sNode) { ptrvwVobix_NodeClick(iIdx, sNode, 0, 0); }
+
+bool frmMain::PassUnlockGate(QTreeWidgetItem *node)
+{
+    if (gbStartingUp || !TreeControl::HasLockMark(node))
+        return true;
+    if (!gbUnlockAll) {
+        gbPwdOK = false;
+        frmSecurity prompt(this);
+        prompt.exec();
+        if (!gbPwdOK)
+            return false;
+    }
+    UnlockNode(node);
+    return true;
+}
+
+void frmMain::UnlockNode(QTreeWidgetItem *node)
+{
+    // Open until the program ends; the item stays locked in the database.
+    TreeControl::SetLockMark(node, false);
+    TreeControl::SetLockFlag(node, false);
+    const QString suffix = NodeKey::Suffix(TreeControl::KeyOf(node));
+    const int unlockedPicture = suffix == u"C" ? 5 : suffix == u"D" ? 6 : suffix == u"F" ? 7 : 8;
+    node->setIcon(0, Pictures.TreeLock(unlockedPicture));
+}
+
+void frmMain::ListNode(QTreeWidgetItem *node)
+{
+    const QString key = TreeControl::KeyOf(node);
+    const QString suffix = NodeKey::Suffix(key);
+    if (suffix == u"C")
+        GetDrawersForCab(key, tdbgrdVobix, lblVobix[8]);
+    else if (suffix == u"D")
+        GetFoldersForDrawer(key, tdbgrdVobix, lblVobix[8]);
+    else if (suffix == u"F")
+        GetDocsForFolder(key, tdbgrdVobix, lblVobix[8], lblVobix[9]);
+    else if (suffix == u"O")
+        GetDocsForDoc(key, tdbgrdVobix, lblVobix[8], lblVobix[9]);
+    else
+        GetDocsForDoc(NodeKey::kNoItem, tdbgrdVobix, lblVobix[8], lblVobix[9]);
+}
+
+// Empties the grid with the filler of the node's own kind, as a refused password does.
+void frmMain::ListNodeAsNoItem(const QString &suffix)
+{
+    if (suffix == u"C")
+        GetDrawersForCab(NodeKey::kNoItem, tdbgrdVobix, lblVobix[8]);
+    else if (suffix == u"D")
+        GetFoldersForDrawer(NodeKey::kNoItem, tdbgrdVobix, lblVobix[8]);
+    else if (suffix == u"F")
+        GetDocsForFolder(NodeKey::kNoItem, tdbgrdVobix, lblVobix[8], lblVobix[9]);
+    else
+        GetDocsForDoc(NodeKey::kNoItem, tdbgrdVobix, lblVobix[8], lblVobix[9]);
+}
+
+void frmMain::ptrvwVobix_NodeClick(int index, QTreeWidgetItem *node, double x, double y)
+{
+    if (index != 0 || !node)
+        return;
+    tdbgrdVobix->show();
+    tdbgrdSearch->hide();
+    const QString key = TreeControl::KeyOf(node);
+    const QString suffix = NodeKey::Suffix(key);
+    if (suffix != u"C" && suffix != u"D" && suffix != u"F" && suffix != u"O") {
+        GetDocsForDoc(NodeKey::kNoItem, tdbgrdVobix, lblVobix[8], lblVobix[9]);
+        return;
+    }
+    if (!PassUnlockGate(node)) {
+        ListNodeAsNoItem(suffix);
+        return;
+    }
+    ptrvwVobix[0]->SelectNode(key);
+    ListNode(node);
+    if (x != 0 && y != 0)
+        AddKeyHistory(key, *this);
+}
+
+void frmMain::RefreshThumbnail(DataGrid *grid, TreeControl *tree, QLabel *sizeLabel, bool searchView)
+{
+    const int row = grid->Row();
+    GridDataControl *data = grid->DataControl();
+    bool counts = row >= 0 && data->Value(row, QStringLiteral("FileType")).toInt() < 21;
+    if (counts) {
+        const QTreeWidgetItem *node = tree->Find(data->Value(row, GridDataControl::IdColumn).toString() + u'O');
+        counts = !(node && TreeControl::HasLockMark(node));
+    }
+    if (counts) {
+        const QString selected = Kilobytes(data->Value(row, QStringLiteral("FileSize")));
+        const QString total = Kilobytes(mlTotalSize);
+        sizeLabel->setText(searchView ? QStringLiteral("File size: %1KB,    Total size: %2KB").arg(selected, total)
+                                      : QStringLiteral("%1KB  /  %2KB").arg(selected, total));
+        LoadImageFile(data->Value(row, QStringLiteral("FileName")).toString(), imgCtrlMain, false);
+    } else {
+        imgCtrlMain->SetFileName(QString());
+    }
+    imgCtrlMain->setVisible(!imgCtrlMain->FileName().isEmpty());
+}
+
+void frmMain::tdbgrdVobix_RowChange()
+{
+    const int row = tdbgrdVobix->Row();
+    if (row >= 0) {
+        lblVobix[8]->setText(QStringLiteral("%1 of %2").arg(row + 1).arg(adatDocs->RecordCount()));
+        bool shown = false;
+        if (adatDocs->Value(row, QStringLiteral("FileType")).toInt() < 21) {
+            const QTreeWidgetItem *node =
+                ptrvwVobix[0]->Find(adatDocs->Value(row, GridDataControl::IdColumn).toString() + u'O');
+            if (!(node && TreeControl::HasLockMark(node))) {
+                lblVobix[9]->setText(QStringLiteral("%1KB  /  %2KB")
+                                         .arg(Kilobytes(adatDocs->Value(row, QStringLiteral("FileSize"))),
+                                              Kilobytes(mlTotalSize)));
+                shown = LoadImageFile(adatDocs->Value(row, QStringLiteral("FileName")).toString(), imgCtrlMain, false);
+            }
+        }
+        if (!shown) {
+            // Only an image's size is shown beside its thumbnail.
+            lblVobix[9]->clear();
+            imgCtrlMain->SetFileName(QString());
+        }
+    }
+    imgCtrlMain->setVisible(!imgCtrlMain->FileName().isEmpty() && row >= 0);
+}
+
+QIcon frmMain::GridPicture(const GridDataControl *dataControl, int row) const
+{
+    const QString fileName = dataControl->Value(row, QStringLiteral("FileName")).toString();
+    if (fileName.contains(u'.')) {
+        static QFileIconProvider provider;
+        return provider.icon(QFileInfo(DataFolder() + fileName));
+    }
+    const QString kind = dataControl->Value(row, QStringLiteral("FileType")).toString();
+    if (kind == u"21")
+        return QIcon(picVobix[1]->pixmap());
+    if (kind == u"22")
+        return QIcon(picVobix[2]->pixmap());
+    if (kind == u"23")
+        return QIcon(picVobix[3]->pixmap());
+    return {};
+}
+
+void frmMain::SetNavButton(QLabel *button, const QPixmap &picture, bool disabled)
+{
+    button->setPixmap(picture);
+    button->setCursor(disabled ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+void frmMain::SetBackEnabled(bool enabled) { SetNavButton(picVobix[6], imgLstNav[enabled ? 1 : 0], !enabled); }
+void frmMain::SetForwardEnabled(bool enabled) { SetNavButton(picVobix[7], imgLstNav[enabled ? 3 : 2], !enabled); }
+
+bool frmMain::NavButtonEnabled(int index) const { return picVobix[index]->cursor().shape() == Qt::PointingHandCursor; }
+
+void frmMain::ShowHistoryNode(const QString &key)
+{
+    QTreeWidgetItem *node = ptrvwVobix[0]->Find(key);
+    if (!node) {
+        // The item has gone since it was visited: show nothing rather than another item.
+        ptrvwVobix[0]->clearSelection();
+        GetDocsForDoc(NodeKey::kNoItem, tdbgrdVobix, lblVobix[8], lblVobix[9]);
+        return;
+    }
+    ptrvwVobix[0]->SelectNode(key);
+    TreeViewClick(0, node);
+}
+
+bool frmMain::NodeIsOpen(const QString &key) const
+{
+    const QTreeWidgetItem *node = ptrvwVobix[0]->Find(key);
+    return node && !TreeControl::HasLockMark(node);
+}
+
+void frmMain::picVobix_Click(int index)
+{
+    if ((index != 6 && index != 7) || !NavButtonEnabled(index))
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (index == 6)
+        NavigateBack(*this);
+    else
+        NavigateForward(*this);
+    QGuiApplication::restoreOverrideCursor();
+}

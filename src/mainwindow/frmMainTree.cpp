@@ -1,0 +1,205 @@
+// The browse tree's events: keys, hot tracking, the context menu, and the grid's
+// double-click and header sort that lead back into the tree.
+#include "frmMain.h"
+
+#include "ContextMenuRules.h"
+#include "DataGrid.h"
+#include "core/Globals.h"
+#include "core/Lookups.h"
+#include "core/NavigationHistory.h"
+#include "core/NodeKeys.h"
+#include "platform/DbError.h"
+#include "platform/TreeControl.h"
+#include "platform/Twips.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+
+void frmMain::CreateContextMenu()
+{
+    mnuPU = new QMenu(QStringLiteral("PUMenu"), this);
+    mnuPU->setObjectName(QStringLiteral("mnuPU"));
+    auto entry = [this](const char *name, const char *caption) {
+        QAction *action = mnuPU->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    mnuPUCreateCabinet = entry("mnuPUCreateCabinet", "Create Cabinet");
+    mnuPUCreateDrawer = entry("mnuPUCreateDrawer", "Create Drawer");
+    mnuPUCreateFolder = entry("mnuPUCreateFolder", "Create Folder");
+    mnuPU->addSeparator();
+    mnuPUExport = entry("mnuPUExport", "Export");
+    mnuPUTransfer = entry("mnuPUTransfer", "Transfer");
+    mnuPU->addSeparator();
+    mnuPUProp = entry("mnuPUProp", "Properties");
+    mnuPUScan = entry("mnuPUScan", "Scan Document(s)");
+    mnuPUView = entry("mnuPUView", "View");
+    mnuPU->addSeparator();
+    mnuPUDel = entry("mnuPUDel", "Delete");
+    mnuPURestore = entry("mnuPURestore", "Restore");
+    mnuPURoute = entry("mnuPURoute", "Route");
+}
+
+void frmMain::ConnectTreeEvents()
+{
+    TreeControl *tree = ptrvwVobix[0];
+    tree->installEventFilter(this);
+    tree->viewport()->installEventFilter(this);
+    tree->viewport()->setMouseTracking(true);
+    ptrvwSearch[0]->viewport()->installEventFilter(this);
+    ptrvwSearch[0]->viewport()->setMouseTracking(true);
+    connect(tdbgrdVobix, &DataGrid::DoubleClick, this, &frmMain::tdbgrdVobix_DoubleClick);
+    connect(tdbgrdVobix, &DataGrid::HeaderClick, this, &frmMain::tdbgrdVobix_HeaderClick);
+}
+
+bool frmMain::HandleTreeEvent(QObject *watched, QEvent *event)
+{
+    TreeControl *tree = ptrvwVobix[0];
+    if (!tree || !ptrvwSearch[0])
+        return false;  // still being built
+    if (watched == tree && event->type() == QEvent::KeyRelease) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        ptrvwVobix_KeyUp(0, key->key(), key->modifiers() & ~Qt::KeypadModifier);
+        return false;
+    }
+    if (event->type() == QEvent::MouseMove && (watched == tree->viewport() || watched == ptrvwSearch[0]->viewport())) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPointF at = mouse->position() * kTwipsPerPixel;
+        if (watched == tree->viewport())
+            ptrvwVobix_MouseMove(0, mouse->modifiers(), at.x(), at.y());
+        else
+            HotTrack(ptrvwSearch[0], mouse->modifiers(), at.x(), at.y());
+        return false;
+    }
+    if (watched == tree->viewport() && event->type() == QEvent::ContextMenu) {
+        auto *menu = static_cast<QContextMenuEvent *>(event);
+        if (QTreeWidgetItem *node = tree->itemAt(menu->pos())) {
+            const QPointF at = QPointF(menu->pos()) * kTwipsPerPixel;
+            ptrvwVobix_NodeRightClick(0, node, std::max(1.0, at.x()), std::max(1.0, at.y()));
+        }
+        return true;
+    }
+    return false;
+}
+
+void frmMain::ptrvwVobix_KeyUp(int index, int keyCode, Qt::KeyboardModifiers shift)
+{
+    if (index != 0)
+        return;
+    tdbgrdVobix->show();
+    tdbgrdSearch->hide();
+    TreeControl *tree = ptrvwVobix[0];
+    QTreeWidgetItem *node = tree->SelectedNode();
+    if (node && (keyCode == Qt::Key_Up || keyCode == Qt::Key_Down)) {
+        const QString key = TreeControl::KeyOf(node);
+        const QString suffix = NodeKey::Suffix(key);
+        if (suffix == u"C" || suffix == u"D" || suffix == u"F" || suffix == u"O") {
+            if (!PassUnlockGate(node)) {
+                ListNodeAsNoItem(suffix);
+                return;
+            }
+            ListNode(node);
+            AddKeyHistory(key, *this);
+        } else {
+            GetDocsForDoc(NodeKey::kNoItem, tdbgrdVobix, lblVobix[8], lblVobix[9]);
+        }
+    } else if (node && keyCode == Qt::Key_Delete && shift == Qt::NoModifier && !TreeControl::HasLockMark(node)) {
+        ApplyContextMenuState(node);
+        if (mnuPUDel->isEnabled())
+            mnuPUDel->trigger();
+    }
+    tree->setFocus();
+}
+
+void frmMain::HotTrack(TreeControl *tree, Qt::KeyboardModifiers shift, double x, double y)
+{
+    // One bold node for both trees: the last one hit loses its font at the next move.
+    if (moHotNode && moHotTree) {
+        moHotNode->setFont(0, QFont());
+    }
+    if (shift != Qt::NoModifier)
+        return;
+    moHotNode = tree->itemAt(QPoint(RoundHalfEven(x / kTwipsPerPixel), RoundHalfEven(y / kTwipsPerPixel)));
+    moHotTree = tree;
+    if (moHotNode) {
+        QFont hot(QStringLiteral("MS Sans Serif"));
+        hot.setPointSize(10);
+        hot.setBold(true);
+        moHotNode->setFont(0, hot);
+    }
+}
+
+void frmMain::ptrvwVobix_MouseMove(int index, Qt::KeyboardModifiers shift, double x, double y)
+{
+    if (index == 0)
+        HotTrack(ptrvwVobix[0], shift, x, y);
+}
+
+void frmMain::ApplyContextMenuState(QTreeWidgetItem *node)
+{
+    const QString key = TreeControl::KeyOf(node);
+    QTreeWidgetItem *parent = node->parent();
+    QTreeWidgetItem *grandParent = parent ? parent->parent() : nullptr;
+    bool deletedItself = false;
+    if (NodeKey::Suffix(key).size() == 2 && key.endsWith(u'R')) {
+        try {
+            deletedItself = IsDeletedItem(key);
+        } catch (const DbError &) {
+            // Unknown: offer neither Delete nor Restore.
+        }
+    }
+    const ContextMenuState state =
+        ContextMenuFor(key, TreeControl::KeyOf(parent), TreeControl::KeyOf(grandParent), deletedItself);
+    mnuPUCreateCabinet->setEnabled(state.createCabinet);
+    mnuPUCreateDrawer->setEnabled(state.createDrawer);
+    mnuPUCreateFolder->setEnabled(state.createFolder);
+    mnuPUExport->setEnabled(state.exportItems);
+    mnuPUTransfer->setEnabled(state.transfer);
+    mnuPUProp->setEnabled(state.properties);
+    mnuPUScan->setEnabled(state.scan);
+    mnuPUView->setEnabled(state.view);
+    mnuPUDel->setEnabled(state.deleteItem);
+    mnuPURestore->setEnabled(state.restore);
+    mnuPURoute->setEnabled(state.route);
+}
+
+void frmMain::ptrvwVobix_NodeRightClick(int index, QTreeWidgetItem *node, double x, double y, bool showMenu)
+{
+    if (index != 0 || !node)
+        return;
+    TreeControl *tree = ptrvwVobix[0];
+    tree->SelectNode(TreeControl::KeyOf(node));
+    ptrvwVobix_NodeClick(0, node, x, y);
+    if (!gbStartingUp && TreeControl::HasLockMark(node))
+        return;
+    tree->SelectNode(TreeControl::KeyOf(node));
+    ApplyContextMenuState(node);
+    if (showMenu)
+        mnuPU->popup(QCursor::pos());
+}
+
+void frmMain::tdbgrdVobix_DoubleClick()
+{
+    const int row = tdbgrdVobix->Row();
+    if (row < 0)
+        return;
+    const int kind = adatDocs->Value(row, QStringLiteral("FileType")).toInt();
+    const QString id = adatDocs->Value(row, GridDataControl::IdColumn).toString();
+    const QString key = id + (kind == 21 ? u'C' : kind == 22 ? u'D' : kind == 23 ? u'F' : u'O');
+    QTreeWidgetItem *node = ptrvwVobix[0]->Find(key);
+    if (!node || TreeControl::HasLockMark(node))
+        return;
+    ptrvwVobix[0]->SelectNode(key);
+    TreeViewClick(0, node);
+    AddKeyHistory(key, *this);
+}
+
+void frmMain::tdbgrdVobix_HeaderClick(int column)
+{
+    // The description column sorts by its short form, which every row has.
+    const int sortColumn = column == GridDataControl::DescriptionColumn ? GridDataControl::Desc50Column : column;
+    const QString field = adatDocs->ColumnField(sortColumn);
+    const bool ascending = NextSortAscending(msSortKey, adatDocs->ColumnField(GridDataControl::IdColumn), field);
+    adatDocs->Sort(field, ascending);
+}

@@ -1,0 +1,257 @@
+#include "support/TestEnvironment.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "mainwindow/ContextMenuRules.h"
+#include "mainwindow/DataGrid.h"
+#include "mainwindow/frmMain.h"
+#include "platform/TreeControl.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QtTest>
+
+namespace {
+QStringList History()
+{
+    Recordset rst;
+    rst.Open("SELECT KeyID FROM KeyHistory ORDER BY IdxFld", gcnDB);
+    QStringList keys;
+    for (; !rst.Eof(); rst.MoveNext())
+        keys << rst.Field(0).toString();
+    return keys;
+}
+
+QString GridNames(const frmMain &main)
+{
+    QStringList names;
+    for (int row = 0; row < main.adatDocs->RecordCount(); ++row)
+        names << main.adatDocs->Value(row, QStringLiteral("Name")).toString();
+    return names.join(',');
+}
+
+// A loaded main window on the sample filing, with Electricity selected.
+struct SampleWindow {
+    SampleWindow()
+    {
+        env.LoadSampleFiling();
+        main.MDIForm_Load();
+    }
+    TestEnvironment env{false};
+    frmMain main;
+    QTreeWidgetItem *Node(const QString &key) const { return main.ptrvwVobix[0]->Find(key); }
+    void Click(const QString &key) { main.ptrvwVobix_NodeClick(0, Node(key), 100, 100); }
+};
+}
+
+class BrowsingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void contextMenuRules_data();
+    void contextMenuRules();
+    void rightClickEnablesByNodeKind();
+    void sortCycle_data();
+    void sortCycle();
+    void headerClickSortsTheGrid();
+    void clicksAndKeysRecordVisits();
+    void backAndForward();
+    void newVisitAfterBackGoesToTheEnd();
+    void historyOfAGoneItemListsNothing();
+    void doubleClickOpensTheRowsItem();
+    void lockedNodeStaysClosedWithoutPassword();
+};
+
+void BrowsingTest::contextMenuRules_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QString>("grandParent");
+    QTest::addColumn<bool>("deletedItself");
+    // Create Cabinet, Create Drawer, Create Folder, Export, Transfer, Properties, Scan, View,
+    // Delete, Restore, Route
+    QTest::addColumn<QString>("enabled");
+
+    QTest::newRow("user cabinet") << "000003C" << "" << "" << false << "11011100100";
+    QTest::newRow("holding cabinet") << "000001C" << "" << "" << false << "10000000000";
+    QTest::newRow("recycle-bin root") << "000002C" << "" << "" << false << "10000000000";
+    QTest::newRow("user drawer") << "000002D" << "000003C" << "" << false << "01111100100";
+    QTest::newRow("holding drawer") << "000001D" << "000001C" << "" << false << "00000000000";
+    QTest::newRow("user folder") << "000002F" << "000002D" << "000003C" << false << "00111110100";
+    QTest::newRow("holding folder") << "000001F" << "000001D" << "000001C" << false << "00000000000";
+    QTest::newRow("document") << "00000001O" << "000002F" << "000002D" << false << "00011101100";
+    QTest::newRow("deleted cabinet") << "000005CR" << "000002C" << "" << true << "00000000110";
+    QTest::newRow("ancestor copy") << "000003CR" << "000002C" << "" << false << "00000000000";
+    QTest::newRow("deleted document") << "00000004OR" << "000002FR" << "000002DR" << true << "00000000110";
+    QTest::newRow("held item") << "1OH" << "000001F" << "000001D" << false << "00000001101";
+}
+
+void BrowsingTest::contextMenuRules()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, parent);
+    QFETCH(QString, grandParent);
+    QFETCH(bool, deletedItself);
+    QFETCH(QString, enabled);
+    const ContextMenuState s = ContextMenuFor(key, parent, grandParent, deletedItself);
+    const bool states[] = {s.createCabinet, s.createDrawer, s.createFolder, s.exportItems, s.transfer, s.properties,
+                           s.scan,          s.view,         s.deleteItem,   s.restore,     s.route};
+    QString actual;
+    for (bool state : states)
+        actual += state ? u'1' : u'0';
+    QCOMPARE(actual, enabled);
+}
+
+void BrowsingTest::rightClickEnablesByNodeKind()
+{
+    SampleWindow w;
+    const struct {
+        const char *key;
+        bool deleteEnabled;
+        bool restoreEnabled;
+    } cases[] = {{"000005CR", true, true}, {"000003CR", false, false}, {"000002C", false, false}, {"1OH", true, false}};
+    for (const auto &c : cases) {
+        w.main.ptrvwVobix_NodeRightClick(0, w.Node(c.key), 10, 10, false);
+        QVERIFY2(w.main.mnuPUDel->isEnabled() == c.deleteEnabled, c.key);
+        QVERIFY2(w.main.mnuPURestore->isEnabled() == c.restoreEnabled, c.key);
+    }
+    // The right click visits the node like a click.
+    w.main.ptrvwVobix_NodeRightClick(0, w.Node("000003C"), 10, 10, false);
+    QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000003C"));
+    QCOMPARE(History().last(), QString("000003C"));
+}
+
+void BrowsingTest::sortCycle_data()
+{
+    QTest::addColumn<QStringList>("clicks");  // "idField-field"
+    QTest::addColumn<QString>("directions");
+    QTest::newRow("same column three times") << QStringList{"DocumentID-Name", "DocumentID-Name", "DocumentID-Name"}
+                                             << "ADA";
+    QTest::newRow("another column starts ascending") << QStringList{"DocumentID-DocDate", "DocumentID-Name"} << "AA";
+    QTest::newRow("another kind starts ascending") << QStringList{"DocumentID-Name", "FolderID-Name"} << "AA";
+    QTest::newRow("same kind shares the state") << QStringList{"FolderID-Name", "FolderID-Name"} << "AD";
+}
+
+void BrowsingTest::sortCycle()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, directions);
+    QString sortKey;
+    QString actual;
+    for (const QString &click : clicks)
+        actual += NextSortAscending(sortKey, click.section('-', 0, 0), click.section('-', 1)) ? u'A' : u'D';
+    QCOMPARE(actual, directions);
+}
+
+void BrowsingTest::headerClickSortsTheGrid()
+{
+    SampleWindow w;
+    w.main.TreeViewClick(0, w.Node("000002F"));
+    QCOMPARE(GridNames(w.main), QString("Contract,Invoice April,Invoice March"));
+    w.main.tdbgrdVobix_HeaderClick(1);
+    QCOMPARE(GridNames(w.main), QString("Contract,Invoice April,Invoice March"));
+    w.main.tdbgrdVobix_HeaderClick(1);
+    QCOMPARE(GridNames(w.main), QString("Invoice March,Invoice April,Contract"));
+    w.main.tdbgrdVobix_HeaderClick(3);  // by date, ascending
+    QCOMPARE(GridNames(w.main), QString("Contract,Invoice March,Invoice April"));
+    w.main.tdbgrdVobix_HeaderClick(2);  // description sorts by its short form
+    QCOMPARE(GridNames(w.main), QString("Invoice April,Invoice March,Contract"));
+}
+
+void BrowsingTest::clicksAndKeysRecordVisits()
+{
+    SampleWindow w;
+    QCOMPARE(History(), QStringList{"000002F"});  // the start-up entry
+    w.Click("000003C");
+    w.main.TreeViewClick(0, w.Node("000002D"));  // no entry
+    w.main.ptrvwVobix[0]->SelectNode("000002D");
+    w.main.ptrvwVobix_KeyUp(0, Qt::Key_Down, Qt::NoModifier);
+    w.main.ptrvwVobix[0]->SelectNode("1OH");
+    w.main.ptrvwVobix_KeyUp(0, Qt::Key_Down, Qt::NoModifier);  // held item: grid emptied, no entry
+    QCOMPARE(w.main.adatDocs->RecordCount(), 0);
+    w.Click("000003C");
+    QCOMPARE(History(), (QStringList{"000002F", "000003C", "000002D", "000003C"}));
+}
+
+void BrowsingTest::backAndForward()
+{
+    SampleWindow w;
+    // Right after start-up there is nothing older: Back turns off and Forward on, no move.
+    w.main.picVobix_Click(6);
+    QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000002F"));
+    QVERIFY(!w.main.NavButtonEnabled(6));
+    QVERIFY(w.main.NavButtonEnabled(7));
+    w.main.picVobix_Click(7);
+    QVERIFY(!w.main.NavButtonEnabled(7));
+    QVERIFY(w.main.NavButtonEnabled(6));
+
+    w.Click("000003C");
+    w.Click("000002D");
+    w.main.picVobix_Click(6);
+    QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000003C"));
+    QCOMPARE(GridNames(w.main), QString("Bills,Medical"));
+    w.main.picVobix_Click(6);
+    QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000002F"));
+    QVERIFY(!w.main.NavButtonEnabled(6));
+    w.main.picVobix_Click(6);  // disabled: nothing happens
+    QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000002F"));
+    w.main.picVobix_Click(7);
+    w.main.picVobix_Click(7);
+    QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000002D"));
+    QVERIFY(!w.main.NavButtonEnabled(7));
+    QCOMPARE(History().size(), 3);  // moving adds nothing
+}
+
+void BrowsingTest::newVisitAfterBackGoesToTheEnd()
+{
+    SampleWindow w;
+    w.Click("000003C");
+    w.Click("000002D");
+    w.main.picVobix_Click(6);  // back to 000003C
+    w.Click("000001C");
+    QCOMPARE(History(), (QStringList{"000002F", "000003C", "000002D", "000001C"}));
+    w.main.picVobix_Click(6);
+    QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000002D"));
+}
+
+void BrowsingTest::historyOfAGoneItemListsNothing()
+{
+    SampleWindow w;
+    w.Click("000003C");
+    gcnDB.Execute("INSERT INTO KeyHistory (KeyID) VALUES ('000099F')");
+    w.main.picVobix_Click(6);
+    w.main.picVobix_Click(7);
+    QCOMPARE(GridNames(w.main), QString("Bills,Medical"));
+    w.main.picVobix_Click(7);  // onto the entry whose item has gone
+    QCOMPARE(w.main.adatDocs->RecordCount(), 0);
+    QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString());
+}
+
+void BrowsingTest::doubleClickOpensTheRowsItem()
+{
+    SampleWindow w;
+    w.main.TreeViewClick(0, w.Node("000002D"));  // Electricity, Water (locked)
+    w.main.tdbgrdVobix->SetRow(1);
+    w.main.tdbgrdVobix_DoubleClick();  // the locked folder: nothing
+    QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000002D"));
+    QCOMPARE(History().size(), 1);
+
+    w.main.tdbgrdVobix->SetRow(0);
+    w.main.tdbgrdVobix_DoubleClick();
+    QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000002F"));
+    QCOMPARE(GridNames(w.main), QString("Contract,Invoice April,Invoice March"));
+    QCOMPARE(History(), (QStringList{"000002F", "000002F"}));
+}
+
+void BrowsingTest::lockedNodeStaysClosedWithoutPassword()
+{
+    SampleWindow w;
+    w.main.TreeViewClick(0, w.Node("000002F"));
+    w.env.answers = {};
+    w.Click("000003F");
+    QCOMPARE(w.main.adatDocs->RecordCount(), 0);
+    QVERIFY(TreeControl::HasLockMark(w.Node("000003F")));
+    QCOMPARE(History().size(), 1);
+}
+
+QTEST_MAIN(BrowsingTest)
+#include "tst_browsing.moc"

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "MainArtwork.h"
+#include "core/BackupReminder.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
 #include "core/Globals.h"
@@ -571,6 +572,12 @@ void frmMain::MDIForm_Unload()
         } catch (const DbError &) {
             // The key stored before stays; the exit goes on.
         }
+    }
+    try {
+        // A Yes opens the backup dialog once it exists; until then the reminder only counts.
+        CheckBackupReminder();
+    } catch (const DbError &) {
+        // A lost count is no reason to keep the program from ending.
     }
     gcnDB.Close();
 }

@@ -2,12 +2,15 @@
 
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/frmSecurity.h"
 #include "mainwindow/ContextMenuRules.h"
 #include "mainwindow/DataGrid.h"
 #include "mainwindow/frmMain.h"
 #include "platform/TreeControl.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QtTest>
 
@@ -58,7 +61,8 @@ private slots:
     void newVisitAfterBackGoesToTheEnd();
     void historyOfAGoneItemListsNothing();
     void doubleClickOpensTheRowsItem();
-    void lockedNodeStaysClosedWithoutPassword();
+    void lockedNodeAsksForThePassword_data();
+    void lockedNodeAsksForThePassword();
 };
 
 void BrowsingTest::contextMenuRules_data()
@@ -242,15 +246,54 @@ void BrowsingTest::doubleClickOpensTheRowsItem()
     QCOMPARE(History(), (QStringList{"000002F", "000002F"}));
 }
 
-void BrowsingTest::lockedNodeStaysClosedWithoutPassword()
+void BrowsingTest::lockedNodeAsksForThePassword_data()
 {
+    QTest::addColumn<QString>("typed");  // empty: the prompt is cancelled
+    QTest::addColumn<bool>("unlockAll");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("cancelled") << "" << false << false;
+    QTest::newRow("right password, any case") << "secret" << false << true;
+    QTest::newRow("for the whole session") << "SECRET" << true << true;
+}
+
+void BrowsingTest::lockedNodeAsksForThePassword()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, unlockAll);
+    QFETCH(bool, opened);
     SampleWindow w;
+    gbUnlockAll = false;
     w.main.TreeViewClick(0, w.Node("000002F"));
-    w.env.answers = {};
+    WhenModalShown([&](QWidget *modal) {
+        auto *prompt = qobject_cast<frmSecurity *>(modal);
+        QVERIFY(prompt);
+        if (typed.isEmpty()) {
+            prompt->cmdSecurity_Click(1);
+            return;
+        }
+        prompt->txtSecurity->setText(typed);
+        prompt->chkSecurity->setChecked(unlockAll);
+        prompt->cmdSecurity_Click(0);
+    });
     w.Click("000003F");
-    QCOMPARE(w.main.adatDocs->RecordCount(), 0);
-    QVERIFY(TreeControl::HasLockMark(w.Node("000003F")));
-    QCOMPARE(History().size(), 1);
+    QTreeWidgetItem *water = w.Node("000003F");
+    QCOMPARE(!TreeControl::HasLockMark(water), opened);
+    QCOMPARE(History().size(), opened ? 2 : 1);
+    QCOMPARE(w.main.adatDocs->RecordCount(), 0);  // Water holds no documents either way
+    if (opened) {
+        QCOMPARE(water->icon(0).cacheKey(), w.main.Pictures.TreeLock(7).cacheKey());
+        w.Click("000003F");  // open now: no second prompt
+        QCOMPARE(History().size(), 3);
+    } else {
+        QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000002F"));
+    }
+    // With the whole session unlocked, the next locked item opens without a prompt.
+    if (unlockAll) {
+        w.Click("000004C");
+        QVERIFY(!TreeControl::HasLockMark(w.Node("000004C")));
+        QCOMPARE(w.main.adatDocs->RecordCount(), 1);
+    }
+    gbUnlockAll = false;
 }
 
 QTEST_MAIN(BrowsingTest)

@@ -8,7 +8,9 @@
 #include "platform/Shell.h"
 #include "platform/Termination.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QFile>
 
 namespace {
@@ -25,6 +27,20 @@ public:
 private:
     TestEnvironment &environment_;
 };
+}
+
+void WhenModalShown(std::function<void(QWidget *)> action)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, action = std::move(action)] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            action(modal);
+        }
+    });
+    poll->start();
 }
 
 TestEnvironment::TestEnvironment(bool openDatabase)

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 
 // A program the recording shell was asked to start.
@@ -20,6 +21,12 @@ struct StartedProgram {
 struct ProgramEnded : std::runtime_error {
     ProgramEnded() : std::runtime_error("program ended") {}
 };
+
+class QWidget;
+
+// Acts on the next modal dialog as soon as it is shown (a handler under test opens it with
+// exec(), which does not return until the dialog closes).
+void WhenModalShown(std::function<void(QWidget *)> action);
 
 // A fresh application folder with a new copy of the shipped database, opened on the
 // program's connection, and recorders in place of message boxes, the message window,

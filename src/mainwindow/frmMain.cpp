@@ -59,10 +59,6 @@ void SetBackground(QWidget *widget, const QColor &colour)
     palette.setColor(QPalette::Button, colour);
     widget->setPalette(palette);
 }
-
-const char *const kToolTips[12] = {"System Settings", "Create Cabinet", "Create Drawer", "Create Folder",
-                                   "Scan Document(s)", "Transfer", "Import", "Export",
-                                   "Search", "View/Run", "Back Up", "Print"};
 }
 
 frmMain *MainForm() { return gMainForm; }
@@ -92,6 +88,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     CreateViews(client);
     CreateSearchView();
     CreateContextMenu();
+    CreateMenuBar();
     ConnectTreeEvents();
 
     gMainForm = this;
@@ -140,7 +137,7 @@ void frmMain::CreateToolbar(QWidget *client)
         auto *button = new QToolButton(cbarVobix);
         button->setObjectName(QStringLiteral("cmdTBarBtns%1").arg(index));
         button->setGeometry(TwipsRect(30 + index * 720, 30, 720, 720));
-        button->setToolTip(QString::fromLatin1(kToolTips[index]));
+        button->setToolTip(ToolbarText(index));
         button->setIcon(MainArtwork::ToolbarIcon(index));
         button->setIconSize(QSize(32, 32));
         button->setAutoRaise(true);
@@ -542,6 +539,15 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (HandleTreeEvent(watched, event))
         return true;
+    if (event->type() == QEvent::Enter) {
+        for (int index = 0; index < 12; ++index)
+            if (watched == cmdTBarBtns[index])
+                cmdTBarBtns_MouseEnter(index);
+    }
+    if (watched == imgCtrlMain && event->type() == QEvent::MouseButtonDblClick) {
+        imgCtrlMain_DoubleClick();
+        return true;
+    }
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) {
         const QPointF at = static_cast<QMouseEvent *>(event)->position() * kTwipsPerPixel;
         if (watched == Image2) {

@@ -75,6 +75,14 @@ public:
     std::array<QPushButton *, 2> cmdVobix{};
     QPushButton *cmdLocate;
 
+    // Menu bar.
+    QMenu *mnuFile, *mnuOper, *mnuTools, *mnuHelp;
+    QAction *mnuFileSettings, *mnuFileSelScanner, *mnuFileBackUp, *mnuFileRestore, *mnuFileExit;
+    QAction *mnuOperCabinet, *mnuOperDrawer, *mnuOperFolder, *mnuOperDocument;
+    QAction *mnuToolsTransfer, *mnuToolsImport, *mnuToolsExport, *mnuToolsSearch, *mnuToolsView, *mnuToolsInternet,
+        *mnuToolsOpenWith, *mnuToolsLoadTemplate;
+    QAction *mnuHelpVobix, *mnuHelpAbout;
+
     // The browse tree's context menu; the entries stay visible, only their state changes.
     QMenu *mnuPU;
     QAction *mnuPUCreateCabinet, *mnuPUCreateDrawer, *mnuPUCreateFolder, *mnuPUExport, *mnuPUTransfer, *mnuPUProp,
@@ -119,6 +127,16 @@ public slots:
     void ptrvwVobix_NodeRightClick(int index, QTreeWidgetItem *node, double x, double y, bool showMenu = true);
     void picVobix_Click(int index);
 
+    // Commands of the toolbar and the menus.
+    void cmdTBarBtns_Click(int index);
+    void cmdTBarBtns_MouseEnter(int index);
+    void imgCtrlMain_DoubleClick();
+    void mnuToolsSearch_Click();
+    void mnuToolsLoadTemplate_Click();
+    void mnuHelpVobix_Click();
+    void mnuHelpAbout_Click();
+    void mnuFileExit_Click();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -129,6 +147,11 @@ private:
     void CreateViews(QWidget *client);
     void CreateSearchView();
     void CreateContextMenu();
+    void CreateMenuBar();
+    void ViewOrRun();
+    void PrintCurrentDocument();
+    // The file a command acts on: the current row of the grid the rule chooses.
+    DataGrid *GridWithCurrentRow() const;
     void ConnectTreeEvents();
     void ApplyContextMenuState(QTreeWidgetItem *node);
     bool HandleTreeEvent(QObject *watched, QEvent *event);
@@ -153,6 +176,9 @@ private:
     bool listingRunning_ = false;
     std::function<void()> pendingListing_;
 };
+
+// The tooltip of a toolbar button, 0 to 11.
+QString ToolbarText(int index);
 
 // The one main window of the run, or nullptr before it is loaded.
 frmMain *MainForm();

@@ -1,0 +1,196 @@
+// The main window's commands: the toolbar, the menu bar and the thumbnail.
+#include "frmMain.h"
+
+#include "DataGrid.h"
+#include "core/DialogServices.h"
+#include "core/Lookups.h"
+#include "core/TemplateLoader.h"
+#include "core/frmAbout.h"
+#include "platform/AppFolder.h"
+#include "platform/DbError.h"
+#include "platform/ImageControl.h"
+#include "platform/MsgBox.h"
+#include "platform/Shell.h"
+#include "platform/TreeControl.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+const char *const kToolbarTexts[12] = {"System Settings", "Create Cabinet", "Create Drawer", "Create Folder",
+                                       "Scan Document(s)", "Transfer", "Import", "Export",
+                                       "Search", "View/Run", "Back Up", "Print"};
+}
+
+QString ToolbarText(int index) { return QString::fromLatin1(kToolbarTexts[index]); }
+
+void frmMain::CreateMenuBar()
+{
+    auto entry = [this](QMenu *menu, const char *name, const char *caption) {
+        QAction *action = menu->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    QMenuBar *bar = menuBar();
+    mnuFile = bar->addMenu(QStringLiteral("&File"));
+    mnuFileSettings = entry(mnuFile, "mnuFileSettings", "System &Settings...");
+    mnuFileSelScanner = entry(mnuFile, "mnuFileSelScanner", "S&elect Scanner...");
+    mnuFile->addSeparator();
+    mnuFileBackUp = entry(mnuFile, "mnuFileBackUp", "Back &Up...");
+    mnuFileRestore = entry(mnuFile, "mnuFileRestore", "&Restore Database...");
+    mnuFile->addSeparator();
+    mnuFileExit = entry(mnuFile, "mnuFileExit", "E&xit");
+
+    mnuOper = bar->addMenu(QStringLiteral("&Operations"));
+    mnuOperCabinet = entry(mnuOper, "mnuOperCabinet", "Create &Cabinet...");
+    mnuOperDrawer = entry(mnuOper, "mnuOperDrawer", "Create &Drawer...");
+    mnuOperFolder = entry(mnuOper, "mnuOperFolder", "Create &Folder...");
+    mnuOperDocument = entry(mnuOper, "mnuOperDocument", "&Scan Document(s)");
+
+    mnuTools = bar->addMenu(QStringLiteral("&Tools"));
+    mnuToolsTransfer = entry(mnuTools, "mnuToolsTransfer", "&Transfer...");
+    mnuToolsImport = entry(mnuTools, "mnuToolsImport", "&Import");
+    mnuToolsExport = entry(mnuTools, "mnuToolsExport", "&Export");
+    mnuToolsSearch = entry(mnuTools, "mnuToolsSearch", "&Search");
+    mnuToolsView = entry(mnuTools, "mnuToolsView", "Vie&w");
+    mnuToolsInternet = entry(mnuTools, "mnuToolsInternet", "I&nternet");
+    mnuToolsOpenWith = entry(mnuTools, "mnuToolsOpenWith", "&Open With...");
+    mnuToolsLoadTemplate = entry(mnuTools, "mnuToolsLoadTemplate", "&Load Template...");
+
+    mnuHelp = bar->addMenu(QStringLiteral("&Help"));
+    mnuHelpVobix = entry(mnuHelp, "mnuHelpVobix", "Vobix &Help");
+    mnuHelpVobix->setShortcut(QKeySequence(Qt::Key_F1));
+    mnuHelp->addSeparator();
+    mnuHelpAbout = entry(mnuHelp, "mnuHelpAbout", "&About Vobix");
+
+    // The create entries and View share one implementation with the toolbar.
+    connect(mnuOperCabinet, &QAction::triggered, this, [this] { cmdTBarBtns_Click(1); });
+    connect(mnuOperDrawer, &QAction::triggered, this, [this] { cmdTBarBtns_Click(2); });
+    connect(mnuOperFolder, &QAction::triggered, this, [this] { cmdTBarBtns_Click(3); });
+    connect(mnuToolsView, &QAction::triggered, this, [this] { cmdTBarBtns_Click(9); });
+    connect(mnuToolsSearch, &QAction::triggered, this, &frmMain::mnuToolsSearch_Click);
+    connect(mnuToolsLoadTemplate, &QAction::triggered, this, &frmMain::mnuToolsLoadTemplate_Click);
+    connect(mnuHelpVobix, &QAction::triggered, this, &frmMain::mnuHelpVobix_Click);
+    connect(mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuHelpAbout_Click);
+    connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
+
+    for (int index = 0; index < 12; ++index) {
+        connect(cmdTBarBtns[index], &QToolButton::clicked, this, [this, index] { cmdTBarBtns_Click(index); });
+        cmdTBarBtns[index]->installEventFilter(this);
+    }
+    imgCtrlMain->installEventFilter(this);
+}
+
+void frmMain::cmdTBarBtns_Click(int index)
+{
+    switch (index) {
+    case 8:
+        mnuToolsSearch_Click();
+        break;
+    case 9:
+        ViewOrRun();
+        break;
+    case 11:
+        PrintCurrentDocument();
+        break;
+    default:
+        // The other commands open dialogs of their own subsystems.
+        break;
+    }
+}
+
+void frmMain::cmdTBarBtns_MouseEnter(int index)
+{
+    if (index >= 0 && index < 12)
+        cbarVobix->setToolTip(ToolbarText(index));
+}
+
+DataGrid *frmMain::GridWithCurrentRow() const
+{
+    if (tdbgrdVobix->Row() >= 0 && tdbgrdVobix->isVisible())
+        return tdbgrdVobix;
+    if (tdbgrdSearch->Row() >= 0 && tdbgrdSearch->isVisible())
+        return tdbgrdSearch;
+    return nullptr;
+}
+
+void frmMain::ViewOrRun()
+{
+    DataGrid *grid = GridWithCurrentRow();
+    if (!grid)
+        return;
+    const int row = grid->Row();
+    const int kind = grid->DataControl()->Value(row, QStringLiteral("FileType")).toInt();
+    const QString fileName = grid->DataControl()->Value(row, QStringLiteral("FileName")).toString();
+    if (kind < 21) {
+        // Types the built-in viewer shows wait for the viewer; the others go to the desktop.
+        if (!IsOpenWithViewer(fileName.right(3)))
+            TheShell().OpenUrl(QUrl::fromLocalFile(DataFolder() + fileName));
+        return;
+    }
+    const char *refusal = kind == 21 ? "Cannot view a cabinet." : kind == 22 ? "Cannot view a drawer."
+                                                              : kind == 23 ? "Cannot view a folder"
+                                                                           : nullptr;
+    if (refusal)
+        MsgBox(QString::fromLatin1(refusal), MsgIcon::Information);
+}
+
+void frmMain::PrintCurrentDocument()
+{
+    DataGrid *grid = tdbgrdVobix->isVisible() ? tdbgrdVobix : tdbgrdSearch;
+    const int row = grid->Row();
+    if (row < 0)
+        return;
+    const QString fileName = grid->DataControl()->Value(row, QStringLiteral("FileName")).toString();
+    if (fileName.isEmpty())
+        return;
+    const QString path = DataFolder() + fileName;
+    if (!QFileInfo(path).isFile())
+        return;
+    TheShell().StartProgram(QStringLiteral("lp"), {path});
+}
+
+void frmMain::imgCtrlMain_DoubleClick()
+{
+    const QString path = imgCtrlMain->FileName();
+    if (path.isEmpty())
+        return;
+    if (!IsOpenWithViewer(path.right(3)))
+        TheShell().OpenUrl(QUrl::fromLocalFile(path));
+}
+
+void frmMain::mnuToolsSearch_Click()
+{
+    gsngTabY = 500;
+    Image2_Click();
+    ptrvwVobix[0]->hide();
+    tdbgrdVobix->hide();
+}
+
+void frmMain::mnuToolsLoadTemplate_Click()
+{
+    QFileDialog chooser(this, QString(), AppFolder(), QStringLiteral("Vobix Template (*.tpl)"));
+    chooser.setObjectName(QStringLiteral("cdlgMain"));
+    chooser.setFileMode(QFileDialog::ExistingFile);
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().value(0).isEmpty())
+        return;
+    QList<QPixmap> pictures;
+    for (int number = 1; number <= 3; ++number)
+        pictures << Pictures.Tree(number).pixmap(32);
+    LoadTemplate(chooser.selectedFiles().value(0), *ptrvwVobix[0], pictures);
+}
+
+void frmMain::mnuHelpVobix_Click() { TheShell().OpenUrl(QUrl::fromLocalFile(HelpFilePath())); }
+
+void frmMain::mnuHelpAbout_Click()
+{
+    frmAbout about(this);
+    about.exec();
+}
+
+void frmMain::mnuFileExit_Click() { close(); }

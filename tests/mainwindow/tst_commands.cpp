@@ -1,0 +1,184 @@
+#include "support/TestEnvironment.h"
+
+#include "core/Database.h"
+#include "core/frmAbout.h"
+#include "mainwindow/DataGrid.h"
+#include "mainwindow/frmMain.h"
+#include "platform/TreeControl.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+struct SampleWindow {
+    SampleWindow()
+    {
+        env.LoadSampleFiling();
+        main.MDIForm_Load();
+        main.show();
+    }
+    TestEnvironment env{false};
+    frmMain main;
+    void List(const QString &key) { main.TreeViewClick(0, main.ptrvwVobix[0]->Find(key)); }
+};
+}
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void viewRun_data();
+    void viewRun();
+    void viewRunInTheSearchView();
+    void print_data();
+    void print();
+    void searchSwitchAndHover();
+    void helpAboutAndExit();
+    void loadTemplateFromTheMenu();
+};
+
+void CommandsTest::viewRun_data()
+{
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("opened");   // file handed to the desktop, or empty
+    QTest::addColumn<QString>("message");  // information box, or empty
+
+    QTest::newRow("document of a desktop type") << "000002F" << 0 << "00000002.doc" << "";
+    QTest::newRow("image waits for the viewer") << "000002F" << 2 << "" << "";
+    QTest::newRow("drawer row") << "000003C" << 0 << "" << "Cannot view a drawer.";
+    QTest::newRow("folder row") << "000002D" << 0 << "" << "Cannot view a folder";
+    QTest::newRow("empty grid") << "000003D" << -1 << "" << "";
+}
+
+void CommandsTest::viewRun()
+{
+    QFETCH(QString, listed);
+    QFETCH(int, row);
+    QFETCH(QString, opened);
+    QFETCH(QString, message);
+    SampleWindow w;
+    w.List(listed);
+    if (row >= 0)
+        w.main.tdbgrdVobix->SetRow(row);
+    w.env.openedUrls.clear();
+    w.main.cmdTBarBtns_Click(9);
+    QCOMPARE(w.env.openedUrls.size(), opened.isEmpty() ? 0 : 1);
+    if (!opened.isEmpty())
+        QCOMPARE(w.env.openedUrls[0].toLocalFile(), w.env.DataFile(opened));
+    QCOMPARE(w.env.BoxTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+    if (!message.isEmpty())
+        QCOMPARE(w.env.boxes[0].icon, MsgIcon::Information);
+}
+
+void CommandsTest::viewRunInTheSearchView()
+{
+    SampleWindow w;
+    w.List("000002F");
+    w.main.mnuToolsSearch_Click();  // the browse grid is hidden now, the search grid empty
+    w.env.openedUrls.clear();
+    w.main.mnuToolsView->trigger();
+    QVERIFY(w.env.openedUrls.isEmpty());
+}
+
+void CommandsTest::print_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("removeFile");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("document") << 2 << false << true;
+    QTest::newRow("file missing") << 2 << true << false;
+    QTest::newRow("no current row") << -1 << false << false;
+}
+
+void CommandsTest::print()
+{
+    QFETCH(int, row);
+    QFETCH(bool, removeFile);
+    QFETCH(bool, printed);
+    SampleWindow w;
+    w.List(row >= 0 ? "000002F" : "000003D");
+    if (row >= 0)
+        w.main.tdbgrdVobix->SetRow(row);
+    if (removeFile)
+        QFile::remove(w.env.DataFile("00000001.tif"));
+    w.main.cmdTBarBtns_Click(11);
+    QCOMPARE(w.env.startedPrograms.size(), printed ? 1 : 0);
+    if (printed) {
+        QCOMPARE(w.env.startedPrograms[0].program, QString("lp"));
+        QCOMPARE(w.env.startedPrograms[0].arguments, QStringList{w.env.DataFile("00000001.tif")});
+    }
+}
+
+void CommandsTest::searchSwitchAndHover()
+{
+    SampleWindow w;
+    w.main.Image2_MouseMove(1000, 200);  // over the browse tab
+    w.main.cmdTBarBtns_Click(8);
+    QVERIFY(w.main.SSTab1->isVisible());
+    QVERIFY(!w.main.ptrvwVobix[0]->isVisible());
+    QVERIFY(!w.main.tdbgrdVobix->isVisible());
+
+    w.main.cmdTBarBtns_MouseEnter(9);
+    QCOMPARE(w.main.cbarVobix->toolTip(), QString("View/Run"));
+    w.main.cmdTBarBtns_MouseEnter(12);
+    QCOMPARE(w.main.cbarVobix->toolTip(), QString("View/Run"));
+}
+
+void CommandsTest::helpAboutAndExit()
+{
+    SampleWindow w;
+    w.main.mnuHelpVobix->trigger();
+    QCOMPARE(w.env.openedUrls.size(), 1);
+    QVERIFY(w.env.openedUrls[0].toLocalFile().endsWith("/vobix.html"));
+    QCOMPARE(w.main.mnuHelpVobix->shortcut(), QKeySequence(Qt::Key_F1));
+
+    bool aboutShown = false;
+    WhenModalShown([&](QWidget *modal) {
+        aboutShown = qobject_cast<frmAbout *>(modal) != nullptr;
+        modal->close();
+    });
+    w.main.mnuHelpAbout->trigger();
+    QVERIFY(aboutShown);
+
+    w.main.ptrvwVobix[0]->SelectNode("000003C");
+    w.main.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.main.mnuFileExit->trigger();
+    QVERIFY(!gcnDB.IsOpen());  // the unload ran
+}
+
+void CommandsTest::loadTemplateFromTheMenu()
+{
+    SampleWindow w;
+    const QString path = w.env.AppFolder() + "/office.tpl";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("C:Office:Papers of the office\nD:Letters\nF:2026\n");
+    file.close();
+
+    WhenModalShown([](QWidget *modal) {
+        auto *chooser = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(chooser);
+        chooser->reject();
+    });
+    w.main.mnuToolsLoadTemplate->trigger();  // cancelled: nothing
+    QCOMPARE(w.main.ptrvwVobix[0]->topLevelItemCount(), 4);
+
+    WhenModalShown([&](QWidget *modal) {
+        auto *chooser = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(chooser);
+        QCOMPARE(chooser->directory().absolutePath(), QDir(w.env.AppFolder()).absolutePath());
+        chooser->selectFile(path);
+        QMetaObject::invokeMethod(chooser, "accept");
+    });
+    w.main.mnuToolsLoadTemplate->trigger();
+    QCOMPARE(w.main.ptrvwVobix[0]->topLevelItemCount(), 5);
+    Recordset rst;
+    rst.Open("SELECT f.Name FROM Folder f JOIN Drawer d ON f.DrawerID=d.DrawerID JOIN Cabinet c ON "
+             "d.CabinetID=c.CabinetID WHERE c.Name='Office' AND d.Name='Letters'", gcnDB);
+    QCOMPARE(rst.Field(0).toString(), QString("2026"));
+}
+
+QTEST_MAIN(CommandsTest)
+#include "tst_commands.moc"

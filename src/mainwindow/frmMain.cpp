@@ -89,6 +89,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     CreateSearchView();
     CreateContextMenu();
     CreateMenuBar();
+    ConnectContextMenu();
     ConnectTreeEvents();
 
     gMainForm = this;

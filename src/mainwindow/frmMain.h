@@ -137,6 +137,10 @@ public slots:
     void mnuHelpAbout_Click();
     void mnuFileExit_Click();
 
+    // Context-menu commands on the browse tree's selected node.
+    void mnuPUDel_Click();
+    void mnuPUView_Click();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -148,6 +152,7 @@ private:
     void CreateSearchView();
     void CreateContextMenu();
     void CreateMenuBar();
+    void ConnectContextMenu();
     void ViewOrRun();
     void PrintCurrentDocument();
     // The file a command acts on: the current row of the grid the rule chooses.

@@ -36,6 +36,9 @@ private slots:
     void searchSwitchAndHover();
     void helpAboutAndExit();
     void loadTemplateFromTheMenu();
+    void deleteHeldItem_data();
+    void deleteHeldItem();
+    void viewHeldItem();
 };
 
 void CommandsTest::viewRun_data()
@@ -178,6 +181,61 @@ void CommandsTest::loadTemplateFromTheMenu()
     rst.Open("SELECT f.Name FROM Folder f JOIN Drawer d ON f.DrawerID=d.DrawerID JOIN Cabinet c ON "
              "d.CabinetID=c.CabinetID WHERE c.Name='Office' AND d.Name='Letters'", gcnDB);
     QCOMPARE(rst.Field(0).toString(), QString("2026"));
+}
+
+void CommandsTest::deleteHeldItem_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("menu, Yes") << false << int(MsgResult::Yes) << true;
+    QTest::newRow("menu, No") << false << int(MsgResult::No) << false;
+    QTest::newRow("Delete key, Yes") << true << int(MsgResult::Yes) << true;
+}
+
+void CommandsTest::deleteHeldItem()
+{
+    QFETCH(bool, byKey);
+    QFETCH(int, answer);
+    QFETCH(bool, deleted);
+    SampleWindow w;
+    w.main.ptrvwVobix_NodeRightClick(0, w.main.ptrvwVobix[0]->Find("2OH"), 10, 10, false);
+    w.env.answers = {MsgResult(answer)};
+    if (byKey)
+        w.main.ptrvwVobix_KeyUp(0, Qt::Key_Delete, Qt::NoModifier);
+    else
+        w.main.mnuPUDel->trigger();
+    QCOMPARE(w.env.boxes.size(), 1);
+    QCOMPARE(w.env.boxes[0].text,
+             QString("You are about to delete permanently the unassigned scanned document. Do you want to continue?"));
+    QCOMPARE(w.env.boxes[0].title, QString("Confirmation"));
+    QCOMPARE(w.env.boxes[0].defaultButton, MsgResult::No);
+    QCOMPARE(w.main.ptrvwVobix[0]->Exists("2OH"), !deleted);
+    QCOMPARE(QFile::exists(w.env.DataFile("z2.jpg")), !deleted);
+    Recordset rst;
+    rst.Open("SELECT count(*) FROM OnHold WHERE SeqNum=2", gcnDB);
+    QCOMPARE(rst.Field(0).toInt(), deleted ? 0 : 1);
+
+    // Delete on the holding folder is not offered: nothing is asked.
+    w.env.boxes.clear();
+    w.main.ptrvwVobix[0]->SelectNode("000001F");
+    w.main.ptrvwVobix_KeyUp(0, Qt::Key_Delete, Qt::NoModifier);
+    QVERIFY(w.env.boxes.isEmpty());
+}
+
+void CommandsTest::viewHeldItem()
+{
+    SampleWindow w;
+    gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName, FileType, FileSize) VALUES (3, 'Unknown3', 'z3.pdf', 1, 4)");
+    w.main.ptrvwVobix[0]->AddNode("000001F", "3OH", "Unknown3", QIcon());
+    w.main.ptrvwVobix[0]->SelectNode("3OH");
+    w.main.mnuPUView->trigger();
+    QCOMPARE(w.env.openedUrls.size(), 1);
+    QCOMPARE(w.env.openedUrls[0].toLocalFile(), w.env.DataFile("z3.pdf"));
+
+    gcnDB.Execute("DELETE FROM OnHold WHERE SeqNum=3");  // the row has vanished: nothing
+    w.main.mnuPUView->trigger();
+    QCOMPARE(w.env.openedUrls.size(), 1);
 }
 
 QTEST_MAIN(CommandsTest)

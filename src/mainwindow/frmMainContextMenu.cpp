@@ -1,0 +1,70 @@
+// The browse tree's context-menu commands; each acts on the selected node.
+#include "frmMain.h"
+
+#include "core/Database.h"
+#include "core/HoldingArea.h"
+#include "core/Lookups.h"
+#include "core/NodeKeys.h"
+#include "platform/AppFolder.h"
+#include "platform/DbError.h"
+#include "platform/MsgBox.h"
+#include "platform/Shell.h"
+#include "platform/TreeControl.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QUrl>
+
+namespace {
+bool Confirmed(const QString &question)
+{
+    return MsgBox(question, MsgIcon::Question, MsgButtons::YesNo, MsgResult::No, QStringLiteral("Confirmation")) ==
+           MsgResult::Yes;
+}
+}
+
+void frmMain::ConnectContextMenu()
+{
+    connect(mnuPUDel, &QAction::triggered, this, &frmMain::mnuPUDel_Click);
+    connect(mnuPUView, &QAction::triggered, this, &frmMain::mnuPUView_Click);
+}
+
+void frmMain::mnuPUDel_Click()
+{
+    const QString key = ptrvwVobix[0]->SelectedKey();
+    // Live and recycle-bin items go through the recycle bin's own commands; held scans are
+    // deleted here.
+    if (NodeKey::Suffix(key) != u"OH")
+        return;
+    if (Confirmed(QStringLiteral("You are about to delete permanently the unassigned scanned document. "
+                                 "Do you want to continue?")))
+        DeleteOnHoldDocument(key, *ptrvwVobix[0]);
+}
+
+void frmMain::mnuPUView_Click()
+{
+    const QString key = ptrvwVobix[0]->SelectedKey();
+    const QString suffix = NodeKey::Suffix(key);
+    if (suffix == u"O") {
+        cmdTBarBtns_Click(9);
+        return;
+    }
+    if (suffix != u"OH")
+        return;
+    try {
+        bool isNumber = false;
+        const qlonglong seqNum = NodeKey::Id(key).toLongLong(&isNumber);
+        if (!isNumber)
+            return;
+        Recordset held;
+        held.Open(QStringLiteral("Select FileType,FileName From OnHold Where SeqNum=") + QString::number(seqNum), gcnDB);
+        if (held.Eof())
+            return;
+        const QString fileName = held.Field(QStringLiteral("FileName")).toString();
+        // Types the built-in viewer shows wait for the viewer; the others go to the desktop.
+        if (!IsOpenWithViewer(fileName.right(3)))
+            TheShell().OpenUrl(QUrl::fromLocalFile(DataFolder() + fileName));
+    } catch (const DbError &error) {
+        ReportError(error.number, QStringLiteral("Failed to process the user request."));
+    }
+}

@@ -51,6 +51,7 @@ private slots:
     void startupReselectsStoredItem();
     void fillersListRowsCounterAndTotal();
     void noItemKeyEmptiesTheGrid();
+    void searchGridListsTheResultTreesChildren();
     void totalsBeyondThirtyTwoBits();
     void listingRequestedDuringListingRunsAfterIt();
     void gridColumnsFollowTheListedKind();
@@ -237,6 +238,44 @@ void MainWindowTest::noItemKeyEmptiesTheGrid()
     QCOMPARE(main.TotalSize(), qint64(0));
     QVERIFY(main.imgCtrlMain->FileName().isEmpty());
     QVERIFY(main.imgCtrlMain->isHidden());
+}
+
+void MainWindowTest::searchGridListsTheResultTreesChildren()
+{
+    TestEnvironment env(false);
+    env.LoadSampleFiling();
+    frmMain main;
+    main.MDIForm_Load();
+    TreeControl *results = main.ptrvwSearch[0];
+    // The result tree shows Home with only one of its two drawers, and Bills with Electricity.
+    results->AddNode("", "000003C", "Home", QIcon());
+    results->AddNode("000003C", "000003D", "Medical", QIcon());
+    results->AddNode("000003D", "000002F", "Electricity", QIcon());
+    results->AddNode("000002F", "00000001O", "Invoice March", QIcon());
+    results->AddNode("000002F", "00000003O", "Invoice April", QIcon());
+    auto names = [&main] {
+        QStringList list;
+        for (int row = 0; row < main.adatSearch->RecordCount(); ++row)
+            list << main.adatSearch->Value(row, QStringLiteral("Name")).toString();
+        return list;
+    };
+
+    results->SelectNode("000003C");
+    main.GetDrawersForCab("000003C", main.tdbgrdSearch, main.lblVobix[4]);
+    QCOMPARE(names(), QStringList{"Medical"});
+    main.GetDrawersForCab("-1", main.tdbgrdSearch, main.lblVobix[4]);
+    QCOMPARE(names(), QStringList());
+
+    results->SelectNode("000002F");
+    main.GetDocsForFolder("000002F", main.tdbgrdSearch, main.lblVobix[4], main.lblVobix[5]);
+    QCOMPARE(names(), (QStringList{"Invoice April", "Invoice March"}));
+    QCOMPARE(main.TotalSize(), QFileInfo(env.DataFile("00000001.tif")).size() + QFileInfo(env.DataFile("00000003.jpg")).size());
+
+    results->SelectNode("00000001O");  // no children: nothing
+    main.GetDocsForFolder("000002F", main.tdbgrdSearch, main.lblVobix[4], main.lblVobix[5]);
+    QCOMPARE(names(), QStringList());
+    // The browse grid keeps its own listing throughout.
+    QCOMPARE(main.adatDocs->RecordCount(), 3);
 }
 
 void MainWindowTest::totalsBeyondThirtyTwoBits()

@@ -107,6 +107,43 @@ PictureList CloseButtonPictures(const QSize &size)
     return pictures;
 }
 
+QPixmap DialogTabPicture(const QSize &size)
+{
+    QPixmap pixmap = Blank(size.expandedTo(QSize(1, 1)));
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Rounded at the top only: the tab stands on the panel below it.
+    QPainterPath tab;
+    const double w = size.width() - 1, h = size.height(), r = qMin(8.0, h / 2);
+    tab.moveTo(0.5, h);
+    tab.lineTo(0.5, r);
+    tab.quadTo(0.5, 0.5, r, 0.5);
+    tab.lineTo(w - r, 0.5);
+    tab.quadTo(w, 0.5, w, r);
+    tab.lineTo(w, h);
+    QLinearGradient fill(0, 0, 0, h);
+    fill.setColorAt(0, QColor(255, 255, 255));
+    fill.setColorAt(1, QColor(214, 226, 240));
+    painter.setPen(QPen(QColor(110, 130, 160), 1));
+    painter.setBrush(fill);
+    painter.drawPath(tab);
+    return pixmap;
+}
+
+QPixmap DialogPanelPicture(const QSize &size)
+{
+    QPixmap pixmap = Blank(size.expandedTo(QSize(1, 1)));
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, size.height());
+    fill.setColorAt(0, QColor(214, 226, 240));
+    fill.setColorAt(1, QColor(190, 207, 228));
+    painter.setPen(QPen(QColor(110, 130, 160), 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 6, 6);
+    return pixmap;
+}
+
 QPixmap SplashUpperArt(const QSize &size)
 {
     QPixmap pixmap(size.expandedTo(QSize(1, 1)));

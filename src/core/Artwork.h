@@ -16,6 +16,9 @@ QPixmap DialogBackground(const QSize &size);
 PictureList WideButtonPictures(const QSize &size);
 // The small close button: 1 normal, 2 hover.
 PictureList CloseButtonPictures(const QSize &size);
+// Property dialogs: the tab behind the properties label, and the panel under the fields.
+QPixmap DialogTabPicture(const QSize &size);
+QPixmap DialogPanelPicture(const QSize &size);
 
 // The splash window's upper (title) and lower (illustration) pictures.
 QPixmap SplashUpperArt(const QSize &size);

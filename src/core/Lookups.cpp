@@ -60,6 +60,12 @@ bool IsValidName(const QString &name)
     return true;
 }
 
+bool IsReservedCabinetName(const QString &name)
+{
+    const QString upper = name.toUpper();
+    return upper == u"ONHOLD" || upper == u"RECYCLE";
+}
+
 bool IsDeletedItem(const QString &key)
 {
     const QString id = SqlValue(NodeKey::Id(key), SqlKind::Text);

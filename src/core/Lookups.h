@@ -22,6 +22,9 @@ bool NameExists(const QString &name, const QString &parentKey);
 // The name holds none of \ / : * ? " < > | ~
 bool IsValidName(const QString &name);
 
+// ONHOLD and RECYCLE, in any case, are the system cabinets' names; no user cabinet takes them.
+bool IsReservedCabinetName(const QString &name);
+
 // A recycle-bin key names an item deleted itself or with its container, not an ancestor
 // kept only as the path to one.
 bool IsDeletedItem(const QString &key);

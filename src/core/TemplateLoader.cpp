@@ -1,9 +1,10 @@
 #include "TemplateLoader.h"
 
 #include "Database.h"
-#include "Identifiers.h"
+#include "Lookups.h"
 #include "Text.h"
 #include "TreeNodes.h"
+#include "containers/ContainerRecords.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 
@@ -11,28 +12,25 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <functional>
 #include <optional>
 
 namespace {
 // One level of the hierarchy as the loader reads and writes it.
 struct ContainerLevel {
+    ContainerKind containerKind;
     QString table;
     QString idColumn;
     QString parentColumn;  // empty for a cabinet
-    int fileType;
-    QString lockColumn;
     QString kind;
     int picture;
-    std::function<QString()> newId;
 };
 
-const ContainerLevel kCabinet{QStringLiteral("Cabinet"), QStringLiteral("CabinetID"), QString(), 21,
-                              QStringLiteral("CabinetLocked"), QStringLiteral("C"), 1, GetNewCabinetID};
-const ContainerLevel kDrawer{QStringLiteral("Drawer"), QStringLiteral("DrawerID"), QStringLiteral("CabinetID"), 22,
-                             QStringLiteral("DrawerLocked"), QStringLiteral("D"), 2, GetNewDrawerID};
-const ContainerLevel kFolder{QStringLiteral("Folder"), QStringLiteral("FolderID"), QStringLiteral("DrawerID"), 23,
-                             QStringLiteral("FolderLocked"), QStringLiteral("F"), 3, GetNewFolderID};
+const ContainerLevel kCabinet{ContainerKind::Cabinet, QStringLiteral("Cabinet"), QStringLiteral("CabinetID"), QString(),
+                              QStringLiteral("C"), 1};
+const ContainerLevel kDrawer{ContainerKind::Drawer, QStringLiteral("Drawer"), QStringLiteral("DrawerID"),
+                             QStringLiteral("CabinetID"), QStringLiteral("D"), 2};
+const ContainerLevel kFolder{ContainerKind::Folder, QStringLiteral("Folder"), QStringLiteral("FolderID"),
+                             QStringLiteral("DrawerID"), QStringLiteral("F"), 3};
 
 struct TemplateEntry {
     const ContainerLevel *level = nullptr;  // nullptr: a line to ignore
@@ -59,12 +57,6 @@ TemplateEntry ParseLine(const QString &line)
     if (colon >= 0)
         entry.description = rest.mid(colon + 1);
     return entry;
-}
-
-bool IsReservedCabinetName(const QString &name)
-{
-    const QString upper = name.toUpper();
-    return upper == u"ONHOLD" || upper == u"RECYCLE";
 }
 
 // Lines end at a carriage return, a line feed or both, so files from any system read alike.
@@ -97,33 +89,6 @@ std::optional<QString> FindLiveContainer(const ContainerLevel &level, const Temp
     return rst.Field(0).toString();
 }
 
-// Allocates the ID and inserts the row in one write transaction, so the other program
-// cannot take the same number.
-QString InsertContainer(const ContainerLevel &level, const TemplateEntry &entry, const QString &parentId)
-{
-    gcnDB.BeginTrans();
-    try {
-        const QString id = level.newId();
-        QString columns = QStringLiteral("filetype,");
-        QString values = QString::number(level.fileType) + u',';
-        if (!level.parentColumn.isEmpty()) {
-            columns += level.parentColumn + u',';
-            values += SqlValue(parentId, SqlKind::Text) + u',';
-        }
-        columns += level.idColumn + QStringLiteral(",Name,Description,Desc50,CreatedDate,") + level.lockColumn;
-        values += SqlValue(id, SqlKind::Text) + u',' + SqlValue(entry.name, SqlKind::Text) + u',' +
-                  SqlValue(entry.description, SqlKind::Text) + u',' +
-                  SqlValue(entry.description.left(50), SqlKind::Text) + u',' +
-                  SqlValue(QDate::currentDate(), SqlKind::Date) + QStringLiteral(",0");
-        gcnDB.Execute(QStringLiteral("Insert Into %1 (%2) values(%3)").arg(level.table, columns, values));
-        gcnDB.CommitTrans();
-        return id;
-    } catch (const DbError &) {
-        gcnDB.RollbackTrans();
-        throw;
-    }
-}
-
 // Where the loader stands in the hierarchy while it reads the file.
 class TemplateLoad {
 public:
@@ -151,7 +116,8 @@ private:
     {
         if (const auto existing = FindLiveContainer(level, entry, parentId))
             return *existing;
-        const QString id = InsertContainer(level, entry, parentId);
+        const QString id = InsertContainer(level.containerKind, parentId,
+                                           {entry.name, entry.description, QDate::currentDate(), false});
         AddTreeNode(entry.name, id, parentId, level.kind, Picture(treePictures_, level.picture), &browseTree_,
                     false);
         return id;

@@ -1,0 +1,73 @@
+#include "TextBox.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTextCursor>
+
+TextBox::TextBox(bool multiLine, int maxLength, QWidget *parent)
+    : QPlainTextEdit(parent), multiLine_(multiLine), maxLength_(maxLength)
+{
+    setTabChangesFocus(true);
+    if (multiLine) {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    } else {
+        setLineWrapMode(QPlainTextEdit::NoWrap);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        document()->setDocumentMargin(2);
+    }
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (cutting_)
+            return;
+        CutToMaxLength();
+        emit Changed();
+    });
+}
+
+void TextBox::setText(const QString &text) { setPlainText(text); }
+
+void TextBox::CutToMaxLength()
+{
+    const int excess = int(toPlainText().size()) - maxLength_;
+    if (excess <= 0)
+        return;
+    cutting_ = true;
+    // What was just typed or pasted ends at the cursor: the part that does not fit goes.
+    QTextCursor cursor = textCursor();
+    if (cursor.position() >= excess) {
+        cursor.setPosition(cursor.position() - excess, QTextCursor::KeepAnchor);
+    } else {
+        cursor.setPosition(maxLength_);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    }
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+    cutting_ = false;
+}
+
+void TextBox::keyPressEvent(QKeyEvent *event)
+{
+    // A one-line box leaves Enter to the dialog, whose default button takes it.
+    if (!multiLine_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TextBox::focusInEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    emit GotFocus();
+}
+
+void TextBox::insertFromMimeData(const QMimeData *source)
+{
+    if (multiLine_ || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+    insertPlainText(source->text().replace(lineBreaks, QStringLiteral(" ")));
+}

@@ -138,6 +138,10 @@ public slots:
     void mnuFileExit_Click();
 
     // Context-menu commands on the browse tree's selected node.
+    void mnuPUCreateCabinet_Click();
+    void mnuPUCreateDrawer_Click();
+    void mnuPUCreateFolder_Click();
+    void mnuPUProp_Click();
     void mnuPUDel_Click();
     void mnuPUView_Click();
 

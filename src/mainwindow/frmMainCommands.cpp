@@ -2,6 +2,9 @@
 #include "frmMain.h"
 
 #include "DataGrid.h"
+#include "containers/frmCrDr.h"
+#include "containers/frmCrFol.h"
+#include "containers/frmCreate.h"
 #include "core/DialogServices.h"
 #include "core/Lookups.h"
 #include "core/TemplateLoader.h"
@@ -88,6 +91,15 @@ void frmMain::CreateMenuBar()
 void frmMain::cmdTBarBtns_Click(int index)
 {
     switch (index) {
+    case 1:
+        ContainerDialog::OpenToCreate<frmCreate>();
+        break;
+    case 2:
+        ContainerDialog::OpenToCreate<frmCrDr>(ptrvwVobix[0]->SelectedKey());
+        break;
+    case 3:
+        ContainerDialog::OpenToCreate<frmCrFol>(ptrvwVobix[0]->SelectedKey());
+        break;
     case 8:
         mnuToolsSearch_Click();
         break;

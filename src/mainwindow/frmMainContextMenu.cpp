@@ -1,6 +1,9 @@
 // The browse tree's context-menu commands; each acts on the selected node.
 #include "frmMain.h"
 
+#include "containers/frmCrDr.h"
+#include "containers/frmCrFol.h"
+#include "containers/frmCreate.h"
 #include "core/Database.h"
 #include "core/HoldingArea.h"
 #include "core/Lookups.h"
@@ -25,8 +28,47 @@ bool Confirmed(const QString &question)
 
 void frmMain::ConnectContextMenu()
 {
+    connect(mnuPUCreateCabinet, &QAction::triggered, this, &frmMain::mnuPUCreateCabinet_Click);
+    connect(mnuPUCreateDrawer, &QAction::triggered, this, &frmMain::mnuPUCreateDrawer_Click);
+    connect(mnuPUCreateFolder, &QAction::triggered, this, &frmMain::mnuPUCreateFolder_Click);
+    connect(mnuPUProp, &QAction::triggered, this, &frmMain::mnuPUProp_Click);
     connect(mnuPUDel, &QAction::triggered, this, &frmMain::mnuPUDel_Click);
     connect(mnuPUView, &QAction::triggered, this, &frmMain::mnuPUView_Click);
+}
+
+void frmMain::mnuPUCreateCabinet_Click()
+{
+    if (NodeKey::Suffix(ptrvwVobix[0]->SelectedKey()) == u"C")
+        ContainerDialog::OpenToCreate<frmCreate>();
+}
+
+void frmMain::mnuPUCreateDrawer_Click()
+{
+    const QString key = ptrvwVobix[0]->SelectedKey();
+    const QString suffix = NodeKey::Suffix(key);
+    if (suffix == u"C" || suffix == u"D")
+        ContainerDialog::OpenToCreate<frmCrDr>(key);
+}
+
+void frmMain::mnuPUCreateFolder_Click()
+{
+    const QString key = ptrvwVobix[0]->SelectedKey();
+    const QString suffix = NodeKey::Suffix(key);
+    if (suffix == u"D" || suffix == u"F")
+        ContainerDialog::OpenToCreate<frmCrFol>(key);
+}
+
+void frmMain::mnuPUProp_Click()
+{
+    const QString key = ptrvwVobix[0]->SelectedKey();
+    const QString suffix = NodeKey::Suffix(key);
+    // A document's properties belong to the document dialog of the capture subsystem.
+    if (suffix == u"C")
+        ContainerDialog::OpenProperties<frmCreate>(key);
+    else if (suffix == u"D")
+        ContainerDialog::OpenProperties<frmCrDr>(key);
+    else if (suffix == u"F")
+        ContainerDialog::OpenProperties<frmCrFol>(key);
 }
 
 void frmMain::mnuPUDel_Click()

@@ -1,6 +1,10 @@
 #include "support/TestEnvironment.h"
 
 #include "core/Database.h"
+#include "containers/frmCrDr.h"
+#include "containers/frmCrFol.h"
+#include "containers/frmCreate.h"
+#include "containers/TextBox.h"
 #include "core/frmAbout.h"
 #include "mainwindow/DataGrid.h"
 #include "mainwindow/frmMain.h"
@@ -36,6 +40,7 @@ private slots:
     void searchSwitchAndHover();
     void helpAboutAndExit();
     void loadTemplateFromTheMenu();
+    void containerDialogsFromToolbarMenuAndContextMenu();
     void deleteHeldItem_data();
     void deleteHeldItem();
     void viewHeldItem();
@@ -181,6 +186,49 @@ void CommandsTest::loadTemplateFromTheMenu()
     rst.Open("SELECT f.Name FROM Folder f JOIN Drawer d ON f.DrawerID=d.DrawerID JOIN Cabinet c ON "
              "d.CabinetID=c.CabinetID WHERE c.Name='Office' AND d.Name='Letters'", gcnDB);
     QCOMPARE(rst.Field(0).toString(), QString("2026"));
+}
+
+void CommandsTest::containerDialogsFromToolbarMenuAndContextMenu()
+{
+    SampleWindow w;
+    // Toolbar: a new cabinet appears in the tree at once.
+    WhenModalShown([](QWidget *modal) {
+        auto *dialog = qobject_cast<frmCreate *>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->miCrType, short(1));
+        dialog->txtCreate[0]->setText("Taxes");
+        dialog->cmdCrCab_Click(0);
+    });
+    w.main.cmdTBarBtns_Click(1);
+    QVERIFY(w.main.ptrvwVobix[0]->Exists("000006C"));
+
+    // Operations menu: a drawer under the selected cabinet.
+    w.main.ptrvwVobix[0]->SelectNode("000006C");
+    QString preselectedKey;
+    WhenModalShown([&](QWidget *modal) {
+        auto *dialog = qobject_cast<frmCrDr *>(modal);
+        QVERIFY(dialog);
+        preselectedKey = dialog->msKey;
+        dialog->txtCrDr[0]->setText("2026");
+        dialog->cmdCrDra_Click(0);
+    });
+    w.main.mnuOperDrawer->trigger();
+    QCOMPARE(preselectedKey, QString("000006C"));
+    QCOMPARE(TreeControl::KeyOf(w.main.ptrvwVobix[0]->Find("000006D")->parent()), QString("000006C"));
+
+    // Context menu: Create Folder only on a drawer or folder; Properties edits the item.
+    w.main.ptrvwVobix[0]->SelectNode("000006C");
+    w.main.mnuPUCreateFolder->trigger();  // a cabinet: nothing opens
+    short editMode = 0;
+    WhenModalShown([&](QWidget *modal) {
+        auto *dialog = qobject_cast<frmCrFol *>(modal);
+        QVERIFY(dialog);
+        editMode = dialog->miCrType;
+        dialog->close();
+    });
+    w.main.ptrvwVobix[0]->SelectNode("000002F");
+    w.main.mnuPUProp->trigger();
+    QCOMPARE(editMode, short(13));
 }
 
 void CommandsTest::deleteHeldItem_data()

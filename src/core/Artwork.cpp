@@ -68,14 +68,16 @@ void DrawCabinet(QPainter &painter, const QRectF &cabinet)
 }
 }
 
-QPixmap DialogBackground(const QSize &size)
+QPixmap DialogBackground(const QSize &size) { return DialogBackground(size, QColor(182, 203, 224)); }
+
+QPixmap DialogBackground(const QSize &size, const QColor &base)
 {
     QPixmap pixmap(size.expandedTo(QSize(1, 1)));
     QPainter painter(&pixmap);
     QLinearGradient fill(0, 0, 0, size.height());
-    fill.setColorAt(0, QColor(206, 222, 240));
-    fill.setColorAt(0.5, QColor(182, 203, 224));
-    fill.setColorAt(1, QColor(150, 178, 210));
+    fill.setColorAt(0, base.lighter(113));
+    fill.setColorAt(0.5, base);
+    fill.setColorAt(1, base.darker(110));
     painter.fillRect(pixmap.rect(), fill);
     painter.setPen(QPen(QColor(255, 255, 255, 40), 1));
     for (int y = 0; y < size.height(); y += 4)

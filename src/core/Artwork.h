@@ -12,6 +12,8 @@ inline const QPixmap &Picture(const PictureList &list, int number) { return list
 
 // Skinned dialogs: the stretched background.
 QPixmap DialogBackground(const QSize &size);
+// The same, toned to a dialog's own background colour.
+QPixmap DialogBackground(const QSize &size, const QColor &base);
 // Wide command buttons: 1-3 confirm (normal, hover, pressed), 4-6 cancel, 7-9 other.
 PictureList WideButtonPictures(const QSize &size);
 // The small close button: 1 normal, 2 hover.

@@ -4,6 +4,7 @@
 #include "platform/PictureButton.h"
 #include "platform/Twips.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainterPath>
@@ -109,7 +110,29 @@ void SkinnedDialog::ShapeDialogWindow()
     outline.addRoundedRect(QRectF(rect()), 25, 25);
     setMask(QRegion(outline.toFillPolygon().toPolygon()));
     imgCreate[1]->resize(size());
-    imgCreate[1]->setPixmap(DialogBackground(size()));
+    // A dialog that chose its own background colour keeps that tone under the picture.
+    imgCreate[1]->setPixmap(autoFillBackground() ? DialogBackground(size(), palette().color(QPalette::Window))
+                                                 : DialogBackground(size()));
+    FitCaptionsToText();
+}
+
+void SkinnedDialog::FitCaptionsToText()
+{
+    // Places are given for the original fonts; a caption set in a wider font grows to the
+    // right, as far as its container allows, rather than being cut off.
+    for (QWidget *control : findChildren<QWidget *>()) {
+        const auto *label = qobject_cast<QLabel *>(control);
+        const bool textLabel = label && label->pixmap().isNull() && !label->wordWrap();
+        // Check boxes and option buttons; command buttons keep their size.
+        const bool choice = qobject_cast<QAbstractButton *>(control) && !qobject_cast<QPushButton *>(control);
+        const bool caption = textLabel || choice;
+        if (!caption || !control->parentWidget())
+            continue;
+        const int wanted = control->sizeHint().width();
+        const int room = control->parentWidget()->width() - control->x();
+        if (wanted > control->width())
+            control->resize(std::min(wanted, room), control->height());
+    }
 }
 
 void SkinnedDialog::Form_MouseDown(double x, double y)

@@ -53,6 +53,7 @@ protected:
                                                     QPoint close, const std::function<void(int)> &click);
     // The client area's rounded window region and the background sized to it.
     void ShapeDialogWindow();
+    void FitCaptionsToText();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -1,5 +1,6 @@
 #include "PictureButton.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 PictureButton::PictureButton(const QString &caption, QWidget *parent) : QPushButton(caption, parent)
@@ -40,6 +41,10 @@ void PictureButton::paintEvent(QPaintEvent *)
         painter.drawPixmap(rect(), picture_);
     QFont captionFont = font();
     captionFont.setBold(true);
+    // A caption wider than the button is set smaller rather than cut off.
+    const QString caption = QString(text()).remove(u'&');
+    while (captionFont.pointSizeF() > 6 && QFontMetrics(captionFont).horizontalAdvance(caption) > width() - 6)
+        captionFont.setPointSizeF(captionFont.pointSizeF() - 0.5);
     painter.setFont(captionFont);
     painter.setPen(isEnabled() ? textColour_ : QColor(128, 128, 128));
     const QRect textRect = isDown() ? rect().translated(1, 1) : rect();

@@ -61,6 +61,9 @@ void SetBackground(QWidget *widget, const QColor &colour)
 }
 }
 
+// The toolbar buttons' places, in twips.
+constexpr int kToolbarLefts[12] = {30, 810, 1530, 2280, 3030, 3780, 4530, 5280, 6030, 6780, 7530, 8280};
+
 frmMain *MainForm() { return gMainForm; }
 
 frmMain *LoadMainForm()
@@ -137,7 +140,7 @@ void frmMain::CreateToolbar(QWidget *client)
     for (int index = 0; index < 12; ++index) {
         auto *button = new QToolButton(cbarVobix);
         button->setObjectName(QStringLiteral("cmdTBarBtns%1").arg(index));
-        button->setGeometry(TwipsRect(30 + index * 720, 30, 720, 720));
+        button->setGeometry(TwipsRect(kToolbarLefts[index], index == 2 ? 60 : 30, 720, 720));
         button->setToolTip(ToolbarText(index));
         button->setIcon(MainArtwork::ToolbarIcon(index));
         button->setIconSize(QSize(32, 32));

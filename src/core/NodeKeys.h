@@ -6,7 +6,6 @@
 // "CR", "DR", "FR", "OR" for recycle-bin items and "OH" for held items.
 namespace NodeKey {
 inline const QString kRecycleBinRoot = QStringLiteral("000002C");
-inline const QString kHoldingFolder = QStringLiteral("000001F");
 inline const QString kNoItem = QStringLiteral("-1");
 
 // The kind suffix: the last two characters for recycle-bin and held keys, else the last one.

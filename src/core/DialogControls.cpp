@@ -45,6 +45,8 @@ void SetBackgroundColour(QWidget *widget, const QColor &colour)
     widget->setAutoFillBackground(true);
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
+    // Buttons (check boxes among them) fill their background from another role.
+    palette.setColor(widget->backgroundRole(), colour);
     widget->setPalette(palette);
 }
 

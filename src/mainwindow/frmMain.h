@@ -180,8 +180,10 @@ private:
 
     qint64 mlTotalSize = 0;
     QString msSortKey;
-    QPointer<QObject> moHotTree;  // the tree that holds moHotNode
-    QTreeWidgetItem *moHotNode = nullptr;
+    // The node the hot tracking made bold, by tree and key: the node itself may be removed
+    // (deleted, moved, cleared by a search) before the pointer moves again.
+    QPointer<TreeControl> moHotTree;
+    QString moHotNode;
     bool listingRunning_ = false;
     std::function<void()> pendingListing_;
 };

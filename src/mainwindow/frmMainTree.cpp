@@ -115,18 +115,20 @@ void frmMain::ptrvwVobix_KeyUp(int index, int keyCode, Qt::KeyboardModifiers shi
 void frmMain::HotTrack(TreeControl *tree, Qt::KeyboardModifiers shift, double x, double y)
 {
     // One bold node for both trees: the last one hit loses its font at the next move.
-    if (moHotNode && moHotTree) {
-        moHotNode->setFont(0, QFont());
+    if (moHotTree) {
+        if (QTreeWidgetItem *previous = moHotTree->Find(moHotNode))
+            previous->setFont(0, QFont());
     }
     if (shift != Qt::NoModifier)
         return;
-    moHotNode = tree->itemAt(QPoint(RoundHalfEven(x / kTwipsPerPixel), RoundHalfEven(y / kTwipsPerPixel)));
+    QTreeWidgetItem *node = tree->itemAt(QPoint(RoundHalfEven(x / kTwipsPerPixel), RoundHalfEven(y / kTwipsPerPixel)));
     moHotTree = tree;
-    if (moHotNode) {
+    moHotNode = TreeControl::KeyOf(node);
+    if (node) {
         QFont hot(QStringLiteral("MS Sans Serif"));
         hot.setPointSize(10);
         hot.setBold(true);
-        moHotNode->setFont(0, hot);
+        node->setFont(0, hot);
     }
 }
 

@@ -61,6 +61,7 @@ private slots:
     void newVisitAfterBackGoesToTheEnd();
     void historyOfAGoneItemListsNothing();
     void doubleClickOpensTheRowsItem();
+    void hotTrackingSurvivesRemovedNodes();
     void lockedNodeAsksForThePassword_data();
     void lockedNodeAsksForThePassword();
 };
@@ -244,6 +245,28 @@ void BrowsingTest::doubleClickOpensTheRowsItem()
     QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000002F"));
     QCOMPARE(GridNames(w.main), QString("Contract,Invoice April,Invoice March"));
     QCOMPARE(History(), (QStringList{"000002F", "000002F"}));
+}
+
+void BrowsingTest::hotTrackingSurvivesRemovedNodes()
+{
+    SampleWindow w;
+    w.main.resize(1000, 700);
+    w.main.show();
+    TreeControl *tree = w.main.ptrvwVobix[0];
+    const QRect home = tree->visualItemRect(w.Node("000003C"));
+    const QPointF at = QPointF(home.center()) * 15.0;
+    w.main.ptrvwVobix_MouseMove(0, Qt::NoModifier, at.x(), at.y());
+    QVERIFY(w.Node("000003C")->font(0).bold());
+
+    // The bold node goes away before the pointer moves on.
+    tree->RemoveNode("000003C");
+    w.main.ptrvwVobix_MouseMove(0, Qt::NoModifier, at.x(), at.y());
+    QTreeWidgetItem *now = tree->itemAt(home.center());
+    QVERIFY(now && now->font(0).bold());
+
+    // A move with Shift held only takes the bold font away.
+    w.main.ptrvwVobix_MouseMove(0, Qt::ShiftModifier, at.x(), at.y());
+    QVERIFY(!now->font(0).bold());
 }
 
 void BrowsingTest::lockedNodeAsksForThePassword_data()

@@ -18,6 +18,13 @@ inline QString Suffix(const QString &key)
     return key.right(1);
 }
 
+// A live cabinet, drawer, folder or document (not a recycle-bin or held item).
+inline bool IsLiveItem(const QString &key)
+{
+    const QString suffix = Suffix(key);
+    return suffix == u"C" || suffix == u"D" || suffix == u"F" || suffix == u"O";
+}
+
 // The record ID: the key without its suffix.
 inline QString Id(const QString &key) { return key.left(key.size() - Suffix(key).size()); }
 }

@@ -32,11 +32,3 @@ ContextMenuState ContextMenuFor(const QString &key, const QString &parentKey, co
     }
     return state;
 }
-
-bool NextSortAscending(QString &sortKey, const QString &idField, const QString &field)
-{
-    const QString key = idField + u'-' + field;
-    const bool ascending = sortKey != key + QStringLiteral("-ASC");
-    sortKey = key + (ascending ? QStringLiteral("-ASC") : QStringLiteral("-DESC"));
-    return ascending;
-}

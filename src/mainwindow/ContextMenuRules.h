@@ -24,8 +24,3 @@ struct ContextMenuState {
 // deleted itself rather than kept as the path to one.
 ContextMenuState ContextMenuFor(const QString &key, const QString &parentKey, const QString &grandParentKey,
                                 bool deletedItself);
-
-// The header sort: sorting `field` of a listing whose rows are identified by `idField`,
-// given the state left by the last sort. Returns whether to sort ascending and updates the
-// state.
-bool NextSortAscending(QString &sortKey, const QString &idField, const QString &field);

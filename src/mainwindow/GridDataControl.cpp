@@ -58,7 +58,8 @@ int GridDataControl::RecordCount() const { return int(order_.size()); }
 void GridDataControl::SetColumnField(int column, const QString &field)
 {
     fields_[column] = field;
-    emit dataChanged(index(0, column), index(rowCount() - 1, column));
+    if (rowCount() > 0)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column));
 }
 
 void GridDataControl::SetColumnCaption(int column, const QString &caption)

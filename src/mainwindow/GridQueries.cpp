@@ -12,7 +12,7 @@ QString IdList(const QString &column, const QString &key, const QStringList &chi
     QString list = column + QStringLiteral(" in ('-1'");
     if (key != NodeKey::kNoItem) {
         for (const QString &child : childKeys)
-            list += QStringLiteral(",'") + child.left(child.size() - 1) + u'\'';
+            list += u',' + IdOf(child);
     }
     return list + u')';
 }
@@ -60,4 +60,12 @@ GridStatements SearchStatements(GridListing listing, const QString &key, const Q
         return OneDocument(key);
     }
     return {};
+}
+
+bool NextSortAscending(QString &sortKey, const QString &idField, const QString &field)
+{
+    const QString key = idField + u'-' + field;
+    const bool ascending = sortKey != key + QStringLiteral("-ASC");
+    sortKey = key + (ascending ? QStringLiteral("-ASC") : QStringLiteral("-DESC"));
+    return ascending;
 }

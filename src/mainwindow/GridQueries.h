@@ -17,3 +17,8 @@ GridStatements BrowseStatements(GridListing listing, const QString &key);
 // The rows whose IDs the search result tree shows under its selected node (`childKeys`,
 // node keys); none when `key` is "-1". One document is listed by its own key.
 GridStatements SearchStatements(GridListing listing, const QString &key, const QStringList &childKeys);
+
+// The header sort: sorting `field` of a listing whose rows are identified by `idField`,
+// given the state left by the last sort. Returns whether to sort ascending and updates the
+// state.
+bool NextSortAscending(QString &sortKey, const QString &idField, const QString &field);

@@ -217,9 +217,8 @@ void frmMain::CreateViews(QWidget *client)
     ptrvwVobix[0]->setObjectName(QStringLiteral("ptrvwVobix0"));
     ptrvwVobix[0]->setGeometry(TwipsRect(120, 690, 3645, 3000));
     connect(ptrvwVobix[0], &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) {
-        // A mouse click counts as a visit: non-zero coordinates record it in the history.
-        const QPoint at = ptrvwVobix[0]->viewport()->mapFromGlobal(QCursor::pos());
-        ptrvwVobix_NodeClick(0, node, std::max(1.0, PixelsToTwips(at.x())), std::max(1.0, PixelsToTwips(at.y())));
+        // A mouse click is a visit: a non-zero position records it in the history.
+        ptrvwVobix_NodeClick(0, node, 1, 1);
     });
 
     adatDocs = new GridDataControl(this);
@@ -400,9 +399,13 @@ void frmMain::MDIForm_Load()
     try {
         SetFieldCaptions([this](const QString &caption) { adatSearch->SetColumnCaption(GridDataControl::Field1Column, caption); },
                          [this](const QString &caption) { adatSearch->SetColumnCaption(GridDataControl::Field2Column, caption); });
+    } catch (const DbError &) {
+        // The columns keep their designed captions.
+    }
+    try {
         LoadDeviceName();
     } catch (const DbError &) {
-        // The designed captions and no stored scanner serve until the settings are saved.
+        // No stored scanner: the first scan asks for one.
     }
     SSTab1->hide();
     gbStartingUp = false;

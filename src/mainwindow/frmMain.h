@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrowseTree.h"
+#include "ContextMenuRules.h"
 #include "GridQueries.h"
 #include "core/NavigationHistory.h"
 
@@ -123,8 +124,7 @@ public slots:
     void tdbgrdVobix_HeaderClick(int column);
     void ptrvwVobix_KeyUp(int index, int keyCode, Qt::KeyboardModifiers shift);
     void ptrvwVobix_MouseMove(int index, Qt::KeyboardModifiers shift, double x, double y);
-    // Shows the menu at `at` unless `showMenu` is false (tests read the entries' states).
-    void ptrvwVobix_NodeRightClick(int index, QTreeWidgetItem *node, double x, double y, bool showMenu = true);
+    void ptrvwVobix_NodeRightClick(int index, QTreeWidgetItem *node, double x, double y);
     void picVobix_Click(int index);
 
     // Commands of the toolbar and the menus.
@@ -158,14 +158,16 @@ private:
     void CreateMenuBar();
     void ConnectContextMenu();
     void ViewOrRun();
+    // Opens a file by its type's open-with rule.
+    void OpenByRule(const QString &path);
     void PrintCurrentDocument();
     // The file a command acts on: the current row of the grid the rule chooses.
     DataGrid *GridWithCurrentRow() const;
     void ConnectTreeEvents();
     void ApplyContextMenuState(QTreeWidgetItem *node);
+    ContextMenuState ContextMenuStateOf(const QTreeWidgetItem *node) const;
     bool HandleTreeEvent(QObject *watched, QEvent *event);
     void HotTrack(TreeControl *tree, Qt::KeyboardModifiers shift, double x, double y);
-    void ListNodeAsNoItem(const QString &suffix);
     void UnlockNode(QTreeWidgetItem *node);
     void LoadPictures();
     void SetNavButton(QLabel *button, const QPixmap &picture, bool disabled);
@@ -174,7 +176,12 @@ private:
     void EmptyViewLabels();
     void RefreshThumbnail(DataGrid *grid, TreeControl *tree, QLabel *sizeLabel, bool searchView);
     bool PassUnlockGate(QTreeWidgetItem *node);
-    void ListNode(QTreeWidgetItem *node);
+    void ListInBrowseGrid(const QString &suffix, const QString &key);
+    // Unlock gate, selection, listing and history entry of a visit; false when the
+    // password was refused.
+    bool VisitNode(QTreeWidgetItem *node, bool select, bool record);
+    bool IsOpenDocumentRow(DataGrid *grid, TreeControl *tree, int row) const;
+    QString SizeText(const GridDataControl *data, int row, bool searchForm) const;
     bool IsBrowseGrid(const DataGrid *grid) const { return grid == tdbgrdVobix; }
     QIcon GridPicture(const GridDataControl *dataControl, int row) const;
 

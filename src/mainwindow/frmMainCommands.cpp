@@ -139,9 +139,7 @@ void frmMain::ViewOrRun()
     const int kind = grid->DataControl()->Value(row, QStringLiteral("FileType")).toInt();
     const QString fileName = grid->DataControl()->Value(row, QStringLiteral("FileName")).toString();
     if (kind < 21) {
-        // Types the built-in viewer shows wait for the viewer; the others go to the desktop.
-        if (!IsOpenWithViewer(fileName.right(3)))
-            TheShell().OpenUrl(QUrl::fromLocalFile(DataFolder() + fileName));
+        OpenByRule(DataFolder() + fileName);
         return;
     }
     const char *refusal = kind == 21 ? "Cannot view a cabinet." : kind == 22 ? "Cannot view a drawer."
@@ -169,10 +167,19 @@ void frmMain::PrintCurrentDocument()
 void frmMain::imgCtrlMain_DoubleClick()
 {
     const QString path = imgCtrlMain->FileName();
-    if (path.isEmpty())
-        return;
-    if (!IsOpenWithViewer(path.right(3)))
-        TheShell().OpenUrl(QUrl::fromLocalFile(path));
+    if (!path.isEmpty())
+        OpenByRule(path);
+}
+
+void frmMain::OpenByRule(const QString &path)
+{
+    try {
+        // Types the built-in viewer shows wait for the viewer; the others go to the desktop.
+        if (!IsOpenWithViewer(path.right(3)))
+            TheShell().OpenUrl(QUrl::fromLocalFile(path));
+    } catch (const DbError &error) {
+        ReportError(error.number, QStringLiteral("Failed to process the user request."));
+    }
 }
 
 void frmMain::mnuToolsSearch_Click()

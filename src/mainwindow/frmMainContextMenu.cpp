@@ -6,17 +6,14 @@
 #include "containers/frmCreate.h"
 #include "core/Database.h"
 #include "core/HoldingArea.h"
-#include "core/Lookups.h"
 #include "core/NodeKeys.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
-#include "platform/Shell.h"
 #include "platform/TreeControl.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QUrl>
 
 namespace {
 bool Confirmed(const QString &question)
@@ -102,10 +99,7 @@ void frmMain::mnuPUView_Click()
         held.Open(QStringLiteral("Select FileType,FileName From OnHold Where SeqNum=") + QString::number(seqNum), gcnDB);
         if (held.Eof())
             return;
-        const QString fileName = held.Field(QStringLiteral("FileName")).toString();
-        // Types the built-in viewer shows wait for the viewer; the others go to the desktop.
-        if (!IsOpenWithViewer(fileName.right(3)))
-            TheShell().OpenUrl(QUrl::fromLocalFile(DataFolder() + fileName));
+        OpenByRule(DataFolder() + held.Field(QStringLiteral("FileName")).toString());
     } catch (const DbError &error) {
         ReportError(error.number, QStringLiteral("Failed to process the user request."));
     }

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <utility>
@@ -89,6 +90,11 @@ void frmMain::FillGrid(GridListing listing, const QString &key, DataGrid *grid, 
         return;
     }
     listingRunning_ = true;
+    const auto runPending = qScopeGuard([this] {
+        listingRunning_ = false;
+        if (pendingListing_)
+            std::exchange(pendingListing_, nullptr)();
+    });
     const bool documents = listing == GridListing::Documents || listing == GridListing::OneDocument;
     try {
         EmptyViewLabels();
@@ -142,9 +148,6 @@ void frmMain::FillGrid(GridListing listing, const QString &key, DataGrid *grid, 
     } catch (const DbError &error) {
         ReportError(error.number, QString::fromLatin1(FailureOf(listing)));
     }
-    listingRunning_ = false;
-    if (pendingListing_)
-        std::exchange(pendingListing_, nullptr)();
 }
 
 void frmMain::SetGridColumns(TreeControl *tree, DataGrid *grid)
@@ -209,33 +212,38 @@ void frmMain::UnlockNode(QTreeWidgetItem *node)
     node->setIcon(0, Pictures.TreeLock(unlockedPicture));
 }
 
-void frmMain::ListNode(QTreeWidgetItem *node)
+// Lists a live item in the browse grid with the filler of its kind; with `key` "-1" the
+// same filler empties the grid, as a refused password does.
+void frmMain::ListInBrowseGrid(const QString &suffix, const QString &key)
 {
-    const QString key = TreeControl::KeyOf(node);
-    const QString suffix = NodeKey::Suffix(key);
     if (suffix == u"C")
         GetDrawersForCab(key, tdbgrdVobix, lblVobix[8]);
     else if (suffix == u"D")
         GetFoldersForDrawer(key, tdbgrdVobix, lblVobix[8]);
     else if (suffix == u"F")
         GetDocsForFolder(key, tdbgrdVobix, lblVobix[8], lblVobix[9]);
-    else if (suffix == u"O")
-        GetDocsForDoc(key, tdbgrdVobix, lblVobix[8], lblVobix[9]);
     else
-        GetDocsForDoc(NodeKey::kNoItem, tdbgrdVobix, lblVobix[8], lblVobix[9]);
+        GetDocsForDoc(key, tdbgrdVobix, lblVobix[8], lblVobix[9]);
 }
 
-// Empties the grid with the filler of the node's own kind, as a refused password does.
-void frmMain::ListNodeAsNoItem(const QString &suffix)
+bool frmMain::VisitNode(QTreeWidgetItem *node, bool select, bool record)
 {
-    if (suffix == u"C")
-        GetDrawersForCab(NodeKey::kNoItem, tdbgrdVobix, lblVobix[8]);
-    else if (suffix == u"D")
-        GetFoldersForDrawer(NodeKey::kNoItem, tdbgrdVobix, lblVobix[8]);
-    else if (suffix == u"F")
-        GetDocsForFolder(NodeKey::kNoItem, tdbgrdVobix, lblVobix[8], lblVobix[9]);
-    else
+    const QString key = TreeControl::KeyOf(node);
+    const QString suffix = NodeKey::Suffix(key);
+    if (!NodeKey::IsLiveItem(key)) {
         GetDocsForDoc(NodeKey::kNoItem, tdbgrdVobix, lblVobix[8], lblVobix[9]);
+        return true;
+    }
+    if (!PassUnlockGate(node)) {
+        ListInBrowseGrid(suffix, NodeKey::kNoItem);
+        return false;
+    }
+    if (select)
+        ptrvwVobix[0]->SelectNode(key);
+    ListInBrowseGrid(suffix, key);
+    if (record)
+        AddKeyHistory(key, *this);
+    return true;
 }
 
 void frmMain::ptrvwVobix_NodeClick(int index, QTreeWidgetItem *node, double x, double y)
@@ -244,36 +252,33 @@ void frmMain::ptrvwVobix_NodeClick(int index, QTreeWidgetItem *node, double x, d
         return;
     tdbgrdVobix->show();
     tdbgrdSearch->hide();
-    const QString key = TreeControl::KeyOf(node);
-    const QString suffix = NodeKey::Suffix(key);
-    if (suffix != u"C" && suffix != u"D" && suffix != u"F" && suffix != u"O") {
-        GetDocsForDoc(NodeKey::kNoItem, tdbgrdVobix, lblVobix[8], lblVobix[9]);
-        return;
-    }
-    if (!PassUnlockGate(node)) {
-        ListNodeAsNoItem(suffix);
-        return;
-    }
-    ptrvwVobix[0]->SelectNode(key);
-    ListNode(node);
-    if (x != 0 && y != 0)
-        AddKeyHistory(key, *this);
+    // Only a click at a real position is a visit; TreeViewClick passes 0, 0.
+    VisitNode(node, true, x != 0 && y != 0);
+}
+
+bool frmMain::IsOpenDocumentRow(DataGrid *grid, TreeControl *tree, int row) const
+{
+    const GridDataControl *data = grid->DataControl();
+    if (row < 0 || data->Value(row, QStringLiteral("FileType")).toInt() >= 21)
+        return false;
+    const QTreeWidgetItem *node = tree->Find(data->Value(row, GridDataControl::IdColumn).toString() + u'O');
+    return !(node && TreeControl::HasLockMark(node));
+}
+
+QString frmMain::SizeText(const GridDataControl *data, int row, bool searchForm) const
+{
+    const QString selected = Kilobytes(data->Value(row, QStringLiteral("FileSize")));
+    const QString total = Kilobytes(mlTotalSize);
+    return searchForm ? QStringLiteral("File size: %1KB,    Total size: %2KB").arg(selected, total)
+                      : QStringLiteral("%1KB  /  %2KB").arg(selected, total);
 }
 
 void frmMain::RefreshThumbnail(DataGrid *grid, TreeControl *tree, QLabel *sizeLabel, bool searchView)
 {
     const int row = grid->Row();
     GridDataControl *data = grid->DataControl();
-    bool counts = row >= 0 && data->Value(row, QStringLiteral("FileType")).toInt() < 21;
-    if (counts) {
-        const QTreeWidgetItem *node = tree->Find(data->Value(row, GridDataControl::IdColumn).toString() + u'O');
-        counts = !(node && TreeControl::HasLockMark(node));
-    }
-    if (counts) {
-        const QString selected = Kilobytes(data->Value(row, QStringLiteral("FileSize")));
-        const QString total = Kilobytes(mlTotalSize);
-        sizeLabel->setText(searchView ? QStringLiteral("File size: %1KB,    Total size: %2KB").arg(selected, total)
-                                      : QStringLiteral("%1KB  /  %2KB").arg(selected, total));
+    if (IsOpenDocumentRow(grid, tree, row)) {
+        sizeLabel->setText(SizeText(data, row, searchView));
         LoadImageFile(data->Value(row, QStringLiteral("FileName")).toString(), imgCtrlMain, false);
     } else {
         imgCtrlMain->SetFileName(QString());
@@ -287,15 +292,9 @@ void frmMain::tdbgrdVobix_RowChange()
     if (row >= 0) {
         lblVobix[8]->setText(QStringLiteral("%1 of %2").arg(row + 1).arg(adatDocs->RecordCount()));
         bool shown = false;
-        if (adatDocs->Value(row, QStringLiteral("FileType")).toInt() < 21) {
-            const QTreeWidgetItem *node =
-                ptrvwVobix[0]->Find(adatDocs->Value(row, GridDataControl::IdColumn).toString() + u'O');
-            if (!(node && TreeControl::HasLockMark(node))) {
-                lblVobix[9]->setText(QStringLiteral("%1KB  /  %2KB")
-                                         .arg(Kilobytes(adatDocs->Value(row, QStringLiteral("FileSize"))),
-                                              Kilobytes(mlTotalSize)));
-                shown = LoadImageFile(adatDocs->Value(row, QStringLiteral("FileName")).toString(), imgCtrlMain, false);
-            }
+        if (IsOpenDocumentRow(tdbgrdVobix, ptrvwVobix[0], row)) {
+            lblVobix[9]->setText(SizeText(adatDocs, row, false));
+            shown = LoadImageFile(adatDocs->Value(row, QStringLiteral("FileName")).toString(), imgCtrlMain, false);
         }
         if (!shown) {
             // Only an image's size is shown beside its thumbnail.

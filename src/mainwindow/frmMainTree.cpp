@@ -92,22 +92,12 @@ void frmMain::ptrvwVobix_KeyUp(int index, int keyCode, Qt::KeyboardModifiers shi
     TreeControl *tree = ptrvwVobix[0];
     QTreeWidgetItem *node = tree->SelectedNode();
     if (node && (keyCode == Qt::Key_Up || keyCode == Qt::Key_Down)) {
-        const QString key = TreeControl::KeyOf(node);
-        const QString suffix = NodeKey::Suffix(key);
-        if (suffix == u"C" || suffix == u"D" || suffix == u"F" || suffix == u"O") {
-            if (!PassUnlockGate(node)) {
-                ListNodeAsNoItem(suffix);
-                return;
-            }
-            ListNode(node);
-            AddKeyHistory(key, *this);
-        } else {
-            GetDocsForDoc(NodeKey::kNoItem, tdbgrdVobix, lblVobix[8], lblVobix[9]);
-        }
+        // The tree has moved its selection already; every visit by key is recorded.
+        if (!VisitNode(node, false, NodeKey::IsLiveItem(TreeControl::KeyOf(node))))
+            return;
     } else if (node && keyCode == Qt::Key_Delete && shift == Qt::NoModifier && !TreeControl::HasLockMark(node)) {
-        ApplyContextMenuState(node);
-        if (mnuPUDel->isEnabled())
-            mnuPUDel->trigger();
+        if (ContextMenuStateOf(node).deleteItem)
+            mnuPUDel_Click();
     }
     tree->setFocus();
 }
@@ -138,21 +128,23 @@ void frmMain::ptrvwVobix_MouseMove(int index, Qt::KeyboardModifiers shift, doubl
         HotTrack(ptrvwVobix[0], shift, x, y);
 }
 
-void frmMain::ApplyContextMenuState(QTreeWidgetItem *node)
+ContextMenuState frmMain::ContextMenuStateOf(const QTreeWidgetItem *node) const
 {
     const QString key = TreeControl::KeyOf(node);
-    QTreeWidgetItem *parent = node->parent();
-    QTreeWidgetItem *grandParent = parent ? parent->parent() : nullptr;
+    const QTreeWidgetItem *parent = node->parent();
+    const QTreeWidgetItem *grandParent = parent ? parent->parent() : nullptr;
     bool deletedItself = false;
-    if (NodeKey::Suffix(key).size() == 2 && key.endsWith(u'R')) {
-        try {
-            deletedItself = IsDeletedItem(key);
-        } catch (const DbError &) {
-            // Unknown: offer neither Delete nor Restore.
-        }
+    try {
+        deletedItself = IsDeletedItem(key);
+    } catch (const DbError &) {
+        // Unknown: offer neither Delete nor Restore.
     }
-    const ContextMenuState state =
-        ContextMenuFor(key, TreeControl::KeyOf(parent), TreeControl::KeyOf(grandParent), deletedItself);
+    return ContextMenuFor(key, TreeControl::KeyOf(parent), TreeControl::KeyOf(grandParent), deletedItself);
+}
+
+void frmMain::ApplyContextMenuState(QTreeWidgetItem *node)
+{
+    const ContextMenuState state = ContextMenuStateOf(node);
     mnuPUCreateCabinet->setEnabled(state.createCabinet);
     mnuPUCreateDrawer->setEnabled(state.createDrawer);
     mnuPUCreateFolder->setEnabled(state.createFolder);
@@ -166,7 +158,7 @@ void frmMain::ApplyContextMenuState(QTreeWidgetItem *node)
     mnuPURoute->setEnabled(state.route);
 }
 
-void frmMain::ptrvwVobix_NodeRightClick(int index, QTreeWidgetItem *node, double x, double y, bool showMenu)
+void frmMain::ptrvwVobix_NodeRightClick(int index, QTreeWidgetItem *node, double x, double y)
 {
     if (index != 0 || !node)
         return;
@@ -177,8 +169,7 @@ void frmMain::ptrvwVobix_NodeRightClick(int index, QTreeWidgetItem *node, double
         return;
     tree->SelectNode(TreeControl::KeyOf(node));
     ApplyContextMenuState(node);
-    if (showMenu)
-        mnuPU->popup(QCursor::pos());
+    mnuPU->popup(QCursor::pos());
 }
 
 void frmMain::tdbgrdVobix_DoubleClick()
@@ -195,6 +186,8 @@ void frmMain::tdbgrdVobix_DoubleClick()
     ptrvwVobix[0]->SelectNode(key);
     TreeViewClick(0, node);
     AddKeyHistory(key, *this);
+    if (kind < 21)
+        cmdTBarBtns_Click(9);
 }
 
 void frmMain::tdbgrdVobix_HeaderClick(int column)

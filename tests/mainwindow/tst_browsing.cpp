@@ -115,12 +115,12 @@ void BrowsingTest::rightClickEnablesByNodeKind()
         bool restoreEnabled;
     } cases[] = {{"000005CR", true, true}, {"000003CR", false, false}, {"000002C", false, false}, {"1OH", true, false}};
     for (const auto &c : cases) {
-        w.main.ptrvwVobix_NodeRightClick(0, w.Node(c.key), 10, 10, false);
+        w.main.ptrvwVobix_NodeRightClick(0, w.Node(c.key), 10, 10);
         QVERIFY2(w.main.mnuPUDel->isEnabled() == c.deleteEnabled, c.key);
         QVERIFY2(w.main.mnuPURestore->isEnabled() == c.restoreEnabled, c.key);
     }
     // The right click visits the node like a click.
-    w.main.ptrvwVobix_NodeRightClick(0, w.Node("000003C"), 10, 10, false);
+    w.main.ptrvwVobix_NodeRightClick(0, w.Node("000003C"), 10, 10);
     QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000003C"));
     QCOMPARE(History().last(), QString("000003C"));
 }
@@ -245,6 +245,16 @@ void BrowsingTest::doubleClickOpensTheRowsItem()
     QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000002F"));
     QCOMPARE(GridNames(w.main), QString("Contract,Invoice April,Invoice March"));
     QCOMPARE(History(), (QStringList{"000002F", "000002F"}));
+    QVERIFY(w.env.openedUrls.isEmpty());  // a folder opens nothing
+
+    // A document row: listed alone, recorded, then opened by its type's rule.
+    w.main.tdbgrdVobix->SetRow(0);  // Contract, a .doc
+    w.main.show();
+    w.main.tdbgrdVobix_DoubleClick();
+    QCOMPARE(GridNames(w.main), QString("Contract"));
+    QCOMPARE(History().last(), QString("00000002O"));
+    QCOMPARE(w.env.openedUrls.size(), 1);
+    QCOMPARE(w.env.openedUrls[0].toLocalFile(), w.env.DataFile("00000002.doc"));
 }
 
 void BrowsingTest::hotTrackingSurvivesRemovedNodes()

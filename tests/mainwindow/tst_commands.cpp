@@ -247,7 +247,7 @@ void CommandsTest::deleteHeldItem()
     QFETCH(int, answer);
     QFETCH(bool, deleted);
     SampleWindow w;
-    w.main.ptrvwVobix_NodeRightClick(0, w.main.ptrvwVobix[0]->Find("2OH"), 10, 10, false);
+    w.main.ptrvwVobix_NodeRightClick(0, w.main.ptrvwVobix[0]->Find("2OH"), 10, 10);
     w.env.answers = {MsgResult(answer)};
     if (byKey)
         w.main.ptrvwVobix_KeyUp(0, Qt::Key_Delete, Qt::NoModifier);
@@ -264,9 +264,14 @@ void CommandsTest::deleteHeldItem()
     rst.Open("SELECT count(*) FROM OnHold WHERE SeqNum=2", gcnDB);
     QCOMPARE(rst.Field(0).toInt(), deleted ? 0 : 1);
 
-    // Delete on the holding folder is not offered: nothing is asked.
+    // Delete is not offered on the holding folder, with Shift held, or on a locked node:
+    // nothing is asked.
     w.env.boxes.clear();
     w.main.ptrvwVobix[0]->SelectNode("000001F");
+    w.main.ptrvwVobix_KeyUp(0, Qt::Key_Delete, Qt::NoModifier);
+    w.main.ptrvwVobix[0]->SelectNode("1OH");
+    w.main.ptrvwVobix_KeyUp(0, Qt::Key_Delete, Qt::ShiftModifier);
+    TreeControl::SetLockMark(w.main.ptrvwVobix[0]->Find("1OH"), true);
     w.main.ptrvwVobix_KeyUp(0, Qt::Key_Delete, Qt::NoModifier);
     QVERIFY(w.env.boxes.isEmpty());
 }

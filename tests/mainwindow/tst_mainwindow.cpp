@@ -51,6 +51,9 @@ private slots:
     void startupReselectsStoredItem();
     void fillersListRowsCounterAndTotal();
     void noItemKeyEmptiesTheGrid();
+    void fillerFailuresReportTheirOwnSentence_data();
+    void fillerFailuresReportTheirOwnSentence();
+    void unloadGoesOnWhenTheKeyCannotBeStored();
     void searchGridListsTheResultTreesChildren();
     void totalsBeyondThirtyTwoBits();
     void listingRequestedDuringListingRunsAfterIt();
@@ -238,6 +241,47 @@ void MainWindowTest::noItemKeyEmptiesTheGrid()
     QCOMPARE(main.TotalSize(), qint64(0));
     QVERIFY(main.imgCtrlMain->FileName().isEmpty());
     QVERIFY(main.imgCtrlMain->isHidden());
+}
+
+void MainWindowTest::fillerFailuresReportTheirOwnSentence_data()
+{
+    QTest::addColumn<QString>("droppedTable");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("drawers") << "Drawer" << "000003C" << " Failed to retrieve documents for the selected document file.";
+    QTest::newRow("folders") << "Folder" << "000002D" << " Failed to retrieve documents for the selected document file.";
+    QTest::newRow("documents of a folder") << "Document" << "000002F" << " Failed to retrieve documents for the selected folder.";
+    QTest::newRow("one document") << "Document" << "00000001O" << " Failed to retrieve document.";
+}
+
+void MainWindowTest::fillerFailuresReportTheirOwnSentence()
+{
+    QFETCH(QString, droppedTable);
+    QFETCH(QString, key);
+    QFETCH(QString, sentence);
+    TestEnvironment env(false);
+    env.LoadSampleFiling();
+    frmMain main;
+    main.MDIForm_Load();
+    env.boxes.clear();
+    gcnDB.Execute("DROP TABLE " + droppedTable);
+    main.TreeViewClick(0, main.ptrvwVobix[0]->Find(key));
+    QCOMPARE(env.boxes.size(), 1);
+    QVERIFY2(env.boxes[0].text.startsWith("Error: ") && env.boxes[0].text.endsWith(sentence), qPrintable(env.boxes[0].text));
+    QCOMPARE(env.boxes[0].icon, MsgIcon::Critical);
+}
+
+void MainWindowTest::unloadGoesOnWhenTheKeyCannotBeStored()
+{
+    TestEnvironment env(false);
+    env.LoadSampleFiling();
+    frmMain main;
+    main.MDIForm_Load();
+    main.ptrvwVobix[0]->SelectNode("000003C");
+    gcnDB.Execute("DROP TABLE SelectedKey");
+    main.MDIForm_Unload();
+    QVERIFY(!gcnDB.IsOpen());
+    QVERIFY(env.boxes.isEmpty());
 }
 
 void MainWindowTest::searchGridListsTheResultTreesChildren()

@@ -9,6 +9,9 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <iterator>
+#include <vector>
+
 namespace {
 const char *const kStatements[] = {
     // Cabinets: Archive is in the recycle bin, Work & Tax is locked.
@@ -53,7 +56,6 @@ const char *const kStatements[] = {
     "INSERT INTO DelDoc (DocumentID, FolderID, Name, Description, DocDate, DocAmt, DocRef, FileName, FileType,"
     " FileSize, Del, DocumentLocked) VALUES"
     " ('00000004', '000002', 'Old Invoice', 'Electricity, 2024', '2024-12-31', 70, 'E-1231', '00000004.tif', 1, 0, 1, 0)",
-    "UPDATE ScannerSetting SET VobixPassword='SECRET' WHERE IdxFld=2",
     "UPDATE SelectedKey SET SelectedKey='000002F'",
 };
 
@@ -115,7 +117,11 @@ QString BuildSampleFiling(const QString &dataFolder, const QString &key)
     QString error;
     if (sqlite3_key(db, keyBytes.constData(), keyBytes.size()) != SQLITE_OK)
         error = QStringLiteral("cannot key the database");
-    for (const char *statement : kStatements) {
+    const QByteArray password = QByteArray("UPDATE ScannerSetting SET VobixPassword='") + kSamplePassword +
+                                "' WHERE IdxFld=2";
+    std::vector<const char *> statements(std::begin(kStatements), std::end(kStatements));
+    statements.push_back(password.constData());
+    for (const char *statement : statements) {
         if (!error.isEmpty())
             break;
         char *message = nullptr;
@@ -129,13 +135,17 @@ QString BuildSampleFiling(const QString &dataFolder, const QString &key)
             break;
         sqlite3_stmt *rows = nullptr;
         const QByteArray select = QByteArray("SELECT rowid, FileName FROM ") + table;
-        sqlite3_prepare_v2(db, select.constData(), -1, &rows, nullptr);
-        while (sqlite3_step(rows) == SQLITE_ROW) {
+        if (sqlite3_prepare_v2(db, select.constData(), -1, &rows, nullptr) != SQLITE_OK) {
+            error = QString::fromUtf8(sqlite3_errmsg(db));
+            break;
+        }
+        while (error.isEmpty() && sqlite3_step(rows) == SQLITE_ROW) {
             const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(rows, 1)));
             const QByteArray update = QByteArray("UPDATE ") + table + " SET FileSize=" +
                                       QByteArray::number(QFileInfo(data.filePath(name)).size()) +
                                       " WHERE rowid=" + QByteArray::number(sqlite3_column_int64(rows, 0));
-            sqlite3_exec(db, update.constData(), nullptr, nullptr, nullptr);
+            if (sqlite3_exec(db, update.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                error = QString::fromUtf8(sqlite3_errmsg(db));
         }
         sqlite3_finalize(rows);
     }

@@ -1,4 +1,4 @@
-// make_fixture APPFOLDER: replaces APPFOLDER/data/VOBIX.db with the sample filing.
+// make_fixture SCHEMA.sql APPFOLDER: replaces APPFOLDER/data/VOBIX.db with the sample filing.
 #include "DatabaseBuilder.h"
 #include "SampleFiling.h"
 #include "core/DatabaseKey.h"

@@ -3,7 +3,9 @@
 #include "TextBox.h"
 #include "core/Artwork.h"
 #include "core/DialogControls.h"
+#include "core/DialogServices.h"
 #include "core/EnsureProgramPassword.h"
+#include "core/Lookups.h"
 #include "core/NodeKeys.h"
 #include "core/Text.h"
 #include "core/TreeNodes.h"
@@ -62,15 +64,6 @@ const DialogTraits &Traits(ContainerKind kind)
 
 const QColor kLockBoxColour(182, 203, 224);
 const QSize kPanelTwips(6510, 3030);
-
-// The hourglass for as long as the save runs, whatever way it ends.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 std::optional<QString> ChosenText(const QComboBox *list)
 {
@@ -265,8 +258,7 @@ void ContainerDialog::FailPreparing(const DbError &error)
 
 void ContainerDialog::SelectAllOnEntry(int index)
 {
-    TextBox *box = index == 0 ? frame_.name : frame_.description;
-    box->selectAll();
+    SelectAllText(index == 0 ? frame_.name : frame_.description);
 }
 
 void ContainerDialog::keyPressEvent(QKeyEvent *event)

@@ -57,13 +57,6 @@ std::span<const Check> ChecksOf(ContainerKind kind)
     return {};
 }
 
-bool HasRow(const QString &sql)
-{
-    Recordset rst;
-    rst.Open(sql, gcnDB);
-    return !rst.Eof();
-}
-
 // Another live item of the name under parents of the chosen names.
 bool NameTaken(const ContainerEntry &entry)
 {
@@ -143,14 +136,6 @@ struct PropertyLiterals {
 };
 
 bool IsSystemCabinet(const QString &cabinetId) { return cabinetId == u"000001" || cabinetId == u"000002"; }
-
-// The first column of the first row, or an empty text.
-QString FirstValue(const QString &sql)
-{
-    Recordset rst;
-    rst.Open(sql, gcnDB);
-    return rst.Eof() || rst.Field(0).isNull() ? QString() : rst.Field(0).toString();
-}
 
 QString LiveName(ContainerKind kind, const QString &id)
 {

@@ -20,12 +20,20 @@ TextBox::TextBox(bool multiLine, int maxLength, QWidget *parent)
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (cutting_)
             return;
-        CutToMaxLength();
+        if (!settingText_)
+            CutToMaxLength();
         emit Changed();
     });
 }
 
-void TextBox::setText(const QString &text) { setPlainText(text); }
+void TextBox::setText(const QString &text)
+{
+    // The limit holds for typing; a stored text longer than it is shown whole, so saving
+    // it unchanged never shortens it.
+    settingText_ = true;
+    setPlainText(text);
+    settingText_ = false;
+}
 
 void TextBox::CutToMaxLength()
 {

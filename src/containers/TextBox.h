@@ -29,4 +29,5 @@ private:
     bool multiLine_;
     int maxLength_;
     bool cutting_ = false;
+    bool settingText_ = false;
 };

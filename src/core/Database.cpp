@@ -26,14 +26,29 @@ bool OpenDatabase()
     }
 }
 
+bool HasRow(const QString &sql)
+{
+    Recordset rst;
+    rst.Open(sql, gcnDB);
+    return !rst.Eof();
+}
+
+QString FirstValue(const QString &sql)
+{
+    Recordset rst;
+    rst.Open(sql, gcnDB);
+    return rst.Eof() || rst.Field(0).isNull() ? QString() : rst.Field(0).toString();
+}
+
 QDate ParseDate(const QString &text)
 {
     const QString trimmed = TrimSpaces(text);
     for (const QString format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("M/d/yyyy"), QStringLiteral("M/d/yy")}) {
         QDate date = QDate::fromString(trimmed, format);
         if (date.isValid()) {
-            // Two-digit years mean this century, as users typing them expect.
-            if (format.endsWith(u"/yy") && date.year() < 2000)
+            // Two-digit years 00-29 are this century's, 30-99 the last one's, so a date
+            // shown as mm/dd/yy reads back as the same date.
+            if (format.endsWith(u"/yy") && date.year() < 1930)
                 date = date.addYears(100);
             return date;
         }

@@ -26,5 +26,10 @@ QString SqlValue(const QVariant &value, SqlKind kind);
 // first NUL and trimmed; anything else unchanged.
 QVariant NullToText(const QVariant &value);
 
+// Whether a lookup statement returns any row.
+bool HasRow(const QString &sql);
+// The first column of the first row as text; empty when there is none or it is Null.
+QString FirstValue(const QString &sql);
+
 // Reads a text as a date in the forms users and files give: yyyy-mm-dd, m/d/yyyy, m/d/yy.
 QDate ParseDate(const QString &text);

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QUrl>
@@ -52,6 +53,9 @@ void ShowHelp(int helpContextId)
     url.setFragment(QString::number(helpContextId));
     TheShell().OpenUrl(url);
 }
+
+WaitCursor::WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 
 void CenterForm(QWidget *form)
 {

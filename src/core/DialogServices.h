@@ -19,6 +19,15 @@ void SetMessageWindowHook(std::function<void(const QString &)> hook);
 void ShowHelp(int helpContextId);
 QString HelpFilePath();
 
+// The hourglass for as long as a command runs, whatever way it ends.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
 // Centres a dialog over the main window, in the band below its toolbar.
 void CenterForm(QWidget *form);
 

@@ -9,6 +9,7 @@
 #include "platform/TreeControl.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 // The held item's sequence number as a bare number for the statements; a key that
@@ -54,11 +55,24 @@ bool DeleteOnHoldDocument(const QString &key, TreeControl &browseTree)
         gcnDB.Execute(QStringLiteral("Delete From OnHold Where SeqNum=") + seqNum);
         if (gcnDB.RowsAffected() != 1)
             ThrowItemGone();
-        // A held file already removed by hand is no reason to keep the row.
+        // The file is set aside, not removed, until the row's deletion is committed, so a
+        // failed commit leaves both in place. A file already removed by hand is no reason
+        // to keep the row.
         const QString heldFile = DataFolder() + fileName;
-        if (!fileName.isEmpty() && QFile::exists(heldFile) && !QFile::remove(heldFile))
+        const QString setAside = heldFile + QStringLiteral(".deleting");
+        const bool hasFile = !fileName.isEmpty() && QFile::exists(heldFile);
+        QFile::remove(setAside);
+        if (hasFile && (!QFileInfo(heldFile).isFile() || !QFile::rename(heldFile, setAside)))
             throw DbError(ErrorNumber::FileIo, QStringLiteral("The held file cannot be deleted."));
-        gcnDB.CommitTrans();
+        try {
+            gcnDB.CommitTrans();
+        } catch (const DbError &) {
+            if (hasFile)
+                QFile::rename(setAside, heldFile);
+            throw;
+        }
+        if (hasFile)
+            QFile::remove(setAside);
 
         RemoveHeldNode(browseTree, nodeKey);
         ShowMessage(QStringLiteral("Successfully deleted the document."));

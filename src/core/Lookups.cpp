@@ -9,15 +9,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
-namespace {
-bool HasRow(const QString &sql)
-{
-    Recordset rst;
-    rst.Open(sql, gcnDB);
-    return !rst.Eof();
-}
-}
 
 QString GetParentID(const QString &key)
 {
@@ -31,11 +24,7 @@ QString GetParentID(const QString &key)
         sql = QStringLiteral("select FolderID from Document where DocumentID=") + id;
     else
         return QString();
-    Recordset rst;
-    rst.Open(sql, gcnDB);
-    if (rst.Eof() || rst.Field(0).isNull())
-        return QString();
-    return rst.Field(0).toString();
+    return FirstValue(sql);
 }
 
 bool NameExists(const QString &name, const QString &parentKey)
@@ -159,3 +148,5 @@ void FillCombo(QComboBox *combo, ComboLevel level, const QString &parentId)
 }
 
 void SelectAllText(QLineEdit *box) { box->setSelection(0, int(box->text().size())); }
+
+void SelectAllText(QPlainTextEdit *box) { box->selectAll(); }

@@ -7,6 +7,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 
 // Small lookups shared by the windows. Unless said otherwise they throw DbError and
 // leave the report to their caller.
@@ -54,4 +55,6 @@ void FillCombo(QComboBox *combo, ComboLevel level, const QString &parentId);
 int ComboIdOf(const QString &id);
 QString IdOfComboId(int comboId);
 
+// Selects a text box's whole text, as the dialogs do when a box gets the focus.
 void SelectAllText(QLineEdit *box);
+void SelectAllText(QPlainTextEdit *box);

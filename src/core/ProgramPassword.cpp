@@ -16,7 +16,8 @@ std::optional<QString> ReadProgramPassword()
     rst.Open(QStringLiteral("select VobixPassword from ScannerSetting where idxfld=2"), gcnDB);
     if (rst.Eof() || rst.Field(0).isNull())
         return std::nullopt;
-    // Older databases may hold blanks here; they never meant a password.
+    // Stored and typed passwords are compared in the same trimmed form, so blanks alone
+    // mean no password.
     const QString stored = NormalisePassword(rst.Field(0).toString());
     if (stored.isEmpty())
         return std::nullopt;

@@ -188,6 +188,13 @@ bool SkinnedDialog::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void SkinnedDialog::mousePressEvent(QMouseEvent *event) { HandleMouse(event); }
+// Only the dialog's own background drags it: presses that labels and panels pass on are
+// not taken for the background.
+void SkinnedDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (!childAt(event->position().toPoint()))
+        HandleMouse(event);
+}
+
 void SkinnedDialog::mouseMoveEvent(QMouseEvent *event) { HandleMouse(event); }
 void SkinnedDialog::mouseReleaseEvent(QMouseEvent *event) { HandleMouse(event); }

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <optional>
 
@@ -70,8 +71,16 @@ QStringList ReadTemplateLines(const QString &path)
         throw DbError(ErrorNumber::FileIo, file.errorString());
     if (content.isEmpty())
         throw DbError(ErrorNumber::FileIo, QStringLiteral("Input past end of file"));
+    // UTF-8 with or without its byte-order mark; a file that is no UTF-8 was written in
+    // a single-byte code page.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(content);
+    if (utf8.hasError())
+        text = QString::fromLatin1(content);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    return QString::fromUtf8(content).split(lineEnd);
+    return text.split(lineEnd);
 }
 
 std::optional<QString> FindLiveContainer(const ContainerLevel &level, const TemplateEntry &entry,
@@ -100,8 +109,10 @@ public:
         if (!entry.level || entry.name.isEmpty())
             return;
         if (entry.level == &kCabinet) {
-            if (!IsReservedCabinetName(entry.name))
-                cabinetId_ = Ensure(kCabinet, entry, QString());
+            // Drawer and folder lines below a cabinet line belong to that cabinet only; after
+            // a reserved name they have none and are skipped.
+            drawerId_.clear();
+            cabinetId_ = IsReservedCabinetName(entry.name) ? QString() : Ensure(kCabinet, entry, QString());
         } else if (entry.level == &kDrawer) {
             // A drawer without a cabinet, or a folder without a drawer, has nowhere to go.
             if (!cabinetId_.isEmpty())

@@ -55,7 +55,8 @@ void frmSplash::Form_Load()
 {
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
-        move((area.width() - width()) / 2, (area.height() - height()) / 2);
+        // Centred on the screen, wherever that screen lies among several.
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
     }
     // Scale the upper picture with the panel, measured while the panel has its design width.
     Picture1->resize(RoundHalfEven(double(width()) / spnlSplash->width() * Picture1->width()), Picture1->height());

@@ -356,10 +356,9 @@ void frmMain::picVobix_Click(int index)
 {
     if ((index != 6 && index != 7) || !NavButtonEnabled(index))
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor hourglass;
     if (index == 6)
         NavigateBack(*this);
     else
         NavigateForward(*this);
-    QGuiApplication::restoreOverrideCursor();
 }

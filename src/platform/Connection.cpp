@@ -65,10 +65,10 @@ int Connection::RowsAffected() const { return db_ ? sqlite3_changes(db_) : 0; }
 void Connection::BeginTrans() { Execute(QStringLiteral("BEGIN IMMEDIATE")); }
 void Connection::CommitTrans() { Execute(QStringLiteral("COMMIT")); }
 
-void Connection::RollbackTrans()
+void Connection::RollbackTrans() noexcept
 {
     if (InTransaction())
-        Execute(QStringLiteral("ROLLBACK"));
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 bool Connection::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }

@@ -25,7 +25,8 @@ public:
     // Takes the write lock at once, so that a second program cannot allocate the same ID.
     void BeginTrans();
     void CommitTrans();
-    void RollbackTrans();
+    // Never throws: it runs in failure paths, and a failed rollback leaves nothing to undo.
+    void RollbackTrans() noexcept;
     bool InTransaction() const;
 
     sqlite3 *Handle() const { return db_; }

@@ -827,13 +827,15 @@ void ContainersTest::textBoxesKeepTheirLimits()
     TextBox name(false, 64);
     int changes = 0;
     connect(&name, &TextBox::Changed, [&] { ++changes; });
-    name.setText(QString(70, 'n'));
-    QCOMPARE(name.text(), QString(64, 'n'));
+    name.setText(QString(64, 'n'));
     QCOMPARE(changes, 1);
     // Typing past the limit keeps what was there.
     name.moveCursor(QTextCursor::Start);
     name.insertPlainText("xy");
     QCOMPARE(name.text(), QString(64, 'n'));
+    // A longer stored name is shown whole, so saving it unchanged cannot shorten it.
+    name.setText(QString(70, 'n'));
+    QCOMPARE(name.text(), QString(70, 'n'));
 
     TextBox description(true, 10);
     description.setText("0123456");

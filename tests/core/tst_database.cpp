@@ -47,6 +47,8 @@ void DatabaseTest::sqlValue_data()
     QTest::newRow("date") << QVariant(QDate(2004, 3, 7)) << 2 << "'2004-03-07'";
     QTest::newRow("typed date") << QVariant("3/7/2004") << 2 << "'2004-03-07'";
     QTest::newRow("iso text date") << QVariant("2004-03-07") << 2 << "'2004-03-07'";
+    QTest::newRow("two-digit year, this century") << QVariant("3/7/04") << 2 << "'2004-03-07'";
+    QTest::newRow("two-digit year, last century") << QVariant("3/7/85") << 2 << "'1985-03-07'";
     QTest::newRow("month 31 is no date") << QVariant("31/12/2004") << 2 << "Null";
     QTest::newRow("no date") << QVariant("someday") << 2 << "Null";
     QTest::newRow("unknown kind") << QVariant("x") << 9 << "";

@@ -26,9 +26,12 @@ public:
         AddPictureButton("Cancel", ButtonRole::Cancel, 1600, 2400, 1260, 420);
         AddPictureButton("", ButtonRole::Close, 4000, 60, 360, 360);
         AddPictureButton("Browse", ButtonRole::Other, 200, 2400, 1260, 420);
+        caption = new QLabel("Name:", this);
+        caption->setGeometry(20, 40, 80, 20);
         ShapeDialogWindow();
     }
     PictureButton *Button(int index) const { return pictureButtons_.at(index); }
+    QLabel *caption;
 
 protected:
     int HelpContextId() const override { return 1009; }
@@ -202,8 +205,10 @@ void DialogsTest::skinnedDialogDragging()
     QVERIFY(dialog.mbDragging);
     QTest::mouseRelease(dialog.imgCreate[1], Qt::LeftButton, {}, QPoint(10, 10));
     QVERIFY(!dialog.mbDragging);
-    // A press on a button does not.
+    // A press on a button or a label does not.
     QTest::mousePress(dialog.Button(0), Qt::LeftButton);
+    QVERIFY(!dialog.mbDragging);
+    QTest::mousePress(dialog.caption, Qt::LeftButton);
     QVERIFY(!dialog.mbDragging);
 }
 

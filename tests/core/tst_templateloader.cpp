@@ -97,12 +97,12 @@ void TemplateLoaderTest::linesBecomeRows_data()
                        "F 000002 000002 2003 a : b :"};
     QTest::newRow("reserved cabinet names in any case")
         << QByteArray("C:Home\r\nD:Tax\r\nC: onhold \r\nD:Bank\r\nC:Recycle\r\nC:RECYCLE:bin\r\nD:Car")
-        << QStringList{"C 000003 Home Null", "D 000002 000003 Tax Null", "D 000003 000003 Bank Null",
-                       "D 000004 000003 Car Null"};
-    QTest::newRow("a folder after a cabinet goes into the last drawer")
+        << QStringList{"C 000003 Home Null", "D 000002 000003 Tax Null"};
+    QTest::newRow("a folder after a cabinet line needs a drawer of that cabinet")
         << QByteArray("C:Home\r\nD:Tax\r\nC:Work\r\nF:Receipts")
-        << QStringList{"C 000003 Home Null", "C 000004 Work Null", "D 000002 000003 Tax Null",
-                       "F 000002 000002 Receipts Null"};
+        << QStringList{"C 000003 Home Null", "C 000004 Work Null", "D 000002 000003 Tax Null"};
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "C:Home\r\nD:Tax\r\nF:2003") << homeTax2003;
+    QTest::newRow("single-byte code page") << QByteArray("C:Caf\xE9") << QStringList{"C 000003 Caf\u00e9 Null"};
     QTest::newRow("drawer and folder without a parent are skipped")
         << QByteArray("D:Tax\r\nF:2003\r\nC:Home\r\nF:Loose\r\nD:Bank\r\nF:Jan")
         << QStringList{"C 000003 Home Null", "D 000002 000003 Bank Null", "F 000002 000002 Jan Null"};

@@ -8,9 +8,11 @@
 #include "core/frmAbout.h"
 #include "mainwindow/DataGrid.h"
 #include "mainwindow/frmMain.h"
+#include "platform/ImageControl.h"
 #include "platform/TreeControl.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QFileDialog>
 #include <QFile>
 #include <QtTest>
@@ -88,6 +90,27 @@ void CommandsTest::viewRunInTheSearchView()
     w.env.openedUrls.clear();
     w.main.mnuToolsView->trigger();
     QVERIFY(w.env.openedUrls.isEmpty());
+
+    // With a result listed, View/Run acts on the search grid's current row.
+    TreeControl *results = w.main.ptrvwSearch[0];
+    results->AddNode("", "000002F", "Electricity", QIcon());
+    results->AddNode("000002F", "00000002O", "Contract", QIcon());
+    results->AddNode("000002F", "00000001O", "Invoice March", QIcon());
+    results->SelectNode("000002F");
+    w.main.GetDocsForFolder("000002F", w.main.tdbgrdSearch, w.main.lblVobix[4], w.main.lblVobix[5]);
+    w.main.tdbgrdSearch->SetRow(0);
+    w.main.mnuToolsView->trigger();
+    QCOMPARE(w.env.openedUrls.size(), 1);
+    QCOMPARE(w.env.openedUrls[0].toLocalFile(), w.env.DataFile("00000002.doc"));
+
+    // Switching views refreshes the thumbnail and writes the search view's size form.
+    w.main.tdbgrdSearch->SetRow(1);
+    w.main.Image2_MouseMove(1000, 200);
+    w.main.Image2_Click();
+    w.main.mnuToolsSearch_Click();
+    QVERIFY(w.main.lblVobix[5]->text().startsWith("File size: "));
+    QVERIFY(w.main.lblVobix[5]->text().contains("KB,    Total size: "));
+    QVERIFY(w.main.imgCtrlMain->isVisible());
 }
 
 void CommandsTest::print_data()

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
+
+#include <memory>
 #include <QFile>
 
 namespace {
@@ -31,14 +33,20 @@ private:
 
 void WhenModalShown(std::function<void(QWidget *)> action)
 {
+    // Gives up after a while, so a dialog that never comes cannot act on a later test's.
+    constexpr int kPollMs = 5;
+    constexpr int kGiveUpMs = 10000;
     auto *poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, action = std::move(action)] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            poll->stop();
-            poll->deleteLater();
+    poll->setInterval(kPollMs);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, waited, action = std::move(action)] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal && (*waited += kPollMs) < kGiveUpMs)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (modal)
             action(modal);
-        }
     });
     poll->start();
 }

@@ -155,6 +155,17 @@ std::optional<Refusal> ValidateContainer(const ContainerEntry &entry, const std:
     return std::nullopt;
 }
 
+std::optional<QString> FindLiveContainer(ContainerKind kind, const QString &name, const QString &parentId)
+{
+    const KindTraits &traits = Traits(kind);
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE Name=%3").arg(traits.idColumn, traits.table, Text(name));
+    if (!traits.parentColumn.isEmpty())
+        sql += QStringLiteral(" AND %1=%2").arg(traits.parentColumn, Text(parentId));
+    sql += QStringLiteral(" AND Del=0");
+    const QString id = FirstValue(sql);
+    return id.isEmpty() ? std::nullopt : std::optional(id);
+}
+
 QString InsertContainer(ContainerKind kind, const QString &parentId, const ContainerInput &input, QString *statement)
 {
     const KindTraits &traits = Traits(kind);

@@ -49,6 +49,10 @@ std::optional<Refusal> ValidateContainer(const ContainerEntry &entry, const std:
 QString InsertContainer(ContainerKind kind, const QString &parentId, const ContainerInput &input,
                         QString *statement = nullptr);
 
+// The ID of the live item of that name under `parentId` (ignored for a cabinet); the
+// comparison ignores case and surrounding blanks.
+std::optional<QString> FindLiveContainer(ContainerKind kind, const QString &name, const QString &parentId);
+
 // Writes the properties over the row of `id`. An ID without a row is a failure, not a save.
 void UpdateContainer(ContainerKind kind, const QString &id, const ContainerInput &input,
                      QString *statement = nullptr);

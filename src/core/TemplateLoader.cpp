@@ -19,19 +19,13 @@ namespace {
 // One level of the hierarchy as the loader reads and writes it.
 struct ContainerLevel {
     ContainerKind containerKind;
-    QString table;
-    QString idColumn;
-    QString parentColumn;  // empty for a cabinet
-    QString kind;
+    QString kind;  // the node key's letter
     int picture;
 };
 
-const ContainerLevel kCabinet{ContainerKind::Cabinet, QStringLiteral("Cabinet"), QStringLiteral("CabinetID"), QString(),
-                              QStringLiteral("C"), 1};
-const ContainerLevel kDrawer{ContainerKind::Drawer, QStringLiteral("Drawer"), QStringLiteral("DrawerID"),
-                             QStringLiteral("CabinetID"), QStringLiteral("D"), 2};
-const ContainerLevel kFolder{ContainerKind::Folder, QStringLiteral("Folder"), QStringLiteral("FolderID"),
-                             QStringLiteral("DrawerID"), QStringLiteral("F"), 3};
+const ContainerLevel kCabinet{ContainerKind::Cabinet, QStringLiteral("C"), 1};
+const ContainerLevel kDrawer{ContainerKind::Drawer, QStringLiteral("D"), 2};
+const ContainerLevel kFolder{ContainerKind::Folder, QStringLiteral("F"), 3};
 
 struct TemplateEntry {
     const ContainerLevel *level = nullptr;  // nullptr: a line to ignore
@@ -83,21 +77,6 @@ QStringList ReadTemplateLines(const QString &path)
     return text.split(lineEnd);
 }
 
-std::optional<QString> FindLiveContainer(const ContainerLevel &level, const TemplateEntry &entry,
-                                         const QString &parentId)
-{
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE Name=%3")
-                      .arg(level.idColumn, level.table, SqlValue(entry.name, SqlKind::Text));
-    if (!level.parentColumn.isEmpty())
-        sql += QStringLiteral(" AND %1=%2").arg(level.parentColumn, SqlValue(parentId, SqlKind::Text));
-    sql += QStringLiteral(" AND Del=0");
-    Recordset rst;
-    rst.Open(sql, gcnDB);
-    if (rst.Eof())
-        return std::nullopt;
-    return rst.Field(0).toString();
-}
-
 // Where the loader stands in the hierarchy while it reads the file.
 class TemplateLoad {
 public:
@@ -125,7 +104,7 @@ public:
 private:
     QString Ensure(const ContainerLevel &level, const TemplateEntry &entry, const QString &parentId)
     {
-        if (const auto existing = FindLiveContainer(level, entry, parentId))
+        if (const auto existing = FindLiveContainer(level.containerKind, entry.name, parentId))
             return *existing;
         const QString id = InsertContainer(level.containerKind, parentId,
                                            {entry.name, entry.description, QDate::currentDate(), false});

@@ -226,6 +226,7 @@ void frmMain::CreateViews(QWidget *client)
     adatDocs->SetPictureSource([this](int row) { return GridPicture(adatDocs, row); });
     tdbgrdVobix = new DataGrid(adatDocs, picTabs);
     tdbgrdVobix->setObjectName(QStringLiteral("tdbgrdVobix"));
+    tdbgrdVobix->setGeometry(TwipsRect(3795, 690, 7955, 3000));
     connect(tdbgrdVobix, &DataGrid::RowChange, this, &frmMain::tdbgrdVobix_RowChange);
 
     imgCtrlMain = new ImageControl(picTabs);
@@ -343,6 +344,11 @@ void frmMain::CreateSearchView()
     adatSearch->SetPictureSource([this](int row) { return GridPicture(adatSearch, row); });
     tdbgrdSearch = new DataGrid(adatSearch, picTabs);
     tdbgrdSearch->setObjectName(QStringLiteral("tdbgrdSearch"));
+    tdbgrdSearch->setGeometry(tdbgrdVobix->geometry());
+    // The design column widths: the document layout at the design size, kept until a
+    // selection lays the columns out again.
+    SetGridColumns(ptrvwVobix[0], tdbgrdVobix);
+    SetGridColumns(ptrvwSearch[0], tdbgrdSearch);
     for (QWidget *control : std::initializer_list<QWidget *>{SSTab1, cmdVobix[0], cmdVobix[1], cmdLocate, lblVobix[7],
                                                               ptrvwSearch[0], tdbgrdSearch})
         control->hide();

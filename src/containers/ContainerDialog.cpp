@@ -205,13 +205,6 @@ void ContainerDialog::PrepareToEdit(const QString &key)
     GetItemInfo();
 }
 
-int ContainerDialog::exec()
-{
-    if (closedByPreparing_)
-        return QDialog::Rejected;
-    return SkinnedDialog::exec();
-}
-
 int ContainerDialog::HelpContextId() const
 {
     const DialogTraits &traits = Traits(kind_);
@@ -252,8 +245,7 @@ void ContainerDialog::ChooseEntry(QComboBox *list, const QString &text)
 void ContainerDialog::FailPreparing(const DbError &error)
 {
     ReportError(error.number, QStringLiteral("Failed to retrieve the properties."));
-    closedByPreparing_ = true;
-    reject();
+    RefuseToOpen();
 }
 
 void ContainerDialog::SelectAllOnEntry(int index)

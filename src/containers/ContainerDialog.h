@@ -29,9 +29,6 @@ public:
     // 1, 2, 3 create a cabinet, drawer, folder; 11, 12, 13 edit one.
     short miCrType = 0;
 
-    // Does not open once a preparing method has failed and closed the dialog.
-    int exec() override;
-
     // As the create commands prepare the dialog; a new drawer or folder starts in the
     // parents of the browse tree's selected node `selectedKey` (empty when none is).
     void PrepareToCreate(const QString &selectedKey = QString());
@@ -131,5 +128,4 @@ private:
     void ListInGrid(const QString &key) const;
 
     ContainerKind kind_;
-    bool closedByPreparing_ = false;
 };

@@ -67,6 +67,14 @@ std::array<PictureButton *, 3> SkinnedDialog::AddOkCancelClose(const QString &ar
     return buttons;
 }
 
+int SkinnedDialog::exec() { return refusedToOpen_ ? QDialog::Rejected : QDialog::exec(); }
+
+void SkinnedDialog::RefuseToOpen()
+{
+    refusedToOpen_ = true;
+    reject();
+}
+
 void SkinnedDialog::Buttons_MouseEnter(int index)
 {
     PictureButton *button = pictureButtons_.at(index);

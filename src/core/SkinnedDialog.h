@@ -21,6 +21,9 @@ public:
 
     explicit SkinnedDialog(QWidget *parent = nullptr);
 
+    // Does not open once its preparation has failed and said so (RefuseToOpen).
+    int exec() override;
+
     // imgCreate(1) is the background; element 0, where a dialog has it, is its tab picture.
     std::array<QLabel *, 2> imgCreate{};
     // imgLstCreate(0): the small close button; imgLstCreate(1): the wide command buttons.
@@ -42,6 +45,8 @@ public:
 
 protected:
     virtual int HelpContextId() const = 0;
+    // Its preparation failed and the user has been told: the dialog closes and will not open.
+    void RefuseToOpen();
 
     // Creates a picture button of the array at a place and size given in twips.
     PictureButton *AddPictureButton(const QString &caption, ButtonRole role, int left, int top, int width,
@@ -66,4 +71,5 @@ private:
     bool HandleMouse(QEvent *event);
 
     std::vector<ButtonRole> buttonRoles_;
+    bool refusedToOpen_ = false;
 };

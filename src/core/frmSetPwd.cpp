@@ -58,17 +58,12 @@ void frmSetPwd::LoadCurrentPassword()
 {
     try {
         msStoredPassword = ReadProgramPassword().value_or(QString());
-        mbPasswordRead = true;
     } catch (const DbError &error) {
         ReportError(error.number, QStringLiteral("Failed to retrieve current password settings."));
+        // The password it would replace is unknown: an empty previous password must not
+        // be taken for it.
+        RefuseToOpen();
     }
-}
-
-int frmSetPwd::exec()
-{
-    if (!mbPasswordRead)
-        return QDialog::Rejected;
-    return SkinnedDialog::exec();
 }
 
 void frmSetPwd::cmdSetPwd_Click(int index)

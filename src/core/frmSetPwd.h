@@ -26,10 +26,6 @@ public:
     // The stored password as read at load; empty when none is set.
     QString msStoredPassword;
 
-    // Does not open when the stored password could not be read: the password it would
-    // replace is unknown then, so an empty previous password must not be taken for it.
-    int exec() override;
-
 public slots:
     void Form_Load();
     void cmdSetPwd_Click(int index);
@@ -40,6 +36,4 @@ protected:
 private:
     void LoadCurrentPassword();
     void TryUpdatePassword();
-
-    bool mbPasswordRead = false;
 };

@@ -39,20 +39,3 @@ QLineEdit *AddPasswordBox(QWidget *parent, const QString &name, int maxLength, i
     PlaceInTwips(box, left, top, width, height);
     return box;
 }
-
-void SetBackgroundColour(QWidget *widget, const QColor &colour)
-{
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    // Buttons (check boxes among them) fill their background from another role.
-    palette.setColor(widget->backgroundRole(), colour);
-    widget->setPalette(palette);
-}
-
-void SetTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Colours.h"
+
 #include <QString>
 
 class QColor;
@@ -22,6 +24,3 @@ QLabel *AddLabel(QWidget *parent, const QString &name, const QString &caption, i
 // A text box that shows "*" for each character typed and takes at most `maxLength`.
 QLineEdit *AddPasswordBox(QWidget *parent, const QString &name, int maxLength, int left, int top, int width,
                           int height);
-
-void SetBackgroundColour(QWidget *widget, const QColor &colour);
-void SetTextColour(QWidget *widget, const QColor &colour);

@@ -3,6 +3,7 @@
 #include "Artwork.h"
 #include "DialogServices.h"
 #include "Globals.h"
+#include "platform/Colours.h"
 #include "platform/MsgBox.h"
 #include "platform/Panel3D.h"
 #include "platform/PictureButton.h"
@@ -39,10 +40,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
 {
     setObjectName(QStringLiteral("frmAbout"));
     setFixedSize(TwipsToPixels(7680), TwipsToPixels(3990));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(128, 128, 128));
-    setPalette(palette);
+    SetBackgroundColour(this, QColor(128, 128, 128));
 
     spnlSplash = new Panel3D(this);
     spnlSplash->setObjectName(QStringLiteral("spnlSplash"));

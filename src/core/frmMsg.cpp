@@ -1,6 +1,7 @@
 #include "frmMsg.h"
 
 #include "DialogServices.h"
+#include "platform/Colours.h"
 #include "platform/Twips.h"
 
 #include <QLabel>
@@ -34,10 +35,7 @@ frmMsg::frmMsg(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWind
 void frmMsg::Form_Load()
 {
     CenterForm(this);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(182, 203, 224));
-    setPalette(palette);
+    SetBackgroundColour(this, QColor(182, 203, 224));
 }
 
 void frmMsg::tmr_Timer() { done(QDialog::Accepted); }

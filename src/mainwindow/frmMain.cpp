@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/Lookups.h"
 #include "core/NodeKeys.h"
+#include "platform/Colours.h"
 #include "platform/DbError.h"
 #include "platform/ImageControl.h"
 #include "platform/TreeControl.h"
@@ -50,15 +51,6 @@ QLabel *NewLabel(QWidget *parent, const QString &name, const QString &text = QSt
     return label;
 }
 
-void SetBackground(QWidget *widget, const QColor &colour)
-{
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    palette.setColor(QPalette::Base, colour);
-    palette.setColor(QPalette::Button, colour);
-    widget->setPalette(palette);
-}
 }
 
 // The toolbar buttons' places, in twips.
@@ -84,7 +76,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    SetBackground(client, palette().color(QPalette::Dark));
+    SetBackgroundColour(client, palette().color(QPalette::Dark));
     setCentralWidget(client);
     LoadPictures();
     CreateToolbar(client);
@@ -132,7 +124,7 @@ void frmMain::CreateToolbar(QWidget *client)
     picToolBar = new QWidget(client);
     picToolBar->setObjectName(QStringLiteral("picToolBar"));
     picToolBar->setGeometry(TwipsRect(0, 0, 11880, 780));
-    SetBackground(picToolBar, QColor(192, 192, 192));
+    SetBackgroundColour(picToolBar, QColor(192, 192, 192));
 
     cbarVobix = new QWidget(picToolBar);
     cbarVobix->setObjectName(QStringLiteral("cbarVobix"));
@@ -233,7 +225,7 @@ void frmMain::CreateViews(QWidget *client)
     imgCtrlMain->setObjectName(QStringLiteral("imgCtrlMain"));
     imgCtrlMain->resize(TwipsToPixels(1425), TwipsToPixels(1425));
     imgCtrlMain->setToolTip(QStringLiteral("Thumbnail image"));
-    SetBackground(imgCtrlMain, Qt::white);
+    SetBackgroundColour(imgCtrlMain, Qt::white);
     imgCtrlMain->hide();
 
     // Hidden picture sources of the grids' type column.
@@ -359,9 +351,9 @@ void frmMain::MDIForm_Load()
 {
     gsVerMajor = QStringLiteral("2");
     gsVerMinor = QStringLiteral("1");
-    SetBackground(picTabs, QColor(204, 204, 204));
-    SetBackground(picVobix[6], QColor(51, 102, 153));
-    SetBackground(picVobix[7], QColor(51, 102, 153));
+    SetBackgroundColour(picTabs, QColor(204, 204, 204));
+    SetBackgroundColour(picVobix[6], QColor(51, 102, 153));
+    SetBackgroundColour(picVobix[7], QColor(51, 102, 153));
     gbStartingUp = true;
     OpenDatabase();
 
@@ -377,7 +369,7 @@ void frmMain::MDIForm_Load()
     for (TreeControl *tree : {ptrvwVobix[0], ptrvwSearch[0]}) {
         tree->setRootIsDecorated(true);
         tree->setIndentation(16);
-        SetBackground(tree, QColor(238, 242, 246));
+        SetBackgroundColour(tree, QColor(238, 242, 246));
     }
 
     try {
@@ -397,9 +389,9 @@ void frmMain::MDIForm_Load()
         combo->setCurrentIndex(0);
 
     tdbgrdSearch->move(tdbgrdVobix->pos());
-    SetBackground(cmdDate[0], QColor(0, 88, 176));
-    SetBackground(cmdDate[1], QColor(0, 88, 176));
-    SetBackground(SSTab1, QColor(182, 203, 224));
+    SetBackgroundColour(cmdDate[0], QColor(0, 88, 176));
+    SetBackgroundColour(cmdDate[1], QColor(0, 88, 176));
+    SetBackgroundColour(SSTab1, QColor(182, 203, 224));
     ptrvwSearch[0]->hide();
     tdbgrdSearch->hide();
     try {

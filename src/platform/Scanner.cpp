@@ -1,0 +1,295 @@
+#include "Scanner.h"
+
+#include <QCoreApplication>
+
+#include <sane/sane.h>
+#include <sane/saneopts.h>
+
+#include <cstring>
+#include <optional>
+
+namespace {
+// SANE is started once for the run and ended with it.
+class SaneSession {
+public:
+    SaneSession() { status_ = sane_init(nullptr, nullptr); }
+    ~SaneSession()
+    {
+        if (status_ == SANE_STATUS_GOOD)
+            sane_exit();
+    }
+    SANE_Status Status() const { return status_; }
+
+private:
+    SANE_Status status_;
+};
+
+void EnsureSane()
+{
+    static SaneSession session;
+    if (session.Status() != SANE_STATUS_GOOD)
+        throw ScannerError(session.Status(), QString::fromLatin1(sane_strstatus(session.Status())));
+}
+
+void Check(SANE_Status status)
+{
+    if (status != SANE_STATUS_GOOD)
+        throw ScannerError(status, QString::fromLatin1(sane_strstatus(status)));
+}
+
+QStringList DeviceNames()
+{
+    EnsureSane();
+    const SANE_Device **devices = nullptr;
+    Check(sane_get_devices(&devices, SANE_FALSE));
+    QStringList names;
+    for (int i = 0; devices && devices[i]; ++i)
+        names << QString::fromLocal8Bit(devices[i]->name);
+    return names;
+}
+
+struct Option {
+    SANE_Int number;
+    const SANE_Option_Descriptor *descriptor;
+};
+
+// The device's option of that name, when it has one that can be set now.
+std::optional<Option> SettableOption(SANE_Handle handle, const char *name)
+{
+    SANE_Int count = 0;
+    if (sane_control_option(handle, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD)
+        return std::nullopt;
+    for (SANE_Int n = 1; n < count; ++n) {
+        const SANE_Option_Descriptor *descriptor = sane_get_option_descriptor(handle, n);
+        if (descriptor && descriptor->name && std::strcmp(descriptor->name, name) == 0 &&
+            SANE_OPTION_IS_ACTIVE(descriptor->cap) && SANE_OPTION_IS_SETTABLE(descriptor->cap))
+            return Option{n, descriptor};
+    }
+    return std::nullopt;
+}
+
+QStringList OfferedTexts(const Option &option)
+{
+    QStringList texts;
+    if (option.descriptor->constraint_type == SANE_CONSTRAINT_STRING_LIST)
+        for (const SANE_String_Const *entry = option.descriptor->constraint.string_list; *entry; ++entry)
+            texts << QString::fromLatin1(*entry);
+    return texts;
+}
+
+QString TextValue(SANE_Handle handle, const Option &option)
+{
+    QByteArray value(option.descriptor->size + 1, '\0');
+    if (sane_control_option(handle, option.number, SANE_ACTION_GET_VALUE, value.data(), nullptr) != SANE_STATUS_GOOD)
+        return QString();
+    return QString::fromLatin1(value.constData());
+}
+
+// Sets a text option where the device offers that text; false where it does not.
+bool SetText(SANE_Handle handle, const char *name, const QString &text)
+{
+    const std::optional<Option> option = SettableOption(handle, name);
+    if (!option || !OfferedTexts(*option).contains(text))
+        return false;
+    QByteArray value = text.toLatin1();
+    value.resize(std::max<qsizetype>(option->descriptor->size, value.size() + 1), '\0');
+    Check(sane_control_option(handle, option->number, SANE_ACTION_SET_VALUE, value.data(), nullptr));
+    return true;
+}
+
+// Sets a whole-number or fixed-point option, kept inside the range the device allows.
+void SetNumber(SANE_Handle handle, const char *name, int number)
+{
+    const std::optional<Option> option = SettableOption(handle, name);
+    if (!option)
+        return;
+    const SANE_Option_Descriptor *descriptor = option->descriptor;
+    const bool fixed = descriptor->type == SANE_TYPE_FIXED;
+    if (!fixed && descriptor->type != SANE_TYPE_INT)
+        return;
+    SANE_Word value = fixed ? SANE_FIX(number) : number;
+    if (descriptor->constraint_type == SANE_CONSTRAINT_RANGE)
+        value = std::clamp(value, descriptor->constraint.range->min, descriptor->constraint.range->max);
+    Check(sane_control_option(handle, option->number, SANE_ACTION_SET_VALUE, &value, nullptr));
+}
+
+bool IsFeeder(const QString &source)
+{
+    return source.contains(QLatin1String("feeder"), Qt::CaseInsensitive) ||
+           source.contains(QLatin1String("adf"), Qt::CaseInsensitive);
+}
+
+void CopyRows(QImage &image, const QByteArray &data, int bytesPerLine, int rowBytes)
+{
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), data.constData() + qsizetype(y) * bytesPerLine, rowBytes);
+}
+
+// One frame's bytes as an image: 1-bit black and white, 8- or 16-bit grey, or 8-bit RGB.
+QImage FrameImage(const SANE_Parameters &parameters, const QByteArray &data)
+{
+    const int width = parameters.pixels_per_line;
+    const int bytesPerLine = parameters.bytes_per_line;
+    const int lines = bytesPerLine > 0 ? int(data.size() / bytesPerLine) : 0;
+    const bool grey = parameters.format == SANE_FRAME_GRAY;
+    const bool rgb = parameters.format == SANE_FRAME_RGB;
+    QImage image;
+    int rowBytes = 0;
+    if (grey && parameters.depth == 1) {
+        image = QImage(width, lines, QImage::Format_Mono);
+        // SANE's bilevel bits are 1 for black.
+        image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        rowBytes = (width + 7) / 8;
+    } else if (grey && parameters.depth == 8) {
+        image = QImage(width, lines, QImage::Format_Grayscale8);
+        rowBytes = width;
+    } else if (grey && parameters.depth == 16) {
+        image = QImage(width, lines, QImage::Format_Grayscale16);
+        rowBytes = width * 2;
+    } else if (rgb && parameters.depth == 8) {
+        image = QImage(width, lines, QImage::Format_RGB888);
+        rowBytes = width * 3;
+    } else {
+        throw ScannerError(SANE_STATUS_UNSUPPORTED,
+                           QStringLiteral("The scanner delivers pages in a form this program does not read."));
+    }
+    if (image.isNull() || rowBytes > bytesPerLine)
+        throw ScannerError(SANE_STATUS_NO_MEM, QStringLiteral("The scanned page cannot be held."));
+    CopyRows(image, data, bytesPerLine, rowBytes);
+    return image;
+}
+
+// Ends the device's acquisition however reading ends.
+class AcquisitionGuard {
+public:
+    explicit AcquisitionGuard(SANE_Handle handle) : handle_(handle) {}
+    ~AcquisitionGuard() { sane_cancel(handle_); }
+    AcquisitionGuard(const AcquisitionGuard &) = delete;
+    AcquisitionGuard &operator=(const AcquisitionGuard &) = delete;
+
+private:
+    SANE_Handle handle_;
+};
+}
+
+Scanner::Scanner(QObject *parent) : QObject(parent) {}
+
+Scanner::~Scanner() { CloseSource(); }
+
+int Scanner::SourceCount() const { return int(DeviceNames().size()); }
+
+QString Scanner::SourceName(int index) const { return DeviceNames().value(index); }
+
+void Scanner::SelectSource(const QString &name)
+{
+    EnsureSane();
+    CloseSource();
+    SANE_Handle handle = nullptr;
+    Check(sane_open(name.toLocal8Bit().constData(), &handle));
+    handle_ = handle;
+    sourceName_ = name;
+    if (const std::optional<Option> source = SettableOption(handle, SANE_NAME_SCAN_SOURCE)) {
+        defaultFeedSource_ = TextValue(handle, *source);
+        for (const QString &offered : OfferedTexts(*source))
+            if (IsFeeder(offered)) {
+                feederSource_ = offered;
+                break;
+            }
+    }
+}
+
+void Scanner::CloseSource()
+{
+    if (handle_)
+        sane_close(handle_);
+    handle_ = nullptr;
+    sourceName_.clear();
+    defaultFeedSource_.clear();
+    feederSource_.clear();
+}
+
+void Scanner::ApplySettings()
+{
+    // The mode goes first: a device may offer other depths and resolutions per mode.
+    switch (pixelType_) {
+    case BlackAndWhite:
+        if (!SetText(handle_, SANE_NAME_SCAN_MODE, QStringLiteral(SANE_VALUE_SCAN_MODE_LINEART))) {
+            SetText(handle_, SANE_NAME_SCAN_MODE, QStringLiteral(SANE_VALUE_SCAN_MODE_GRAY));
+            SetNumber(handle_, SANE_NAME_BIT_DEPTH, 1);
+        }
+        break;
+    case Grey:
+        SetText(handle_, SANE_NAME_SCAN_MODE, QStringLiteral(SANE_VALUE_SCAN_MODE_GRAY));
+        SetNumber(handle_, SANE_NAME_BIT_DEPTH, 8);
+        break;
+    case FullColour:
+    case Palette:
+        SetText(handle_, SANE_NAME_SCAN_MODE, QStringLiteral(SANE_VALUE_SCAN_MODE_COLOR));
+        SetNumber(handle_, SANE_NAME_BIT_DEPTH, 8);
+        break;
+    default:
+        break;
+    }
+    if (resolution_ > 0)
+        SetNumber(handle_, SANE_NAME_SCAN_RESOLUTION, resolution_);
+    ChooseFeederOrDefault();
+}
+
+void Scanner::ChooseFeederOrDefault()
+{
+    const QString wanted = maxPages_ > 1 && !feederSource_.isEmpty() ? feederSource_ : defaultFeedSource_;
+    if (!wanted.isEmpty())
+        SetText(handle_, SANE_NAME_SCAN_SOURCE, wanted);
+}
+
+void Scanner::Acquire(bool)
+{
+    if (!handle_)
+        throw ScannerError(SANE_STATUS_INVAL, QStringLiteral("No scanner has been chosen."));
+    ApplySettings();
+    // Without a feeder every start would scan the glass again: one page is all there is.
+    const int pages = feederSource_.isEmpty() ? 1 : std::max(1, maxPages_);
+    AcquisitionGuard guard(handle_);
+    for (int page = 0; page < pages; ++page)
+        if (!AcquirePage())
+            break;
+}
+
+bool Scanner::AcquirePage()
+{
+    const SANE_Status started = sane_start(handle_);
+    if (started == SANE_STATUS_NO_DOCS || started == SANE_STATUS_CANCELLED)
+        return false;
+    Check(started);
+    SANE_Parameters parameters{};
+    Check(sane_get_parameters(handle_, &parameters));
+    if (!parameters.last_frame)
+        throw ScannerError(SANE_STATUS_UNSUPPORTED,
+                           QStringLiteral("The scanner delivers colours in separate passes, which this program does not read."));
+
+    QByteArray data;
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        SANE_Int length = 0;
+        const SANE_Status status =
+            sane_read(handle_, reinterpret_cast<SANE_Byte *>(buffer.data()), SANE_Int(buffer.size()), &length);
+        if (status == SANE_STATUS_EOF)
+            break;
+        if (status == SANE_STATUS_CANCELLED)
+            return false;
+        Check(status);
+        data.append(buffer.constData(), length);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    QImage page = FrameImage(parameters, data);
+    if (pixelType_ == Palette)
+        page = page.convertToFormat(QImage::Format_Indexed8);
+    if (resolution_ > 0) {
+        const int dotsPerMetre = int(std::lround(resolution_ / 0.0254));
+        page.setDotsPerMeterX(dotsPerMetre);
+        page.setDotsPerMeterY(dotsPerMetre);
+    }
+    emit ImageAcquired(1, 0, page);
+    return true;
+}

@@ -161,7 +161,7 @@ void SkinnedDialog::Form_MouseUp() { mbDragging = false; }
 
 void SkinnedDialog::Form_KeyUp(int key)
 {
-    if (key == kF1)
+    if (key == kF1 && HelpContextId() > 0)
         ShowHelp(HelpContextId());
 }
 

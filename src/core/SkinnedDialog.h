@@ -44,6 +44,7 @@ public:
     void Buttons_MouseLeave(int index);
 
 protected:
+    // 0 for a dialog without a help topic of its own: F1 does nothing there.
     virtual int HelpContextId() const = 0;
     // Its preparation failed and the user has been told: the dialog closes and will not open.
     void RefuseToOpen();

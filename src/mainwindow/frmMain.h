@@ -136,6 +136,7 @@ public slots:
     void mnuHelpVobix_Click();
     void mnuHelpAbout_Click();
     void mnuFileExit_Click();
+    void mnuFileSelScanner_Click();
 
     // Context-menu commands on the browse tree's selected node.
     void mnuPUCreateCabinet_Click();

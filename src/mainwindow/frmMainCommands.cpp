@@ -2,6 +2,7 @@
 #include "frmMain.h"
 
 #include "DataGrid.h"
+#include "capture/frmSelScan.h"
 #include "containers/frmCrDr.h"
 #include "containers/frmCrFol.h"
 #include "containers/frmCreate.h"
@@ -80,6 +81,7 @@ void frmMain::CreateMenuBar()
     connect(mnuHelpVobix, &QAction::triggered, this, &frmMain::mnuHelpVobix_Click);
     connect(mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuHelpAbout_Click);
     connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
+    connect(mnuFileSelScanner, &QAction::triggered, this, &frmMain::mnuFileSelScanner_Click);
 
     for (int index = 0; index < 12; ++index) {
         connect(cmdTBarBtns[index], &QToolButton::clicked, this, [this, index] { cmdTBarBtns_Click(index); });
@@ -213,3 +215,10 @@ void frmMain::mnuHelpAbout_Click()
 }
 
 void frmMain::mnuFileExit_Click() { close(); }
+
+void frmMain::mnuFileSelScanner_Click()
+{
+    // Plain mode: the choice is only stored, no scan dialog is told.
+    frmSelScan selectScanner(this);
+    selectScanner.exec();
+}

@@ -1,0 +1,40 @@
+#include "support/SaneTestBackend.h"
+#include "support/TestEnvironment.h"
+
+#include "capture/frmSelScan.h"
+#include "core/Globals.h"
+
+#include <QListWidget>
+#include <QtTest>
+
+// A machine without any scanner.
+class SelScanNoScannerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyListKeepsAskingUntilCancelled()
+    {
+        SaneTestBackend none("");
+        TestEnvironment env;
+        gsDeviceName.clear();
+        bool scanDocs = true;
+        frmSelScan dialog;
+        dialog.mbFromDocScreen = true;
+        dialog.mbScanDocs = &scanDocs;
+        dialog.show();
+        QCOMPARE(dialog.lstSelScan->count(), 0);
+        QVERIFY(env.boxes.isEmpty());
+
+        dialog.cmdSelScan_Click(0);
+        dialog.cmdSelScan_Click(0);
+        QCOMPARE(env.BoxTexts(), QStringList(2, "Please select a TWAIN device."));
+        QVERIFY(dialog.isVisible());
+
+        dialog.cmdSelScan_Click(1);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(scanDocs, false);
+        QCOMPARE(gsDeviceName, QString());
+    }
+};
+
+QTEST_MAIN(SelScanNoScannerTest)
+#include "tst_selscan_noscanner.moc"

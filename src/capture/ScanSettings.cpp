@@ -1,6 +1,70 @@
 #include "ScanSettings.h"
 
 #include "core/Database.h"
+#include "platform/DbError.h"
+
+namespace {
+// As a list reports a position it does not hold.
+constexpr int kInvalidPropertyValue = 380;
+constexpr int kJpeg = 1;
+
+int ListPosition(const Recordset &rst, const char *column, ScanList list)
+{
+    const int position = rst.Field(QString::fromLatin1(column)).toInt();
+    if (position < 0 || position >= ScanListEntries(list).size())
+        throw DbError(kInvalidPropertyValue, QStringLiteral("Invalid property value"));
+    return position;
+}
+}
+
+QStringList ScanListEntries(ScanList list)
+{
+    switch (list) {
+    case ScanList::ObjectType:
+        return {QStringLiteral("Document"), QStringLiteral("Photo (256)"), QStringLiteral("Photo (Full Color)")};
+    case ScanList::Colours:
+        return {QStringLiteral("Black & White"), QStringLiteral("Grey"), QStringLiteral("Full Color"),
+                QStringLiteral("Palette Color")};
+    case ScanList::Compression:
+        return {QStringLiteral("No Compression"), QStringLiteral("Huffman"), QStringLiteral("Packbits"),
+                QStringLiteral("CCITT Group 3"), QStringLiteral("CCITT Group 4")};
+    case ScanList::FileType:
+        return {QStringLiteral("Bitmap (.bmp)"), QStringLiteral("JPEG (.jpg)"), QStringLiteral("TIFF (.tif)")};
+    }
+    return {};
+}
+
+std::optional<ScanSettings> ReadCurrentScanSettings()
+{
+    Recordset rst;
+    rst.Open(QStringLiteral("Select * from ScannerSetting where idxfld=2"), gcnDB);
+    if (rst.Eof())
+        return std::nullopt;
+    ScanSettings settings;
+    settings.objectType = ListPosition(rst, "ObjectType", ScanList::ObjectType);
+    settings.colours = ListPosition(rst, "ColorType", ScanList::Colours);
+    settings.compression = ListPosition(rst, "CompressionType", ScanList::Compression);
+    settings.fileType = ListPosition(rst, "FileType", ScanList::FileType);
+    settings.resolution = rst.Field(QStringLiteral("Resolution")).toInt();
+    settings.quality = rst.Field(QStringLiteral("Quality")).toInt();
+    settings.pages = rst.Field(QStringLiteral("Pages")).toInt();
+    return settings;
+}
+
+std::optional<ObjectTypePreset> PresetFor(int objectType)
+{
+    switch (objectType) {
+    case 0: return ObjectTypePreset{0, 1, 2, 100, 75};
+    case 1: return ObjectTypePreset{3, 1, 1, 100, 75};
+    case 2: return ObjectTypePreset{2, 1, 1, 200, 75};
+    default: return std::nullopt;
+    }
+}
+
+bool RefusesMultiPageJpeg(int fileType, bool multiPage, bool remindMeLater)
+{
+    return fileType == kJpeg && multiPage && !remindMeLater;
+}
 
 void StoreDeviceName(const QString &name)
 {

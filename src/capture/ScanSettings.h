@@ -1,10 +1,49 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
-// The stored scan settings and the rules around them, without a window.
+// The stored scan settings and the rules around them, without a window. The list columns
+// of ScannerSetting hold 0-based positions in the lists below.
+
+enum class ScanList { ObjectType, Colours, Compression, FileType };
+// The entries of a list, in their stored order.
+QStringList ScanListEntries(ScanList list);
+
+// Slider ranges.
+constexpr int kMaxResolution = 300;
+constexpr int kMaxQuality = 99;
+
+struct ScanSettings {
+    int objectType = 0;
+    int colours = 0;
+    int compression = 0;
+    int fileType = 0;
+    int resolution = 0;
+    int quality = 0;
+    // 1 single page; anything else multi-page.
+    int pages = 1;
+};
+
+// The current settings (row IdxFld 2), or nothing when that row is missing. Throws DbError,
+// also when a list column holds a position outside its list.
+std::optional<ScanSettings> ReadCurrentScanSettings();
+
+// What choosing an object type sets.
+struct ObjectTypePreset {
+    int colours;
+    int compression;
+    int fileType;
+    int resolution;
+    int quality;
+};
+std::optional<ObjectTypePreset> PresetFor(int objectType);
+
+// JPEG holds one page: a multi-page scan may use it only when its pages go one by one into
+// the holding area (Remind Me Later).
+bool RefusesMultiPageJpeg(int fileType, bool multiPage, bool remindMeLater);
 
 // Makes `name` the program's scanner: both settings rows get it. Throws DbError.
 void StoreDeviceName(const QString &name);

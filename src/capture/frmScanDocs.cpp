@@ -1,0 +1,264 @@
+#include "frmScanDocs.h"
+
+#include "ScanSettings.h"
+#include "core/Artwork.h"
+#include "core/DialogControls.h"
+#include "core/DialogServices.h"
+#include "platform/DbError.h"
+#include "platform/ImageControl.h"
+#include "platform/MsgBox.h"
+#include "platform/PictureButton.h"
+#include "platform/Scanner.h"
+#include "platform/Twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+
+namespace {
+const QColor kPanelColour(182, 203, 224);
+constexpr int kFrameLeft = 120;
+constexpr int kFrameWidth = 3840;
+constexpr int kInFrameWidth = 3600;
+
+QGroupBox *AddFrame(QWidget *panel, int index, const QString &title, int top, int height)
+{
+    auto *frame = new QGroupBox(title, panel);
+    frame->setObjectName(QStringLiteral("fraSettings%1").arg(index));
+    PlaceInTwips(frame, kFrameLeft, top, kFrameWidth, height);
+    return frame;
+}
+
+QComboBox *AddList(QGroupBox *frame, int index, ScanList list)
+{
+    auto *combo = new QComboBox(frame);
+    combo->setObjectName(QStringLiteral("cboScanDocs%1").arg(index));
+    combo->setEditable(false);
+    combo->addItems(ScanListEntries(list));
+    PlaceInTwips(combo, 120, 300, kInFrameWidth, 330);
+    return combo;
+}
+
+QSlider *AddSlider(QGroupBox *frame, int index, int maximum, int designed)
+{
+    auto *slider = new QSlider(Qt::Horizontal, frame);
+    slider->setObjectName(QStringLiteral("sldrScanDocs%1").arg(index));
+    slider->setRange(0, maximum);
+    slider->setTickPosition(QSlider::TicksBelow);
+    slider->setTickInterval(50);
+    slider->setPageStep(10);
+    slider->setValue(designed);
+    PlaceInTwips(slider, 120, 300, 2880, 450);
+    return slider;
+}
+}
+
+frmScanDocs::frmScanDocs(QWidget *parent) : SkinnedDialog(parent)
+{
+    setObjectName(QStringLiteral("frmScanDocs"));
+    setFixedSize(TwipsToPixels(11880), TwipsToPixels(8505));
+    setFont(SansSerifFont(9.75));
+
+    lblScan[10] = AddLabel(this, QStringLiteral("lblScan10"), QString(), 240, 135, 6000, 300);
+    lblScan[10]->setFont(SansSerifFont(9.75, true));
+    lblScan[8] = AddLabel(this, QStringLiteral("lblScan8"), QString(), 240, 585, 4000, 300);
+    lblScan[8]->setFont(SansSerifFont(9.75, true));
+    SetTextColour(lblScan[8], Qt::white);
+
+    BuildPanel();
+
+    imgView = new ImageControl(this);
+    imgView->setObjectName(QStringLiteral("imgView"));
+    PlaceInTwips(imgView, 4380, 900, 7350, 6930);
+    imgScan1 = new Scanner(this);
+
+    // The document properties the save-document step fills; never shown here.
+    for (int i = 0; i < 6; ++i) {
+        txtScanDocs[i] = new QLineEdit(this);
+        txtScanDocs[i]->setObjectName(QStringLiteral("txtScanDocs%1").arg(i));
+        txtScanDocs[i]->hide();
+    }
+    dtpScanDocs[0] = new QDateEdit(this);
+    dtpScanDocs[0]->setObjectName(QStringLiteral("dtpScanDocs0"));
+    dtpScanDocs[0]->hide();
+    chkScanDocs[1] = new QCheckBox(QStringLiteral("Lock:"), this);
+    chkScanDocs[1]->setObjectName(QStringLiteral("chkScanDocs1"));
+    chkScanDocs[1]->hide();
+
+    const int high = 420, wide = 1260;
+    cmdScan[0] = AddPictureButton(QStringLiteral("Save"), ButtonRole::Confirm, 10470, 7965, wide, high);
+    cmdScan[1] = AddPictureButton(QStringLiteral("Cancel"), ButtonRole::Cancel, 9090, 7965, wide, high);
+    cmdScan[2] = AddPictureButton(QString(), ButtonRole::Close, 11460, 60, 360, 360);
+    cmdScan[3] = AddPictureButton(QStringLiteral("&Settings"), ButtonRole::Other, 7710, 7965, wide, high);
+    cmdScan[4] = AddPictureButton(QStringLiteral("S&can"), ButtonRole::Other, 1530, 7965, wide, high);
+    for (int i = 0; i < 5; ++i) {
+        cmdScan[i]->setObjectName(QStringLiteral("cmdScan%1").arg(i));
+        connect(cmdScan[i], &PictureButton::clicked, this, [this, i] { cmdScan_Click(i); });
+    }
+    // The system settings are reached from the main window only.
+    cmdScan[3]->hide();
+
+    Form_Load();
+}
+
+void frmScanDocs::BuildPanel()
+{
+    picCreate = new QLabel(this);
+    picCreate->setObjectName(QStringLiteral("picCreate0"));
+    PlaceInTwips(picCreate, 120, 900, 4080, 6930);
+    picCreate->setPixmap(DialogPanelPicture(picCreate->size()));
+
+    fraSettings[0] = AddFrame(picCreate, 0, QStringLiteral("Object Type"), 120, 750);
+    cboScanDocs[0] = AddList(fraSettings[0], 0, ScanList::ObjectType);
+    fraSettings[1] = AddFrame(picCreate, 1, QStringLiteral("About Colors"), 930, 750);
+    cboScanDocs[1] = AddList(fraSettings[1], 1, ScanList::Colours);
+    fraSettings[4] = AddFrame(picCreate, 4, QStringLiteral("File Type"), 1740, 750);
+    cboScanDocs[3] = AddList(fraSettings[4], 3, ScanList::FileType);
+    fraSettings[3] = AddFrame(picCreate, 3, QStringLiteral("Compression Type"), 2550, 750);
+    cboScanDocs[2] = AddList(fraSettings[3], 2, ScanList::Compression);
+
+    fraSettings[2] = AddFrame(picCreate, 2, QStringLiteral("Scanning resolution (dpi)"), 3360, 900);
+    sldrScanDocs[0] = AddSlider(fraSettings[2], 0, kMaxResolution, 100);
+    lblScanDocs[0] = AddLabel(fraSettings[2], QStringLiteral("lblScanDocs0"), QStringLiteral("dpi"), 3120, 390, 600, 285);
+    fraSettings[5] = AddFrame(picCreate, 5, QStringLiteral("Quality"), 4320, 900);
+    sldrScanDocs[2] = AddSlider(fraSettings[5], 2, kMaxQuality, 99);
+    lblScanDocs[8] = AddLabel(fraSettings[5], QStringLiteral("lblScanDocs8"), QStringLiteral("dpi"), 3120, 390, 600, 285);
+
+    fraSettings[6] = AddFrame(picCreate, 6, QStringLiteral("Page Type"), 5280, 690);
+    optScanDocs[6] = new QRadioButton(QStringLiteral("Single Page"), fraSettings[6]);
+    optScanDocs[6]->setObjectName(QStringLiteral("optScanDocs6"));
+    PlaceInTwips(optScanDocs[6], 120, 300, 1700, 300);
+    optScanDocs[7] = new QRadioButton(QStringLiteral("Multi-page"), fraSettings[6]);
+    optScanDocs[7]->setObjectName(QStringLiteral("optScanDocs7"));
+    PlaceInTwips(optScanDocs[7], 2040, 300, 1700, 300);
+
+    chkScanDocs[0] = new QCheckBox(QStringLiteral("Remind Me Later"), picCreate);
+    chkScanDocs[0]->setObjectName(QStringLiteral("chkScanDocs0"));
+    // The box stands at the right of its text.
+    chkScanDocs[0]->setLayoutDirection(Qt::RightToLeft);
+    PlaceInTwips(chkScanDocs[0], kFrameLeft, 6120, 2400, 330);
+
+    for (int i = 0; i < 4; ++i)
+        connect(cboScanDocs[i], &QComboBox::activated, this, [this, i] { cboScanDocs_Click(i); });
+    for (int i : {0, 2})
+        connect(sldrScanDocs[i], &QSlider::valueChanged, this, [this, i] { sldrScanDocs_Click(i); });
+}
+
+void frmScanDocs::OpenToScan(const QString &selectedKey)
+{
+    frmScanDocs workstation(MainWindowWidget());
+    workstation.miCrType = 4;
+    workstation.msKey = selectedKey;
+    workstation.setWindowTitle(QStringLiteral("Scan Document(s)"));
+    workstation.lblScan[10]->setText(QStringLiteral("Scan Document(s)"));
+    workstation.lblScan[8]->setText(QStringLiteral("Scanner/Image Properties:"));
+    workstation.SetNewItemToScan();
+    workstation.exec();
+}
+
+void frmScanDocs::Form_Load()
+{
+    CenterForm(this);
+    for (QWidget *control : std::initializer_list<QWidget *>{optScanDocs[6], optScanDocs[7], chkScanDocs[0],
+                                                             chkScanDocs[1], imgView}) {
+        control->setAutoFillBackground(true);
+        SetBackgroundColour(control, kPanelColour);
+    }
+    dtpScanDocs[0]->setDate(QDate::currentDate());
+    FillScanSettingLists();
+    ShapeDialogWindow();
+}
+
+void frmScanDocs::FillScanSettingLists()
+{
+    mbLoadingSettings = true;
+    cboScanDocs[0]->setCurrentIndex(0);
+    cboScanDocs[1]->setCurrentIndex(0);
+    cboScanDocs[2]->setCurrentIndex(1);
+    cboScanDocs[3]->setCurrentIndex(2);
+    mbLoadingSettings = false;
+}
+
+void frmScanDocs::SetNewItemToScan()
+{
+    std::optional<ScanSettings> settings;
+    try {
+        settings = ReadCurrentScanSettings();
+    } catch (const DbError &error) {
+        ReportError(error.number, QStringLiteral("Failed to retrieve the properties."));
+        RefuseToOpen();
+        return;
+    }
+    if (!settings)
+        return;
+    mbLoadingSettings = true;
+    cboScanDocs[0]->setCurrentIndex(settings->objectType);
+    cboScanDocs[1]->setCurrentIndex(settings->colours);
+    cboScanDocs[2]->setCurrentIndex(settings->compression);
+    cboScanDocs[3]->setCurrentIndex(settings->fileType);
+    SetSlider(0, settings->resolution);
+    SetSlider(2, settings->quality);
+    optScanDocs[settings->pages == 1 ? 6 : 7]->setChecked(true);
+    mbLoadingSettings = false;
+}
+
+void frmScanDocs::cboScanDocs_Click(int index)
+{
+    // Only the object type sets the others, so presets never cascade.
+    if (mbLoadingSettings || index != 0 || cboScanDocs[0]->currentIndex() < 0)
+        return;
+    const std::optional<ObjectTypePreset> preset = PresetFor(cboScanDocs[0]->currentIndex());
+    if (!preset)
+        return;
+    cboScanDocs[1]->setCurrentIndex(preset->colours);
+    cboScanDocs[2]->setCurrentIndex(preset->compression);
+    cboScanDocs[3]->setCurrentIndex(preset->fileType);
+    SetSlider(0, preset->resolution);
+    SetSlider(2, preset->quality);
+}
+
+void frmScanDocs::SetSlider(int index, int value)
+{
+    {
+        const QSignalBlocker quiet(sldrScanDocs[index]);
+        sldrScanDocs[index]->setValue(value);
+    }
+    sldrScanDocs_Click(index);
+}
+
+void frmScanDocs::sldrScanDocs_Click(int index)
+{
+    if (index != 0 && index != 2)
+        return;
+    QLabel *label = lblScanDocs[index == 0 ? 0 : 8];
+    label->clear();
+    fraSettings[index == 0 ? 2 : 5]->repaint();
+    sldrScanDocs[index]->repaint();
+    if (index == 2)
+        LetPendingMessagesRun();
+    label->setText(QString::number(sldrScanDocs[index]->value()));
+}
+
+bool frmScanDocs::CheckMultiPageFileType()
+{
+    if (!RefusesMultiPageJpeg(cboScanDocs[3]->currentIndex(), optScanDocs[7]->isChecked(),
+                              chkScanDocs[0]->isChecked()))
+        return true;
+    MsgBox(QStringLiteral("Cannot scan multiple pages in to JPEG file. Select TIFF file format."),
+           MsgIcon::Information);
+    return false;
+}
+
+void frmScanDocs::cmdScan_Click(int index)
+{
+    // Cancel and the close box leave at once, without asking about an unsaved image.
+    if (index == 1 || index == 2)
+        reject();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/SkinnedDialog.h"
+
+#include <array>
+
+class ImageControl;
+class PictureButton;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSlider;
+class Scanner;
+
+// The scan workstation: the settings panel with its object-type presets, the preview, and
+// the hidden property fields that the save-document step fills.
+class frmScanDocs : public SkinnedDialog {
+    Q_OBJECT
+public:
+    explicit frmScanDocs(QWidget *parent = nullptr);
+
+    // As the main window opens it: target key of the selected node, mode 4, captions,
+    // the stored settings, shown modally unless they could not be read.
+    static void OpenToScan(const QString &selectedKey);
+
+    // Node key of the target.
+    QString msKey;
+    // 4: a new scan.
+    short miCrType = 0;
+
+    // 8 the panel's heading, 10 the title.
+    std::array<QLabel *, 11> lblScan{};
+    QLabel *picCreate;
+    // 0 Object Type, 1 About Colors, 2 resolution, 3 Compression Type, 4 File Type,
+    // 5 Quality, 6 Page Type.
+    std::array<QGroupBox *, 7> fraSettings{};
+    // 0 object type, 1 colours, 2 compression, 3 file type.
+    std::array<QComboBox *, 4> cboScanDocs{};
+    // 0 resolution, 2 quality.
+    std::array<QSlider *, 3> sldrScanDocs{};
+    // 0 resolution value, 8 quality value.
+    std::array<QLabel *, 9> lblScanDocs{};
+    // 6 "Single Page", 7 "Multi-page".
+    std::array<QRadioButton *, 8> optScanDocs{};
+    // 0 "Remind Me Later"; 1 "Lock:", hidden.
+    std::array<QCheckBox *, 2> chkScanDocs{};
+    // Hidden document properties.
+    std::array<QLineEdit *, 6> txtScanDocs{};
+    std::array<QDateEdit *, 1> dtpScanDocs{};
+    ImageControl *imgView;
+    Scanner *imgScan1;
+    // 0 Save, 1 Cancel, 2 close, 3 "&Settings" (never shown), 4 Scan.
+    std::array<PictureButton *, 5> cmdScan{};
+
+    // Loads the stored scan settings into the panel; a failure closes the workstation.
+    void SetNewItemToScan();
+    // False, after saying so, when the panel asks for several pages in one JPEG file.
+    bool CheckMultiPageFileType();
+
+public slots:
+    void Form_Load();
+    void cboScanDocs_Click(int index);
+    void sldrScanDocs_Click(int index);
+    void cmdScan_Click(int index);
+
+protected:
+    int HelpContextId() const override { return 1011; }
+
+private:
+    void BuildPanel();
+    void FillScanSettingLists();
+    void SetSlider(int index, int value);
+
+    bool mbLoadingSettings = false;
+};

@@ -94,14 +94,14 @@ int main(int argc, char **argv)
     timer.start();
     if (!viewer.LoadImage(path, true))
         return 2;
-    viewer.ImgEdtView->repaint();
+    viewer.ImgEdtView->viewport()->grab();
     const double openMs = timer.nsecsElapsed() / 1e6;
 
     double slowestPageMs = 0, totalPageMs = 0;
     for (int step = 1; step < kPages; ++step) {
         timer.restart();
         viewer.tbarView_ButtonClick(12);
-        viewer.ImgEdtView->repaint();
+        viewer.ImgEdtView->viewport()->grab();
         const double ms = timer.nsecsElapsed() / 1e6;
         slowestPageMs = std::max(slowestPageMs, ms);
         totalPageMs += ms;

@@ -10,6 +10,47 @@
 
 namespace {
 const QImage kNoImage;
+
+// A bilevel page reduced for the screen: each screen pixel is the share of white in the page
+// pixels it covers, so thin strokes stay visible. Much quicker than smoothing a colour copy.
+QImage ReducedBilevel(const QImage &page, const QSize &size)
+{
+    const QImage bits = page.format() == QImage::Format_Mono ? page : page.convertToFormat(QImage::Format_Mono);
+    const bool oneIsBlack = bits.colorCount() < 2 || qGray(bits.color(1)) < qGray(bits.color(0));
+    const uchar whiteByte = oneIsBlack ? 0x00 : 0xff;
+    const int width = bits.width(), height = bits.height();
+    std::vector<int> columnOf(static_cast<std::size_t>(width));
+    std::vector<int> columnWidth(static_cast<std::size_t>(size.width()), 0);
+    for (int x = 0; x < width; ++x) {
+        columnOf[std::size_t(x)] = std::min(size.width() - 1, int(qint64(x) * size.width() / width));
+        ++columnWidth[std::size_t(columnOf[std::size_t(x)])];
+    }
+    QImage reduced(size, QImage::Format_Grayscale8);
+    std::vector<int> black(std::size_t(size.width()));
+    for (int row = 0; row < size.height(); ++row) {
+        const int first = int(qint64(row) * height / size.height());
+        const int last = std::max(first + 1, int(qint64(row + 1) * height / size.height()));
+        std::fill(black.begin(), black.end(), 0);
+        for (int y = first; y < last && y < height; ++y) {
+            const uchar *line = bits.constScanLine(y);
+            for (int x = 0; x < width; x += 8) {
+                const uchar byte = line[x >> 3];
+                if (byte == whiteByte)
+                    continue;
+                for (int bit = 0; bit < 8 && x + bit < width; ++bit)
+                    if (((byte >> (7 - bit)) & 1) == (oneIsBlack ? 1 : 0))
+                        ++black[std::size_t(columnOf[std::size_t(x + bit)])];
+            }
+        }
+        uchar *target = reduced.scanLine(row);
+        const int rows = last - first;
+        for (int x = 0; x < size.width(); ++x) {
+            const int covered = std::max(1, rows * columnWidth[std::size_t(x)]);
+            target[x] = uchar(255 - 255 * black[std::size_t(x)] / covered);
+        }
+    }
+    return reduced;
+}
 }
 
 ImageControl::ImageControl(QWidget *parent) : QAbstractScrollArea(parent)
@@ -203,8 +244,9 @@ void ImageControl::paintEvent(QPaintEvent *)
     // A reduced page is smoothed once, so thin strokes of a bilevel scan stay visible.
     if (shownKey_ != image.cacheKey() || shownScale_ != scale) {
         const QSize size = (QSizeF(image.size()) * scale).toSize().expandedTo(QSize(1, 1));
-        shown_ = image.convertToFormat(QImage::Format_RGB32).scaled(size, Qt::IgnoreAspectRatio,
-                                                                    Qt::SmoothTransformation);
+        shown_ = image.depth() == 1 ? ReducedBilevel(image, size)
+                                    : image.convertToFormat(QImage::Format_RGB32)
+                                          .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         shownKey_ = image.cacheKey();
         shownScale_ = scale;
     }

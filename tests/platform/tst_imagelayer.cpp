@@ -69,6 +69,7 @@ private slots:
     void leastDepthOfDrawnPage();
     void sourceRectangleCutsThePage();
     void rotationTurnsQuarterAndKeepsDepth();
+    void thinStrokesStayVisibleWhenReduced();
 };
 
 void ImageLayerTest::tiffRoundTrip_data()
@@ -292,6 +293,24 @@ void ImageLayerTest::rotationTurnsQuarterAndKeepsDepth()
     QCOMPARE(control.Resolution(), 300);
     control.Rotate(QColor(255, 0, 0), 27000);
     QVERIFY(SamePixels(control.Image(), page));
+}
+
+void ImageLayerTest::thinStrokesStayVisibleWhenReduced()
+{
+    // A one-pixel rule across a large bilevel page, shown at a tenth of its size.
+    QImage page = BilevelPage(1000, 1000);
+    page.fill(0);
+    for (int x = 0; x < 1000; ++x)
+        page.setPixel(x, 503, 1);
+    ImageControl control;
+    control.resize(100, 100);
+    control.SetDocument(QStringLiteral("x.tif"), ImageFileContent{"tiff", {page}, 0});
+    const QImage shown = control.viewport()->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < shown.height(); ++y)
+        darkest = std::min(darkest, qGray(shown.pixel(50, y)));
+    QVERIFY(darkest < 240);
+    QCOMPARE(qGray(shown.pixel(50, 10)), 255);
 }
 
 QTEST_MAIN(ImageLayerTest)

@@ -301,7 +301,13 @@ int WriteImageFile(const QString &path, const std::vector<QImage> &pages, const 
         return ImageError::AccessError;
     temporary.close();
     const QString temporaryPath = temporary.fileName();
-    if (!WritePages(temporaryPath, pages, format, settings) || !SyncFile(temporaryPath))
+    // The new file takes the old one's permissions, or those of a newly made file.
+    const QFileInfo old(path);
+    const QFileDevice::Permissions permissions =
+        old.exists() ? old.permissions()
+                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!WritePages(temporaryPath, pages, format, settings) || !QFile::setPermissions(temporaryPath, permissions) ||
+        !SyncFile(temporaryPath))
         return ImageError::AccessError;
     if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) != 0)
         return ImageError::AccessError;

@@ -257,6 +257,8 @@ void ViewerTest::save()
     QCOMPARE(WriteImageFile(env.DataFile(file), {page}, format, {TiffCompression::Group4, 90}), 0);
     gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
                   "('00000001', '000001', 'Doc', '" + file + "', 1, 1, 0)");
+    QVERIFY(QFile::setPermissions(env.DataFile(file), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions permissions = QFileInfo(env.DataFile(file)).permissions();
     frmDocView viewer;
     QVERIFY(viewer.LoadImage(file, false));
     viewer.SetDrawLTBS(5, true);  // wide enough to survive JPEG's smoothing
@@ -280,6 +282,7 @@ void ViewerTest::save()
     }
     QCOMPARE(FirstValue("SELECT FileSize FROM Document WHERE DocumentID='00000001'").toLongLong(),
              QFileInfo(env.DataFile(file)).size());
+    QCOMPARE(QFileInfo(env.DataFile(file)).permissions(), permissions);
 }
 
 void ViewerTest::saveKeepsPagesInOrderAndTwiceAlike()

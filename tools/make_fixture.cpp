@@ -1,6 +1,7 @@
 // make_fixture SCHEMA.sql APPFOLDER: replaces APPFOLDER/data/VOBIX.db with the sample filing.
 #include "DatabaseBuilder.h"
 #include "SampleFiling.h"
+#include "SampleScan.h"
 #include "core/DatabaseKey.h"
 
 #include <QDir>
@@ -24,6 +25,8 @@ int main(int argc, char *argv[])
     QString error = BuildDatabaseFile(QString::fromLocal8Bit(argv[1]), database, QString::fromLatin1(kDatabasePassword));
     if (error.isEmpty())
         error = BuildSampleFiling(data, QString::fromLatin1(kDatabasePassword));
+    if (error.isEmpty())
+        error = AddSampleScan(data, QString::fromLatin1(kDatabasePassword));
     if (!error.isEmpty()) {
         std::fprintf(stderr, "make_fixture: %s\n", qPrintable(error));
         return 1;

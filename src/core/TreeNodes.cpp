@@ -34,5 +34,7 @@ void AddTreeNode(const QString &name, const QString &id, const QString &parentId
 
 bool LoadImageFile(const QString &fileName, ImageControl *image, bool fullPath)
 {
+    image->SetDisplay(false);
+    image->SetZoomMode(ImageControl::BestFit);
     return image->SetFileName(fullPath ? fileName : DataFolder() + fileName);
 }

@@ -549,10 +549,6 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
             if (watched == cmdTBarBtns[index])
                 cmdTBarBtns_MouseEnter(index);
     }
-    if (watched == imgCtrlMain && event->type() == QEvent::MouseButtonDblClick) {
-        imgCtrlMain_DoubleClick();
-        return true;
-    }
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) {
         const QPointF at = static_cast<QMouseEvent *>(event)->position() * kTwipsPerPixel;
         if (watched == Image2) {

@@ -159,8 +159,6 @@ private:
     void CreateMenuBar();
     void ConnectContextMenu();
     void ViewOrRun();
-    // Opens a file by its type's open-with rule.
-    void OpenByRule(const QString &path);
     void PrintCurrentDocument();
     // The file a command acts on: the current row of the grid the rule chooses.
     DataGrid *GridWithCurrentRow() const;

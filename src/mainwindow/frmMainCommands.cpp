@@ -8,6 +8,7 @@
 #include "containers/frmCreate.h"
 #include "core/DialogServices.h"
 #include "core/Lookups.h"
+#include "core/OpenStoredFile.h"
 #include "core/TemplateLoader.h"
 #include "core/frmAbout.h"
 #include "platform/AppFolder.h"
@@ -87,7 +88,7 @@ void frmMain::CreateMenuBar()
         connect(cmdTBarBtns[index], &QToolButton::clicked, this, [this, index] { cmdTBarBtns_Click(index); });
         cmdTBarBtns[index]->installEventFilter(this);
     }
-    imgCtrlMain->installEventFilter(this);
+    connect(imgCtrlMain, &ImageControl::DoubleClick, this, &frmMain::imgCtrlMain_DoubleClick);
 }
 
 void frmMain::cmdTBarBtns_Click(int index)
@@ -141,7 +142,7 @@ void frmMain::ViewOrRun()
     const int kind = grid->DataControl()->Value(row, QStringLiteral("FileType")).toInt();
     const QString fileName = grid->DataControl()->Value(row, QStringLiteral("FileName")).toString();
     if (kind < 21) {
-        OpenByRule(DataFolder() + fileName);
+        OpenStoredFile(fileName, false, OpenedFrom::Command);
         return;
     }
     const char *refusal = kind == 21 ? "Cannot view a cabinet." : kind == 22 ? "Cannot view a drawer."
@@ -169,19 +170,7 @@ void frmMain::PrintCurrentDocument()
 void frmMain::imgCtrlMain_DoubleClick()
 {
     const QString path = imgCtrlMain->FileName();
-    if (!path.isEmpty())
-        OpenByRule(path);
-}
-
-void frmMain::OpenByRule(const QString &path)
-{
-    try {
-        // Types the built-in viewer shows wait for the viewer; the others go to the desktop.
-        if (!IsOpenWithViewer(path.right(3)))
-            TheShell().OpenUrl(QUrl::fromLocalFile(path));
-    } catch (const DbError &error) {
-        ReportError(error.number, QStringLiteral("Failed to process the user request."));
-    }
+    OpenStoredFile(path, true, OpenedFrom::Thumbnail);
 }
 
 void frmMain::mnuToolsSearch_Click()

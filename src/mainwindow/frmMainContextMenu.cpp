@@ -6,6 +6,7 @@
 #include "containers/frmCreate.h"
 #include "core/Database.h"
 #include "core/HoldingArea.h"
+#include "core/OpenStoredFile.h"
 #include "core/NodeKeys.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
@@ -99,7 +100,7 @@ void frmMain::mnuPUView_Click()
         held.Open(QStringLiteral("Select FileType,FileName From OnHold Where SeqNum=") + QString::number(seqNum), gcnDB);
         if (held.Eof())
             return;
-        OpenByRule(DataFolder() + held.Field(QStringLiteral("FileName")).toString());
+        OpenStoredFile(held.Field(QStringLiteral("FileName")).toString(), false, OpenedFrom::Command);
     } catch (const DbError &error) {
         ReportError(error.number, QStringLiteral("Failed to process the user request."));
     }

@@ -1,33 +1,302 @@
 #include "ImageControl.h"
 
-#include <QImageReader>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QRubberBand>
+#include <QScrollBar>
+#include <QTransform>
 
-ImageControl::ImageControl(QWidget *parent) : QWidget(parent) {}
+#include <cmath>
+
+namespace {
+const QImage kNoImage;
+
+// A bilevel page reduced for the screen: each screen pixel is the share of white in the page
+// pixels it covers, so thin strokes stay visible. Much quicker than smoothing a colour copy.
+QImage ReducedBilevel(const QImage &page, const QSize &size)
+{
+    const QImage bits = page.format() == QImage::Format_Mono ? page : page.convertToFormat(QImage::Format_Mono);
+    const bool oneIsBlack = bits.colorCount() < 2 || qGray(bits.color(1)) < qGray(bits.color(0));
+    const uchar whiteByte = oneIsBlack ? 0x00 : 0xff;
+    const int width = bits.width(), height = bits.height();
+    std::vector<int> columnOf(static_cast<std::size_t>(width));
+    std::vector<int> columnWidth(static_cast<std::size_t>(size.width()), 0);
+    for (int x = 0; x < width; ++x) {
+        columnOf[std::size_t(x)] = std::min(size.width() - 1, int(qint64(x) * size.width() / width));
+        ++columnWidth[std::size_t(columnOf[std::size_t(x)])];
+    }
+    QImage reduced(size, QImage::Format_Grayscale8);
+    std::vector<int> black(std::size_t(size.width()));
+    for (int row = 0; row < size.height(); ++row) {
+        const int first = int(qint64(row) * height / size.height());
+        const int last = std::max(first + 1, int(qint64(row + 1) * height / size.height()));
+        std::fill(black.begin(), black.end(), 0);
+        for (int y = first; y < last && y < height; ++y) {
+            const uchar *line = bits.constScanLine(y);
+            for (int x = 0; x < width; x += 8) {
+                const uchar byte = line[x >> 3];
+                if (byte == whiteByte)
+                    continue;
+                for (int bit = 0; bit < 8 && x + bit < width; ++bit)
+                    if (((byte >> (7 - bit)) & 1) == (oneIsBlack ? 1 : 0))
+                        ++black[std::size_t(columnOf[std::size_t(x + bit)])];
+            }
+        }
+        uchar *target = reduced.scanLine(row);
+        const int rows = last - first;
+        for (int x = 0; x < size.width(); ++x) {
+            const int covered = std::max(1, rows * columnWidth[std::size_t(x)]);
+            target[x] = uchar(255 - 255 * black[std::size_t(x)] / covered);
+        }
+    }
+    return reduced;
+}
+}
+
+ImageControl::ImageControl(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    SetDisplay(false);
+}
 
 bool ImageControl::SetFileName(const QString &path)
 {
-    image_ = QImage();
-    fileName_.clear();
-    if (!path.isEmpty()) {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        image_ = reader.read();
-        if (!image_.isNull())
-            fileName_ = path;
+    if (path.isEmpty()) {
+        SetDocument(QString(), ImageFileContent{});
+        lastError_ = 0;
+        return false;
     }
-    update();
-    return !path.isEmpty() && !image_.isNull();
+    ImageFileContent content = ReadImageFile(path);
+    const int error = content.error;
+    if (!content.ok())
+        content = ImageFileContent{};
+    // A thumbnail shows the first page only.
+    if (!display_ && content.pages.size() > 1)
+        content.pages.resize(1);
+    SetDocument(error ? QString() : path, std::move(content));
+    lastError_ = error;
+    return error == 0;
+}
+
+void ImageControl::SetDocument(const QString &path, ImageFileContent content)
+{
+    fileName_ = path;
+    format_ = content.format;
+    pages_ = std::move(content.pages);
+    current_ = 0;
+    lastError_ = 0;
+    sourceRect_ = QRect();
+    Refresh();
+}
+
+const QImage &ImageControl::Image() const
+{
+    return current_ < int(pages_.size()) ? pages_[std::size_t(current_)] : kNoImage;
+}
+
+void ImageControl::SetCurrentPage(int index)
+{
+    if (index >= 0 && index < PageCount())
+        current_ = index;
+}
+
+void ImageControl::Refresh()
+{
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void ImageControl::SetPageImage(const QImage &image)
+{
+    QImage page = image;
+    if (sourceRect_.isValid()) {
+        page = image.copy(sourceRect_);
+        SetImageResolution(page, ImageResolution(image));
+        sourceRect_ = QRect();
+    }
+    if (pages_.empty())
+        pages_.emplace_back();
+    pages_[std::size_t(current_)] = page;
+}
+
+QImage &ImageControl::Canvas()
+{
+    if (pages_.empty())
+        pages_.emplace_back();
+    QImage &page = pages_[std::size_t(current_)];
+    if (page.format() != QImage::Format_RGB32 && page.format() != QImage::Format_ARGB32_Premultiplied) {
+        const int dpi = ImageResolution(page);
+        page = page.convertToFormat(page.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                           : QImage::Format_RGB32);
+        SetImageResolution(page, dpi);
+    }
+    shownKey_ = 0;
+    return page;
+}
+
+void ImageControl::Rotate(const QColor &fill, int hundredths)
+{
+    if (!HasImage())
+        return;
+    QImage &page = pages_[std::size_t(current_)];
+    const int dpi = ImageResolution(page);
+    const double degrees = hundredths / 100.0;
+    // Screen angles turn clockwise; the control's turn anticlockwise.
+    const QTransform turn = QTransform().rotate(-degrees);
+    if (hundredths % 9000 == 0) {
+        page = page.transformed(turn);
+    } else {
+        QImage turned(turn.mapRect(QRectF(page.rect())).toAlignedRect().size(), QImage::Format_RGB32);
+        turned.fill(fill);
+        QPainter painter(&turned);
+        painter.translate(turned.width() / 2.0, turned.height() / 2.0);
+        painter.setTransform(turn, true);
+        painter.drawImage(QPointF(-page.width() / 2.0, -page.height() / 2.0), page);
+        painter.end();
+        page = turned;
+    }
+    SetImageResolution(page, dpi);
+}
+
+double ImageControl::Scale() const
+{
+    const QImage &image = Image();
+    if (image.isNull())
+        return 1;
+    if (!display_ || zoomMode_ == BestFit) {
+        const QSize area = viewport()->size();
+        return std::min(double(area.width()) / image.width(), double(area.height()) / image.height());
+    }
+    return zoom_ / 100.0;
+}
+
+double ImageControl::Zoom() const
+{
+    return display_ && zoomMode_ == BestFit && HasImage() ? Scale() * 100 : zoom_;
+}
+
+QPointF ImageControl::FromImage(const QPointF &imagePoint) const { return imagePoint * Scale() + ImageOrigin(); }
+
+double ImageControl::HorizontalExtent() const { return viewport()->width() / Scale(); }
+
+QPointF ImageControl::ImageOrigin() const
+{
+    const QSizeF shown = QSizeF(Image().size()) * Scale();
+    const QSize area = viewport()->size();
+    // Smaller than the view: centred; larger: where the scroll bars say.
+    const double x = shown.width() < area.width() ? (area.width() - shown.width()) / 2 : -horizontalScrollBar()->value();
+    const double y = shown.height() < area.height() ? (area.height() - shown.height()) / 2
+                                                    : -verticalScrollBar()->value();
+    return {x, y};
+}
+
+QPointF ImageControl::ToImage(const QPointF &viewportPoint) const
+{
+    return (viewportPoint - ImageOrigin()) / Scale();
+}
+
+void ImageControl::UpdateScrollBars()
+{
+    const QSize shown = (QSizeF(Image().size()) * Scale()).toSize();
+    const QSize area = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, shown.width() - area.width()));
+    verticalScrollBar()->setRange(0, std::max(0, shown.height() - area.height()));
+    horizontalScrollBar()->setPageStep(area.width());
+    verticalScrollBar()->setPageStep(area.height());
+}
+
+void ImageControl::Render(QPainter &painter) const
+{
+    if (HasImage())
+        painter.drawImage(destRect_, Image());
+}
+
+bool ImageControl::Save(const QString &path)
+{
+    if (!HasImage())
+        return false;
+    const QByteArray format = FormatOfExtension(path);
+    if (MultiPageSave && format == "tiff")
+        return AppendTiffPage(path, Image(), SaveSettings) == 0;
+    return WriteImageFile(path, {Image()}, format, SaveSettings) == 0;
+}
+
+void ImageControl::SetDisplay(bool on)
+{
+    display_ = on;
+    const Qt::ScrollBarPolicy policy = on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    setHorizontalScrollBarPolicy(policy);
+    setVerticalScrollBarPolicy(policy);
 }
 
 void ImageControl::paintEvent(QPaintEvent *)
 {
-    if (image_.isNull())
+    const QImage &image = Image();
+    if (image.isNull())
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSize fitted = image_.size().scaled(size(), Qt::KeepAspectRatio);
-    const QRect target((width() - fitted.width()) / 2, (height() - fitted.height()) / 2, fitted.width(),
-                       fitted.height());
-    painter.drawImage(target, image_);
+    QPainter painter(viewport());
+    const double scale = Scale();
+    const QPointF origin = ImageOrigin();
+    if (scale >= 1) {
+        painter.drawImage(QRectF(origin, QSizeF(image.size()) * scale), image);
+        return;
+    }
+    // A reduced page is smoothed once, so thin strokes of a bilevel scan stay visible.
+    if (shownKey_ != image.cacheKey() || shownScale_ != scale) {
+        const QSize size = (QSizeF(image.size()) * scale).toSize().expandedTo(QSize(1, 1));
+        shown_ = image.depth() == 1 ? ReducedBilevel(image, size)
+                                    : image.convertToFormat(QImage::Format_RGB32)
+                                          .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        shownKey_ = image.cacheKey();
+        shownScale_ = scale;
+    }
+    painter.drawImage(origin, shown_);
 }
+
+void ImageControl::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void ImageControl::mousePressEvent(QMouseEvent *event)
+{
+    if (rectSelection_ && event->button() == Qt::LeftButton) {
+        selecting_ = true;
+        dragStart_ = event->position().toPoint();
+        if (!rubberBand_)
+            rubberBand_ = new QRubberBand(QRubberBand::Rectangle, viewport());
+        rubberBand_->setGeometry(QRect(dragStart_, QSize()));
+        rubberBand_->show();
+        return;
+    }
+    const QPointF at = ToImage(event->position());
+    emit MouseDown(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void ImageControl::mouseMoveEvent(QMouseEvent *event)
+{
+    if (selecting_) {
+        rubberBand_->setGeometry(QRect(dragStart_, event->position().toPoint()).normalized());
+        return;
+    }
+    const QPointF at = ToImage(event->position());
+    emit MouseMove(event->buttons(), event->modifiers(), at.x(), at.y());
+}
+
+void ImageControl::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (selecting_) {
+        selecting_ = false;
+        rubberBand_->hide();
+        const QPointF from = ToImage(dragStart_);
+        const QPointF to = ToImage(event->position());
+        emit RegionSelected(std::min(from.x(), to.x()), std::min(from.y(), to.y()), std::max(from.x(), to.x()),
+                            std::max(from.y(), to.y()));
+        return;
+    }
+    const QPointF at = ToImage(event->position());
+    emit MouseUp(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void ImageControl::mouseDoubleClickEvent(QMouseEvent *) { emit DoubleClick(); }

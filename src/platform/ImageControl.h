@@ -1,25 +1,133 @@
 #pragma once
 
-#include <QImage>
-#include <QWidget>
+#include "ImageFiles.h"
 
-// Shows one image file fitted whole into the control, keeping its proportions
-// (thumbnails). Multi-page files show their first page.
-class ImageControl : public QWidget {
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPointer>
+
+#include <vector>
+
+class QRubberBand;
+
+// The image control: holds the pages of one image file, shows the current page zoomed or
+// fitted, is drawn on, rotated, rendered to a printer and saved. Thumbnails use it with
+// the display setting off (the page fitted whole, first page only); the viewer and the
+// scan previews with it on (zoom and scroll bars).
+class ImageControl : public QAbstractScrollArea {
     Q_OBJECT
 public:
+    enum ZoomModes { ZoomByPercent = 0, BestFit = 1 };
+
     explicit ImageControl(QWidget *parent = nullptr);
 
-    // Loads the file; false (and an empty control) when it cannot be read as an image.
+    // Loads the file with its first page current; an empty path empties the control. False,
+    // with the control empty and LastError() telling why, when the file cannot be loaded.
     bool SetFileName(const QString &path);
     QString FileName() const { return fileName_; }
-    bool HasImage() const { return !image_.isNull(); }
-    const QImage &Image() const { return image_; }
+    // Shows pages read beforehand under their file's name.
+    void SetDocument(const QString &path, ImageFileContent content);
+    int LastError() const { return lastError_; }
+    // The format the loaded file holds, by its content.
+    QByteArray FileFormat() const { return format_; }
+
+    bool HasImage() const { return !Image().isNull(); }
+    // The current page as it is now, drawing and rotation included.
+    const QImage &Image() const;
+    int ImageWidth() const { return Image().width(); }
+    int ImageHeight() const { return Image().height(); }
+    // Dots per inch of the current page; 0 when its file states none.
+    int Resolution() const { return ImageResolution(Image()); }
+
+    int PageCount() const { return int(pages_.size()); }
+    int CurrentPage() const { return current_; }
+    void SetCurrentPage(int index);
+
+    int ZoomMode() const { return zoomMode_; }
+    void SetZoomMode(int mode) { zoomMode_ = mode; }
+    // Best fit reads as the percent it shows.
+    double Zoom() const;
+    void SetZoom(double percent) { zoom_ = percent; }
+    // Applies zoom, page and image changes and repaints.
+    void Refresh();
+
+    // The page image: reading gives the current page; setting shows that image as the
+    // current page, cut to the source rectangle when one was set since.
+    QImage PageImage() const { return Image(); }
+    void SetPageImage(const QImage &image);
+    void SetSourceRect(const QRect &rect) { sourceRect_ = rect; }
+
+    // The current page to draw on: made 32-bit colour the first time it is drawn on.
+    QImage &Canvas();
+
+    // Rotates the current page; the angle in hundredths of a degree, anticlockwise.
+    void Rotate(const QColor &fill, int hundredths);
+
+    // Where a page pixel shows in the control's viewport.
+    QPointF FromImage(const QPointF &imagePoint) const;
+
+    // How many image pixels the control spans horizontally at the present zoom.
+    double HorizontalExtent() const;
+
+    // On: a drag is reported as a rectangle (RegionSelected), not as button events.
+    void SetRectSelection(bool on) { rectSelection_ = on; }
+    bool RectSelection() const { return rectSelection_; }
+
+    // Draws the current page into the destination rectangle of the painter.
+    void SetDestRect(const QRectF &rect) { destRect_ = rect; }
+    void Render(QPainter &painter) const;
+
+    // Settings of the next Save.
+    ImageSaveSettings SaveSettings;
+    bool MultiPageSave = false;
+    // Writes the current page, format by the extension; with MultiPageSave on a TIFF file
+    // gains it as a further page. False when nothing was written.
+    bool Save(const QString &path);
+
+    // On in the viewer (zoom, scroll bars), off in thumbnails (fitted whole).
+    void SetDisplay(bool on);
+    bool Display() const { return display_; }
+
+signals:
+    // Positions in image pixels.
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, double x, double y);
+    void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, double x, double y);
+    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, double x, double y);
+    void DoubleClick();
+    void RegionSelected(double left, double top, double right, double bottom);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    double Scale() const;
+    QPointF ImageOrigin() const;
+    QPointF ToImage(const QPointF &viewportPoint) const;
+    void UpdateScrollBars();
+
     QString fileName_;
-    QImage image_;
+    QByteArray format_;
+    std::vector<QImage> pages_;
+    int current_ = 0;
+    int lastError_ = 0;
+    int zoomMode_ = BestFit;
+    double zoom_ = 100;
+    bool display_ = false;
+    bool rectSelection_ = false;
+    QRect sourceRect_;
+    QRectF destRect_;
+
+    // The page reduced for the screen, kept while page and scale stay the same.
+    QImage shown_;
+    qint64 shownKey_ = 0;
+    double shownScale_ = 0;
+
+    QRubberBand *rubberBand_ = nullptr;
+    QPoint dragStart_;
+    bool selecting_ = false;
 };

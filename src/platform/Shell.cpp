@@ -12,8 +12,25 @@ public:
 
     bool StartProgram(const QString &program, const QStringList &arguments) override
     {
-        return QProcess::startDetached(program, arguments);
+        // A program that fails at once (xdg-email without a mail client) says so by its exit
+        // status; one still running after a while has taken the request over and runs on.
+        auto *process = new QProcess;
+        process->start(program, arguments);
+        if (!process->waitForStarted()) {
+            delete process;
+            return false;
+        }
+        if (process->waitForFinished(kHandOverMs)) {
+            const bool handedOver = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+            delete process;
+            return handedOver;
+        }
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
     }
+
+private:
+    static constexpr int kHandOverMs = 5000;
 };
 
 std::unique_ptr<Shell> &Current()

@@ -13,7 +13,8 @@ class Shell {
 public:
     virtual ~Shell() = default;
     virtual void OpenUrl(const QUrl &url) = 0;
-    // Starts a program of its own, detached from ours. False when it could not be started.
+    // Starts a program with its arguments and waits a few seconds for its answer: false when
+    // it could not be started or ended with a failure; still running counts as handed over.
     virtual bool StartProgram(const QString &program, const QStringList &arguments) = 0;
 };
 

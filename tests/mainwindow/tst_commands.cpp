@@ -54,12 +54,13 @@ void CommandsTest::viewRun_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("opened");   // file handed to the desktop, or empty
     QTest::addColumn<QString>("message");  // information box, or empty
+    QTest::addColumn<bool>("viewer");      // the built-in viewer opens
 
-    QTest::newRow("document of a desktop type") << "000002F" << 0 << "00000002.doc" << "";
-    QTest::newRow("image waits for the viewer") << "000002F" << 2 << "" << "";
-    QTest::newRow("drawer row") << "000003C" << 0 << "" << "Cannot view a drawer.";
-    QTest::newRow("folder row") << "000002D" << 0 << "" << "Cannot view a folder";
-    QTest::newRow("empty grid") << "000003D" << -1 << "" << "";
+    QTest::newRow("document of a desktop type") << "000002F" << 0 << "00000002.doc" << "" << false;
+    QTest::newRow("image opens in the viewer") << "000002F" << 2 << "" << "" << true;
+    QTest::newRow("drawer row") << "000003C" << 0 << "" << "Cannot view a drawer." << false;
+    QTest::newRow("folder row") << "000002D" << 0 << "" << "Cannot view a folder" << false;
+    QTest::newRow("empty grid") << "000003D" << -1 << "" << "" << false;
 }
 
 void CommandsTest::viewRun()
@@ -68,12 +69,20 @@ void CommandsTest::viewRun()
     QFETCH(int, row);
     QFETCH(QString, opened);
     QFETCH(QString, message);
+    QFETCH(bool, viewer);
     SampleWindow w;
     w.List(listed);
     if (row >= 0)
         w.main.tdbgrdVobix->SetRow(row);
     w.env.openedUrls.clear();
+    QString shown;
+    if (viewer)
+        WhenModalShown([&shown](QWidget *modal) {
+            shown = modal->objectName();
+            modal->close();
+        });
     w.main.cmdTBarBtns_Click(9);
+    QCOMPARE(shown, viewer ? QString("frmDocView") : QString());
     QCOMPARE(w.env.openedUrls.size(), opened.isEmpty() ? 0 : 1);
     if (!opened.isEmpty())
         QCOMPARE(w.env.openedUrls[0].toLocalFile(), w.env.DataFile(opened));

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// Opens a stored file by its type's open-with rule: the built-in viewer, shown modally when
+// it has loaded the file, or the desktop's own program. `fullPath` false: a file of the data
+// folder. A thumbnail adds "Failed to display the image." when the viewer cannot load it.
+// Every window that opens documents (the grids, held scans, the dialogs' thumbnails) calls it.
+enum class OpenedFrom { Command, Thumbnail };
+void OpenStoredFile(const QString &file, bool fullPath, OpenedFrom from);

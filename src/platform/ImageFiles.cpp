@@ -1,0 +1,390 @@
+#include "ImageFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryFile>
+
+#include <tiffio.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+const char *const kResolutionKey = "Resolution";
+// Larger pages are refused rather than allocated (a damaged header can claim anything).
+constexpr qint64 kMaxPixels = qint64(1) << 30;
+
+// libtiff reports to stderr by default; the caller reports failures itself.
+void SilenceLibtiff()
+{
+    static const bool silenced = [] {
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+        return true;
+    }();
+    (void)silenced;
+}
+
+struct TiffCloser {
+    void operator()(TIFF *tif) const { TIFFClose(tif); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+TiffHandle OpenTiff(const QString &path, const char *mode)
+{
+    SilenceLibtiff();
+    return TiffHandle(TIFFOpen(QFile::encodeName(path).constData(), mode));
+}
+
+bool IsTiffContent(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4);
+}
+
+int TiffResolution(TIFF *tif)
+{
+    float xres = 0;
+    if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) || !(xres > 0))
+        return 0;
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (unit == RESUNIT_CENTIMETER)
+        return int(std::nearbyint(xres * 2.54));
+    return unit == RESUNIT_INCH ? int(std::nearbyint(xres)) : 0;
+}
+
+bool ReadScanlines(TIFF *tif, QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        if (TIFFReadScanline(tif, image.scanLine(y), uint32_t(y), 0) < 0)
+            return false;
+    return true;
+}
+
+// The pages libtiff can hand over row by row in their own depth.
+QImage ReadTiffPageInItsDepth(TIFF *tif, int width, int height)
+{
+    uint16_t bps = 1, spp = 1, planar = PLANARCONFIG_CONTIG, photometric = PHOTOMETRIC_MINISWHITE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    if (TIFFIsTiled(tif) || planar != PLANARCONFIG_CONTIG)
+        return {};
+    const bool grey = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
+    QImage image;
+    if (spp == 1 && bps == 1 && grey) {
+        image = QImage(width, height, QImage::Format_Mono);
+        const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+        image.setColorTable(photometric == PHOTOMETRIC_MINISWHITE ? QList<QRgb>{white, black}
+                                                                  : QList<QRgb>{black, white});
+    } else if (spp == 1 && bps == 8 && grey) {
+        image = QImage(width, height, QImage::Format_Grayscale8);
+    } else if (spp == 1 && bps == 16 && photometric == PHOTOMETRIC_MINISBLACK) {
+        image = QImage(width, height, QImage::Format_Grayscale16);
+    } else if (spp == 1 && bps == 8 && photometric == PHOTOMETRIC_PALETTE) {
+        uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue))
+            return {};
+        image = QImage(width, height, QImage::Format_Indexed8);
+        QList<QRgb> table;
+        for (int i = 0; i < 256; ++i)
+            table << qRgb(red[i] >> 8, green[i] >> 8, blue[i] >> 8);
+        image.setColorTable(table);
+    } else if (bps == 8 && spp == 3 && photometric == PHOTOMETRIC_RGB) {
+        image = QImage(width, height, QImage::Format_RGB888);
+    } else {
+        return {};
+    }
+    if (image.isNull() || !ReadScanlines(tif, image))
+        return {};
+    if (image.format() == QImage::Format_Grayscale8 && photometric == PHOTOMETRIC_MINISWHITE)
+        image.invertPixels();
+    return image;
+}
+
+// Every other page (tiles, JPEG or YCbCr pages, separate planes) as 32-bit colour.
+QImage ReadTiffPageAsColour(TIFF *tif, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGBA8888);
+    if (image.isNull() ||
+        !TIFFReadRGBAImageOriented(tif, uint32_t(width), uint32_t(height), reinterpret_cast<uint32_t *>(image.bits()),
+                                   ORIENTATION_TOPLEFT, 0))
+        return {};
+    uint16_t spp = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    return image.convertToFormat(spp == 4 || spp == 2 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
+ImageFileContent ReadTiff(const QString &path)
+{
+    ImageFileContent content;
+    content.format = "tiff";
+    TiffHandle tif = OpenTiff(path, "r");
+    if (!tif) {
+        content.error = ImageError::InvalidPicture;
+        return content;
+    }
+    do {
+        uint32_t width = 0, height = 0;
+        TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
+        if (width == 0 || height == 0 || qint64(width) * height > kMaxPixels) {
+            content.error = ImageError::InvalidPicture;
+            return content;
+        }
+        QImage page = ReadTiffPageInItsDepth(tif.get(), int(width), int(height));
+        if (page.isNull())
+            page = ReadTiffPageAsColour(tif.get(), int(width), int(height));
+        if (page.isNull()) {
+            content.error = ImageError::InvalidPicture;
+            return content;
+        }
+        SetImageResolution(page, TiffResolution(tif.get()));
+        content.pages.push_back(std::move(page));
+    } while (TIFFReadDirectory(tif.get()));
+    return content;
+}
+
+ImageFileContent ReadWithQt(const QString &path)
+{
+    ImageFileContent content;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    content.format = reader.format();
+    QImage page = reader.read();
+    if (page.isNull()) {
+        content.error = ImageError::InvalidPicture;
+        return content;
+    }
+    SetImageResolution(page, int(std::nearbyint(page.dotsPerMeterX() * 0.0254)));
+    content.pages.push_back(std::move(page));
+    return content;
+}
+
+// Libtiff's compression for a page: the CCITT ones hold bilevel pages only, so any other
+// page asked for one is packed losslessly with PackBits, its depth kept.
+uint16_t TiffCompressionOf(TiffCompression compression, bool bilevel)
+{
+    switch (compression) {
+    case TiffCompression::None: return COMPRESSION_NONE;
+    case TiffCompression::PackBits: return COMPRESSION_PACKBITS;
+    case TiffCompression::CcittRle: return bilevel ? COMPRESSION_CCITTRLE : COMPRESSION_PACKBITS;
+    case TiffCompression::Group3: return bilevel ? COMPRESSION_CCITTFAX3 : COMPRESSION_PACKBITS;
+    case TiffCompression::Group4: return bilevel ? COMPRESSION_CCITTFAX4 : COMPRESSION_PACKBITS;
+    }
+    return COMPRESSION_NONE;
+}
+
+bool WriteTiffPage(TIFF *tif, const QImage &source, const ImageSaveSettings &settings)
+{
+    QImage page = source;
+    if (page.format() == QImage::Format_MonoLSB)
+        page = page.convertToFormat(QImage::Format_Mono);
+    const bool bilevel = page.format() == QImage::Format_Mono;
+    uint16_t bps = 8, spp = 1, photometric = PHOTOMETRIC_MINISBLACK;
+    if (bilevel) {
+        bps = 1;
+        // The bits are written as they are; the photometric says which value is black.
+        const bool zeroIsBlack = page.colorCount() >= 2 && qGray(page.color(0)) < qGray(page.color(1));
+        photometric = zeroIsBlack ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE;
+    } else if (page.format() == QImage::Format_Grayscale16) {
+        bps = 16;
+    } else if (page.format() == QImage::Format_Indexed8) {
+        photometric = PHOTOMETRIC_PALETTE;
+    } else if (page.format() == QImage::Format_Grayscale8) {
+        // 8-bit grey as it is.
+    } else if (page.hasAlphaChannel()) {
+        page = page.convertToFormat(QImage::Format_RGBA8888);
+        spp = 4;
+        photometric = PHOTOMETRIC_RGB;
+    } else {
+        page = page.convertToFormat(QImage::Format_RGB888);
+        spp = 3;
+        photometric = PHOTOMETRIC_RGB;
+    }
+    const uint16_t compression = TiffCompressionOf(settings.compression, bilevel);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(page.width()));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(page.height()));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bps);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    if (!TIFFSetField(tif, TIFFTAG_COMPRESSION, compression))
+        return false;
+    if (spp == 4) {
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    if (photometric == PHOTOMETRIC_PALETTE) {
+        std::vector<uint16_t> red(256), green(256), blue(256);
+        for (int i = 0; i < page.colorCount() && i < 256; ++i) {
+            red[std::size_t(i)] = uint16_t(qRed(page.color(i)) * 257);
+            green[std::size_t(i)] = uint16_t(qGreen(page.color(i)) * 257);
+            blue[std::size_t(i)] = uint16_t(qBlue(page.color(i)) * 257);
+        }
+        TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    }
+    const bool ccitt = compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+                       compression == COMPRESSION_CCITTFAX4;
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, ccitt ? uint32_t(page.height()) : TIFFDefaultStripSize(tif, 0));
+    const int dpi = ImageResolution(source);
+    if (dpi > 0) {
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(dpi));
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(dpi));
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
+    for (int y = 0; y < page.height(); ++y)
+        if (TIFFWriteScanline(tif, const_cast<uchar *>(page.constScanLine(y)), uint32_t(y), 0) < 0)
+            return false;
+    return TIFFWriteDirectory(tif) != 0;
+}
+
+bool SyncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+bool WritePages(const QString &path, const std::vector<QImage> &pages, const QByteArray &format,
+                const ImageSaveSettings &settings)
+{
+    if (format == "tiff") {
+        TiffHandle tif = OpenTiff(path, "w");
+        if (!tif)
+            return false;
+        for (const QImage &page : pages)
+            if (!WriteTiffPage(tif.get(), page, settings))
+                return false;
+        return TIFFFlush(tif.get()) != 0;
+    }
+    QImageWriter writer(path, format);
+    if (format == "jpeg")
+        writer.setQuality(settings.quality);
+    return writer.write(pages.front());
+}
+}
+
+ImageFileContent ReadImageFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile()) {
+        ImageFileContent missing;
+        missing.error = ImageError::FileNotFound;
+        return missing;
+    }
+    return IsTiffContent(path) ? ReadTiff(path) : ReadWithQt(path);
+}
+
+int WriteImageFile(const QString &path, const std::vector<QImage> &pages, const QByteArray &format,
+                   const ImageSaveSettings &settings)
+{
+    if (pages.empty() || !CanWriteFormat(format))
+        return ImageError::InvalidFormat;
+    // The new file is complete and on disk before it takes the old one's name.
+    QTemporaryFile temporary(QFileInfo(path).absolutePath() + QStringLiteral("/.vobix-save-XXXXXX"));
+    if (!temporary.open())
+        return ImageError::AccessError;
+    temporary.close();
+    const QString temporaryPath = temporary.fileName();
+    // The new file takes the old one's permissions, or those of a newly made file.
+    const QFileInfo old(path);
+    const QFileDevice::Permissions permissions =
+        old.exists() ? old.permissions()
+                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!WritePages(temporaryPath, pages, format, settings) || !QFile::setPermissions(temporaryPath, permissions) ||
+        !SyncFile(temporaryPath))
+        return ImageError::AccessError;
+    if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) != 0)
+        return ImageError::AccessError;
+    return 0;
+}
+
+int AppendTiffPage(const QString &path, const QImage &page, const ImageSaveSettings &settings)
+{
+    TiffHandle tif = OpenTiff(path, "a");
+    if (!tif)
+        return ImageError::AccessError;
+    return WriteTiffPage(tif.get(), page, settings) ? 0 : ImageError::AccessError;
+}
+
+QByteArray FormatOfExtension(const QString &path)
+{
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    if (suffix == "tif" || suffix == "tiff")
+        return "tiff";
+    if (suffix == "jpg" || suffix == "jpeg")
+        return "jpeg";
+    return CanWriteFormat(suffix) ? suffix : QByteArray();
+}
+
+bool CanWriteFormat(const QByteArray &format)
+{
+    return format == "tiff" || (!format.isEmpty() && QImageWriter::supportedImageFormats().contains(format));
+}
+
+int ImageResolution(const QImage &page) { return page.text(QString::fromLatin1(kResolutionKey)).toInt(); }
+
+void SetImageResolution(QImage &page, int dpi)
+{
+    page.setText(QString::fromLatin1(kResolutionKey), QString::number(dpi > 0 ? dpi : 0));
+    if (dpi > 0) {
+        const int dotsPerMeter = int(std::nearbyint(dpi / 0.0254));
+        page.setDotsPerMeterX(dotsPerMeter);
+        page.setDotsPerMeterY(dotsPerMeter);
+    }
+}
+
+bool IsBilevel(const QImage &page) { return page.depth() == 1; }
+
+QImage WithLeastDepth(const QImage &page)
+{
+    if (page.depth() < 24 || page.hasAlphaChannel())
+        return page;
+    const QImage colour = page.convertToFormat(QImage::Format_RGB32);
+    bool bilevel = true, grey = true;
+    for (int y = 0; y < colour.height() && grey; ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(colour.constScanLine(y));
+        for (int x = 0; x < colour.width(); ++x) {
+            const QRgb pixel = line[x] & 0xffffff;
+            if (qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel)) {
+                grey = false;
+                break;
+            }
+            bilevel = bilevel && (pixel == 0 || pixel == 0xffffff);
+        }
+    }
+    if (!grey)
+        return page;
+    QImage reduced(colour.size(), bilevel ? QImage::Format_Mono : QImage::Format_Grayscale8);
+    if (bilevel) {
+        reduced.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        reduced.fill(0);
+    }
+    for (int y = 0; y < colour.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(colour.constScanLine(y));
+        uchar *target = reduced.scanLine(y);
+        for (int x = 0; x < colour.width(); ++x) {
+            if (!bilevel)
+                target[x] = uchar(qRed(line[x]));
+            else if ((line[x] & 0xffffff) == 0)
+                target[x >> 3] |= uchar(0x80 >> (x & 7));
+        }
+    }
+    SetImageResolution(reduced, ImageResolution(page));
+    return reduced;
+}

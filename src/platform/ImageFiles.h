@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+// Reading and writing image files page by page. TIFF goes through libtiff, every other
+// format through Qt's image readers and writers. Pages keep the depth they have in the file:
+// a bilevel page is a 1-bit image, a grey page an 8-bit one.
+
+// TIFF compressions by the codes the scan settings store.
+enum class TiffCompression { None = 0, CcittRle = 2, PackBits = 3, Group3 = 4, Group4 = 5 };
+
+// Error numbers of the image layer, shown as "Error: " & number & a sentence.
+namespace ImageError {
+constexpr int FileNotFound = 53;
+constexpr int AccessError = 75;
+constexpr int InvalidFormat = 321;
+constexpr int InvalidPicture = 481;
+}
+
+struct ImageFileContent {
+    // The format the file holds, read from its bytes: "tiff", "jpeg", "png", "bmp", "gif"...
+    QByteArray format;
+    std::vector<QImage> pages;
+    // 0 when the file was read; otherwise one of ImageError.
+    int error = 0;
+    bool ok() const { return error == 0; }
+};
+
+// Reads every page of a file, whatever its name says. A file without a page is a failure.
+ImageFileContent ReadImageFile(const QString &path);
+
+struct ImageSaveSettings {
+    TiffCompression compression = TiffCompression::None;
+    // JPEG quality, 0 to 99.
+    int quality = 75;
+};
+
+// Writes the pages as the file `path` in `format`, replacing an existing file only after
+// the whole new file is written: a failure leaves the old file as it was. Returns 0 or an
+// ImageError number; formats that hold one page write the first.
+int WriteImageFile(const QString &path, const std::vector<QImage> &pages, const QByteArray &format,
+                   const ImageSaveSettings &settings);
+
+// Adds one page at the end of a TIFF file, creating the file when it does not exist.
+int AppendTiffPage(const QString &path, const QImage &page, const ImageSaveSettings &settings);
+
+// The format a file name's extension asks for; empty when no writer knows it.
+QByteArray FormatOfExtension(const QString &path);
+
+// Whether pages of this format can be written back.
+bool CanWriteFormat(const QByteArray &format);
+
+// The resolution a page states, in dots per inch; 0 when its file states none.
+int ImageResolution(const QImage &page);
+void SetImageResolution(QImage &page, int dpi);
+
+// A page drawn on is 32-bit colour; before it is stored it goes back to the smallest depth
+// that holds every pixel exactly: bilevel, grey or colour.
+QImage WithLeastDepth(const QImage &page);
+
+bool IsBilevel(const QImage &page);

@@ -1,0 +1,114 @@
+#include "Draw.h"
+
+#include "platform/ImageControl.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+int Pixel(double value) { return int(std::nearbyint(value)); }
+
+QRect Box(double x1, double y1, double x2, double y2)
+{
+    return QRect(QPoint(Pixel(x1), Pixel(y1)), QPoint(Pixel(x2), Pixel(y2))).normalized();
+}
+}
+
+void Draw::SetFont(const QFont &font)
+{
+    font_ = font;
+    // Points taken to four decimals, as the font dialog hands them over.
+    const double points = std::nearbyint(font.pointSizeF() * 10000) / 10000;
+    fontHeight_ = Pixel(points * 1.75);
+    fontWeight_ = font.bold() ? 800 : 400;
+}
+
+QPen Draw::LinePen() const
+{
+    return QPen(Color, LineThickness, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+void Draw::Paint(const std::function<void(QPainter &)> &draw, bool highlighter) const
+{
+    if (!hDC || !hDC->HasImage())
+        return;
+    QPainter painter(&hDC->Canvas());
+    // No smoothing: an inverted line drawn twice must give back exactly the pixels it took.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (highlighter)
+        painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    draw(painter);
+}
+
+void Draw::DrawEllipse(double x1, double y1, double x2, double y2)
+{
+    Paint([&](QPainter &painter) {
+        painter.setBrush(Color);
+        painter.setPen(LinePen());
+        painter.drawEllipse(Box(x1, y1, x2, y2));
+    }, Transparent);
+}
+
+void Draw::DrawRect(double x1, double y1, double x2, double y2)
+{
+    Paint([&](QPainter &painter) {
+        painter.setPen(LinePen());
+        painter.setBrush(Fill ? QBrush(Color) : QBrush(Qt::NoBrush));
+        painter.drawRect(Box(x1, y1, x2, y2));
+    }, Transparent);
+}
+
+void Draw::DrawLineStart(double x, double y)
+{
+    start_ = current_ = QPoint(Pixel(x), Pixel(y));
+    rubberShown_ = false;
+}
+
+void Draw::DrawLineMove(double x, double y)
+{
+    const QPoint to(Pixel(x), Pixel(y));
+    Paint([&](QPainter &painter) {
+        painter.setPen(LinePen());
+        painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+        // The same line again, drawn the same way, inverts the old rubber line back.
+        if (rubberShown_)
+            painter.drawLine(start_, current_);
+        painter.drawLine(start_, to);
+    }, false);
+    current_ = to;
+    rubberShown_ = true;
+}
+
+void Draw::DrawLineEnd(double x, double y, bool bDirect)
+{
+    const QPoint to(Pixel(x), Pixel(y));
+    if (!bDirect && rubberShown_) {
+        Paint([&](QPainter &painter) {
+            painter.setPen(LinePen());
+            painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+            painter.drawLine(start_, current_);
+        }, false);
+    }
+    const QPoint from = bDirect ? current_ : start_;
+    Paint([&](QPainter &painter) {
+        painter.setPen(LinePen());
+        painter.drawLine(from, to);
+    }, Transparent);
+    current_ = to;
+    rubberShown_ = false;
+}
+
+void Draw::DrawTheText(double x1, double y1, double x2, double y2, const QString &text)
+{
+    if (fontHeight_ <= 0)
+        return;
+    Paint([&](QPainter &painter) {
+        QFont font = font_;
+        font.setPixelSize(fontHeight_);
+        font.setWeight(QFont::Weight(fontWeight_));
+        painter.setFont(font);
+        painter.setPen(Color);
+        painter.drawText(Box(x1, y1, x2, y2), Qt::TextWordWrap, text);
+    }, false);
+}

@@ -1,0 +1,427 @@
+#include "frmDocView.h"
+
+#include "ViewerArtwork.h"
+#include "ViewerSave.h"
+#include "core/DialogServices.h"
+#include "core/Mail.h"
+#include "frmDraw.h"
+#include "frmPrint.h"
+#include "mainwindow/DataGrid.h"
+#include "mainwindow/GridDataControl.h"
+#include "mainwindow/frmMain.h"
+#include "platform/AppFolder.h"
+#include "platform/ImageControl.h"
+#include "platform/MsgBox.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+constexpr int kHelpContextId = 1017;
+constexpr int kTwipsPerPixel = 15;
+
+const char *const kTooltips[18] = {nullptr,          "Save",           "Zoom In",      "Zoom Out",
+                                   "Best Fit",       "Fit To Width",   "Fit to Height", "Rotate Left",
+                                   "Rotate Right",   nullptr,          "Previous Page", nullptr,
+                                   "Next Page",      "Edit Image",     "Email",        "Print",
+                                   "Previous Image", "Next Image"};
+}
+
+frmDocView::frmDocView(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmDocView"));
+    setWindowTitle(QStringLiteral("Vobix Viewer"));
+    setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setWindowState(Qt::WindowMaximized);
+    resize(8175 / kTwipsPerPixel, 5505 / kTwipsPerPixel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    CreateToolbar();
+    layout->addWidget(tbarView);
+
+    ImgEdtView = new ImageControl(this);
+    ImgEdtView->setObjectName(QStringLiteral("ImgEdtView"));
+    ImgEdtView->SetDisplay(true);
+    ImgEdtView->SetZoomMode(ImageControl::ZoomByPercent);
+    ImgEdtView->SetZoom(100);
+    layout->addWidget(ImgEdtView, 1);
+    connect(ImgEdtView, &ImageControl::MouseDown, this,
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, double x, double y) { ImgEdtView_MouseDown(x, y); });
+    connect(ImgEdtView, &ImageControl::MouseMove, this,
+            [this](Qt::MouseButtons, Qt::KeyboardModifiers, double x, double y) { ImgEdtView_MouseMove(x, y); });
+    connect(ImgEdtView, &ImageControl::MouseUp, this,
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, double x, double y) { ImgEdtView_MouseUp(x, y); });
+    connect(ImgEdtView, &ImageControl::RegionSelected, this, &frmDocView::ImgEdtView_RegionSelected);
+
+    Tx = new QPlainTextEdit(ImgEdtView->viewport());
+    Tx->setObjectName(QStringLiteral("Tx"));
+    Tx->setFrameShape(QFrame::NoFrame);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(21.75);
+    font.setBold(true);
+    Tx->setFont(font);
+    Tx->hide();
+    Tx->installEventFilter(this);
+
+    // Form_Load: the text tool's font comes from the text box.
+    moDraw.SetFont(Tx->font());
+}
+
+frmDocView::~frmDocView() = default;
+
+void frmDocView::CreateToolbar()
+{
+    tbarView = new QToolBar(this);
+    tbarView->setObjectName(QStringLiteral("tbarView"));
+    tbarView->setIconSize(QSize(16, 16));
+    tbarView->setFixedHeight(420 / kTwipsPerPixel);
+    for (int index = 1; index <= 17; ++index) {
+        if (index == 9) {
+            tbarViewButtons[9] = tbarView->addSeparator();
+            continue;
+        }
+        if (index == 11) {
+            auto *label = new QLineEdit(tbarView);
+            label->setObjectName(QStringLiteral("txtView"));
+            label->setFixedSize(700 / kTwipsPerPixel, 240 / kTwipsPerPixel);
+            label->setAlignment(Qt::AlignCenter);
+            label->setReadOnly(true);
+            label->setEnabled(false);
+            txtView[0] = label;
+            tbarViewButtons[11] = tbarView->addWidget(label);
+            continue;
+        }
+        QAction *button = tbarView->addAction(ViewerArtwork::ToolbarIcon(index), QString());
+        button->setToolTip(QString::fromLatin1(kTooltips[index]));
+        connect(button, &QAction::triggered, this, [this, index] { tbarView_ButtonClick(index); });
+        tbarViewButtons[std::size_t(index)] = button;
+    }
+}
+
+bool frmDocView::LoadImage(const QString &sFile, bool bFullPath)
+{
+    const QString path = bFullPath ? sFile : DataFolder() + sFile;
+    ImageFileContent content = ReadImageFile(path);
+    if (!content.ok()) {
+        ReportError(content.error, QStringLiteral("Failed to load the image."));
+        return false;
+    }
+    if (QWidget *main = MainWindowWidget()) {
+        resize(main->size());
+        move(1, 1);
+    }
+    // The view's width: the window's less 100 twips.
+    const int viewWidth = int(std::nearbyint((width() * kTwipsPerPixel - 100) / double(kTwipsPerPixel)));
+    const int imageWidth = content.pages.front().width();
+    format_ = content.format;
+    ImgEdtView->SetDocument(path, std::move(content));
+    if (viewWidth < imageWidth) {
+        ImgEdtView->SetZoomMode(ImageControl::ZoomByPercent);
+        ImgEdtView->SetZoom(double(viewWidth) / imageWidth * 100 - 1);
+    }
+    mlPages = ImgEdtView->PageCount();
+    mlCurPage = 1;
+    ImgCtrl.clear();
+    for (int page = 0; page < mlPages; ++page) {
+        ImgEdtView->SetCurrentPage(page);
+        ImgCtrl.push_back(ImgEdtView->PageImage());
+    }
+    // The page view's first slot shows whichever holder is current.
+    ImgEdtView->SetCurrentPage(0);
+    ImgEdtView->SetPageImage(ImgCtrl.front());
+    ImgEdtView->Refresh();
+    msSavePath = path;
+    moDraw.hDC = ImgEdtView;
+    moDraw.Fill = true;
+    moDraw.Transparent = false;
+    moDraw.LineThickness = 1;
+    mbDrawing = false;
+    Tx->hide();
+    ShowPage();
+    return true;
+}
+
+void frmDocView::ShowPage()
+{
+    txtView[0]->setText(QStringLiteral("%1/%2").arg(mlCurPage).arg(mlPages));
+    tbarViewButtons[10]->setEnabled(mlCurPage > 1);
+    tbarViewButtons[12]->setEnabled(mlCurPage < mlPages);
+}
+
+void frmDocView::KeepShownPage()
+{
+    if (mlCurPage >= 1 && mlCurPage <= int(ImgCtrl.size()))
+        ImgCtrl[std::size_t(mlCurPage - 1)] = ImgEdtView->PageImage();
+}
+
+void frmDocView::ChangePage(int step)
+{
+    const int target = mlCurPage + step;
+    if (target < 1 || target > mlPages)
+        return;
+    KeepShownPage();
+    mlCurPage = target;
+    ImgEdtView->SetPageImage(ImgCtrl[std::size_t(mlCurPage - 1)]);
+    ImgEdtView->Refresh();
+    ShowPage();
+}
+
+int frmDocView::ShownZoom() const { return int(std::nearbyint(ImgEdtView->Zoom())); }
+
+void frmDocView::ZoomIn()
+{
+    const int zoom = ShownZoom();
+    if (zoom > 490)
+        return;
+    ImgEdtView->SetZoomMode(ImageControl::ZoomByPercent);
+    ImgEdtView->SetZoom(zoom + 10);
+}
+
+void frmDocView::ZoomOut()
+{
+    const int zoom = ShownZoom();
+    if (zoom <= 1)
+        return;
+    ImgEdtView->SetZoomMode(ImageControl::ZoomByPercent);
+    ImgEdtView->SetZoom(zoom >= 20 ? zoom - 10.0 : zoom / 2.0);
+}
+
+void frmDocView::FitTo(bool width)
+{
+    ImgEdtView->SetZoomMode(ImageControl::ZoomByPercent);
+    ImgEdtView->SetZoom(100);
+    ImgEdtView->Refresh();
+    if (!ImgEdtView->HasImage())
+        return;
+    const double view = width ? ImgEdtView->width() : ImgEdtView->height();
+    const double image = width ? ImgEdtView->ImageWidth() : ImgEdtView->ImageHeight();
+    ImgEdtView->SetZoom(view / image * 100 - 1);
+}
+
+void frmDocView::RotatePage(int hundredths)
+{
+    ImgEdtView->Rotate(QColor(255, 0, 0), hundredths);
+    ImgEdtView->SetZoom(100);
+}
+
+void frmDocView::tbarView_ButtonClick(int index)
+{
+    switch (index) {
+    case 1: Save(); return;
+    case 2: ZoomIn(); break;
+    case 3: ZoomOut(); break;
+    case 4: ImgEdtView->SetZoomMode(ImageControl::BestFit); break;
+    case 5: FitTo(true); break;
+    case 6: FitTo(false); break;
+    case 7: RotatePage(9000); break;
+    case 8: RotatePage(27000); break;
+    case 10: ChangePage(-1); return;
+    case 12: ChangePage(+1); return;
+    case 13: EditImage(); return;
+    case 14: EmailViewedFile(); return;
+    case 15: PrintImage(); return;
+    case 16: ShowAdjacentImage(-1); return;
+    case 17: ShowAdjacentImage(+1); return;
+    default: return;
+    }
+    ImgEdtView->Refresh();
+}
+
+void frmDocView::Save()
+{
+    KeepShownPage();
+    const int error = SavePages(msSavePath, format_, ImgCtrl);
+    if (error) {
+        ReportError(error, QStringLiteral("Failed to save the file."));
+        return;
+    }
+    RecordFileSize(msSavePath);
+    ShowMessage(QStringLiteral("Successfully saved the file."));
+}
+
+void frmDocView::EditImage()
+{
+    frmDraw palette(this);
+    palette.iLineThickness = moDraw.LineThickness;
+    palette.bFill = moDraw.Fill;
+    palette.exec();
+}
+
+void frmDocView::PrintImage()
+{
+    frmPrint printDialog(this);
+    printDialog.SetPrintInfo();
+    printDialog.exec();
+    ShowPage();
+}
+
+void frmDocView::EmailViewedFile()
+{
+    // The stored file: marks reach the mail only once saved.
+    const QString file = ImgEdtView->FileName();
+    const MailSummary summary = SummaryOfFiles(1, QFileInfo(file).size());
+    if (HandMailToClient(summary.subject, summary.note, {file}))
+        return;
+    MsgBox(QStringLiteral("Failed to email."), MsgIcon::Critical);
+    MsgBox(QStringLiteral("Failed to send the mail."), MsgIcon::Critical);
+}
+
+void frmDocView::ShowAdjacentImage(int step)
+{
+    frmMain *main = MainForm();
+    if (!main)
+        return;
+    const int row = main->tdbgrdVobix->Row();
+    const int target = row + step;
+    // At either end nothing happens: the document and its marks stay.
+    if (row < 0 || target < 0 || target >= main->adatDocs->RecordCount())
+        return;
+    main->tdbgrdVobix->SetRow(target);
+    if (main->adatDocs->Value(target, QStringLiteral("FileType")).toInt() == 1)
+        LoadImage(main->adatDocs->Value(target, QStringLiteral("FileName")).toString(), false);
+}
+
+// --- Annotation tools ---------------------------------------------------------------
+
+void frmDocView::SetScribble()
+{
+    ImgEdtView->SetRectSelection(false);
+    mlTool = 0;
+}
+
+void frmDocView::SetLine()
+{
+    ImgEdtView->SetRectSelection(false);
+    mlTool = 4;
+}
+
+void frmDocView::SetRect(bool bFill)
+{
+    ImgEdtView->SetRectSelection(true);
+    if (bFill)
+        moDraw.Fill = true;
+    mlTool = 2;
+}
+
+void frmDocView::SetEllipse()
+{
+    ImgEdtView->SetRectSelection(true);
+    mlTool = 3;
+}
+
+void frmDocView::SetText()
+{
+    ImgEdtView->SetRectSelection(true);
+    mlTool = 1;
+}
+
+void frmDocView::SetDrawFont(const QFont &font)
+{
+    Tx->setFont(font);
+    moDraw.SetFont(Tx->font());
+}
+
+void frmDocView::SetDrawLTBS(int iLine, bool bFill)
+{
+    moDraw.Fill = bFill;
+    moDraw.Transparent = !bFill;
+    moDraw.LineThickness = iLine;
+}
+
+void frmDocView::SetDrawColor(const QColor &colour)
+{
+    if (colour.isValid())
+        moDraw.Color = colour;
+}
+
+void frmDocView::ImgEdtView_MouseDown(double x, double y)
+{
+    if (mbDrawing)
+        return;
+    mbDrawing = true;
+    moDraw.DrawLineStart(x, y);
+}
+
+void frmDocView::ImgEdtView_MouseMove(double x, double y)
+{
+    if (!mbDrawing)
+        return;
+    if (mlTool == 4) {
+        moDraw.DrawLineMove(x, y);
+    } else {
+        moDraw.DrawLineEnd(x, y, true);
+        moDraw.DrawLineStart(x, y);
+    }
+    ImgEdtView->Refresh();
+}
+
+void frmDocView::ImgEdtView_MouseUp(double x, double y)
+{
+    if (!mbDrawing)
+        return;
+    moDraw.DrawLineEnd(x, y, mlTool == 0);
+    mbDrawing = false;
+    ImgEdtView->Refresh();
+}
+
+void frmDocView::ImgEdtView_RegionSelected(double x1, double y1, double x2, double y2)
+{
+    if (Tx->isVisible())
+        return;
+    if (mlTool == 1) {
+        pendingText_ = QRectF(QPointF(x1, y1), QPointF(x2, y2));
+        Tx->setGeometry(QRectF(ImgEdtView->FromImage(pendingText_.topLeft()),
+                               ImgEdtView->FromImage(pendingText_.bottomRight()))
+                            .toRect());
+        QPalette palette = Tx->palette();
+        palette.setColor(QPalette::Text, moDraw.Color);
+        Tx->setPalette(palette);
+        Tx->clear();
+        Tx->show();
+        Tx->setFocus();
+    } else if (mlTool == 2) {
+        moDraw.DrawRect(x1, y1, x2, y2);
+    } else if (mlTool == 3) {
+        moDraw.DrawEllipse(x1, y1, x2, y2);
+    }
+    ImgEdtView->Refresh();
+}
+
+bool frmDocView::Form_KeyDown(int keyCode)
+{
+    if ((keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter) || !Tx->isVisible())
+        return false;
+    Tx->hide();
+    moDraw.DrawTheText(pendingText_.left(), pendingText_.top(), pendingText_.right(), pendingText_.bottom(),
+                       Tx->toPlainText());
+    ImgEdtView->Refresh();
+    return true;
+}
+
+void frmDocView::Form_KeyUp(int keyCode)
+{
+    if (keyCode == Qt::Key_F1)
+        ShowHelp(kHelpContextId);
+}
+
+bool frmDocView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Tx && event->type() == QEvent::KeyPress)
+        return Form_KeyDown(static_cast<QKeyEvent *>(event)->key());
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmDocView::keyReleaseEvent(QKeyEvent *event)
+{
+    Form_KeyUp(event->key());
+    QDialog::keyReleaseEvent(event);
+}

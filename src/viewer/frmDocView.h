@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Draw.h"
+
+#include <QDialog>
+
+#include <array>
+#include <vector>
+
+class ImageControl;
+class QAction;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolBar;
+
+// The built-in viewer ("Vobix Viewer"): one page of a stored image at a time, with zoom,
+// fit, rotation, annotations drawn into the page, printing, saving and e-mail, and steps
+// through the documents of the main window's grid.
+class frmDocView : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmDocView(QWidget *parent = nullptr);
+    ~frmDocView() override;
+
+    QToolBar *tbarView;
+    // The toolbar's buttons by index, 1 to 17; 9 is the separator, 11 holds the page label.
+    std::array<QAction *, 18> tbarViewButtons{};
+    std::array<QLineEdit *, 1> txtView{};
+    // The page view: shows the current page; the annotation tools draw into it.
+    ImageControl *ImgEdtView;
+    // Page holders: holder i keeps the image of page i + 1.
+    std::vector<QImage> ImgCtrl;
+    // Text entry of the text tool.
+    QPlainTextEdit *Tx;
+
+    int mlPages = 0;
+    int mlCurPage = 0;
+
+    // Loads and splits a stored file (`bFullPath` false: a file of the data folder). The file
+    // is read completely first: on failure the viewer keeps what it showed.
+    bool LoadImage(const QString &sFile, bool bFullPath);
+    QString SavePath() const { return msSavePath; }
+
+    void tbarView_ButtonClick(int index);
+    void Form_KeyUp(int keyCode);
+    // Enter commits a pending text.
+    bool Form_KeyDown(int keyCode);
+
+    // The annotation palette's setters.
+    void SetScribble();
+    void SetLine();
+    void SetRect(bool bFill);
+    void SetEllipse();
+    void SetText();
+    void SetDrawFont(const QFont &font);
+    void SetDrawLTBS(int iLine, bool bFill);
+    void SetDrawColor(const QColor &colour);
+    const Draw &DrawingTools() const { return moDraw; }
+    int Tool() const { return mlTool; }
+
+    // Handlers of the page view; positions in page pixels.
+    void ImgEdtView_MouseDown(double x, double y);
+    void ImgEdtView_MouseMove(double x, double y);
+    void ImgEdtView_MouseUp(double x, double y);
+    void ImgEdtView_RegionSelected(double x1, double y1, double x2, double y2);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    void CreateToolbar();
+    void ChangePage(int step);
+    void ShowPage();
+    void KeepShownPage();
+    void ZoomIn();
+    void ZoomOut();
+    void FitTo(bool width);
+    void RotatePage(int hundredths);
+    void Save();
+    void EditImage();
+    void PrintImage();
+    void EmailViewedFile();
+    void ShowAdjacentImage(int step);
+    int ShownZoom() const;
+
+    Draw moDraw;
+    int mlTool = 0;
+    bool mbDrawing = false;
+    QRectF pendingText_;
+    QString msSavePath;
+    QByteArray format_;
+};

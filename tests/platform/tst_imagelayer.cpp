@@ -1,0 +1,317 @@
+// The image layer on real files: every TIFF compression, depth kept, resolution, formats
+// read by content, multi-page append, the control's source rectangle and rotation.
+#include "platform/ImageControl.h"
+#include "platform/ImageFiles.h"
+#include "support/FileLimit.h"
+#include "support/ImageFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <tiffio.h>
+
+namespace {
+
+// A bilevel page with text-like strokes; depth 1 as a scanner's lineart.
+QImage BilevelPage(int width = 200, int height = 120)
+{
+    QImage page(width, height, QImage::Format_Mono);
+    page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    page.fill(0);
+    for (int y = 10; y < height - 10; y += 7)
+        for (int x = 10 + y % 13; x < width - 10; x += 3)
+            page.setPixel(x, y, 1);
+    return page;
+}
+
+QImage GreyPage()
+{
+    QImage page(64, 48, QImage::Format_Grayscale8);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            page.scanLine(y)[x] = uchar((x * 4 + y) & 0xff);
+    return page;
+}
+
+QImage ColourPage()
+{
+    QImage page(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            page.setPixel(x, y, qRgb(x * 4, y * 5, 128));
+    return page;
+}
+
+bool SamePixels(const QImage &a, const QImage &b)
+{
+    return a.size() == b.size() && a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+
+}
+
+class ImageLayerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void tiffRoundTrip_data();
+    void tiffRoundTrip();
+    void otherFormatsRoundTrip_data();
+    void otherFormatsRoundTrip();
+    void multiPageAppendKeepsOrderAndDepth();
+    void resolutionKeptOrAbsent();
+    void readByContentNotName();
+    void filesWithoutPagesFail();
+    void failedWriteLeavesOriginal();
+    void leastDepthOfDrawnPage();
+    void sourceRectangleCutsThePage();
+    void rotationTurnsQuarterAndKeepsDepth();
+    void thinStrokesStayVisibleWhenReduced();
+};
+
+void ImageLayerTest::tiffRoundTrip_data()
+{
+    QTest::addColumn<QImage>("page");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("storedAs");
+    QTest::addColumn<int>("depth");
+    const int packBits = COMPRESSION_PACKBITS;
+    QTest::newRow("bilevel none") << BilevelPage() << 0 << int(COMPRESSION_NONE) << 1;
+    QTest::newRow("bilevel CCITT RLE") << BilevelPage() << 2 << int(COMPRESSION_CCITTRLE) << 1;
+    QTest::newRow("bilevel PackBits") << BilevelPage() << 3 << packBits << 1;
+    QTest::newRow("bilevel Group 3") << BilevelPage() << 4 << int(COMPRESSION_CCITTFAX3) << 1;
+    QTest::newRow("bilevel Group 4") << BilevelPage() << 5 << int(COMPRESSION_CCITTFAX4) << 1;
+    // CCITT holds black and white only: grey and colour keep their depth under PackBits.
+    QTest::newRow("grey asked CCITT RLE") << GreyPage() << 2 << packBits << 8;
+    QTest::newRow("grey asked Group 3") << GreyPage() << 4 << packBits << 8;
+    QTest::newRow("colour asked Group 4") << ColourPage() << 5 << packBits << 24;
+    QTest::newRow("colour none") << ColourPage() << 0 << int(COMPRESSION_NONE) << 24;
+}
+
+void ImageLayerTest::tiffRoundTrip()
+{
+    QFETCH(QImage, page);
+    QFETCH(int, code);
+    QFETCH(int, storedAs);
+    QFETCH(int, depth);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.tif"));
+    QCOMPARE(WriteImageFile(path, {page}, "tiff", {TiffCompression(code), 75}), 0);
+    QCOMPARE(int(StoredCompression(path)), storedAs);
+    const ImageFileContent read = ReadImageFile(path);
+    QVERIFY(read.ok());
+    QCOMPARE(read.format, QByteArray("tiff"));
+    QCOMPARE(int(read.pages.size()), 1);
+    QCOMPARE(read.pages[0].depth(), depth);
+    QVERIFY(SamePixels(read.pages[0], page));
+}
+
+void ImageLayerTest::otherFormatsRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QImage>("page");
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("bmp colour") << QByteArray("bmp") << QStringLiteral("a.bmp") << ColourPage() << true;
+    QTest::newRow("bmp bilevel") << QByteArray("bmp") << QStringLiteral("b.bmp") << BilevelPage() << true;
+    QTest::newRow("png grey") << QByteArray("png") << QStringLiteral("c.png") << GreyPage() << true;
+    QTest::newRow("jpeg colour") << QByteArray("jpeg") << QStringLiteral("d.jpg") << ColourPage() << false;
+}
+
+void ImageLayerTest::otherFormatsRoundTrip()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QString, name);
+    QFETCH(QImage, page);
+    QFETCH(bool, exact);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QCOMPARE(FormatOfExtension(path), format);
+    QCOMPARE(WriteImageFile(path, {page}, format, {TiffCompression::None, 95}), 0);
+    const ImageFileContent read = ReadImageFile(path);
+    QVERIFY(read.ok());
+    QCOMPARE(read.format, format);
+    QCOMPARE(read.pages[0].size(), page.size());
+    if (exact) {
+        QVERIFY(SamePixels(read.pages[0], page));
+    } else {
+        const QRgb seen = read.pages[0].pixel(40, 20), drawn = page.pixel(40, 20);
+        QVERIFY(qAbs(qRed(seen) - qRed(drawn)) < 12 && qAbs(qGreen(seen) - qGreen(drawn)) < 12);
+    }
+}
+
+void ImageLayerTest::multiPageAppendKeepsOrderAndDepth()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("multi.tif"));
+    const std::vector<QImage> pages{BilevelPage(), GreyPage(), ColourPage()};
+    for (const QImage &page : pages)
+        QCOMPARE(AppendTiffPage(path, page, {TiffCompression::Group4, 75}), 0);
+    const ImageFileContent read = ReadImageFile(path);
+    QVERIFY(read.ok());
+    QCOMPARE(int(read.pages.size()), 3);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        QCOMPARE(read.pages[i].depth(), pages[i].depth() == 32 ? 24 : pages[i].depth());
+        QVERIFY(SamePixels(read.pages[i], pages[i]));
+    }
+    QCOMPARE(int(StoredCompression(path, 0)), int(COMPRESSION_CCITTFAX4));
+    QCOMPARE(int(StoredCompression(path, 2)), int(COMPRESSION_PACKBITS));
+
+    // The control appends its current page in the same way.
+    ImageControl control;
+    QVERIFY(control.SetFileName(path));
+    control.MultiPageSave = true;
+    QVERIFY(control.Save(path));
+    QCOMPARE(int(ReadImageFile(path).pages.size()), 4);
+}
+
+void ImageLayerTest::resolutionKeptOrAbsent()
+{
+    QTemporaryDir dir;
+    for (const int dpi : {0, 200, 300}) {
+        QImage page = BilevelPage();
+        SetImageResolution(page, dpi);
+        const QString path = dir.filePath(QStringLiteral("r%1.tif").arg(dpi));
+        QCOMPARE(WriteImageFile(path, {page}, "tiff", {TiffCompression::Group3, 75}), 0);
+        ImageControl control;
+        QVERIFY(control.SetFileName(path));
+        QCOMPARE(control.Resolution(), dpi);
+    }
+}
+
+void ImageLayerTest::readByContentNotName()
+{
+    QTemporaryDir dir;
+    // A held JPEG scan filed under a ".tif" name, and a TIFF under ".jpg".
+    const QString jpegAsTif = dir.filePath(QStringLiteral("z7.tif"));
+    QVERIFY(QImageWriter(jpegAsTif, "jpeg").write(ColourPage()));
+    const QString tiffAsJpg = dir.filePath(QStringLiteral("00000009.jpg"));
+    QCOMPARE(WriteImageFile(tiffAsJpg, {BilevelPage()}, "tiff", {TiffCompression::Group4, 75}), 0);
+
+    ImageControl control;
+    QVERIFY(control.SetFileName(jpegAsTif));
+    QCOMPARE(control.FileFormat(), QByteArray("jpeg"));
+    QCOMPARE(control.ImageWidth(), 64);
+    QVERIFY(control.SetFileName(tiffAsJpg));
+    QCOMPARE(control.FileFormat(), QByteArray("tiff"));
+    QCOMPARE(control.Image().depth(), 1);
+}
+
+void ImageLayerTest::filesWithoutPagesFail()
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int error;
+    } cases[] = {{"empty.tif", QByteArray(), ImageError::InvalidPicture},
+                 {"header.tif", QByteArray("II*\0\0\0\0\0", 8), ImageError::InvalidPicture},
+                 {"text.jpg", QByteArray("not a picture"), ImageError::InvalidPicture},
+                 {"missing.tif", QByteArray(), ImageError::FileNotFound}};
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        if (c.error != ImageError::FileNotFound) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        QCOMPARE(ReadImageFile(path).error, c.error);
+        ImageControl control;
+        QVERIFY2(!control.SetFileName(path), c.name);
+        QCOMPARE(control.PageCount(), 0);
+        QCOMPARE(control.LastError(), c.error);
+    }
+}
+
+void ImageLayerTest::failedWriteLeavesOriginal()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("00000001.tif"));
+    QCOMPARE(WriteImageFile(path, {BilevelPage()}, "tiff", {TiffCompression::Group4, 75}), 0);
+    const QByteArray before = FileBytes(path);
+    {
+        // The disk refuses the new file half-way.
+        FileSizeLimit limit(before.size() + 64);
+        QCOMPARE(WriteImageFile(path, {ColourPage().scaled(800, 600)}, "tiff", {TiffCompression::None, 75}),
+                 ImageError::AccessError);
+    }
+    QCOMPARE(FileBytes(path), before);
+    QCOMPARE(WriteImageFile(path, {ColourPage()}, "gif", {}), ImageError::InvalidFormat);
+    QCOMPARE(FileBytes(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void ImageLayerTest::leastDepthOfDrawnPage()
+{
+    QImage drawn = BilevelPage().convertToFormat(QImage::Format_RGB32);
+    SetImageResolution(drawn, 200);
+    QImage reduced = WithLeastDepth(drawn);
+    QCOMPARE(reduced.depth(), 1);
+    QVERIFY(SamePixels(reduced, drawn));
+    QCOMPARE(ImageResolution(reduced), 200);
+
+    QPainter(&drawn).fillRect(5, 5, 3, 3, QColor(128, 128, 128));
+    QCOMPARE(WithLeastDepth(drawn).format(), QImage::Format_Grayscale8);
+    QVERIFY(SamePixels(WithLeastDepth(drawn), drawn));
+
+    QPainter(&drawn).fillRect(20, 5, 3, 3, Qt::yellow);
+    QCOMPARE(WithLeastDepth(drawn).depth(), 32);
+}
+
+void ImageLayerTest::sourceRectangleCutsThePage()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.tif"));
+    QCOMPARE(WriteImageFile(path, {ColourPage()}, "tiff", {}), 0);
+    ImageControl control;
+    QVERIFY(control.SetFileName(path));
+    control.SetSourceRect(QRect(10, 5, 20, 15));
+    control.SetPageImage(control.PageImage());
+    QCOMPARE(control.Image().size(), QSize(20, 15));
+    QCOMPARE(control.Image().pixel(0, 0), ColourPage().pixel(10, 5));
+    // The rectangle applies once.
+    control.SetPageImage(control.PageImage());
+    QCOMPARE(control.Image().size(), QSize(20, 15));
+}
+
+void ImageLayerTest::rotationTurnsQuarterAndKeepsDepth()
+{
+    QImage page = BilevelPage(30, 20);
+    page.fill(0);
+    page.setPixel(0, 0, 1);  // black in the top-left corner
+    SetImageResolution(page, 300);
+    ImageControl control;
+    control.SetDocument(QStringLiteral("x.tif"), ImageFileContent{"tiff", {page}, 0});
+    // Anticlockwise: the top-left corner goes to the bottom-left.
+    control.Rotate(QColor(255, 0, 0), 9000);
+    QCOMPARE(control.Image().size(), QSize(20, 30));
+    QCOMPARE(control.Image().depth(), 1);
+    QCOMPARE(qGray(control.Image().pixel(0, 29)), 0);
+    QCOMPARE(control.Resolution(), 300);
+    control.Rotate(QColor(255, 0, 0), 27000);
+    QVERIFY(SamePixels(control.Image(), page));
+}
+
+void ImageLayerTest::thinStrokesStayVisibleWhenReduced()
+{
+    // A one-pixel rule across a large bilevel page, shown at a tenth of its size.
+    QImage page = BilevelPage(1000, 1000);
+    page.fill(0);
+    for (int x = 0; x < 1000; ++x)
+        page.setPixel(x, 503, 1);
+    ImageControl control;
+    control.resize(100, 100);
+    control.SetDocument(QStringLiteral("x.tif"), ImageFileContent{"tiff", {page}, 0});
+    const QImage shown = control.viewport()->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < shown.height(); ++y)
+        darkest = std::min(darkest, qGray(shown.pixel(50, y)));
+    QVERIFY(darkest < 240);
+    QCOMPARE(qGray(shown.pixel(50, 10)), 255);
+}
+
+QTEST_MAIN(ImageLayerTest)
+#include "tst_imagelayer.moc"

@@ -1,0 +1,454 @@
+// The viewer on real files: loading and paging, zoom and fit, marks across pages, saving
+// back, e-mail through the recording shell, and stepping through the main window's grid.
+#include "support/FileLimit.h"
+#include "support/ImageFixtures.h"
+#include "support/TestEnvironment.h"
+
+#include "core/Database.h"
+#include "core/Mail.h"
+#include "mainwindow/DataGrid.h"
+#include "mainwindow/frmMain.h"
+#include "platform/ImageControl.h"
+#include "platform/ImageFiles.h"
+#include "platform/TreeControl.h"
+#include "viewer/frmDocView.h"
+
+#include <QAction>
+#include <QFile>
+#include <QImageWriter>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <tiffio.h>
+
+namespace {
+QImage Bilevel(int width, int height, int dpi = 200)
+{
+    QImage page(width, height, QImage::Format_Mono);
+    page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    page.fill(0);
+    for (int y = 5; y < height - 5; y += 6)
+        for (int x = 5; x < width / 2; ++x)
+            page.setPixel(x, y, 1);
+    SetImageResolution(page, dpi);
+    return page;
+}
+
+QImage Colour(int width, int height)
+{
+    QImage page(width, height, QImage::Format_RGB32);
+    page.fill(QColor(20, 120, 200));
+    return page;
+}
+
+
+
+// Marks the page the way a user does: a freehand stroke of the drawing colour.
+void Scribble(frmDocView &viewer, int y)
+{
+    viewer.ImgEdtView_MouseDown(2, y);
+    viewer.ImgEdtView_MouseMove(20, y);
+    viewer.ImgEdtView_MouseUp(30, y);
+}
+
+struct SampleWindow {
+    SampleWindow()
+    {
+        env.LoadSampleFiling();
+        main.MDIForm_Load();
+        main.show();
+        main.TreeViewClick(0, main.ptrvwVobix[0]->Find("000002F"));
+    }
+    TestEnvironment env{false};
+    frmMain main;
+};
+}
+
+class ViewerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pagesAndLabel();
+    void loadFailuresKeepTheViewer_data();
+    void loadFailuresKeepTheViewer();
+    void zoomAndFit_data();
+    void zoomAndFit();
+    void wideImageFittedAtLoad();
+    void marksKeptAcrossPaging();
+    void save_data();
+    void save();
+    void saveKeepsPagesInOrderAndTwiceAlike();
+    void failedSaveLeavesTheOriginal();
+    void mailSummary_data();
+    void mailSummary();
+    void emailThroughTheShell();
+    void previousAndNextImage();
+    void openedFromGridThumbnailAndHeldScan();
+};
+
+void ViewerTest::pagesAndLabel()
+{
+    TestEnvironment env;
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(60, 40), Bilevel(70, 40), Bilevel(80, 40)}, "tiff",
+                            {TiffCompression::Group4, 75}),
+             0);
+    QCOMPARE(WriteImageFile(env.DataFile("00000002.tif"), {Bilevel(50, 40)}, "tiff", {}), 0);
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000002.tif", false));
+    QCOMPARE(viewer.txtView[0]->text(), QString("1/1"));
+    QVERIFY(!viewer.tbarViewButtons[10]->isEnabled());
+    QVERIFY(!viewer.tbarViewButtons[12]->isEnabled());
+
+    // The same window takes a second, longer document.
+    QVERIFY(viewer.LoadImage(env.DataFile("00000001.tif"), true));
+    QCOMPARE(viewer.mlPages, 3);
+    QCOMPARE(viewer.txtView[0]->text(), QString("1/3"));
+    QVERIFY(!viewer.tbarViewButtons[10]->isEnabled());
+    viewer.tbarView_ButtonClick(12);
+    QCOMPARE(viewer.txtView[0]->text(), QString("2/3"));
+    QCOMPARE(viewer.ImgEdtView->ImageWidth(), 70);
+    QVERIFY(viewer.tbarViewButtons[10]->isEnabled() && viewer.tbarViewButtons[12]->isEnabled());
+    viewer.tbarView_ButtonClick(12);
+    QCOMPARE(viewer.ImgEdtView->ImageWidth(), 80);
+    QVERIFY(!viewer.tbarViewButtons[12]->isEnabled());
+    viewer.tbarView_ButtonClick(12);  // no page beyond the last
+    QCOMPARE(viewer.mlCurPage, 3);
+    // Bilevel pages stay 1-bit while they are only looked at.
+    QCOMPARE(viewer.ImgEdtView->Image().depth(), 1);
+}
+
+void ViewerTest::loadFailuresKeepTheViewer_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << "gone.tif" << QByteArray() << "Error: 53 Failed to load the image.";
+    QTest::newRow("damaged") << "bad.jpg" << QByteArray("\xff\xd8\xff garbage", 12) << "Error: 481 Failed to load the image.";
+    QTest::newRow("no pages") << "empty.tif" << QByteArray("II*\0\0\0\0\0", 8) << "Error: 481 Failed to load the image.";
+}
+
+void ViewerTest::loadFailuresKeepTheViewer()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    TestEnvironment env;
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(60, 40), Bilevel(70, 40)}, "tiff", {}), 0);
+    if (!content.isEmpty())
+        env.WriteDataFile(file, content);
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    Scribble(viewer, 10);
+    const QImage marked = viewer.ImgEdtView->PageImage();
+
+    QVERIFY(!viewer.LoadImage(file, false));
+    QCOMPARE(env.BoxTexts(), QStringList{message});
+    QCOMPARE(env.boxes[0].icon, MsgIcon::Critical);
+    // Nothing of the shown document was replaced, so Save still writes what is shown.
+    QCOMPARE(viewer.mlPages, 2);
+    QCOMPARE(viewer.SavePath(), env.DataFile("00000001.tif"));
+    QCOMPARE(viewer.ImgEdtView->PageImage(), marked);
+    QCOMPARE(viewer.txtView[0]->text(), QString("1/2"));
+}
+
+void ViewerTest::zoomAndFit_data()
+{
+    QTest::addColumn<double>("start");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("in from 490") << 490.0 << 2 << 500.0;
+    QTest::newRow("in from 495") << 495.0 << 2 << 495.0;
+    QTest::newRow("in from 99.6 reads 100") << 99.6 << 2 << 110.0;
+    QTest::newRow("out from 25") << 25.0 << 3 << 15.0;
+    QTest::newRow("out from 20") << 20.0 << 3 << 10.0;
+    QTest::newRow("out from 19") << 19.0 << 3 << 9.5;
+    QTest::newRow("out from 15") << 15.0 << 3 << 7.5;
+    QTest::newRow("out from 1") << 1.0 << 3 << 1.0;
+    QTest::newRow("rotate left") << 40.0 << 7 << 100.0;
+    QTest::newRow("rotate right") << 40.0 << 8 << 100.0;
+}
+
+void ViewerTest::zoomAndFit()
+{
+    QFETCH(double, start);
+    QFETCH(int, button);
+    QFETCH(double, expected);
+    TestEnvironment env;
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(300, 200)}, "tiff", {}), 0);
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    viewer.ImgEdtView->SetZoomMode(ImageControl::ZoomByPercent);
+    viewer.ImgEdtView->SetZoom(start);
+    viewer.tbarView_ButtonClick(button);
+    QCOMPARE(viewer.ImgEdtView->Zoom(), expected);
+    QCOMPARE(viewer.ImgEdtView->ZoomMode(), int(ImageControl::ZoomByPercent));
+}
+
+void ViewerTest::wideImageFittedAtLoad()
+{
+    TestEnvironment env;
+    QCOMPARE(WriteImageFile(env.DataFile("wide.tif"), {Bilevel(4000, 100)}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(env.DataFile("narrow.tif"), {Bilevel(100, 4000)}, "tiff", {}), 0);
+    frmDocView viewer;
+    viewer.resize(800, 600);
+    viewer.ImgEdtView->SetZoom(70);
+    QVERIFY(viewer.LoadImage("narrow.tif", false));
+    QCOMPARE(viewer.ImgEdtView->Zoom(), 70.0);  // narrower than the view: zoom kept
+    QVERIFY(viewer.LoadImage("wide.tif", false));
+    const int viewWidth = int(std::nearbyint((viewer.width() * 15 - 100) / 15.0));
+    QCOMPARE(viewer.ImgEdtView->Zoom(), viewWidth / 4000.0 * 100 - 1);
+
+    viewer.show();
+    viewer.tbarView_ButtonClick(5);
+    QCOMPARE(viewer.ImgEdtView->Zoom(), double(viewer.ImgEdtView->width()) / 4000 * 100 - 1);
+    viewer.tbarView_ButtonClick(6);
+    QCOMPARE(viewer.ImgEdtView->Zoom(), double(viewer.ImgEdtView->height()) / 100 * 100 - 1);
+    viewer.tbarView_ButtonClick(4);
+    QCOMPARE(viewer.ImgEdtView->ZoomMode(), int(ImageControl::BestFit));
+}
+
+void ViewerTest::marksKeptAcrossPaging()
+{
+    TestEnvironment env;
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(60, 40), Bilevel(60, 40), Bilevel(60, 40)},
+                            "tiff", {}),
+             0);
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    viewer.tbarView_ButtonClick(12);
+    Scribble(viewer, 30);
+    QCOMPARE(viewer.ImgEdtView->Image().pixel(10, 30), qRgb(255, 255, 0));
+    viewer.tbarView_ButtonClick(12);
+    QCOMPARE(viewer.ImgEdtView->Image().pixel(10, 30), qRgb(255, 255, 255));
+    viewer.tbarView_ButtonClick(10);
+    QCOMPARE(viewer.ImgEdtView->Image().pixel(10, 30), qRgb(255, 255, 0));
+    // The page that was only looked at kept its depth.
+    QCOMPARE(viewer.ImgCtrl[2].depth(), 1);
+}
+
+void ViewerTest::save_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QImage>("page");
+    QTest::addColumn<bool>("mark");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("compression");  // TIFF only
+    QTest::newRow("bilevel tif") << "00000001.tif" << Bilevel(120, 80) << false << QByteArray("tiff") << 1
+                                 << int(COMPRESSION_CCITTFAX3);
+    QTest::newRow("colour marks on bilevel") << "00000001.tif" << Bilevel(120, 80) << true << QByteArray("tiff") << 24
+                                             << int(COMPRESSION_PACKBITS);
+    QTest::newRow("colour tif") << "00000001.tif" << Colour(120, 80) << true << QByteArray("tiff") << 24
+                                << int(COMPRESSION_PACKBITS);
+    QTest::newRow("jpg") << "00000003.jpg" << Colour(120, 80) << true << QByteArray("jpeg") << 32 << 0;
+    QTest::newRow("jpeg bytes under a tif name") << "z1.tif" << Colour(120, 80) << true << QByteArray("jpeg") << 32
+                                                 << 0;
+    QTest::newRow("bmp") << "00000004.bmp" << Colour(120, 80) << true << QByteArray("bmp") << 32 << 0;
+}
+
+void ViewerTest::save()
+{
+    QFETCH(QString, file);
+    QFETCH(QImage, page);
+    QFETCH(bool, mark);
+    QFETCH(QByteArray, format);
+    QFETCH(int, depth);
+    QFETCH(int, compression);
+    TestEnvironment env;
+    QCOMPARE(WriteImageFile(env.DataFile(file), {page}, format, {TiffCompression::Group4, 90}), 0);
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
+                  "('00000001', '000001', 'Doc', '" + file + "', 1, 1, 0)");
+    QVERIFY(QFile::setPermissions(env.DataFile(file), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions permissions = QFileInfo(env.DataFile(file)).permissions();
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage(file, false));
+    viewer.SetDrawLTBS(5, true);  // wide enough to survive JPEG's smoothing
+    if (mark)
+        Scribble(viewer, 20);
+    viewer.tbarView_ButtonClick(1);
+    QCOMPARE(env.notices, QStringList{"Successfully saved the file."});
+    QVERIFY(env.boxes.isEmpty());
+
+    const ImageFileContent saved = ReadImageFile(env.DataFile(file));
+    QCOMPARE(saved.format, format);
+    QCOMPARE(saved.pages[0].depth(), depth);
+    QCOMPARE(saved.pages[0].size(), page.size());
+    if (format == "tiff") {
+        QCOMPARE(int(StoredCompression(env.DataFile(file), 0)), compression);
+        QCOMPARE(ImageResolution(saved.pages[0]), ImageResolution(page));
+    }
+    if (mark) {
+        const QRgb marked = saved.pages[0].pixel(10, 20);
+        QVERIFY(qRed(marked) > 200 && qGreen(marked) > 200 && qBlue(marked) < 60);
+    }
+    QCOMPARE(FirstValue("SELECT FileSize FROM Document WHERE DocumentID='00000001'").toLongLong(),
+             QFileInfo(env.DataFile(file)).size());
+    QCOMPARE(QFileInfo(env.DataFile(file)).permissions(), permissions);
+}
+
+void ViewerTest::saveKeepsPagesInOrderAndTwiceAlike()
+{
+    TestEnvironment env;
+    QCOMPARE(WriteImageFile(env.DataFile("z5.tif"), {Bilevel(60, 40), Bilevel(70, 40), Bilevel(80, 40)}, "tiff", {}),
+             0);
+    gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName, FileType, FileSize) VALUES (5, 'Held', 'z5.tif', 1, 1)");
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("z5.tif", false));
+    viewer.tbarView_ButtonClick(12);
+    viewer.tbarView_ButtonClick(12);
+    Scribble(viewer, 20);  // the page on screen carries its latest marks
+    viewer.tbarView_ButtonClick(1);
+    const QByteArray first = FileBytes(env.DataFile("z5.tif"));
+    viewer.tbarView_ButtonClick(1);
+    QCOMPARE(FileBytes(env.DataFile("z5.tif")), first);
+
+    const ImageFileContent saved = ReadImageFile(env.DataFile("z5.tif"));
+    QCOMPARE(int(saved.pages.size()), 3);
+    QCOMPARE(saved.pages[0].width(), 60);
+    QCOMPARE(saved.pages[1].width(), 70);
+    QCOMPARE(saved.pages[2].width(), 80);
+    QCOMPARE(saved.pages[2].pixel(10, 20), qRgb(255, 255, 0));
+    QCOMPARE(FirstValue("SELECT FileSize FROM OnHold WHERE SeqNum=5").toLongLong(), qint64(first.size()));
+    // No work file is left beside the documents.
+    QCOMPARE(QDir(env.DataFile("")).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void ViewerTest::failedSaveLeavesTheOriginal()
+{
+    TestEnvironment env;
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Colour(400, 300)}, "tiff", {}), 0);
+    QVERIFY(QImageWriter(env.DataFile("00000002.gif"), "png").write(Colour(40, 30)));
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
+                  "('00000001', '000001', 'Doc', '00000001.tif', 1, 7, 0)");
+    const QByteArray before = FileBytes(env.DataFile("00000001.tif"));
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    Scribble(viewer, 20);
+    {
+        FileSizeLimit limit(4096);
+        viewer.tbarView_ButtonClick(1);
+    }
+    QCOMPARE(env.BoxTexts(), QStringList{"Error: 75 Failed to save the file."});
+    QVERIFY(env.notices.isEmpty());
+    QCOMPARE(FileBytes(env.DataFile("00000001.tif")), before);
+    QCOMPARE(FirstValue("SELECT FileSize FROM Document WHERE DocumentID='00000001'"), QString("7"));
+
+    // A GIF cannot be written back: said so, and left alone.
+    env.boxes.clear();
+    const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00"
+                         "\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;", 43);
+    env.WriteDataFile("00000002.gif", gif);
+    QVERIFY(viewer.LoadImage("00000002.gif", false));
+    Scribble(viewer, 0);
+    viewer.tbarView_ButtonClick(1);
+    QCOMPARE(env.BoxTexts(), QStringList{"Error: 321 Failed to save the file."});
+    QCOMPARE(FileBytes(env.DataFile("00000002.gif")), gif);
+}
+
+void ViewerTest::mailSummary_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("under half a kilobyte") << qint64(400) << "# Of Files: 1, Total File size:  KB"
+                                           << " \r\n# Of Files: 1, Total File size:  KB";
+    QTest::newRow("1,600 bytes") << qint64(1600) << "# Of Files: 1, Total File size: 2 KB"
+                                 << " \r\n# Of Files: 1, Total File size: 2 KB";
+    QTest::newRow("2,000,000 bytes") << qint64(2000000) << "# Of Files: 1, Total File size: 1953 KB"
+                                     << " \r\n# Of Files: 1, Total File size: 1,953 KB";
+}
+
+void ViewerTest::mailSummary()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, subject);
+    QFETCH(QString, note);
+    const MailSummary summary = SummaryOfFiles(1, bytes);
+    QCOMPARE(summary.subject, subject);
+    QCOMPARE(summary.note, note);
+}
+
+void ViewerTest::emailThroughTheShell()
+{
+    TestEnvironment env;
+    QVERIFY(QImageWriter(env.DataFile("00000003.jpg"), "jpeg").write(Colour(300, 200)));
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000003.jpg", false));
+    viewer.tbarView_ButtonClick(14);
+    QCOMPARE(env.startedPrograms.size(), 1);
+    const MailSummary summary = SummaryOfFiles(1, QFileInfo(env.DataFile("00000003.jpg")).size());
+    QCOMPARE(env.startedPrograms[0].program, QString("xdg-email"));
+    QCOMPARE(env.startedPrograms[0].arguments,
+             (QStringList{"--subject", summary.subject, "--body", summary.note, "--attach", env.DataFile("00000003.jpg")}));
+    QVERIFY(env.boxes.isEmpty());
+
+    // No mail client: both boxes, in order.
+    env.programsStart = false;
+    viewer.tbarView_ButtonClick(14);
+    QCOMPARE(env.BoxTexts(), (QStringList{"Failed to email.", "Failed to send the mail."}));
+    QCOMPARE(env.boxes[1].icon, MsgIcon::Critical);
+}
+
+void ViewerTest::previousAndNextImage()
+{
+    SampleWindow w;  // Contract (.doc), Invoice April (.jpg), Invoice March (.tif)
+    w.main.tdbgrdVobix->SetRow(1);
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000003.jpg", false));
+    viewer.tbarView_ButtonClick(17);
+    QCOMPARE(w.main.tdbgrdVobix->Row(), 2);
+    QCOMPARE(viewer.SavePath(), w.env.DataFile("00000001.tif"));
+
+    // At the last row nothing happens: the marks stay.
+    Scribble(viewer, 200);
+    const QImage marked = viewer.ImgEdtView->PageImage();
+    viewer.tbarView_ButtonClick(17);
+    QCOMPARE(w.main.tdbgrdVobix->Row(), 2);
+    QCOMPARE(viewer.ImgEdtView->PageImage(), marked);
+
+    // Onto a row that is no image: the row moves, the viewer keeps its document.
+    viewer.tbarView_ButtonClick(16);
+    viewer.tbarView_ButtonClick(16);
+    QCOMPARE(w.main.tdbgrdVobix->Row(), 0);
+    QCOMPARE(viewer.SavePath(), w.env.DataFile("00000003.jpg"));
+    const QImage shown = viewer.ImgEdtView->PageImage();
+    viewer.tbarView_ButtonClick(16);
+    QCOMPARE(w.main.tdbgrdVobix->Row(), 0);
+    QCOMPARE(viewer.ImgEdtView->PageImage(), shown);
+    QVERIFY(w.env.boxes.isEmpty());
+}
+
+void ViewerTest::openedFromGridThumbnailAndHeldScan()
+{
+    SampleWindow w;
+    QStringList shown;
+    auto closeViewer = [&shown] {
+        WhenModalShown([&shown](QWidget *modal) {
+            if (auto *viewer = qobject_cast<frmDocView *>(modal))
+                shown << QFileInfo(viewer->SavePath()).fileName() + " " + viewer->txtView[0]->text();
+            modal->close();
+        });
+    };
+    // The grid's View/Run on the image row.
+    w.main.tdbgrdVobix->SetRow(2);
+    closeViewer();
+    w.main.cmdTBarBtns_Click(9);
+    // The thumbnail of the same row.
+    closeViewer();
+    w.main.imgCtrlMain_DoubleClick();
+    // A held JPEG scan filed under a ".tif" name.
+    QFile::remove(w.env.DataFile("z1.tif"));
+    QVERIFY(QImageWriter(w.env.DataFile("z1.tif"), "jpeg").write(Colour(50, 50)));
+    w.main.ptrvwVobix[0]->SelectNode("1OH");
+    closeViewer();
+    w.main.mnuPUView->trigger();
+    QCOMPARE(shown, (QStringList{"00000001.tif 1/1", "00000001.tif 1/1", "z1.tif 1/1"}));
+    QVERIFY(w.env.openedUrls.isEmpty());
+
+    // A thumbnail whose file can no longer be read: the viewer's failure, then the thumbnail's.
+    QFile::remove(w.env.DataFile("00000001.tif"));
+    w.main.imgCtrlMain_DoubleClick();
+    QCOMPARE(w.env.BoxTexts(), (QStringList{"Error: 53 Failed to load the image.", "Failed to display the image."}));
+}
+
+QTEST_MAIN(ViewerTest)
+#include "tst_viewer.moc"

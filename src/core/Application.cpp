@@ -18,5 +18,6 @@ bool Application::notify(QObject *receiver, QEvent *event)
         gcnDB.RollbackTrans();
         ReportError(error.number, error.description);
     }
-    return false;
+    // The event was delivered; only its handler failed.
+    return true;
 }

@@ -27,7 +27,10 @@ QString BuildDatabaseFile(const QString &schemaPath, const QString &databasePath
         const QByteArray keyBytes = key.toUtf8();
         char *message = nullptr;
         if (sqlite3_key(db, keyBytes.constData(), keyBytes.size()) != SQLITE_OK ||
-            sqlite3_exec(db, script.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+            sqlite3_exec(db, script.constData(), nullptr, nullptr, &message) != SQLITE_OK ||
+            // The file ships in the journal mode the programs use, so their first open
+            // need not switch it.
+            sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &message) != SQLITE_OK) {
             error = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(db));
             sqlite3_free(message);
         }

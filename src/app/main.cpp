@@ -1,11 +1,10 @@
+#include "core/Application.h"
 #include "core/frmSplash.h"
-
-#include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vobix"));
+    Application app(argc, argv);
+    Application::setApplicationName(QStringLiteral("Vobix"));
     StartApplication();
-    return QApplication::exec();
+    return Application::exec();
 }

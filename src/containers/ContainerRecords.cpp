@@ -5,6 +5,7 @@
 #include "core/Lookups.h"
 #include "core/Text.h"
 #include "platform/DbError.h"
+#include "platform/Transaction.h"
 
 #include <span>
 
@@ -170,29 +171,24 @@ QString InsertContainer(ContainerKind kind, const QString &parentId, const Conta
 {
     const KindTraits &traits = Traits(kind);
     const PropertyLiterals literals(input);
-    gcnDB.BeginTrans();
-    try {
-        const QString id = traits.newId();
-        QString columns = QStringLiteral("filetype,");
-        QString values = QString::number(traits.fileType) + u',';
-        if (!traits.parentColumn.isEmpty()) {
-            columns += traits.parentColumn + u',';
-            values += Text(parentId) + u',';
-        }
-        columns += traits.idColumn + QStringLiteral(",Name,Description,Desc50,CreatedDate,") + traits.lockColumn;
-        values += QStringList{Text(id), literals.name, literals.description, literals.desc50, literals.created,
-                              literals.lock}
-                      .join(u',');
-        const QString sql = QStringLiteral("Insert Into %1 (%2) values(%3)").arg(traits.table, columns, values);
-        if (statement)
-            *statement = sql;
-        gcnDB.Execute(sql);
-        gcnDB.CommitTrans();
-        return id;
-    } catch (const DbError &) {
-        gcnDB.RollbackTrans();
-        throw;
+    Transaction transaction(gcnDB);
+    const QString id = traits.newId();
+    QString columns = QStringLiteral("filetype,");
+    QString values = QString::number(traits.fileType) + u',';
+    if (!traits.parentColumn.isEmpty()) {
+        columns += traits.parentColumn + u',';
+        values += Text(parentId) + u',';
     }
+    columns += traits.idColumn + QStringLiteral(",Name,Description,Desc50,CreatedDate,") + traits.lockColumn;
+    values += QStringList{Text(id), literals.name, literals.description, literals.desc50, literals.created,
+                          literals.lock}
+                  .join(u',');
+    const QString sql = QStringLiteral("Insert Into %1 (%2) values(%3)").arg(traits.table, columns, values);
+    if (statement)
+        *statement = sql;
+    gcnDB.Execute(sql);
+    transaction.Commit();
+    return id;
 }
 
 void UpdateContainer(ContainerKind kind, const QString &id, const ContainerInput &input, QString *statement)

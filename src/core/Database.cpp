@@ -13,12 +13,19 @@
 #include <cmath>
 #include <optional>
 
-QString DatabasePath() { return DataFolder() + QStringLiteral("VOBIX.db"); }
+QString DatabasePath() { return DataFolder() + kDatabaseFileName; }
+
+void ConnectDatabase(Connection &connection, const QString &path)
+{
+    static const QStringList tables{QStringLiteral("Cabinet"), QStringLiteral("Drawer"), QStringLiteral("Folder"),
+                                    QStringLiteral("Document"), QStringLiteral("OnHold")};
+    connection.Open(path, QString::fromLatin1(kDatabasePassword), tables);
+}
 
 bool OpenDatabase()
 {
     try {
-        gcnDB.Open(DatabasePath(), QString::fromLatin1(kDatabasePassword));
+        ConnectDatabase(gcnDB);
         return true;
     } catch (const DbError &error) {
         ReportError(error.number, QStringLiteral("Failed to connect to the database."));

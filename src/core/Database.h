@@ -10,7 +10,14 @@
 inline Connection gcnDB;
 
 
+// The database's file in the data folder; SQLite keeps "-wal" and "-shm" files beside it.
+inline const QString kDatabaseFileName = QStringLiteral("VOBIX.db");
 QString DatabasePath();
+
+// Opens `connection` on the database file at `path`: it must exist, take the database
+// password and hold the filing's tables. Throws DbError otherwise. Every program that
+// opens the file goes through here, so all share one journal and one check.
+void ConnectDatabase(Connection &connection, const QString &path = DatabasePath());
 
 // Opens gcnDB on the data folder's database. On failure it shows
 // "Error: n Failed to connect to the database." and ends the program.

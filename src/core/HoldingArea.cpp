@@ -1,14 +1,15 @@
 #include "HoldingArea.h"
 
+#include "DataFiles.h"
 #include "Database.h"
 #include "DialogServices.h"
 #include "NodeKeys.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
+#include "platform/Transaction.h"
 #include "platform/TreeControl.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -21,11 +22,6 @@ qlonglong SeqNumOf(const QString &key)
     if (!ok)
         throw DbError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch"));
     return seqNum;
-}
-
-[[noreturn]] void ThrowItemGone()
-{
-    throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("The held document no longer exists."));
 }
 
 void RemoveHeldNode(TreeControl &browseTree, const QString &nodeKey)
@@ -45,43 +41,28 @@ bool DeleteOnHoldDocument(const QString &key, TreeControl &browseTree)
         const QString seqNum = QString::number(SeqNumOf(key));
         Recordset held;
         held.Open(QStringLiteral("Select * from OnHold where SeqNum=") + seqNum, gcnDB);
-        if (held.Eof())
-            ThrowItemGone();
-        const QString nodeKey = held.Field(QStringLiteral("SeqNum")).toString() + QStringLiteral("OH");
-        const QString fileName = held.Field(QStringLiteral("FileName")).toString();
-        held.Close();
+        if (!held.Eof()) {
+            const QString fileName = held.Field(QStringLiteral("FileName")).toString();
+            held.Close();
+            // A file that plainly cannot be deleted keeps the row too.
+            const QFileInfo heldFile(DataFolder() + fileName);
+            if (IsDataFileName(fileName) && heldFile.exists() && !heldFile.isFile())
+                throw DbError(ErrorNumber::FileIo, QStringLiteral("The held file cannot be deleted."));
 
-        gcnDB.BeginTrans();
-        gcnDB.Execute(QStringLiteral("Delete From OnHold Where SeqNum=") + seqNum);
-        if (gcnDB.RowsAffected() != 1)
-            ThrowItemGone();
-        // The file is set aside, not removed, until the row's deletion is committed, so a
-        // failed commit leaves both in place. A file already removed by hand is no reason
-        // to keep the row.
-        const QString heldFile = DataFolder() + fileName;
-        const QString setAside = heldFile + QStringLiteral(".deleting");
-        const bool hasFile = !fileName.isEmpty() && QFile::exists(heldFile);
-        QFile::remove(setAside);
-        if (hasFile && (!QFileInfo(heldFile).isFile() || !QFile::rename(heldFile, setAside)))
-            throw DbError(ErrorNumber::FileIo, QStringLiteral("The held file cannot be deleted."));
-        try {
-            gcnDB.CommitTrans();
-        } catch (const DbError &) {
-            if (hasFile)
-                QFile::rename(setAside, heldFile);
-            throw;
+            Transaction transaction(gcnDB);
+            gcnDB.Execute(QStringLiteral("Delete From OnHold Where SeqNum=") + seqNum);
+            if (gcnDB.RowsAffected() != 1)
+                throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("The held document was not deleted."));
+            transaction.Commit();
+            // Only now: a failure before the commit leaves row and file together. A file
+            // already removed by hand is no reason to keep the row.
+            DeleteDataFile(fileName);
         }
-        if (hasFile)
-            QFile::remove(setAside);
-
-        RemoveHeldNode(browseTree, nodeKey);
+        RemoveHeldNode(browseTree, seqNum + QStringLiteral("OH"));
         ShowMessage(QStringLiteral("Successfully deleted the document."));
         return true;
     } catch (const DbError &error) {
-        gcnDB.RollbackTrans();
         ReportError(error.number, QStringLiteral("Failed to process the user request."));
         return false;
     }
 }
-
-void DeleteDataFile(const QString &name) { QFile::remove(DataFolder() + name); }

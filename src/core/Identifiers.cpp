@@ -1,5 +1,6 @@
 #include "Identifiers.h"
 
+#include "DataFiles.h"
 #include "Database.h"
 #include "ReportedError.h"
 #include "platform/DbError.h"
@@ -38,12 +39,13 @@ QString GetNewFolderID() { return NextContainerId(QStringLiteral("select max(Fol
 QString GetNewDocumentID()
 {
     try {
-        Recordset rst;
-        rst.Open(QStringLiteral("Select DocumentID from document order by DocumentID desc"), gcnDB);
-        if (rst.Eof())
-            return QStringLiteral("00000001");
-        const QString highest = rst.Field(0).toString();
-        return NextId(highest.section(u'.', 0, 0), 8);
+        // The index answers the maximum at once; reading every ID grew with the filing.
+        const QString highest = FirstValue(QStringLiteral("Select max(DocumentID) from Document"));
+        QString id = highest.isEmpty() ? QStringLiteral("00000001") : NextId(highest.section(u'.', 0, 0), 8);
+        // A stray file under the number is never overwritten and never blocks filing.
+        while (DataFileExistsFor(id))
+            id = NextId(id, 8);
+        return id;
     } catch (const DbError &) {
         MsgBox(QStringLiteral("Failed to create new document."), MsgIcon::Critical);
         throw ReportedError("no new document ID");

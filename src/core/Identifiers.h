@@ -10,7 +10,8 @@ QString GetNewCabinetID();
 QString GetNewDrawerID();
 QString GetNewFolderID();
 
-// Eight-digit document ID. On failure it shows "Failed to create new document." and
+// Eight-digit document ID, skipping a number that a file in the data folder already
+// carries (DataFileExistsFor). On failure it shows "Failed to create new document." and
 // throws ReportedError, so no row or file can be written with an empty ID.
 QString GetNewDocumentID();
 

@@ -10,7 +10,7 @@ constexpr int kBusyTimeoutMs = 5000;
 
 Connection::~Connection() { Close(); }
 
-void Connection::Open(const QString &path, const QString &key)
+void Connection::Open(const QString &path, const QString &key, const QStringList &requiredTables)
 {
     Close();
     sqlite3 *db = nullptr;
@@ -21,19 +21,44 @@ void Connection::Open(const QString &path, const QString &key)
         sqlite3_close(db);
         throw DbError(rc, message);
     }
-    const QByteArray keyBytes = key.toUtf8();
-    rc = sqlite3_key(db, keyBytes.constData(), keyBytes.size());
-    if (rc == SQLITE_OK) {
-        // The key is only checked when the first page is read.
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    }
-    if (rc != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        throw DbError(rc, message);
-    }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     db_ = db;
+    try {
+        const QByteArray keyBytes = key.toUtf8();
+        if (sqlite3_key(db_, keyBytes.constData(), keyBytes.size()) != SQLITE_OK)
+            ThrowLastError();
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // The key is only checked when the first page is read.
+        if (CountTables(requiredTables) != requiredTables.size())
+            throw DbError(SQLITE_NOTADB, QStringLiteral("The file is not the expected database."));
+        Execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+        Execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    } catch (const DbError &) {
+        Close();
+        throw;
+    }
+}
+
+qsizetype Connection::CountTables(const QStringList &names) const
+{
+    // Table names are case-blind in SQL, so they are compared that way here.
+    QStringList literals;
+    for (const QString &name : names)
+        literals << u'\'' + QString(name).replace(u'\'', QStringLiteral("''")).toLower() + u'\'';
+    const QByteArray sql = QStringLiteral("SELECT count(DISTINCT lower(name)) FROM sqlite_master WHERE type='table' "
+                                          "AND lower(name) IN (%1)")
+                               .arg(literals.join(u','))
+                               .toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+        ThrowLastError();
+    if (sqlite3_step(statement) != SQLITE_ROW) {
+        const DbError error(sqlite3_extended_errcode(db_) & 0xff, QString::fromUtf8(sqlite3_errmsg(db_)));
+        sqlite3_finalize(statement);
+        throw error;
+    }
+    const qsizetype count = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return count;
 }
 
 void Connection::Close()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
@@ -14,8 +14,12 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // Opens an existing file (never creates one) and checks that the key fits.
-    void Open(const QString &path, const QString &key);
+    // Opens an existing file (never creates one) and checks that the key fits and that
+    // `requiredTables` exist: an empty or foreign file is refused before anything is
+    // written to it. Then sets the journal shared by every program that opens the file:
+    // WAL (readers go on while one writes), synchronous=NORMAL and a busy timeout (a
+    // writer waits for the other instead of failing).
+    void Open(const QString &path, const QString &key, const QStringList &requiredTables = {});
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
 
@@ -33,5 +37,8 @@ public:
     [[noreturn]] void ThrowLastError() const;
 
 private:
+    // How many of `names` are tables of the file; reading it also checks the key.
+    qsizetype CountTables(const QStringList &names) const;
+
     sqlite3 *db_ = nullptr;
 };

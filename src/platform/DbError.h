@@ -18,6 +18,7 @@ namespace ErrorNumber {
 constexpr int Overflow = 6;       // an identifier ran past its width
 constexpr int TypeMismatch = 13;  // a value could not be read as the expected type
 constexpr int FileNotFound = 53;
+constexpr int FileExists = 58;
 constexpr int FileIo = 75;        // a file could not be written, copied or removed
 constexpr int NoCurrentRow = 3021;
 constexpr int UnknownField = 3265;

@@ -5,8 +5,14 @@
 #include "platform/DbError.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <optional>
+#include <thread>
 
 class DatabaseTest : public QObject {
     Q_OBJECT
@@ -20,7 +26,28 @@ private slots:
     void openDatabase();
     void recordsetReadsTypesAndMoves();
     void rollbackUndoesTheTransaction();
+    void shippedFileIsInWalMode();
+    void readerGoesOnWhileTheOtherWrites();
+    void secondWriterWaitsForTheFirst();
 };
+
+namespace {
+int CabinetCount(Connection &connection)
+{
+    Recordset rst;
+    rst.Open("SELECT count(*) FROM Cabinet", connection);
+    return rst.Field(0).toInt();
+}
+
+// A plain SQLite file, without a key, holding one table.
+void WriteUnkeyedDatabase(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "CREATE TABLE Cabinet (CabinetID TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+}
 
 void DatabaseTest::sqlValue_data()
 {
@@ -100,6 +127,9 @@ void DatabaseTest::openDatabase_data()
     QTest::newRow("missing file") << "missing" << false;
     QTest::newRow("damaged file") << "damaged" << false;
     QTest::newRow("wrong key") << "wrong key" << false;
+    QTest::newRow("zero-byte file") << "zero bytes" << false;
+    QTest::newRow("unkeyed SQLite file with a table") << "unkeyed" << false;
+    QTest::newRow("keyed, without the filing's tables") << "foreign" << false;
 }
 
 void DatabaseTest::openDatabase()
@@ -119,7 +149,22 @@ void DatabaseTest::openDatabase()
     } else if (damage == "wrong key") {
         QFile::remove(path);
         QCOMPARE(BuildDatabaseFile(VOBIX_SCHEMA_PATH, path, "NOT-THE-KEY"), QString());
+    } else if (damage == "zero bytes") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    } else if (damage == "unkeyed") {
+        QFile::remove(path);
+        WriteUnkeyedDatabase(path);
+    } else if (damage == "foreign") {
+        QFile::remove(path);
+        QTemporaryFile schema;
+        QVERIFY(schema.open());
+        schema.write("CREATE TABLE Cabinet (CabinetID TEXT); CREATE TABLE Notes (Text TEXT);");
+        schema.close();
+        QCOMPARE(BuildDatabaseFile(schema.fileName(), path, kDatabasePassword), QString());
     }
+    const std::optional<qint64> sizeBefore =
+        QFile::exists(path) ? std::optional(QFileInfo(path).size()) : std::nullopt;
 
     bool ended = false;
     try {
@@ -136,6 +181,9 @@ void DatabaseTest::openDatabase()
         QCOMPARE(env.boxes[0].icon, MsgIcon::Critical);
         QVERIFY2(QRegularExpression("^Error: \\d+ Failed to connect to the database\\.$").match(env.boxes[0].text).hasMatch(),
                  qPrintable(env.boxes[0].text));
+        // A refused file is left as it was: a missing one is not created, an empty one stays empty.
+        gcnDB.Close();
+        QCOMPARE(QFile::exists(path) ? std::optional(QFileInfo(path).size()) : std::nullopt, sizeBefore);
     }
 }
 
@@ -179,6 +227,79 @@ void DatabaseTest::rollbackUndoesTheTransaction()
     Recordset rst;
     rst.Open("SELECT * FROM Cabinet WHERE CabinetID='000003'", gcnDB);
     QVERIFY(rst.Eof());
+}
+
+void DatabaseTest::shippedFileIsInWalMode()
+{
+    TestEnvironment env(false);
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open_v2(env.DataFile("VOBIX.db").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_key(db, kDatabasePassword, int(strlen(kDatabasePassword))), SQLITE_OK);
+    sqlite3_stmt *statement = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
+    const QString mode = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    QCOMPARE(mode, QString("wal"));
+}
+
+void DatabaseTest::readerGoesOnWhileTheOtherWrites()
+{
+    TestEnvironment env;
+    Connection other;
+    ConnectDatabase(other);
+    QCOMPARE(FirstValue("PRAGMA synchronous"), QString("1"));  // NORMAL
+    const int before = CabinetCount(other);
+
+    // The other program is in the middle of a listing while this one writes and commits.
+    Recordset listing;
+    listing.Open("SELECT Name FROM Cabinet", other, Recordset::CursorType::ForwardOnly);
+    QVERIFY(!listing.Eof());
+    gcnDB.BeginTrans();
+    gcnDB.Execute("INSERT INTO Cabinet (CabinetID, Name) VALUES ('000003', 'New')");
+    QCOMPARE(CabinetCount(other), before);
+    QElapsedTimer commit;
+    commit.start();
+    gcnDB.CommitTrans();
+    QVERIFY2(commit.elapsed() < 1000, "the commit waited for the reader");
+    listing.Close();
+    QCOMPARE(CabinetCount(other), before + 1);
+}
+
+void DatabaseTest::secondWriterWaitsForTheFirst()
+{
+    TestEnvironment env;
+    Connection other;
+    ConnectDatabase(other);
+    gcnDB.BeginTrans();
+    gcnDB.Execute("INSERT INTO Cabinet (CabinetID, Name) VALUES ('000003', 'First')");
+
+    QString failure;
+    qint64 waited = 0;
+    std::thread secondProgram([&] {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            other.BeginTrans();
+            waited = clock.elapsed();
+            other.Execute("INSERT INTO Cabinet (CabinetID, Name) VALUES ('000004', 'Second')");
+            other.CommitTrans();
+        } catch (const DbError &error) {
+            failure = error.description;
+        }
+    });
+    constexpr int kHoldMs = 300;
+    QThread::msleep(kHoldMs);
+    gcnDB.CommitTrans();
+    secondProgram.join();
+
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(waited >= kHoldMs / 2);
+    QCOMPARE(FirstValue("SELECT group_concat(Name) FROM (SELECT Name FROM Cabinet WHERE CabinetID>'000002' "
+                        "ORDER BY CabinetID)"),
+             QString("First,Second"));
 }
 
 QTEST_MAIN(DatabaseTest)

@@ -1,5 +1,6 @@
 #include "support/TestEnvironment.h"
 
+#include "core/DataFiles.h"
 #include "core/Database.h"
 #include "core/HoldingArea.h"
 #include "platform/TreeControl.h"
@@ -45,27 +46,36 @@ private slots:
     void failureKeepsTheHeldItem_data();
     void failureKeepsTheHeldItem();
     void deleteDataFile();
+    void removesNothingButAPlainDataFile_data();
+    void removesNothingButAPlainDataFile();
 };
+
+enum class Gone { Nothing, File, Row };
+Q_DECLARE_METATYPE(Gone)
 
 void HoldingAreaTest::deletesRowFileAndNode_data()
 {
-    QTest::addColumn<bool>("fileRemovedByHand");
-    QTest::newRow("file present") << false;
-    QTest::newRow("file already removed by hand") << true;
+    QTest::addColumn<Gone>("gone");
+    QTest::newRow("file present") << Gone::Nothing;
+    QTest::newRow("file already removed by hand") << Gone::File;
+    QTest::newRow("row already gone: the node goes too") << Gone::Row;
 }
 
 void HoldingAreaTest::deletesRowFileAndNode()
 {
-    QFETCH(bool, fileRemovedByHand);
+    QFETCH(Gone, gone);
     TestEnvironment env;
     HeldItems held(env);
-    if (fileRemovedByHand)
+    if (gone == Gone::File)
         QVERIFY(QFile::remove(env.DataFile("z5.tif")));
+    if (gone == Gone::Row)
+        gcnDB.Execute("DELETE FROM OnHold WHERE SeqNum=5");
 
     QVERIFY(DeleteOnHoldDocument("5OH", held.tree));
 
     QCOMPARE(HeldItems::RowCount(5), 0);
-    QVERIFY(!QFile::exists(env.DataFile("z5.tif")));
+    // Without its row nothing names the file any more, so it is left alone.
+    QCOMPARE(QFile::exists(env.DataFile("z5.tif")), gone == Gone::Row);
     QVERIFY(!held.tree.Exists("5OH"));
     QCOMPARE(held.tree.SelectedKey(), QString("000001F"));
     QCOMPARE(env.notices, QStringList{"Successfully deleted the document."});
@@ -76,7 +86,7 @@ void HoldingAreaTest::deletesRowFileAndNode()
     QVERIFY(held.tree.Exists("6OH"));
 }
 
-enum class Failure { RowGone, RowDeleteRefused, RowDeleteSkipped, FileUndeletable, KeyWithoutNumber };
+enum class Failure { RowDeleteRefused, RowDeleteSkipped, FileUndeletable, KeyWithoutNumber };
 Q_DECLARE_METATYPE(Failure)
 
 void HoldingAreaTest::failureKeepsTheHeldItem_data()
@@ -84,7 +94,6 @@ void HoldingAreaTest::failureKeepsTheHeldItem_data()
     QTest::addColumn<Failure>("failure");
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("errorNumber");
-    QTest::newRow("row no longer exists") << Failure::RowGone << "5OH" << 3021;
     QTest::newRow("row delete refused") << Failure::RowDeleteRefused << "5OH" << 19;
     QTest::newRow("row delete deletes nothing") << Failure::RowDeleteSkipped << "5OH" << 3021;
     QTest::newRow("file cannot be deleted") << Failure::FileUndeletable << "5OH" << 75;
@@ -100,9 +109,6 @@ void HoldingAreaTest::failureKeepsTheHeldItem()
     HeldItems held(env);
     bool fileKept = true;
     switch (failure) {
-    case Failure::RowGone:
-        gcnDB.Execute("DELETE FROM OnHold WHERE SeqNum=5");
-        break;
     case Failure::RowDeleteRefused:
         gcnDB.Execute("CREATE TRIGGER KeepHeld BEFORE DELETE ON OnHold BEGIN SELECT RAISE(ABORT, 'kept'); END");
         break;
@@ -125,7 +131,7 @@ void HoldingAreaTest::failureKeepsTheHeldItem()
     QCOMPARE(env.boxes[0].icon, MsgIcon::Critical);
     QVERIFY(env.notices.isEmpty());
     QVERIFY(!gcnDB.InTransaction());
-    QCOMPARE(HeldItems::RowCount(5), failure == Failure::RowGone ? 0 : 1);
+    QCOMPARE(HeldItems::RowCount(5), 1);
     if (fileKept)
         QVERIFY(QFile::exists(env.DataFile("z5.tif")));
     QVERIFY(held.tree.Exists("5OH"));
@@ -148,6 +154,48 @@ void HoldingAreaTest::deleteDataFile()
     QVERIFY(QFile::exists(env.DataFile("zmulti1.tif")));
     QVERIFY(env.boxes.isEmpty());
     QVERIFY(env.notices.isEmpty());
+}
+
+void HoldingAreaTest::removesNothingButAPlainDataFile_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("the database") << "VOBIX.db";
+    QTest::newRow("its journal") << "VOBIX.db-wal";
+    QTest::newRow("its shared memory") << "VOBIX.db-shm";
+    QTest::newRow("outside the data folder") << "../outside.txt";
+    QTest::newRow("empty: the data folder itself") << "";
+    QTest::newRow("plain name of a missing file") << "z9.tif";
+}
+
+void HoldingAreaTest::removesNothingButAPlainDataFile()
+{
+    QFETCH(QString, fileName);
+    TestEnvironment env;
+    HeldItems held(env);
+    const QString outside = env.AppFolder() + "/outside.txt";
+    {
+        QFile file(outside);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep");
+    }
+    gcnDB.Execute("UPDATE OnHold SET FileName=" + SqlValue(fileName, SqlKind::Text) + " WHERE SeqNum=5");
+    const QDir data(env.DataFile(""));
+    const QStringList before = data.entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    QVERIFY(before.contains("VOBIX.db-wal"));
+
+    DeleteDataFile(fileName);
+    QVERIFY(DeleteOnHoldDocument("5OH", held.tree));
+
+    QCOMPARE(HeldItems::RowCount(5), 0);
+    QVERIFY(!held.tree.Exists("5OH"));
+    QCOMPARE(data.entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+    QVERIFY(QFile::exists(outside));
+    gcnDB.Close();
+    Connection reopened;
+    ConnectDatabase(reopened);
+    Recordset rst;
+    rst.Open("SELECT FileName FROM OnHold WHERE SeqNum=6", reopened);
+    QCOMPARE(rst.Field(0).toString(), QString("z6.jpg"));
 }
 
 QTEST_MAIN(HoldingAreaTest)

@@ -75,7 +75,7 @@ TestEnvironment::TestEnvironment(bool openDatabase)
     SetEndProgramHandler([] { throw ProgramEnded(); });
 
     if (openDatabase)
-        gcnDB.Open(DatabasePath(), QString::fromLatin1(kDatabasePassword));
+        ConnectDatabase(gcnDB);
 }
 
 TestEnvironment::~TestEnvironment()

@@ -1,0 +1,196 @@
+#include "support/TestEnvironment.h"
+
+#include "core/DataFiles.h"
+#include "core/Database.h"
+#include "core/Identifiers.h"
+#include "platform/DbError.h"
+#include "platform/Transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+QByteArray Content(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList DataFolderNames(const TestEnvironment &env)
+{
+    return QDir(env.DataFile("")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+// A file outside the data folder to be copied in, as an import or a scan would.
+QString WriteSource(const TestEnvironment &env, const QByteArray &content)
+{
+    const QString path = env.AppFolder() + "/source.pdf";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        throw std::runtime_error("cannot write source");
+    return path;
+}
+
+int DbErrorNumberOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const DbError &error) {
+        return error.number;
+    }
+    return 0;
+}
+}
+
+class DataFilesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void dataFileNames_data();
+    void dataFileNames();
+    void newNumberSkipsStrayFiles_data();
+    void newNumberSkipsStrayFiles();
+    void writerLeavesAStrayFileAsItWas();
+    void copyNeverReplacesAFile();
+    void copyIsRemovedUnlessKept();
+    void copyRefusesWhatIsNoDataFile_data();
+    void copyRefusesWhatIsNoDataFile();
+};
+
+void DataFilesTest::dataFileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("document file") << "00000001.tif" << true;
+    QTest::newRow("held file") << "z5.jpg" << true;
+    QTest::newRow("a copy of the database") << "VOBIX.db.bak" << true;
+    QTest::newRow("the database") << "VOBIX.db" << false;
+    QTest::newRow("the database, other case") << "vobix.DB" << false;
+    QTest::newRow("its journal") << "Vobix.db-WAL" << false;
+    QTest::newRow("its shared memory") << "VOBIX.db-shm" << false;
+    QTest::newRow("its rollback journal") << "VOBIX.db-journal" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("the folder itself") << "." << false;
+    QTest::newRow("its parent") << ".." << false;
+    QTest::newRow("a path out") << "../x" << false;
+    QTest::newRow("a sub-folder") << "backup/x.tif" << false;
+    QTest::newRow("a Windows path") << "..\\x" << false;
+}
+
+void DataFilesTest::dataFileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, allowed);
+    QCOMPARE(IsDataFileName(name), allowed);
+}
+
+void DataFilesTest::newNumberSkipsStrayFiles_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("file with an extension") << QStringList{"00000010.pdf"} << "00000011";
+    QTest::newRow("file without one") << QStringList{"00000010"} << "00000011";
+    QTest::newRow("two extensions") << QStringList{"00000010.tar.gz"} << "00000011";
+    QTest::newRow("a run of strays") << QStringList{"00000010.tif", "00000011", "00000012.doc"} << "00000013";
+    QTest::newRow("other names do not count") << QStringList{"000000100.pdf", "00000010x", "z10.tif", "x00000010.tif"}
+                                              << "00000010";
+    QTest::newRow("a stray below the next number") << QStringList{"00000004.tif"} << "00000010";
+}
+
+void DataFilesTest::newNumberSkipsStrayFiles()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, expected);
+    TestEnvironment env;
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName) VALUES "
+                  "('00000009', '000001', 'Top', '00000009.tif')");
+    for (const QString &name : files)
+        env.WriteDataFile(name, "stray");
+    QCOMPARE(GetNewDocumentID(), expected);
+}
+
+void DataFilesTest::writerLeavesAStrayFileAsItWas()
+{
+    TestEnvironment env;
+    env.WriteDataFile("00000001.pdf", "a file no row names");
+    const QString source = WriteSource(env, "the new document");
+
+    Transaction transaction(gcnDB);
+    const QString id = GetNewDocumentID();
+    DataFileCopy copy(source, id + ".pdf");
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName) VALUES ('" + id +
+                  "', '000001', 'New', '" + id + ".pdf')");
+    transaction.Commit();
+    copy.Keep();
+
+    QCOMPARE(id, QString("00000002"));
+    QCOMPARE(Content(env.DataFile("00000001.pdf")), QByteArray("a file no row names"));
+    QCOMPARE(Content(env.DataFile("00000002.pdf")), QByteArray("the new document"));
+}
+
+void DataFilesTest::copyNeverReplacesAFile()
+{
+    TestEnvironment env;
+    env.WriteDataFile("00000003.pdf", "the stored document");
+    const QString source = WriteSource(env, "something else");
+    const QStringList before = DataFolderNames(env);
+
+    QCOMPARE(DbErrorNumberOf([&] { DataFileCopy copy(source, "00000003.pdf"); }), ErrorNumber::FileExists);
+
+    QCOMPARE(Content(env.DataFile("00000003.pdf")), QByteArray("the stored document"));
+    QCOMPARE(DataFolderNames(env), before);
+}
+
+void DataFilesTest::copyIsRemovedUnlessKept()
+{
+    TestEnvironment env;
+    env.WriteDataFile("00000004.tif", "neighbour");
+    const QString source = WriteSource(env, "document");
+    const QStringList before = DataFolderNames(env);
+
+    try {
+        Transaction transaction(gcnDB);
+        DataFileCopy copy(source, "00000005.pdf");
+        QCOMPARE(Content(copy.Path()), QByteArray("document"));
+        gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name) VALUES ('00000005', '000001', 'Gone')");
+        gcnDB.Execute("INSERT INTO NoSuchTable VALUES (1)");
+        QFAIL("the insert did not fail");
+    } catch (const DbError &) {
+    }
+    QCOMPARE(DataFolderNames(env), before);
+    QCOMPARE(Content(env.DataFile("00000004.tif")), QByteArray("neighbour"));
+    QCOMPARE(FirstValue("SELECT count(*) FROM Document"), QString("0"));
+
+    {
+        DataFileCopy copy(source, "00000005.pdf");
+        copy.Keep();
+    }
+    QCOMPARE(Content(env.DataFile("00000005.pdf")), QByteArray("document"));
+    QCOMPARE(Content(source), QByteArray("document"));
+}
+
+void DataFilesTest::copyRefusesWhatIsNoDataFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("sourceExists");
+    QTest::newRow("a path out of the data folder") << "../escaped.pdf" << true;
+    QTest::newRow("beside the database") << "VOBIX.db-journal" << true;
+    QTest::newRow("missing source") << "00000006.pdf" << false;
+}
+
+void DataFilesTest::copyRefusesWhatIsNoDataFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, sourceExists);
+    TestEnvironment env;
+    const QString source = sourceExists ? WriteSource(env, "document") : env.AppFolder() + "/none.pdf";
+    const QStringList before = DataFolderNames(env);
+
+    QVERIFY(DbErrorNumberOf([&] { DataFileCopy copy(source, name); }) != 0);
+
+    QCOMPARE(DataFolderNames(env), before);
+    QVERIFY(!QFile::exists(env.AppFolder() + "/escaped.pdf"));
+}
+
+QTEST_MAIN(DataFilesTest)
+#include "tst_datafiles.moc"

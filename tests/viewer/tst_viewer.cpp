@@ -309,7 +309,9 @@ void ViewerTest::saveKeepsPagesInOrderAndTwiceAlike()
     QCOMPARE(saved.pages[2].pixel(10, 20), qRgb(255, 255, 0));
     QCOMPARE(FirstValue("SELECT FileSize FROM OnHold WHERE SeqNum=5").toLongLong(), qint64(first.size()));
     // No work file is left beside the documents.
-    QCOMPARE(QDir(env.DataFile("")).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    QStringList files = QDir(env.DataFile("")).entryList(QDir::Files | QDir::Hidden);
+    files.removeIf([](const QString &name) { return name.startsWith("VOBIX.db"); });
+    QCOMPARE(files, QStringList{"z5.tif"});
 }
 
 void ViewerTest::failedSaveLeavesTheOriginal()

@@ -139,7 +139,9 @@ void frmMain::ViewOrRun()
     const int kind = grid->DataControl()->Value(row, QStringLiteral("FileType")).toInt();
     const QString fileName = grid->DataControl()->Value(row, QStringLiteral("FileName")).toString();
     if (kind < 21) {
-        OpenByRule(DataFolder() + fileName);
+        const QString path = DataFileToOpen(fileName);
+        if (!path.isEmpty())
+            OpenByRule(path);
         return;
     }
     const char *refusal = kind == 21 ? "Cannot view a cabinet." : kind == 22 ? "Cannot view a drawer."
@@ -155,13 +157,22 @@ void frmMain::PrintCurrentDocument()
     const int row = grid->Row();
     if (row < 0)
         return;
-    const QString fileName = grid->DataControl()->Value(row, QStringLiteral("FileName")).toString();
+    const QString path = DataFileToOpen(grid->DataControl()->Value(row, QStringLiteral("FileName")).toString());
+    if (!path.isEmpty())
+        TheShell().StartProgram(QStringLiteral("lp"), {path});
+}
+
+QString frmMain::DataFileToOpen(const QString &fileName) const
+{
+    // A row without a file name must not hand on the data folder itself.
     if (fileName.isEmpty())
-        return;
+        return QString();
     const QString path = DataFolder() + fileName;
-    if (!QFileInfo(path).isFile())
-        return;
-    TheShell().StartProgram(QStringLiteral("lp"), {path});
+    if (!QFileInfo(path).isFile()) {
+        MsgBox(QStringLiteral("The document's file is missing from the data folder."), MsgIcon::Information);
+        return QString();
+    }
+    return path;
 }
 
 void frmMain::imgCtrlMain_DoubleClick()

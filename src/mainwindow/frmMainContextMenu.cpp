@@ -7,7 +7,6 @@
 #include "core/Database.h"
 #include "core/HoldingArea.h"
 #include "core/NodeKeys.h"
-#include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/TreeControl.h"
@@ -99,7 +98,9 @@ void frmMain::mnuPUView_Click()
         held.Open(QStringLiteral("Select FileType,FileName From OnHold Where SeqNum=") + QString::number(seqNum), gcnDB);
         if (held.Eof())
             return;
-        OpenByRule(DataFolder() + held.Field(QStringLiteral("FileName")).toString());
+        const QString path = DataFileToOpen(held.Field(QStringLiteral("FileName")).toString());
+        if (!path.isEmpty())
+            OpenByRule(path);
     } catch (const DbError &error) {
         ReportError(error.number, QStringLiteral("Failed to process the user request."));
     }

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -47,11 +48,14 @@ void SetMessageWindowHook(std::function<void(const QString &)> hook) { MessageHo
 
 QString HelpFilePath() { return AppFolder() + QStringLiteral("/vobix.html"); }
 
+QString HelpTopicPath(int helpContextId) { return AppFolder() + QStringLiteral("/vobix-%1.html").arg(helpContextId); }
+
 void ShowHelp(int helpContextId)
 {
-    QUrl url = QUrl::fromLocalFile(HelpFilePath());
-    url.setFragment(QString::number(helpContextId));
-    TheShell().OpenUrl(url);
+    // The desktop's opener drops the #fragment of a file address, so each topic has a page
+    // of its own that leads to its section; an id without a topic opens the help's start.
+    const QString topic = HelpTopicPath(helpContextId);
+    TheShell().OpenUrl(QUrl::fromLocalFile(QFileInfo(topic).isFile() ? topic : HelpFilePath()));
 }
 
 WaitCursor::WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }

@@ -18,6 +18,8 @@ void SetMessageWindowHook(std::function<void(const QString &)> hook);
 // Opens the help file of the application folder at a help context id.
 void ShowHelp(int helpContextId);
 QString HelpFilePath();
+// The page beside the help file that leads to the topic of a help context id.
+QString HelpTopicPath(int helpContextId);
 
 // The hourglass for as long as a command runs, whatever way it ends.
 class WaitCursor {

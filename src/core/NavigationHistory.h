@@ -10,7 +10,7 @@ public:
     virtual void SetForwardEnabled(bool enabled) = 0;
     // Selects the item's node and lists it as a click would, without a history entry.
     virtual void ShowHistoryNode(const QString &key) = 0;
-    // The node exists and is not shown locked.
+    // The node exists, and neither it nor a node it lies in is shown locked.
     virtual bool NodeIsOpen(const QString &key) const = 0;
 };
 
@@ -20,6 +20,6 @@ void ClearKeyHistory();
 void AddKeyHistory(const QString &key, NavigationTarget &target);
 void NavigateBack(NavigationTarget &target);
 void NavigateForward(NavigationTarget &target);
-// Reselects the item stored at the last exit (the recycle-bin root when it is missing or
-// locked) and records the stored key as the first entry.
+// Reselects the item stored at the last exit (the recycle-bin root when it is missing,
+// locked or inside a locked item) and records the stored key as the first entry.
 void RestoreSelectedNode(NavigationTarget &target);

@@ -8,13 +8,36 @@
 #include "platform/Shell.h"
 #include "viewer/frmDocView.h"
 
+#include <QFileInfo>
 #include <QUrl>
+
+namespace {
+
+QString ExistingFile(const QString &path)
+{
+    if (QFileInfo(path).isFile())
+        return path;
+    MsgBox(QStringLiteral("The document's file is missing from the data folder."), MsgIcon::Information);
+    return QString();
+}
+
+}  // namespace
+
+QString ExistingDataFile(const QString &file)
+{
+    return file.isEmpty() ? QString() : ExistingFile(DataFolder() + file);
+}
 
 void OpenStoredFile(const QString &file, bool fullPath, OpenedFrom from)
 {
     if (file.isEmpty())
         return;
-    const QString path = fullPath ? file : DataFolder() + file;
+    // A command names a stored document, whose absence the user must hear of; a thumbnail
+    // shows what it could read and reports its own failure below.
+    const QString path = from == OpenedFrom::Command ? ExistingFile(fullPath ? file : DataFolder() + file)
+                                                     : (fullPath ? file : DataFolder() + file);
+    if (path.isEmpty())
+        return;
     bool inViewer = false;
     try {
         inViewer = IsOpenWithViewer(file.right(3));

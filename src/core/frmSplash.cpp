@@ -13,7 +13,9 @@
 #include <QTimer>
 
 frmSplash::frmSplash(QWidget *parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    // Not kept on top: a box of the load (a database that cannot be opened) must stand
+    // above the splash, where the user can answer it.
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -43,6 +45,8 @@ frmSplash::frmSplash(QWidget *parent)
     for (int index = 0; index < 2; ++index) {
         tmrSplash[index] = new QTimer(this);
         tmrSplash[index]->setInterval(intervals[index]);
+        // A coarse timer may tick up to 5% early; the hand-over is never before five seconds.
+        tmrSplash[index]->setTimerType(Qt::PreciseTimer);
         connect(tmrSplash[index], &QTimer::timeout, this, [this, index] { tmrSplash_Timer(index); });
     }
 

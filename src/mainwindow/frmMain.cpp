@@ -51,6 +51,13 @@ QLabel *NewLabel(QWidget *parent, const QString &name, const QString &text = QSt
     return label;
 }
 
+// A release ends a click only for the left button and inside the control it was pressed on.
+bool IsClickRelease(const QObject *control, const QMouseEvent *release)
+{
+    const auto *widget = qobject_cast<const QWidget *>(control);
+    return widget && release->button() == Qt::LeftButton && widget->rect().contains(release->position().toPoint());
+}
+
 }
 
 // The toolbar buttons' places, in twips.
@@ -542,6 +549,8 @@ void frmMain::lblVobix_MouseMove(int index, double x)
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!ptrvwSearch[0])
+        return QMainWindow::eventFilter(watched, event);  // the controls are still being built
     if (HandleTreeEvent(watched, event))
         return true;
     if (event->type() == QEvent::Enter) {
@@ -549,20 +558,23 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
             if (watched == cmdTBarBtns[index])
                 cmdTBarBtns_MouseEnter(index);
     }
-    if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::MouseMove) {
+        const QPointF at = static_cast<QMouseEvent *>(event)->position() * kTwipsPerPixel;
+        if (watched == Image2)
+            Image2_MouseMove(at.x(), at.y());
+        for (int index : {5, 9}) {
+            if (watched == lblVobix[index])
+                lblVobix_MouseMove(index, at.x());
+        }
+    }
+    if (event->type() == QEvent::MouseButtonRelease && IsClickRelease(watched, static_cast<QMouseEvent *>(event))) {
         const QPointF at = static_cast<QMouseEvent *>(event)->position() * kTwipsPerPixel;
         if (watched == Image2) {
             Image2_MouseMove(at.x(), at.y());
-            if (event->type() == QEvent::MouseButtonRelease)
-                Image2_Click();
-            return false;
-        }
-        for (int index : {5, 9}) {
-            if (watched == lblVobix[index] && event->type() == QEvent::MouseMove)
-                lblVobix_MouseMove(index, at.x());
+            Image2_Click();
         }
         for (int index : {6, 7}) {
-            if (watched == picVobix[index] && event->type() == QEvent::MouseButtonRelease)
+            if (watched == picVobix[index])
                 picVobix_Click(index);
         }
     }

@@ -45,49 +45,53 @@ public:
     QString Tag;
 
     // Toolbar.
-    QWidget *picToolBar;
-    QWidget *cbarVobix;
+    QWidget *picToolBar = nullptr;
+    QWidget *cbarVobix = nullptr;
     std::array<QToolButton *, 12> cmdTBarBtns{};
-    QLabel *picVobixLogo;
+    QLabel *picVobixLogo = nullptr;
 
     // The views' panel and the frame pictures around them.
-    QWidget *picTabs;
-    QLabel *Image2;
-    QLabel *Image3, *Image4, *Image5, *Image6, *Image7, *Image8, *Image10, *Image11;
-    QLabel *picTabInfo;
+    QWidget *picTabs = nullptr;
+    QLabel *Image2 = nullptr;
+    QLabel *Image3 = nullptr, *Image4 = nullptr, *Image5 = nullptr, *Image6 = nullptr, *Image7 = nullptr,
+        *Image8 = nullptr, *Image10 = nullptr, *Image11 = nullptr;
+    QLabel *picTabInfo = nullptr;
     std::array<QLabel *, 14> lblVobix{};
     // 6 and 7 are the Back and Forward buttons; the others hold pictures.
     std::array<QLabel *, 13> picVobix{};
-    ImageControl *imgCtrlMain;
+    ImageControl *imgCtrlMain = nullptr;
 
     // Browse view.
     std::array<TreeControl *, 1> ptrvwVobix{};
-    DataGrid *tdbgrdVobix;
-    GridDataControl *adatDocs;
+    DataGrid *tdbgrdVobix = nullptr;
+    GridDataControl *adatDocs = nullptr;
 
     // Search view.
-    QTabWidget *SSTab1;
+    QTabWidget *SSTab1 = nullptr;
     std::array<TreeControl *, 1> ptrvwSearch{};
-    DataGrid *tdbgrdSearch;
-    GridDataControl *adatSearch;
+    DataGrid *tdbgrdSearch = nullptr;
+    GridDataControl *adatSearch = nullptr;
     std::array<QLineEdit *, 8> txtVobix{};
     std::array<QComboBox *, 3> cboVobix{};
     std::array<QPushButton *, 2> cmdDate{};
     std::array<QPushButton *, 2> cmdVobix{};
-    QPushButton *cmdLocate;
+    QPushButton *cmdLocate = nullptr;
 
     // Menu bar.
-    QMenu *mnuFile, *mnuOper, *mnuTools, *mnuHelp;
-    QAction *mnuFileSettings, *mnuFileSelScanner, *mnuFileBackUp, *mnuFileRestore, *mnuFileExit;
-    QAction *mnuOperCabinet, *mnuOperDrawer, *mnuOperFolder, *mnuOperDocument;
-    QAction *mnuToolsTransfer, *mnuToolsImport, *mnuToolsExport, *mnuToolsSearch, *mnuToolsView, *mnuToolsInternet,
-        *mnuToolsOpenWith, *mnuToolsLoadTemplate;
-    QAction *mnuHelpVobix, *mnuHelpAbout;
+    QMenu *mnuFile = nullptr, *mnuOper = nullptr, *mnuTools = nullptr, *mnuHelp = nullptr;
+    QAction *mnuFileSettings = nullptr, *mnuFileSelScanner = nullptr, *mnuFileBackUp = nullptr,
+        *mnuFileRestore = nullptr, *mnuFileExit = nullptr;
+    QAction *mnuOperCabinet = nullptr, *mnuOperDrawer = nullptr, *mnuOperFolder = nullptr, *mnuOperDocument = nullptr;
+    QAction *mnuToolsTransfer = nullptr, *mnuToolsImport = nullptr, *mnuToolsExport = nullptr,
+        *mnuToolsSearch = nullptr, *mnuToolsView = nullptr, *mnuToolsInternet = nullptr, *mnuToolsOpenWith = nullptr,
+        *mnuToolsLoadTemplate = nullptr;
+    QAction *mnuHelpVobix = nullptr, *mnuHelpAbout = nullptr;
 
     // The browse tree's context menu; the entries stay visible, only their state changes.
-    QMenu *mnuPU;
-    QAction *mnuPUCreateCabinet, *mnuPUCreateDrawer, *mnuPUCreateFolder, *mnuPUExport, *mnuPUTransfer, *mnuPUProp,
-        *mnuPUScan, *mnuPUView, *mnuPUDel, *mnuPURestore, *mnuPURoute;
+    QMenu *mnuPU = nullptr;
+    QAction *mnuPUCreateCabinet = nullptr, *mnuPUCreateDrawer = nullptr, *mnuPUCreateFolder = nullptr,
+        *mnuPUExport = nullptr, *mnuPUTransfer = nullptr, *mnuPUProp = nullptr, *mnuPUScan = nullptr,
+        *mnuPUView = nullptr, *mnuPUDel = nullptr, *mnuPURestore = nullptr, *mnuPURoute = nullptr;
 
     // Node pictures: unlocked and locked items, the recycle bin and deleted items.
     TreePictures Pictures;
@@ -167,14 +171,13 @@ private:
     ContextMenuState ContextMenuStateOf(const QTreeWidgetItem *node) const;
     bool HandleTreeEvent(QObject *watched, QEvent *event);
     void HotTrack(TreeControl *tree, Qt::KeyboardModifiers shift, double x, double y);
-    void UnlockNode(QTreeWidgetItem *node);
+    QIcon UnlockedPicture(const QString &key) const;
     void LoadPictures();
     void SetNavButton(QLabel *button, const QPixmap &picture, bool disabled);
     void SetGridColumns(TreeControl *tree, DataGrid *grid);
     void FillGrid(GridListing listing, const QString &key, DataGrid *grid, QLabel *countLabel, QLabel *sizeLabel);
     void EmptyViewLabels();
     void RefreshThumbnail(DataGrid *grid, TreeControl *tree, QLabel *sizeLabel, bool searchView);
-    bool PassUnlockGate(QTreeWidgetItem *node);
     void ListInBrowseGrid(const QString &suffix, const QString &key);
     // Unlock gate, selection, listing and history entry of a visit; false when the
     // password was refused.

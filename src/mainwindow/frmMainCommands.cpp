@@ -158,13 +158,9 @@ void frmMain::PrintCurrentDocument()
     const int row = grid->Row();
     if (row < 0)
         return;
-    const QString fileName = grid->DataControl()->Value(row, QStringLiteral("FileName")).toString();
-    if (fileName.isEmpty())
-        return;
-    const QString path = DataFolder() + fileName;
-    if (!QFileInfo(path).isFile())
-        return;
-    TheShell().StartProgram(QStringLiteral("lp"), {path});
+    const QString path = ExistingDataFile(grid->DataControl()->Value(row, QStringLiteral("FileName")).toString());
+    if (!path.isEmpty())
+        TheShell().StartProgram(QStringLiteral("lp"), {path});
 }
 
 void frmMain::imgCtrlMain_DoubleClick()

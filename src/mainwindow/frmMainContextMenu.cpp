@@ -8,7 +8,6 @@
 #include "core/HoldingArea.h"
 #include "core/OpenStoredFile.h"
 #include "core/NodeKeys.h"
-#include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/TreeControl.h"

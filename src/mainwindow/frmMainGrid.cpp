@@ -8,7 +8,7 @@
 #include "core/Globals.h"
 #include "core/NodeKeys.h"
 #include "core/TreeNodes.h"
-#include "core/frmSecurity.h"
+#include "core/UnlockGate.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/ImageControl.h"
@@ -29,12 +29,26 @@
 
 namespace {
 
-// Bytes as whole kilobytes with thousands separators; nothing for a value that rounds to 0.
-QString Kilobytes(const QVariant &bytes)
+// A stored size in bytes. A value no file can have (negative, not a number, beyond a
+// 64-bit count) counts as 0 rather than being cast into nonsense.
+qint64 FileBytes(const QVariant &value)
 {
-    if (bytes.isNull())
-        return QString();
-    const qlonglong kb = qlonglong(std::nearbyint(bytes.toDouble() / 1024.0));
+    if (value.isNull())
+        return 0;
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+        return std::max<qint64>(0, value.toLongLong());
+    bool isNumber = false;
+    const double bytes = value.toDouble(&isNumber);
+    constexpr double kBeyond64Bits = 9223372036854775808.0;
+    if (!isNumber || !std::isfinite(bytes) || bytes < 0 || bytes >= kBeyond64Bits)
+        return 0;
+    return qint64(bytes);
+}
+
+// Bytes as whole kilobytes with thousands separators; nothing for a value that rounds to 0.
+QString Kilobytes(qint64 bytes)
+{
+    const qlonglong kb = qlonglong(std::nearbyint(double(bytes) / 1024.0));
     return kb == 0 ? QString() : QLocale(QLocale::English).toString(kb);
 }
 
@@ -115,7 +129,7 @@ void frmMain::FillGrid(GridListing listing, const QString &key, DataGrid *grid, 
                 if (sizeLabel)
                     sizeLabel->clear();
             } else {
-                mlTotalSize = sum.Field(0).toLongLong();
+                mlTotalSize = FileBytes(sum.Field(0));
             }
         }
         auto list = std::make_unique<Recordset>();
@@ -187,29 +201,10 @@ void frmMain::SetGridColumns(TreeControl *tree, DataGrid *grid)
 
 void frmMain::TreeViewClick(int iIdx, QTreeWidgetItem *sNode) { ptrvwVobix_NodeClick(iIdx, sNode, 0, 0); }
 
-bool frmMain::PassUnlockGate(QTreeWidgetItem *node)
+QIcon frmMain::UnlockedPicture(const QString &key) const
 {
-    if (gbStartingUp || !TreeControl::HasLockMark(node))
-        return true;
-    if (!gbUnlockAll) {
-        gbPwdOK = false;
-        frmSecurity prompt(this);
-        prompt.exec();
-        if (!gbPwdOK)
-            return false;
-    }
-    UnlockNode(node);
-    return true;
-}
-
-void frmMain::UnlockNode(QTreeWidgetItem *node)
-{
-    // Open until the program ends; the item stays locked in the database.
-    TreeControl::SetLockMark(node, false);
-    TreeControl::SetLockFlag(node, false);
-    const QString suffix = NodeKey::Suffix(TreeControl::KeyOf(node));
-    const int unlockedPicture = suffix == u"C" ? 5 : suffix == u"D" ? 6 : suffix == u"F" ? 7 : 8;
-    node->setIcon(0, Pictures.TreeLock(unlockedPicture));
+    const QString suffix = NodeKey::Suffix(key);
+    return Pictures.TreeLock(suffix == u"C" ? 5 : suffix == u"D" ? 6 : suffix == u"F" ? 7 : 8);
 }
 
 // Lists a live item in the browse grid with the filler of its kind; with `key` "-1" the
@@ -234,7 +229,7 @@ bool frmMain::VisitNode(QTreeWidgetItem *node, bool select, bool record)
         GetDocsForDoc(NodeKey::kNoItem, tdbgrdVobix, lblVobix[8], lblVobix[9]);
         return true;
     }
-    if (!PassUnlockGate(node)) {
+    if (!PassUnlockGate(node, [this](const QString &nodeKey) { return UnlockedPicture(nodeKey); })) {
         ListInBrowseGrid(suffix, NodeKey::kNoItem);
         return false;
     }
@@ -267,7 +262,7 @@ bool frmMain::IsOpenDocumentRow(DataGrid *grid, TreeControl *tree, int row) cons
 
 QString frmMain::SizeText(const GridDataControl *data, int row, bool searchForm) const
 {
-    const QString selected = Kilobytes(data->Value(row, QStringLiteral("FileSize")));
+    const QString selected = Kilobytes(FileBytes(data->Value(row, QStringLiteral("FileSize"))));
     const QString total = Kilobytes(mlTotalSize);
     return searchForm ? QStringLiteral("File size: %1KB,    Total size: %2KB").arg(selected, total)
                       : QStringLiteral("%1KB  /  %2KB").arg(selected, total);
@@ -277,32 +272,29 @@ void frmMain::RefreshThumbnail(DataGrid *grid, TreeControl *tree, QLabel *sizeLa
 {
     const int row = grid->Row();
     GridDataControl *data = grid->DataControl();
+    bool shown = false;
     if (IsOpenDocumentRow(grid, tree, row)) {
-        sizeLabel->setText(SizeText(data, row, searchView));
-        LoadImageFile(data->Value(row, QStringLiteral("FileName")).toString(), imgCtrlMain, false);
-    } else {
+        const QString fileName = data->Value(row, QStringLiteral("FileName")).toString();
+        // A row without a file shows nothing, rather than the data folder.
+        if (!fileName.isEmpty()) {
+            sizeLabel->setText(SizeText(data, row, searchView));
+            shown = LoadImageFile(fileName, imgCtrlMain, false);
+        }
+    }
+    if (!shown) {
+        // Only an image's size is shown beside its thumbnail.
+        sizeLabel->clear();
         imgCtrlMain->SetFileName(QString());
     }
-    imgCtrlMain->setVisible(!imgCtrlMain->FileName().isEmpty());
+    imgCtrlMain->setVisible(shown);
 }
 
 void frmMain::tdbgrdVobix_RowChange()
 {
     const int row = tdbgrdVobix->Row();
-    if (row >= 0) {
+    if (row >= 0)
         lblVobix[8]->setText(QStringLiteral("%1 of %2").arg(row + 1).arg(adatDocs->RecordCount()));
-        bool shown = false;
-        if (IsOpenDocumentRow(tdbgrdVobix, ptrvwVobix[0], row)) {
-            lblVobix[9]->setText(SizeText(adatDocs, row, false));
-            shown = LoadImageFile(adatDocs->Value(row, QStringLiteral("FileName")).toString(), imgCtrlMain, false);
-        }
-        if (!shown) {
-            // Only an image's size is shown beside its thumbnail.
-            lblVobix[9]->clear();
-            imgCtrlMain->SetFileName(QString());
-        }
-    }
-    imgCtrlMain->setVisible(!imgCtrlMain->FileName().isEmpty() && row >= 0);
+    RefreshThumbnail(tdbgrdVobix, ptrvwVobix[0], lblVobix[9], false);
 }
 
 QIcon frmMain::GridPicture(const GridDataControl *dataControl, int row) const
@@ -348,8 +340,9 @@ void frmMain::ShowHistoryNode(const QString &key)
 
 bool frmMain::NodeIsOpen(const QString &key) const
 {
+    // A lock keeps the user out of everything it holds.
     const QTreeWidgetItem *node = ptrvwVobix[0]->Find(key);
-    return node && !TreeControl::HasLockMark(node);
+    return node && !TreeControl::InsideLock(node);
 }
 
 void frmMain::picVobix_Click(int index)

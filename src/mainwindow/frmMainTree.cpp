@@ -8,6 +8,7 @@
 #include "core/Lookups.h"
 #include "core/NavigationHistory.h"
 #include "core/NodeKeys.h"
+#include "core/UnlockGate.h"
 #include "platform/DbError.h"
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
@@ -44,6 +45,8 @@ void frmMain::CreateContextMenu()
 void frmMain::ConnectTreeEvents()
 {
     TreeControl *tree = ptrvwVobix[0];
+    for (TreeControl *gated : {tree, ptrvwSearch[0]})
+        GateTreeExpanders(*gated, [this](const QString &key) { return UnlockedPicture(key); });
     tree->installEventFilter(this);
     tree->viewport()->installEventFilter(this);
     tree->viewport()->setMouseTracking(true);
@@ -56,11 +59,11 @@ void frmMain::ConnectTreeEvents()
 bool frmMain::HandleTreeEvent(QObject *watched, QEvent *event)
 {
     TreeControl *tree = ptrvwVobix[0];
-    if (!tree || !ptrvwSearch[0])
-        return false;  // still being built
     if (watched == tree && event->type() == QEvent::KeyRelease) {
         auto *key = static_cast<QKeyEvent *>(event);
-        ptrvwVobix_KeyUp(0, key->key(), key->modifiers() & ~Qt::KeypadModifier);
+        // A held key sends a release with every repeat; only letting go of it is a visit.
+        if (!key->isAutoRepeat())
+            ptrvwVobix_KeyUp(0, key->key(), key->modifiers() & ~Qt::KeypadModifier);
         return false;
     }
     if (event->type() == QEvent::MouseMove && (watched == tree->viewport() || watched == ptrvwSearch[0]->viewport())) {

@@ -44,6 +44,18 @@ QMessageBox::Icon ToQt(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// The window a box belongs to and stands above: the active one, else a shown window, such
+// as the splash while the main window loads, which never takes the focus.
+QWidget *BoxOwner()
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip)
+            return window;
+    return nullptr;
+}
+
 MsgResult FromQt(int button)
 {
     switch (button) {
@@ -62,7 +74,7 @@ MsgResult MsgBox(const QString &text, MsgIcon icon, MsgButtons buttons, MsgResul
     if (Answerer())
         return Answerer()(request);
 
-    QMessageBox box(ToQt(icon), title, text, ToQt(buttons), QApplication::activeWindow());
+    QMessageBox box(ToQt(icon), title, text, ToQt(buttons), BoxOwner());
     box.setDefaultButton(ToQt(defaultButton));
     return FromQt(box.exec());
 }

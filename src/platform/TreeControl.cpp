@@ -1,5 +1,7 @@
 #include "TreeControl.h"
 
+#include <QScopedValueRollback>
+
 namespace {
 enum Role { KeyRole = Qt::UserRole + 1, LockMarkRole, LockFlagRole, DataRole };
 }
@@ -9,6 +11,19 @@ TreeControl::TreeControl(QWidget *parent) : QTreeWidget(parent)
     setHeaderHidden(true);
     setColumnCount(1);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QTreeWidget::itemExpanded, this, &TreeControl::GateExpansion);
+}
+
+void TreeControl::GateExpansion(QTreeWidgetItem *node)
+{
+    if (ungated_ || !openGate_ || !HasLockMark(node))
+        return;
+    // Closed again before anything is drawn, so the children never show while the gate asks.
+    node->setExpanded(false);
+    if (!openGate_(node))
+        return;
+    const QScopedValueRollback reopening(ungated_, true);
+    node->setExpanded(true);
 }
 
 QTreeWidgetItem *TreeControl::AddNode(const QString &parentKey, const QString &key, const QString &text,
@@ -64,6 +79,9 @@ bool TreeControl::SelectNode(const QString &key)
     QTreeWidgetItem *node = Find(key);
     if (!node)
         return false;
+    // The program shows a node it chose itself (a new item, a history entry); the nodes it
+    // lies in open for that without the gate, which guards the user's own opening.
+    const QScopedValueRollback programmatic(ungated_, true);
     setCurrentItem(node);
     node->setSelected(true);
     scrollToItem(node);
@@ -80,6 +98,14 @@ QString TreeControl::SelectedKey() const { return KeyOf(SelectedNode()); }
 
 void TreeControl::SetLockMark(QTreeWidgetItem *node, bool marked) { node->setData(0, LockMarkRole, marked); }
 bool TreeControl::HasLockMark(const QTreeWidgetItem *node) { return node->data(0, LockMarkRole).toBool(); }
+
+bool TreeControl::InsideLock(const QTreeWidgetItem *node)
+{
+    for (; node; node = node->parent())
+        if (HasLockMark(node))
+            return true;
+    return false;
+}
 void TreeControl::SetLockFlag(QTreeWidgetItem *node, bool locked) { node->setData(0, LockFlagRole, locked); }
 bool TreeControl::LockFlag(const QTreeWidgetItem *node) { return node->data(0, LockFlagRole).toBool(); }
 void TreeControl::SetNodeData(QTreeWidgetItem *node, const QVariant &value) { node->setData(0, DataRole, value); }

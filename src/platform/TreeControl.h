@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QTreeWidget>
 
+#include <functional>
+
 // A tree whose nodes are found by key, as every tree of the program needs. Each node
 // carries its key, a lock mark (tested before the item is opened), a lock flag kept in
 // step with it, and one value of node data.
@@ -25,13 +27,19 @@ public:
     void ClearNodes();
     int NodeCount() const { return int(nodes_.size()); }
 
-    // Selects the node, making it visible. False when there is no such node.
+    // Selects the node, making it visible, also inside a locked node: the program chose it.
+    // False when there is no such node.
     bool SelectNode(const QString &key);
     QTreeWidgetItem *SelectedNode() const;
     QString SelectedKey() const;
 
     static void SetLockMark(QTreeWidgetItem *node, bool marked);
     static bool HasLockMark(const QTreeWidgetItem *node);
+    // The node or one of the nodes it lies in carries the lock mark.
+    static bool InsideLock(const QTreeWidgetItem *node);
+    // Expanding a node that carries the lock mark opens it, so the gate decides first;
+    // refused, the node stays collapsed. Without a gate every node expands.
+    void SetOpenGate(std::function<bool(QTreeWidgetItem *)> gate) { openGate_ = std::move(gate); }
     static void SetLockFlag(QTreeWidgetItem *node, bool locked);
     static bool LockFlag(const QTreeWidgetItem *node);
     static void SetNodeData(QTreeWidgetItem *node, const QVariant &value);
@@ -41,6 +49,9 @@ public:
 
 private:
     void Forget(QTreeWidgetItem *node);
+    void GateExpansion(QTreeWidgetItem *node);
 
     QHash<QString, QTreeWidgetItem *> nodes_;
+    std::function<bool(QTreeWidgetItem *)> openGate_;
+    bool ungated_ = false;
 };

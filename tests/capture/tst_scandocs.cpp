@@ -211,7 +211,7 @@ void ScanDocsTest::openedFromTheMainWindow()
     bool settingsHidden = false, propertiesHidden = false, remindUnticked = false;
     QString key;
     short mode = 0;
-    WhenModalShown([&](QWidget *modal) {
+    const auto watch = WhenModalShown([&](QWidget *modal) {
         auto *w = qobject_cast<frmScanDocs *>(modal);
         QVERIFY(w);
         seen = Panel(*w);
@@ -240,7 +240,7 @@ void ScanDocsTest::unreadableSettingsKeepItClosed()
     // A colour position the list does not hold.
     StoreSettings({0, 7, 1, 2, 100, 75, 1});
     bool shown = false;
-    WhenModalShown([&shown](QWidget *modal) {
+    const auto watch = WhenModalShown([&shown](QWidget *modal) {
         shown = true;
         modal->close();
     });

@@ -139,7 +139,7 @@ void SelScanTest::fileMenuStoresTheChoice()
     env.LoadSampleFiling();
     frmMain main;
     main.MDIForm_Load();
-    WhenModalShown([](QWidget *modal) {
+    const auto watch = WhenModalShown([](QWidget *modal) {
         auto *dialog = qobject_cast<frmSelScan *>(modal);
         QVERIFY(dialog);
         dialog->lstSelScan->setCurrentRow(1);

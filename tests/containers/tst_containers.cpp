@@ -708,7 +708,7 @@ void ContainersTest::lockWithoutPasswordOffersToCreateIt()
     // Yes: the password is set in its dialog, then the cabinet is saved locked.
     w.env.boxes.clear();
     w.env.answers.push_back(MsgResult::Yes);
-    WhenModalShown([](QWidget *modal) {
+    const auto watch = WhenModalShown([](QWidget *modal) {
         auto *setting = qobject_cast<frmSetPwd *>(modal);
         QVERIFY(setting);
         setting->txtSetPwd[1]->setText("abc");
@@ -819,7 +819,7 @@ void ContainersTest::helpFollowsTheMode()
     OpenDialog dialog = editKey.isEmpty() ? ToCreate(kind, "") : ToEdit(kind, editKey);
     dialog.form->Form_KeyUp(112);
     QCOMPARE(filing.env.openedUrls.size(), 1);
-    QCOMPARE(filing.env.openedUrls[0].fragment(), helpId);
+    QCOMPARE(HelpTopicOf(filing.env.openedUrls[0]), helpId);
 }
 
 void ContainersTest::textBoxesKeepTheirLimits()
@@ -849,7 +849,7 @@ void ContainersTest::openersShowThePreparedDialog()
     SampleWindow w;
     QString title;
     bool okShown = true;
-    WhenModalShown([&](QWidget *modal) {
+    const auto watch = WhenModalShown([&](QWidget *modal) {
         auto *folder = qobject_cast<frmCrFol *>(modal);
         QVERIFY(folder);
         title = folder->windowTitle();
@@ -860,7 +860,7 @@ void ContainersTest::openersShowThePreparedDialog()
     QCOMPARE(title, QString("Edit Folder"));
     QVERIFY(!okShown);
 
-    WhenModalShown([](QWidget *modal) {
+    const auto watch2 = WhenModalShown([](QWidget *modal) {
         auto *drawer = qobject_cast<frmCrDr *>(modal);
         QVERIFY(drawer);
         QCOMPARE(drawer->cboCrDr[0]->currentText(), QString("Home"));

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QTimer>
 #include <QtTest>
@@ -43,8 +44,11 @@ class DialogsTest : public QObject {
 private slots:
     void splashProgressCycle();
     void splashHandsOverOnlyAfterLoad();
+    void splashHandsOverByItsOwnTimers();
+    void startUpBoxStandsAboveTheSplash();
     void mainFormLoadOpensDatabaseAndSetsLoadingLast();
     void messageWindowClosesItself();
+    void modalWatchGivesUpWithItsTest();
     void centerFormUsesBandBelowToolbar();
     void skinnedDialogShapeAndHelp();
     void skinnedDialogHoverLook();
@@ -83,6 +87,54 @@ void DialogsTest::splashHandsOverOnlyAfterLoad()
     QVERIFY(!alive);
 }
 
+void DialogsTest::splashHandsOverByItsOwnTimers()
+{
+    TestEnvironment env(false);
+    QElapsedTimer clock;
+    clock.start();
+    StartApplication();
+    QPointer<QWidget> splash;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->objectName() == "frmSplash")
+            splash = window;
+    QVERIFY(splash && splash->isVisible());
+    QPointer<frmMain> main = MainForm();
+    QVERIFY(main && main->bLoading && !main->isVisible());
+
+    // The half-second timer steps the bar; the five-second one hands over, not sooner.
+    auto *bar = splash->findChild<QProgressBar *>("pbarSplash");
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 8000);
+    QVERIFY2(clock.elapsed() >= 5000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY(!splash);
+    main->close();
+}
+
+void DialogsTest::startUpBoxStandsAboveTheSplash()
+{
+    TestEnvironment env(false);
+    QFile::remove(env.DataFile("VOBIX.db"));
+    SetMsgBoxAnswerer({});  // the real box, as the user sees it
+    QString text;
+    QPointer<QWidget> owner;
+    const auto watch = WhenModalShown([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        text = box->text();
+        owner = box->parentWidget();
+        box->accept();
+    });
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, StartApplication());
+    QVERIFY(watch->Acted());
+    QVERIFY(text.endsWith(" Failed to connect to the database."));
+    // The box belongs to the splash, which does not keep itself above its own boxes.
+    QVERIFY(owner);
+    QCOMPARE(owner->objectName(), QString("frmSplash"));
+    QVERIFY(!(owner->windowFlags() & Qt::WindowStaysOnTopHint));
+    delete owner;
+    delete MainForm();
+}
+
 void DialogsTest::mainFormLoadOpensDatabaseAndSetsLoadingLast()
 {
     {
@@ -108,19 +160,40 @@ void DialogsTest::mainFormLoadOpensDatabaseAndSetsLoadingLast()
 
 void DialogsTest::messageWindowClosesItself()
 {
-    frmMsg window;
-    window.lblMsg->setText("Successfully saved the record.");
-    QVERIFY(window.tmr->isActive());
-    QCOMPARE(window.tmr->interval(), 2000);
-    QTimer::singleShot(0, &window, [&window] { window.tmr_Timer(); });
+    TestEnvironment env;
+    SetMessageWindowHook({});  // the real window and its own timer
+    QString shownText;
+    const auto watch = WhenModalShown([&](QWidget *modal) {
+        auto *window = qobject_cast<frmMsg *>(modal);
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->windowTitle(), QString("Vobix"));
+        shownText = window->lblMsg->text();
+    });
     QElapsedTimer clock;
     clock.start();
-    window.exec();
-    QVERIFY(clock.elapsed() < 1500);  // closed by its timer handler, not by a person
+    ShowMessage("Successfully saved the record.");
+    const qint64 held = clock.elapsed();
+    QVERIFY(watch->Acted());
+    QCOMPARE(shownText, QString("Successfully saved the record."));
+    // The caller waits until the window has closed itself, about two seconds later.
+    QVERIFY2(held >= 1900 && held < 5000, qPrintable(QString::number(held)));
 
-    TestEnvironment env;
+    SetMessageWindowHook([&env](const QString &text) { env.notices << text; });
     ShowMessage("Successfully deleted.");
     QCOMPARE(env.notices, QStringList{"Successfully deleted."});
+}
+
+void DialogsTest::modalWatchGivesUpWithItsTest()
+{
+    bool acted = false;
+    {
+        const auto watch = WhenModalShown([&acted](QWidget *) { acted = true; });
+    }
+    // A dialog of whatever comes next is left alone.
+    QDialog later;
+    QTimer::singleShot(200, &later, &QDialog::reject);
+    later.exec();
+    QVERIFY(!acted);
 }
 
 void DialogsTest::centerFormUsesBandBelowToolbar()
@@ -157,8 +230,20 @@ void DialogsTest::skinnedDialogShapeAndHelp()
     QVERIFY(env.openedUrls.isEmpty());
     dialog.Form_KeyUp(112);
     QCOMPARE(env.openedUrls.size(), 1);
-    QCOMPARE(env.openedUrls[0].fragment(), QString("1009"));
-    QVERIFY(env.openedUrls[0].toLocalFile().endsWith("/vobix.html"));
+    // A page of the topic's own beside the help file, since the desktop's opener drops a
+    // #fragment; it leads to a section the help file has.
+    const QUrl opened = env.openedUrls[0];
+    QVERIFY(!opened.hasFragment());
+    QCOMPARE(QFileInfo(opened.toLocalFile()).absolutePath(), QFileInfo(HelpFilePath()).absolutePath());
+    QCOMPARE(HelpTopicOf(opened), QString("1009"));
+    QFile help(HelpFilePath());
+    QVERIFY(help.open(QIODevice::ReadOnly));
+    QVERIFY(help.readAll().contains("<section id=\"1009\">"));
+
+    // An id without a topic opens the help file at its start.
+    ShowHelp(4242);
+    QCOMPARE(env.openedUrls.size(), 2);
+    QCOMPARE(env.openedUrls[1], QUrl::fromLocalFile(HelpFilePath()));
 }
 
 void DialogsTest::skinnedDialogHoverLook()

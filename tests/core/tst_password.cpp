@@ -378,8 +378,8 @@ void PasswordTest::boxesAndHelp()
     setting.Form_KeyUp(112);
     prompt.Form_KeyUp(112);
     QCOMPARE(env.openedUrls.size(), 2);
-    QCOMPARE(env.openedUrls[0].fragment(), QString("1020"));
-    QCOMPARE(env.openedUrls[1].fragment(), QString("1022"));
+    QCOMPARE(HelpTopicOf(env.openedUrls[0]), QString("1020"));
+    QCOMPARE(HelpTopicOf(env.openedUrls[1]), QString("1022"));
     QCOMPARE(setting.windowTitle(), QString("Vobix Security"));
     QCOMPARE(prompt.windowTitle(), QString("Security validation"));
 

@@ -64,6 +64,9 @@ private slots:
     void hotTrackingSurvivesRemovedNodes();
     void lockedNodeAsksForThePassword_data();
     void lockedNodeAsksForThePassword();
+    void expanderOfALockedNodeAsksForThePassword_data();
+    void expanderOfALockedNodeAsksForThePassword();
+    void heldKeyActsOnItsRealReleaseOnly();
 };
 
 void BrowsingTest::contextMenuRules_data()
@@ -297,7 +300,7 @@ void BrowsingTest::lockedNodeAsksForThePassword()
     SampleWindow w;
     gbUnlockAll = false;
     w.main.TreeViewClick(0, w.Node("000002F"));
-    WhenModalShown([&](QWidget *modal) {
+    const auto watch = WhenModalShown([&](QWidget *modal) {
         auto *prompt = qobject_cast<frmSecurity *>(modal);
         QVERIFY(prompt);
         if (typed.isEmpty()) {
@@ -309,6 +312,7 @@ void BrowsingTest::lockedNodeAsksForThePassword()
         prompt->cmdSecurity_Click(0);
     });
     w.Click("000003F");
+    QVERIFY(watch->Acted());
     QTreeWidgetItem *water = w.Node("000003F");
     QCOMPARE(!TreeControl::HasLockMark(water), opened);
     QCOMPARE(History().size(), opened ? 2 : 1);
@@ -327,6 +331,82 @@ void BrowsingTest::lockedNodeAsksForThePassword()
         QCOMPARE(w.main.adatDocs->RecordCount(), 1);
     }
     gbUnlockAll = false;
+}
+
+void BrowsingTest::expanderOfALockedNodeAsksForThePassword_data()
+{
+    QTest::addColumn<QString>("typed");  // empty: the prompt is cancelled
+    QTest::addColumn<bool>("expanded");
+    QTest::newRow("cancelled") << "" << false;
+    QTest::newRow("wrong password") << "WRONG" << false;
+    QTest::newRow("right password") << "Secret" << true;
+}
+
+void BrowsingTest::expanderOfALockedNodeAsksForThePassword()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, expanded);
+    SampleWindow w;
+    gbUnlockAll = false;
+    w.main.resize(1000, 700);
+    w.main.show();
+    TreeControl *tree = w.main.ptrvwVobix[0];
+    QTreeWidgetItem *cabinet = w.Node("000004C");  // Work & Tax, locked
+    bool childrenHidden = false;
+    const auto watch = WhenModalShown([&](QWidget *modal) {
+        auto *prompt = qobject_cast<frmSecurity *>(modal);
+        QVERIFY(prompt);
+        childrenHidden = !cabinet->isExpanded();  // nothing shows while the prompt asks
+        if (typed.isEmpty()) {
+            prompt->cmdSecurity_Click(1);
+            return;
+        }
+        prompt->txtSecurity->setText(typed);
+        prompt->cmdSecurity_Click(0);
+    });
+    const QRect row = tree->visualItemRect(cabinet);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() - tree->indentation() / 2, row.center().y()));
+    QVERIFY(watch->Acted());
+    QVERIFY(childrenHidden);
+    QCOMPARE(cabinet->isExpanded(), expanded);
+    QCOMPARE(TreeControl::HasLockMark(cabinet), !expanded);
+    if (expanded)
+        QCOMPARE(cabinet->icon(0).cacheKey(), w.main.Pictures.TreeLock(5).cacheKey());
+    // Opening a branch lists and records nothing.
+    QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000002F"));
+    QCOMPARE(History(), QStringList{"000002F"});
+}
+
+void BrowsingTest::heldKeyActsOnItsRealReleaseOnly()
+{
+    SampleWindow w;
+    gbUnlockAll = false;
+    TreeControl *tree = w.main.ptrvwVobix[0];
+    const auto prompts = WhenEachModalShown([](QWidget *modal) {
+        if (auto *prompt = qobject_cast<frmSecurity *>(modal))
+            prompt->cmdSecurity_Click(1);
+    });
+    auto release = [tree](bool autoRepeat) {
+        QKeyEvent key(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier, QString(), autoRepeat);
+        QApplication::sendEvent(tree, &key);
+    };
+    // Down held over Bills, then let go on it: one visit.
+    tree->SelectNode("000002D");
+    for (int repeat = 0; repeat < 3; ++repeat)
+        release(true);
+    QCOMPARE(History(), QStringList{"000002F"});
+    release(false);
+    QCOMPARE(History(), (QStringList{"000002F", "000002D"}));
+    QCOMPARE(GridNames(w.main), QString("Electricity,Water"));
+
+    // Held over the locked Water folder: one prompt, at the release.
+    tree->SelectNode("000003F");
+    for (int repeat = 0; repeat < 3; ++repeat)
+        release(true);
+    QCOMPARE(prompts->Times(), 0);
+    release(false);
+    QCOMPARE(prompts->Times(), 1);
+    QCOMPARE(History().size(), 2);
 }
 
 QTEST_MAIN(BrowsingTest)

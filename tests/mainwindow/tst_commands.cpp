@@ -39,6 +39,8 @@ private slots:
     void viewRunInTheSearchView();
     void print_data();
     void print();
+    void rowWithoutFileNameOpensNothing();
+    void tabAndArrowsActOnALeftClickInside();
     void searchSwitchAndHover();
     void helpAboutAndExit();
     void loadTemplateFromTheMenu();
@@ -52,21 +54,25 @@ void CommandsTest::viewRun_data()
 {
     QTest::addColumn<QString>("listed");
     QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("removed");  // data file taken away first, or empty
     QTest::addColumn<QString>("opened");   // file handed to the desktop, or empty
     QTest::addColumn<QString>("message");  // information box, or empty
     QTest::addColumn<bool>("viewer");      // the built-in viewer opens
 
-    QTest::newRow("document of a desktop type") << "000002F" << 0 << "00000002.doc" << "" << false;
-    QTest::newRow("image opens in the viewer") << "000002F" << 2 << "" << "" << true;
-    QTest::newRow("drawer row") << "000003C" << 0 << "" << "Cannot view a drawer." << false;
-    QTest::newRow("folder row") << "000002D" << 0 << "" << "Cannot view a folder" << false;
-    QTest::newRow("empty grid") << "000003D" << -1 << "" << "" << false;
+    QTest::newRow("document of a desktop type") << "000002F" << 0 << "" << "00000002.doc" << "" << false;
+    QTest::newRow("image opens in the viewer") << "000002F" << 2 << "" << "" << "" << true;
+    QTest::newRow("drawer row") << "000003C" << 0 << "" << "" << "Cannot view a drawer." << false;
+    QTest::newRow("folder row") << "000002D" << 0 << "" << "" << "Cannot view a folder" << false;
+    QTest::newRow("empty grid") << "000003D" << -1 << "" << "" << "" << false;
+    QTest::newRow("desktop type, file missing") << "000002F" << 0 << "00000002.doc" << "" << "missing" << false;
+    QTest::newRow("viewer type, file missing") << "000002F" << 2 << "00000001.tif" << "" << "missing" << false;
 }
 
 void CommandsTest::viewRun()
 {
     QFETCH(QString, listed);
     QFETCH(int, row);
+    QFETCH(QString, removed);
     QFETCH(QString, opened);
     QFETCH(QString, message);
     QFETCH(bool, viewer);
@@ -74,21 +80,24 @@ void CommandsTest::viewRun()
     w.List(listed);
     if (row >= 0)
         w.main.tdbgrdVobix->SetRow(row);
+    if (!removed.isEmpty())
+        QVERIFY(QFile::remove(w.env.DataFile(removed)));
     w.env.openedUrls.clear();
     QString shown;
-    if (viewer)
-        WhenModalShown([&shown](QWidget *modal) {
-            shown = modal->objectName();
-            modal->close();
-        });
+    const auto watch = WhenModalShown([&shown](QWidget *modal) {
+        shown = modal->objectName();
+        modal->close();
+    });
     w.main.cmdTBarBtns_Click(9);
     QCOMPARE(shown, viewer ? QString("frmDocView") : QString());
     QCOMPARE(w.env.openedUrls.size(), opened.isEmpty() ? 0 : 1);
     if (!opened.isEmpty())
         QCOMPARE(w.env.openedUrls[0].toLocalFile(), w.env.DataFile(opened));
-    QCOMPARE(w.env.BoxTexts(), message.isEmpty() ? QStringList() : QStringList{message});
-    if (!message.isEmpty())
+    QCOMPARE(w.env.boxes.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty()) {
+        QVERIFY2(w.env.boxes[0].text.contains(message), qPrintable(w.env.boxes[0].text));
         QCOMPARE(w.env.boxes[0].icon, MsgIcon::Information);
+    }
 }
 
 void CommandsTest::viewRunInTheSearchView()
@@ -128,7 +137,7 @@ void CommandsTest::print_data()
     QTest::addColumn<bool>("removeFile");
     QTest::addColumn<bool>("printed");
     QTest::newRow("document") << 2 << false << true;
-    QTest::newRow("file missing") << 2 << true << false;
+    QTest::newRow("file missing: the user is told") << 2 << true << false;
     QTest::newRow("no current row") << -1 << false << false;
 }
 
@@ -149,6 +158,60 @@ void CommandsTest::print()
         QCOMPARE(w.env.startedPrograms[0].program, QString("lp"));
         QCOMPARE(w.env.startedPrograms[0].arguments, QStringList{w.env.DataFile("00000001.tif")});
     }
+    QCOMPARE(w.env.boxes.size(), removeFile ? 1 : 0);
+    if (removeFile) {
+        QVERIFY(w.env.boxes[0].text.contains("missing"));
+        QCOMPARE(w.env.boxes[0].icon, MsgIcon::Information);
+    }
+}
+
+void CommandsTest::rowWithoutFileNameOpensNothing()
+{
+    SampleWindow w;
+    // The data folder itself must never be handed on for a row that names no file.
+    gcnDB.Execute("UPDATE Document SET FileName='' WHERE DocumentID IN ('00000001', '00000002')");
+    gcnDB.Execute("UPDATE OnHold SET FileName='' WHERE SeqNum=1");
+    w.List("000002F");
+    for (int row : {0, 2}) {  // the contract, Invoice March
+        w.main.tdbgrdVobix->SetRow(row);
+        QVERIFY(!w.main.imgCtrlMain->isVisible());
+        w.main.cmdTBarBtns_Click(9);
+        w.main.imgCtrlMain_DoubleClick();
+        w.main.cmdTBarBtns_Click(11);
+    }
+    w.main.ptrvwVobix[0]->SelectNode("1OH");
+    w.main.mnuPUView->trigger();
+    QVERIFY(w.env.openedUrls.isEmpty());
+    QVERIFY(w.env.startedPrograms.isEmpty());
+    QVERIFY(w.env.boxes.isEmpty());
+}
+
+void CommandsTest::tabAndArrowsActOnALeftClickInside()
+{
+    SampleWindow w;
+    auto release = [](QWidget *control, Qt::MouseButton button, QPoint at) {
+        QMouseEvent event(QEvent::MouseButtonRelease, at, control->mapToGlobal(at), button, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(control, &event);
+    };
+    // The browse tab's hot spot, in pixels of the tab picture.
+    const QPoint browseTab(1000 / 15, 200 / 15);
+    w.main.mnuToolsSearch_Click();
+    release(w.main.Image2, Qt::RightButton, browseTab);
+    QVERIFY(w.main.SSTab1->isVisible());
+    release(w.main.Image2, Qt::LeftButton, QPoint(-20, browseTab.y()));  // let go outside
+    QVERIFY(w.main.SSTab1->isVisible());
+    release(w.main.Image2, Qt::LeftButton, browseTab);
+    QVERIFY(!w.main.SSTab1->isVisible());
+    QVERIFY(w.main.ptrvwVobix[0]->isVisible());
+
+    w.main.ptrvwVobix_NodeClick(0, w.main.ptrvwVobix[0]->Find("000003C"), 100, 100);
+    QLabel *back = w.main.picVobix[6];
+    release(back, Qt::RightButton, QPoint(2, 2));
+    release(back, Qt::LeftButton, QPoint(back->width() + 5, 2));
+    QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000003C"));
+    release(back, Qt::LeftButton, QPoint(2, 2));
+    QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000002F"));
 }
 
 void CommandsTest::searchSwitchAndHover()
@@ -175,7 +238,7 @@ void CommandsTest::helpAboutAndExit()
     QCOMPARE(w.main.mnuHelpVobix->shortcut(), QKeySequence(Qt::Key_F1));
 
     bool aboutShown = false;
-    WhenModalShown([&](QWidget *modal) {
+    const auto watch = WhenModalShown([&](QWidget *modal) {
         aboutShown = qobject_cast<frmAbout *>(modal) != nullptr;
         modal->close();
     });
@@ -197,7 +260,7 @@ void CommandsTest::loadTemplateFromTheMenu()
     file.write("C:Office:Papers of the office\nD:Letters\nF:2026\n");
     file.close();
 
-    WhenModalShown([](QWidget *modal) {
+    const auto watch = WhenModalShown([](QWidget *modal) {
         auto *chooser = qobject_cast<QFileDialog *>(modal);
         QVERIFY(chooser);
         chooser->reject();
@@ -205,7 +268,7 @@ void CommandsTest::loadTemplateFromTheMenu()
     w.main.mnuToolsLoadTemplate->trigger();  // cancelled: nothing
     QCOMPARE(w.main.ptrvwVobix[0]->topLevelItemCount(), 4);
 
-    WhenModalShown([&](QWidget *modal) {
+    const auto watch2 = WhenModalShown([&](QWidget *modal) {
         auto *chooser = qobject_cast<QFileDialog *>(modal);
         QVERIFY(chooser);
         QCOMPARE(chooser->directory().absolutePath(), QDir(w.env.AppFolder()).absolutePath());
@@ -224,7 +287,7 @@ void CommandsTest::containerDialogsFromToolbarMenuAndContextMenu()
 {
     SampleWindow w;
     // Toolbar: a new cabinet appears in the tree at once.
-    WhenModalShown([](QWidget *modal) {
+    const auto watch = WhenModalShown([](QWidget *modal) {
         auto *dialog = qobject_cast<frmCreate *>(modal);
         QVERIFY(dialog);
         QCOMPARE(dialog->miCrType, short(1));
@@ -237,7 +300,7 @@ void CommandsTest::containerDialogsFromToolbarMenuAndContextMenu()
     // Operations menu: a drawer under the selected cabinet.
     w.main.ptrvwVobix[0]->SelectNode("000006C");
     QString preselectedKey;
-    WhenModalShown([&](QWidget *modal) {
+    const auto watch2 = WhenModalShown([&](QWidget *modal) {
         auto *dialog = qobject_cast<frmCrDr *>(modal);
         QVERIFY(dialog);
         preselectedKey = dialog->msKey;
@@ -252,7 +315,7 @@ void CommandsTest::containerDialogsFromToolbarMenuAndContextMenu()
     w.main.ptrvwVobix[0]->SelectNode("000006C");
     w.main.mnuPUCreateFolder->trigger();  // a cabinet: nothing opens
     short editMode = 0;
-    WhenModalShown([&](QWidget *modal) {
+    const auto watch3 = WhenModalShown([&](QWidget *modal) {
         auto *dialog = qobject_cast<frmCrFol *>(modal);
         QVERIFY(dialog);
         editMode = dialog->miCrType;
@@ -312,15 +375,25 @@ void CommandsTest::viewHeldItem()
 {
     SampleWindow w;
     gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName, FileType, FileSize) VALUES (3, 'Unknown3', 'z3.pdf', 1, 4)");
+    w.env.WriteDataFile("z3.pdf", "%PDF-1.4\n");
     w.main.ptrvwVobix[0]->AddNode("000001F", "3OH", "Unknown3", QIcon());
     w.main.ptrvwVobix[0]->SelectNode("3OH");
     w.main.mnuPUView->trigger();
     QCOMPARE(w.env.openedUrls.size(), 1);
     QCOMPARE(w.env.openedUrls[0].toLocalFile(), w.env.DataFile("z3.pdf"));
+    QVERIFY(w.env.boxes.isEmpty());
+
+    // Its file gone: the user is told, nothing is handed on.
+    QVERIFY(QFile::remove(w.env.DataFile("z3.pdf")));
+    w.main.mnuPUView->trigger();
+    QCOMPARE(w.env.openedUrls.size(), 1);
+    QCOMPARE(w.env.boxes.size(), 1);
+    QVERIFY(w.env.boxes[0].text.contains("missing"));
 
     gcnDB.Execute("DELETE FROM OnHold WHERE SeqNum=3");  // the row has vanished: nothing
     w.main.mnuPUView->trigger();
     QCOMPARE(w.env.openedUrls.size(), 1);
+    QCOMPARE(w.env.boxes.size(), 1);
 }
 
 QTEST_MAIN(CommandsTest)

@@ -61,6 +61,8 @@ private slots:
     void viewSwitchBoundaries_data();
     void viewSwitchBoundaries();
     void rowChangeShowsSizeAndThumbnail();
+    void impossibleFileSizesCountAsZero_data();
+    void impossibleFileSizesCountAsZero();
     void unloadStoresTheSelectedKey_data();
     void unloadStoresTheSelectedKey();
     void searchListsStartWithTheirAllEntries();
@@ -153,6 +155,7 @@ void MainWindowTest::startupReselectsStoredItem_data()
 
     QTest::newRow("open folder") << QVariant("000002F") << "000002F" << 3;
     QTest::newRow("locked folder") << QVariant("000003F") << "000002C" << 0;
+    QTest::newRow("folder inside a locked cabinet") << QVariant("000004F") << "000002C" << 0;
     QTest::newRow("missing item") << QVariant("000077D") << "000002C" << 0;
     QTest::newRow("short key") << QVariant("-1") << "000002C" << 0;
     QTest::newRow("nothing stored") << QVariant() << "" << 0;
@@ -431,6 +434,12 @@ void MainWindowTest::rowChangeShowsSizeAndThumbnail()
     QCOMPARE(main.tdbgrdVobix->Row(), 0);
     QCOMPARE(main.lblVobix[9]->text(), QString());
     QVERIFY(!main.imgCtrlMain->isVisible());
+    // A view switch writes the label as the row change does.
+    main.mnuToolsSearch_Click();
+    main.Image2_MouseMove(1000, 200);
+    main.Image2_Click();
+    QCOMPARE(main.lblVobix[9]->text(), QString());
+    QVERIFY(!main.imgCtrlMain->isVisible());
 
     main.tdbgrdVobix->SetRow(2);  // Invoice March
     QCOMPARE(main.lblVobix[8]->text(), QString("3 of 3"));
@@ -446,6 +455,42 @@ void MainWindowTest::rowChangeShowsSizeAndThumbnail()
     // A folder row: thumbnail cleared.
     main.TreeViewClick(0, main.ptrvwVobix[0]->Find("000002D"));
     QVERIFY(!main.imgCtrlMain->isVisible());
+}
+
+void MainWindowTest::impossibleFileSizesCountAsZero_data()
+{
+    QTest::addColumn<QString>("stored");  // FileSize of Invoice March, as SQL
+    QTest::addColumn<QString>("label");
+    QTest::newRow("plain size") << "4096" << "4KB  /  4KB";
+    QTest::newRow("negative") << "-2048" << "KB  /  KB";
+    QTest::newRow("beyond any file") << "1e300" << "KB  /  KB";
+    QTest::newRow("not a number") << "'NaN'" << "KB  /  KB";
+    QTest::newRow("infinite") << "'-inf'" << "KB  /  KB";
+}
+
+void MainWindowTest::impossibleFileSizesCountAsZero()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, label);
+    TestEnvironment env(false);
+    env.LoadSampleFiling();
+    {
+        Connection cn;
+        cn.Open(env.DataFile("VOBIX.db"), kDatabasePassword);
+        // The folder's total is then the one document's size.
+        cn.Execute("UPDATE Document SET FileSize=0");
+        cn.Execute("UPDATE Document SET FileSize=" + stored + " WHERE DocumentID='00000001'");
+    }
+    frmMain main;
+    main.MDIForm_Load();
+    main.show();
+    main.TreeViewClick(0, main.ptrvwVobix[0]->Find("000002F"));
+    main.tdbgrdVobix->SetRow(2);  // Invoice March, an image
+    QVERIFY(main.imgCtrlMain->isVisible());
+    QCOMPARE(main.lblVobix[9]->text(), label);
+    main.Image2_MouseMove(1000, 200);
+    main.Image2_Click();  // the view switch writes the label afresh
+    QCOMPARE(main.lblVobix[9]->text(), label);
 }
 
 void MainWindowTest::unloadStoresTheSelectedKey_data()

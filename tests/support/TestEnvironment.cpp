@@ -10,10 +10,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTimer>
-
-#include <memory>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 class RecordingShell : public Shell {
@@ -31,24 +30,49 @@ private:
 };
 }
 
-void WhenModalShown(std::function<void(QWidget *)> action)
+QString HelpTopicOf(const QUrl &page)
 {
-    // Gives up after a while, so a dialog that never comes cannot act on a later test's.
+    QFile file(page.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    static const QRegularExpression leadsTo(QStringLiteral("url=vobix\\.html#(\\d+)"));
+    return leadsTo.match(QString::fromUtf8(file.readAll())).captured(1);
+}
+
+ModalWatch::ModalWatch(std::function<void(QWidget *)> action, bool everyDialog)
+    : action_(std::move(action)), everyDialog_(everyDialog), poll_(new QTimer)
+{
     constexpr int kPollMs = 5;
     constexpr int kGiveUpMs = 10000;
-    auto *poll = new QTimer;
-    poll->setInterval(kPollMs);
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, waited, action = std::move(action)] {
+    poll_->setInterval(kPollMs);
+    QObject::connect(poll_, &QTimer::timeout, [this] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal && (*waited += kPollMs) < kGiveUpMs)
+        if (modal == last_)
+            modal = nullptr;  // acted on already; it has not closed yet
+        if (!modal) {
+            if (!everyDialog_ && (waitedMs_ += kPollMs) >= kGiveUpMs)
+                poll_->stop();
             return;
-        poll->stop();
-        poll->deleteLater();
-        if (modal)
-            action(modal);
+        }
+        if (!everyDialog_)
+            poll_->stop();
+        last_ = modal;
+        ++times_;
+        action_(modal);
     });
-    poll->start();
+    poll_->start();
+}
+
+ModalWatch::~ModalWatch() { delete poll_; }
+
+std::unique_ptr<ModalWatch> WhenModalShown(std::function<void(QWidget *)> action)
+{
+    return std::make_unique<ModalWatch>(std::move(action), false);
+}
+
+std::unique_ptr<ModalWatch> WhenEachModalShown(std::function<void(QWidget *)> action)
+{
+    return std::make_unique<ModalWatch>(std::move(action), true);
 }
 
 TestEnvironment::TestEnvironment(bool openDatabase)
@@ -61,6 +85,10 @@ TestEnvironment::TestEnvironment(bool openDatabase)
     if (!error.isEmpty())
         throw std::runtime_error(error.toStdString());
     SetAppFolder(dir_.path());
+    // The help file and its topic pages, as the build places them beside the program.
+    const QDir built(QStringLiteral(VOBIX_BUILT_APP_FOLDER));
+    for (const QString &help : built.entryList({QStringLiteral("vobix*.html")}, QDir::Files))
+        QFile::copy(built.filePath(help), dir_.filePath(help));
 
     SetMsgBoxAnswerer([this](const MsgBoxRequest &request) {
         boxes << request;

@@ -3,12 +3,15 @@
 #include "platform/MsgBox.h"
 
 #include <QList>
+#include <QPointer>
+#include <QWidget>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 // A program the recording shell was asked to start.
@@ -22,11 +25,39 @@ struct ProgramEnded : std::runtime_error {
     ProgramEnded() : std::runtime_error("program ended") {}
 };
 
-class QWidget;
+// The help topic that an opened help page leads to; empty when the page is missing or
+// leads nowhere.
+QString HelpTopicOf(const QUrl &page);
+
+class QTimer;
+
+// A wait for a modal dialog, owned by the test that set it: it gives up when it goes out
+// of scope (at the latest when the test function returns) or at its deadline, so it never
+// acts on a later test's dialog.
+class ModalWatch {
+public:
+    ModalWatch(std::function<void(QWidget *)> action, bool everyDialog);
+    ~ModalWatch();
+    ModalWatch(const ModalWatch &) = delete;
+    ModalWatch &operator=(const ModalWatch &) = delete;
+    // How many dialogs came and had the action run on them.
+    int Times() const { return times_; }
+    bool Acted() const { return times_ > 0; }
+
+private:
+    std::function<void(QWidget *)> action_;
+    bool everyDialog_;
+    QTimer *poll_;
+    QPointer<QWidget> last_;
+    int waitedMs_ = 0;
+    int times_ = 0;
+};
 
 // Acts on the next modal dialog as soon as it is shown (a handler under test opens it with
-// exec(), which does not return until the dialog closes).
-void WhenModalShown(std::function<void(QWidget *)> action);
+// exec(), which does not return until the dialog closes). Keep the watch until then.
+[[nodiscard]] std::unique_ptr<ModalWatch> WhenModalShown(std::function<void(QWidget *)> action);
+// Acts on every modal dialog shown while the watch lives, to count them.
+[[nodiscard]] std::unique_ptr<ModalWatch> WhenEachModalShown(std::function<void(QWidget *)> action);
 
 // A fresh application folder with a new copy of the shipped database, opened on the
 // program's connection, and recorders in place of message boxes, the message window,

@@ -249,7 +249,7 @@ void AnnotationTest::paletteAndThicknessDialog()
     // Thickness and back style: OK passes the dialog's values, Cancel the palette's own.
     palette.iLineThickness = 1;
     palette.bFill = true;
-    WhenModalShown([](QWidget *modal) {
+    auto watch = WhenModalShown([](QWidget *modal) {
         auto *dialog = qobject_cast<frmLTBS *>(modal);
         QVERIFY(dialog);
         QCOMPARE(dialog->sldrLTBS->value(), 1);
@@ -262,7 +262,7 @@ void AnnotationTest::paletteAndThicknessDialog()
     QCOMPARE(viewer.DrawingTools().LineThickness, 6);
     QVERIFY(viewer.DrawingTools().Transparent);
     QVERIFY(!viewer.DrawingTools().Fill);
-    WhenModalShown([](QWidget *modal) {
+    watch = WhenModalShown([](QWidget *modal) {
         auto *dialog = qobject_cast<frmLTBS *>(modal);
         dialog->sldrLTBS->setValue(9);
         dialog->cmdLTBS_Click(1);

@@ -424,7 +424,7 @@ void ViewerTest::openedFromGridThumbnailAndHeldScan()
     SampleWindow w;
     QStringList shown;
     auto closeViewer = [&shown] {
-        WhenModalShown([&shown](QWidget *modal) {
+        return WhenModalShown([&shown](QWidget *modal) {
             if (auto *viewer = qobject_cast<frmDocView *>(modal))
                 shown << QFileInfo(viewer->SavePath()).fileName() + " " + viewer->txtView[0]->text();
             modal->close();
@@ -432,17 +432,23 @@ void ViewerTest::openedFromGridThumbnailAndHeldScan()
     };
     // The grid's View/Run on the image row.
     w.main.tdbgrdVobix->SetRow(2);
-    closeViewer();
-    w.main.cmdTBarBtns_Click(9);
+    {
+        const auto watch = closeViewer();
+        w.main.cmdTBarBtns_Click(9);
+    }
     // The thumbnail of the same row.
-    closeViewer();
-    w.main.imgCtrlMain_DoubleClick();
+    {
+        const auto watch = closeViewer();
+        w.main.imgCtrlMain_DoubleClick();
+    }
     // A held JPEG scan filed under a ".tif" name.
     QFile::remove(w.env.DataFile("z1.tif"));
     QVERIFY(QImageWriter(w.env.DataFile("z1.tif"), "jpeg").write(Colour(50, 50)));
     w.main.ptrvwVobix[0]->SelectNode("1OH");
-    closeViewer();
-    w.main.mnuPUView->trigger();
+    {
+        const auto watch = closeViewer();
+        w.main.mnuPUView->trigger();
+    }
     QCOMPARE(shown, (QStringList{"00000001.tif 1/1", "00000001.tif 1/1", "z1.tif 1/1"}));
     QVERIFY(w.env.openedUrls.isEmpty());
 

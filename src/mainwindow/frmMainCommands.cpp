@@ -175,7 +175,7 @@ void frmMain::OpenByRule(const QString &path)
 {
     try {
         // Types the built-in viewer shows wait for the viewer; the others go to the desktop.
-        if (!IsOpenWithViewer(path.right(3)))
+        if (!IsOpenWithViewer(path))
             TheShell().OpenUrl(QUrl::fromLocalFile(path));
     } catch (const DbError &error) {
         ReportError(error.number, QStringLiteral("Failed to process the user request."));

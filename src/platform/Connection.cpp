@@ -53,17 +53,22 @@ void Connection::ThrowLastError() const
 
 void Connection::Execute(const QString &sql)
 {
+    lastStatement_ = sql;
+    Run(sql.toUtf8());
+}
+
+void Connection::Run(const QByteArray &sql)
+{
     if (!db_)
         ThrowLastError();
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_exec(db_, text.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         ThrowLastError();
 }
 
 int Connection::RowsAffected() const { return db_ ? sqlite3_changes(db_) : 0; }
 
-void Connection::BeginTrans() { Execute(QStringLiteral("BEGIN IMMEDIATE")); }
-void Connection::CommitTrans() { Execute(QStringLiteral("COMMIT")); }
+void Connection::BeginTrans() { Run("BEGIN IMMEDIATE"); }
+void Connection::CommitTrans() { Run("COMMIT"); }
 
 void Connection::RollbackTrans() noexcept
 {

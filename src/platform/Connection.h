@@ -29,9 +29,17 @@ public:
     void RollbackTrans() noexcept;
     bool InTransaction() const;
 
+    // The last statement given to Execute or to a recordset's Open, transaction commands
+    // aside: what a failure report shows as the statement that was being run.
+    const QString &LastStatement() const { return lastStatement_; }
+
     sqlite3 *Handle() const { return db_; }
     [[noreturn]] void ThrowLastError() const;
 
 private:
+    friend class Recordset;
+    void Run(const QByteArray &sql);
+
     sqlite3 *db_ = nullptr;
+    QString lastStatement_;
 };

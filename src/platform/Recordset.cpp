@@ -27,6 +27,7 @@ void Recordset::Close()
 void Recordset::Open(const QString &sql, Connection &connection, CursorType cursor)
 {
     Close();
+    connection.lastStatement_ = sql;
     if (!connection.Handle())
         connection.ThrowLastError();
     connection_ = &connection;

@@ -23,8 +23,14 @@ void AddTreeNode(const QString &name, const QString &id, const QString &parentId
     } else {
         return;
     }
+    AddKeyedTreeNode(name, id + kind, parentKey, colour, picture, tree, locked);
+}
+
+void AddKeyedTreeNode(const QString &name, const QString &key, const QString &parentKey, const QColor &colour,
+                      const QIcon &picture, TreeControl *tree, bool locked)
+{
     // The tree itself refuses a key it holds already and a parent it does not hold.
-    QTreeWidgetItem *node = tree->AddNode(parentKey, id + kind, name, picture);
+    QTreeWidgetItem *node = tree->AddNode(parentKey, key, name, picture);
     if (!node)
         return;
     TreeControl::SetTextColor(node, colour);

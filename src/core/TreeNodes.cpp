@@ -34,8 +34,11 @@ void AddKeyedTreeNode(const QString &name, const QString &key, const QString &pa
     if (!node)
         return;
     TreeControl::SetTextColor(node, colour);
-    TreeControl::SetLockMark(node, locked);
-    TreeControl::SetLockFlag(node, locked);
+    // A new node has neither mark nor flag; only a locked one needs them set.
+    if (locked) {
+        TreeControl::SetLockMark(node, true);
+        TreeControl::SetLockFlag(node, true);
+    }
 }
 
 bool LoadImageFile(const QString &fileName, ImageControl *image, bool fullPath)

@@ -1,7 +1,9 @@
-// Loads the main window on a large filing and reports how long the load takes and the
-// peak memory: 20 cabinets, 200 drawers, 2,000 folders and 100,000 documents.
+// Loads the main window on a large filing (20 cabinets, 200 drawers, 2,000 folders and
+// 100,000 documents) and reports how long the load takes against the bare statements of
+// its nine tree fills, run to their last row on the same file, and the peak memory.
 #include "DatabaseBuilder.h"
 #include "core/Database.h"
+#include "mainwindow/BrowseTree.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
 #include "platform/TreeControl.h"
@@ -9,17 +11,23 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <sqlcipher/sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+
 #include <cstdio>
+#include <vector>
 
 namespace {
 constexpr int kCabinets = 20;
 constexpr int kDrawersPerCabinet = 10;
 constexpr int kFoldersPerDrawer = 10;
 constexpr int kDocumentsPerFolder = 50;
+constexpr int kRuns = 5;
 
 QString Id(int number, int width) { return QString::number(number).rightJustified(width, u'0'); }
 
@@ -57,15 +65,62 @@ long PeakKilobytes()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
+
+// Opening the keyed file and stepping the fills' statements to their last row, reading
+// nothing: what the load cannot go below.
+qint64 BareStatementsMs(const QString &database)
+{
+    QElapsedTimer clock;
+    clock.start();
+    Connection connection;
+    connection.Open(database, QString::fromLatin1(kDatabasePassword));
+    for (const QString &sql : BrowseTreeStatements()) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(connection.Handle(), sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+            connection.ThrowLastError();
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(statement);
+    }
+    return clock.elapsed();
+}
+
+// One measurement as the program meets it once at start-up: a fresh process, the bare
+// statements first, then the window built and loaded. Prints "bare built load peak".
+int Measure(const QString &appFolder)
+{
+    SetAppFolder(appFolder);
+    const QString database = DatabasePath();
+    const qint64 bare = BareStatementsMs(database);
+    const long before = PeakKilobytes();
+    QElapsedTimer clock;
+    clock.start();
+    frmMain main;
+    const qint64 built = clock.restart();
+    main.MDIForm_Load();
+    const qint64 load = clock.elapsed();
+    std::printf("%lld %lld %lld %ld %ld %d\n", bare, built, load, before / 1024, PeakKilobytes() / 1024,
+                main.ptrvwVobix[0]->NodeCount());
+    return 0;
+}
+
+qint64 Median(std::vector<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 }
 
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--measure") == 0)
+        return Measure(QString::fromLocal8Bit(argv[2]));
+
     QTemporaryDir folder;
     SetAppFolder(folder.path());
-    const QString database = QDir(folder.path()).filePath(QStringLiteral("data/VOBIX.db"));
+    const QString database = DatabasePath();
     QDir().mkpath(QFileInfo(database).absolutePath());
     const QString error = BuildDatabaseFile(QStringLiteral(VOBIX_SCHEMA_PATH), database, QString::fromLatin1(kDatabasePassword));
     if (!error.isEmpty()) {
@@ -76,14 +131,38 @@ int main(int argc, char *argv[])
     FillDatabase();
     gcnDB.Close();
 
-    const long before = PeakKilobytes();
-    QElapsedTimer clock;
-    clock.start();
-    frmMain main;
-    main.MDIForm_Load();
-    const qint64 elapsed = clock.elapsed();
-    std::printf("main window load: %lld ms (target: under 1000 ms)\n", elapsed);
-    std::printf("tree nodes: %d\n", main.ptrvwVobix[0]->NodeCount());
-    std::printf("peak memory: %ld MiB (%ld MiB before the load)\n", PeakKilobytes() / 1024, before / 1024);
-    return elapsed < 1000 ? 0 : 1;
+    // Each run is a fresh process, as the program starts; the median of the runs keeps a
+    // busy machine from deciding.
+    std::vector<qint64> bare, built, load;
+    QStringList memory;
+    int nodes = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), folder.path()});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "a measuring run failed: %s\n", child.readAllStandardError().constData());
+            return 1;
+        }
+        const QStringList figures = QString::fromLocal8Bit(child.readAllStandardOutput()).split(u' ');
+        if (figures.size() != 6) {
+            std::fprintf(stderr, "a measuring run printed no figures\n");
+            return 1;
+        }
+        bare.push_back(figures[0].toLongLong());
+        built.push_back(figures[1].toLongLong());
+        load.push_back(figures[2].toLongLong());
+        memory = {figures[3], figures[4]};
+        nodes = figures[5].toInt();
+    }
+    const qint64 bareMs = Median(bare);
+    const qint64 loadMs = Median(load);
+    const qint64 totalMs = Median(built) + loadMs;
+    const double ratio = double(loadMs) / double(std::max<qint64>(bareMs, 1));
+    std::printf("median of %d runs, each in a fresh process\n", kRuns);
+    std::printf("bare statements of the nine fills, with opening the file: %lld ms\n", bareMs);
+    std::printf("main window load: %lld ms, %.2f times the bare statements (target: at most 2)\n", loadMs, ratio);
+    std::printf("window built and loaded: %lld ms (target: under 1000 ms)\n", totalMs);
+    std::printf("tree nodes: %d\n", nodes);
+    std::printf("peak memory: %s MiB (%s MiB before the window)\n", qPrintable(memory[1]), qPrintable(memory[0]));
+    return ratio <= 2.0 && totalMs < 1000 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "TextBox.h"
 #include "core/Artwork.h"
+#include "core/Database.h"
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
 #include "core/EnsureProgramPassword.h"
@@ -306,25 +307,25 @@ bool ContainerDialog::Validate()
 void ContainerDialog::Save()
 {
     WaitCursor hourglass;
-    QString statement;
     try {
         if (!Validate())
             return;
         if (IsCreating())
-            CreateItem(statement);
+            CreateItem();
         else if (IsEditing())
-            SaveChanges(statement);
+            SaveChanges();
     } catch (const DbError &error) {
         ReportError(error.number, Traits(kind_).saveFailure);
-        // The drawer dialog also shows what it was writing.
-        if (kind_ == ContainerKind::Drawer && !statement.isEmpty())
-            MsgBox(statement);
+        // The drawer dialog also shows the last statement it ran: the duplicate check,
+        // the new ID's lookup, the insert or the update.
+        if (kind_ == ContainerKind::Drawer && !gcnDB.LastStatement().isEmpty())
+            MsgBox(gcnDB.LastStatement());
         return;
     }
     accept();
 }
 
-void ContainerDialog::CreateItem(QString &statement)
+void ContainerDialog::CreateItem()
 {
     const ContainerInput input = Input();
     QString parentId;
@@ -332,16 +333,16 @@ void ContainerDialog::CreateItem(QString &statement)
         parentId = ChosenId(frame_.cabinetList);
     else if (kind_ == ContainerKind::Folder)
         parentId = ChosenId(frame_.drawerList);
-    const QString id = InsertContainer(kind_, parentId, input, &statement);
+    const QString id = InsertContainer(kind_, parentId, input);
     ShowNewNode(id, parentId, TrimSpaces(input.name), input.locked);
     ShowMessage(Traits(kind_).createdMessage);
     LetPendingMessagesRun();
 }
 
-void ContainerDialog::SaveChanges(QString &statement)
+void ContainerDialog::SaveChanges()
 {
     const ContainerInput input = Input();
-    UpdateContainer(kind_, EditedId(), input, &statement);
+    UpdateContainer(kind_, EditedId(), input);
     ShowEditedNode(TrimSpaces(input.name), input.locked);
     ShowMessage(QStringLiteral("Successfully saved the record."));
     LetPendingMessagesRun();

@@ -120,8 +120,8 @@ private:
     void Save();
     bool Validate();
     ContainerInput Input() const;
-    void CreateItem(QString &statement);
-    void SaveChanges(QString &statement);
+    void CreateItem();
+    void SaveChanges();
     void ShowNewNode(const QString &id, const QString &parentId, const QString &name, bool locked);
     void ShowEditedNode(const QString &name, bool locked);
     void MarkLocked(QTreeWidgetItem *node, bool locked) const;

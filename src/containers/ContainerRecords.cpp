@@ -129,7 +129,7 @@ std::optional<Refusal> Run(Check check, const ContainerEntry &entry, const std::
 // characters as typed, created date and lock flag.
 struct PropertyLiterals {
     explicit PropertyLiterals(const ContainerInput &input)
-        : name(Text(input.name)), description(Text(input.description)), desc50(Text(input.description.left(50))),
+        : name(Text(input.name)), description(Text(input.description)), desc50(Text(LeftCharacters(input.description, 50))),
           created(SqlValue(input.created, SqlKind::Date)), lock(input.locked ? QStringLiteral("1") : QStringLiteral("0"))
     {
     }
@@ -167,7 +167,7 @@ std::optional<QString> FindLiveContainer(ContainerKind kind, const QString &name
     return id.isEmpty() ? std::nullopt : std::optional(id);
 }
 
-QString InsertContainer(ContainerKind kind, const QString &parentId, const ContainerInput &input, QString *statement)
+QString InsertContainer(ContainerKind kind, const QString &parentId, const ContainerInput &input)
 {
     const KindTraits &traits = Traits(kind);
     const PropertyLiterals literals(input);
@@ -183,23 +183,18 @@ QString InsertContainer(ContainerKind kind, const QString &parentId, const Conta
     values += QStringList{Text(id), literals.name, literals.description, literals.desc50, literals.created,
                           literals.lock}
                   .join(u',');
-    const QString sql = QStringLiteral("Insert Into %1 (%2) values(%3)").arg(traits.table, columns, values);
-    if (statement)
-        *statement = sql;
-    gcnDB.Execute(sql);
+    gcnDB.Execute(QStringLiteral("Insert Into %1 (%2) values(%3)").arg(traits.table, columns, values));
     transaction.Commit();
     return id;
 }
 
-void UpdateContainer(ContainerKind kind, const QString &id, const ContainerInput &input, QString *statement)
+void UpdateContainer(ContainerKind kind, const QString &id, const ContainerInput &input)
 {
     const KindTraits &traits = Traits(kind);
     const PropertyLiterals literals(input);
     const QString sql = QStringLiteral("Update %1 Set Name=%2, Description=%3, Desc50=%4, CreatedDate=%5, %6=%7 where %8=%9")
                             .arg(traits.table, literals.name, literals.description, literals.desc50, literals.created,
                                  traits.lockColumn, literals.lock, traits.idColumn, Text(id));
-    if (statement)
-        *statement = sql;
     gcnDB.Execute(sql);
     if (gcnDB.RowsAffected() == 0)
         throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("The item no longer exists."));

@@ -44,18 +44,15 @@ struct Refusal {
 std::optional<Refusal> ValidateContainer(const ContainerEntry &entry, const std::function<bool()> &ensurePassword);
 
 // Allocates the next ID and inserts the row under `parentId` (ignored for a cabinet) in
-// one write transaction, rolled back on failure; returns the new ID. `statement`, when
-// given, receives the last statement built, so a failure can show it.
-QString InsertContainer(ContainerKind kind, const QString &parentId, const ContainerInput &input,
-                        QString *statement = nullptr);
+// one write transaction, rolled back on failure; returns the new ID.
+QString InsertContainer(ContainerKind kind, const QString &parentId, const ContainerInput &input);
 
 // The ID of the live item of that name under `parentId` (ignored for a cabinet); the
 // comparison ignores case and surrounding blanks.
 std::optional<QString> FindLiveContainer(ContainerKind kind, const QString &name, const QString &parentId);
 
 // Writes the properties over the row of `id`. An ID without a row is a failure, not a save.
-void UpdateContainer(ContainerKind kind, const QString &id, const ContainerInput &input,
-                     QString *statement = nullptr);
+void UpdateContainer(ContainerKind kind, const QString &id, const ContainerInput &input);
 
 // A live item as its dialog shows it for editing.
 struct ContainerRecord {

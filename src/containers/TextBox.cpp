@@ -1,5 +1,7 @@
 #include "TextBox.h"
 
+#include "core/Text.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -37,16 +39,19 @@ void TextBox::setText(const QString &text)
 
 void TextBox::CutToMaxLength()
 {
-    const int excess = int(toPlainText().size()) - maxLength_;
+    const QString text = toPlainText();
+    const qsizetype excess = CharacterCount(text) - maxLength_;
     if (excess <= 0)
         return;
     cutting_ = true;
     // What was just typed or pasted ends at the cursor: the part that does not fit goes.
+    // Cursor positions count UTF-16 units, the limit whole characters.
     QTextCursor cursor = textCursor();
-    if (cursor.position() >= excess) {
-        cursor.setPosition(cursor.position() - excess, QTextCursor::KeepAnchor);
+    const qsizetype before = CharacterCount(text.left(cursor.position()));
+    if (before >= excess) {
+        cursor.setPosition(int(LeftCharacters(text, before - excess).size()), QTextCursor::KeepAnchor);
     } else {
-        cursor.setPosition(maxLength_);
+        cursor.setPosition(int(LeftCharacters(text, maxLength_).size()));
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     }
     cursor.removeSelectedText();

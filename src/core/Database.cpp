@@ -81,11 +81,12 @@ bool IsNumberType(const QVariant &value)
     }
 }
 
-// A typed amount such as " 1,234.50 " or "-12" or "1e3"; thousands separators must group by three.
+// A typed amount such as " 1,234.50 ", "-12", "5.", "-.5" or "1e3"; thousands separators
+// must group by three.
 std::optional<double> ParseNumber(const QString &text)
 {
     static const QRegularExpression pattern(
-        QStringLiteral(R"(^[+-]?(\d{1,3}(,\d{3})+|\d+)?(\.\d+)?([eE][+-]?\d+)?$)"));
+        QStringLiteral(R"(^[+-]?(\d{1,3}(,\d{3})+|\d+)?(\.\d*)?([eE][+-]?\d+)?$)"));
     const QString trimmed = text.trimmed();
     const bool hasDigit = std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit(); });
     if (!hasDigit || !pattern.match(trimmed).hasMatch())
@@ -130,8 +131,9 @@ QString SqlValue(const QVariant &value, SqlKind kind)
     case SqlKind::Text:
         return u'\'' + TrimSpaces(value.toString().replace(u'\'', QStringLiteral("''"))) + u'\'';
     case SqlKind::Number: {
+        // NaN and infinity have no literal; written bare they would be read as column names.
         if (IsNumberType(value))
-            return PlainNumber(value.toDouble());
+            return std::isfinite(value.toDouble()) ? PlainNumber(value.toDouble()) : null;
         if (value.typeId() == QMetaType::QString) {
             if (const auto number = ParseNumber(value.toString()))
                 return PlainNumber(*number);

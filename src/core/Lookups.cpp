@@ -7,6 +7,7 @@
 #include "platform/MsgBox.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -73,11 +74,26 @@ bool IsDeletedItem(const QString &key)
     return HasRow(sql + id + QStringLiteral(" AND Del=1"));
 }
 
-bool IsOpenWithViewer(const QString &extension)
+namespace {
+// The open-with rows are keyed by three letters. The two four-letter image extensions
+// have rows of their last three; any other longer extension has none, so that ".mpeg"
+// never reaches the row of ".jpeg".
+QString OpenWithRowOf(const QString &fileName)
 {
+    const QString extension = QFileInfo(fileName).suffix().toUpper();
+    if (extension == u"JPEG" || extension == u"TIFF")
+        return extension.right(3);
+    return extension.size() <= 3 ? extension : QString();
+}
+}
+
+bool IsOpenWithViewer(const QString &fileName)
+{
+    const QString row = OpenWithRowOf(fileName);
+    if (row.isEmpty())
+        return false;
     Recordset rst;
-    rst.Open(QStringLiteral("SELECT OpenWith FROM FileTypeExtensions WHERE FileType=") +
-                 SqlValue(extension, SqlKind::Text),
+    rst.Open(QStringLiteral("SELECT OpenWith FROM FileTypeExtensions WHERE FileType=") + SqlValue(row, SqlKind::Text),
              gcnDB);
     if (rst.Eof())
         return false;

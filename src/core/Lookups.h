@@ -30,8 +30,9 @@ bool IsReservedCabinetName(const QString &name);
 // kept only as the path to one.
 bool IsDeletedItem(const QString &key);
 
-// The stored open-with rule of a three-letter file extension names the built-in viewer.
-bool IsOpenWithViewer(const QString &extension);
+// The stored open-with rule of a file's extension names the built-in viewer. A file
+// without a rule (no extension, or one that no row holds) opens in the desktop's program.
+bool IsOpenWithViewer(const QString &fileName);
 
 // Reads the stored scanner name into gsDeviceName, when there is one.
 void LoadDeviceName();

@@ -40,7 +40,7 @@ void OpenStoredFile(const QString &file, bool fullPath, OpenedFrom from)
         return;
     bool inViewer = false;
     try {
-        inViewer = IsOpenWithViewer(file.right(3));
+        inViewer = IsOpenWithViewer(file);
     } catch (const DbError &error) {
         ReportError(error.number, QStringLiteral("Failed to process the user request."));
         return;

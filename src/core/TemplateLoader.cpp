@@ -66,11 +66,11 @@ QStringList ReadTemplateLines(const QString &path)
     if (content.isEmpty())
         throw DbError(ErrorNumber::FileIo, QStringLiteral("Input past end of file"));
     // UTF-8 with or without its byte-order mark; a file that is no UTF-8 was written in
-    // a single-byte code page.
+    // the Windows code page.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(content);
     if (utf8.hasError())
-        text = QString::fromLatin1(content);
+        text = QStringDecoder("windows-1252").decode(content);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
@@ -85,18 +85,19 @@ public:
 
     void Process(const TemplateEntry &entry)
     {
-        if (!entry.level || entry.name.isEmpty())
+        if (!entry.level)
             return;
+        // Drawer and folder lines below a cabinet line belong to that cabinet only, and
+        // folder lines below a drawer line to that drawer: after a cabinet or drawer line
+        // that names nothing to use (no name, a reserved name) they have no parent and
+        // are skipped, rather than landing in the container named before.
         if (entry.level == &kCabinet) {
-            // Drawer and folder lines below a cabinet line belong to that cabinet only; after
-            // a reserved name they have none and are skipped.
             drawerId_.clear();
-            cabinetId_ = IsReservedCabinetName(entry.name) ? QString() : Ensure(kCabinet, entry, QString());
+            cabinetId_ = entry.name.isEmpty() || IsReservedCabinetName(entry.name) ? QString()
+                                                                                 : Ensure(kCabinet, entry, QString());
         } else if (entry.level == &kDrawer) {
-            // A drawer without a cabinet, or a folder without a drawer, has nowhere to go.
-            if (!cabinetId_.isEmpty())
-                drawerId_ = Ensure(kDrawer, entry, cabinetId_);
-        } else if (!drawerId_.isEmpty()) {
+            drawerId_ = entry.name.isEmpty() || cabinetId_.isEmpty() ? QString() : Ensure(kDrawer, entry, cabinetId_);
+        } else if (!entry.name.isEmpty() && !drawerId_.isEmpty()) {
             Ensure(kFolder, entry, drawerId_);
         }
     }

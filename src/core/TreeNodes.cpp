@@ -23,13 +23,22 @@ void AddTreeNode(const QString &name, const QString &id, const QString &parentId
     } else {
         return;
     }
+    AddKeyedTreeNode(name, id + kind, parentKey, colour, picture, tree, locked);
+}
+
+void AddKeyedTreeNode(const QString &name, const QString &key, const QString &parentKey, const QColor &colour,
+                      const QIcon &picture, TreeControl *tree, bool locked)
+{
     // The tree itself refuses a key it holds already and a parent it does not hold.
-    QTreeWidgetItem *node = tree->AddNode(parentKey, id + kind, name, picture);
+    QTreeWidgetItem *node = tree->AddNode(parentKey, key, name, picture);
     if (!node)
         return;
     TreeControl::SetTextColor(node, colour);
-    TreeControl::SetLockMark(node, locked);
-    TreeControl::SetLockFlag(node, locked);
+    // A new node has neither mark nor flag; only a locked one needs them set.
+    if (locked) {
+        TreeControl::SetLockMark(node, true);
+        TreeControl::SetLockFlag(node, true);
+    }
 }
 
 bool LoadImageFile(const QString &fileName, ImageControl *image, bool fullPath)

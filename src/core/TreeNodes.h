@@ -20,6 +20,10 @@ inline const QColor Document(134, 83, 15);
 // Skips it when the key exists or the parent's node is missing.
 void AddTreeNode(const QString &name, const QString &id, const QString &parentId, const QString &kind,
                  const QIcon &picture, TreeControl *tree, bool locked);
+// The same for a caller that holds the node keys and the kind colour; `parentKey` is
+// empty for a cabinet.
+void AddKeyedTreeNode(const QString &name, const QString &key, const QString &parentKey, const QColor &colour,
+                      const QIcon &picture, TreeControl *tree, bool locked);
 
 // Shows a stored file whole in a thumbnail. `fullPath` false means a file of the data
 // folder. False, with no message, when the file is missing or no image.

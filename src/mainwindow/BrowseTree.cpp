@@ -7,101 +7,87 @@
 #include "platform/TreeControl.h"
 
 namespace {
-const QString kRecycleBinCabinet = QStringLiteral("000002");
+const QString kRecycleBinRoot = QStringLiteral("000002C");
 
-// One level of the live hierarchy: which table, which columns, which picture.
+// One level of the live hierarchy: its statement and picture. Each statement gives, in
+// this order, the node's key, its parent's key (empty for a cabinet), the name and the
+// lock column. The statements build the keys themselves, which spares two strings a row
+// on a filing of 100,000 documents.
 struct HierarchyLevel {
     const char *sql;
-    const char *idField;
-    const char *parentField;  // empty for cabinets
-    const char *lockField;
-    const char *kind;
     int picture;
+    const QColor &colour;
     const char *failure;
 };
 
-constexpr HierarchyLevel kCabinets{"SELECT * FROM cabinet Where Del=0 order by name", "CabinetID", "", "CabinetLocked",
-                                   "C", 1, "Failed to get the cabinets."};
-constexpr HierarchyLevel kDrawers{"SELECT * FROM drawer Where Del=0 order by name", "DrawerID", "CabinetID",
-                                  "DrawerLocked", "D", 2, "Failed to get the drawers list under a cabinet."};
-constexpr HierarchyLevel kFolders{"SELECT * FROM folder Where Del=0 order by name", "FolderID", "DrawerID",
-                                  "FolderLocked", "F", 3, "Failed to get the folders list under a drawer."};
-constexpr HierarchyLevel kDocuments{"SELECT * FROM document Where Del=0 order by name", "DocumentID", "FolderID",
-                                    "DocumentLocked", "O", 4, "Failed to get the documents list under a folder."};
+const HierarchyLevel kCabinets{
+    "SELECT ifnull(CabinetID,'')||'C', '', Name, CabinetLocked FROM cabinet Where Del=0 order by name", 1,
+    KindColour::Cabinet, "Failed to get the cabinets."};
+const HierarchyLevel kDrawers{"SELECT ifnull(DrawerID,'')||'D', ifnull(CabinetID,'')||'C', Name, DrawerLocked "
+                              "FROM drawer Where Del=0 order by name",
+                              2, KindColour::Drawer, "Failed to get the drawers list under a cabinet."};
+const HierarchyLevel kFolders{"SELECT ifnull(FolderID,'')||'F', ifnull(DrawerID,'')||'D', Name, FolderLocked "
+                              "FROM folder Where Del=0 order by name",
+                              3, KindColour::Folder, "Failed to get the folders list under a drawer."};
+const HierarchyLevel kDocuments{"SELECT ifnull(DocumentID,'')||'O', ifnull(FolderID,'')||'F', Name, DocumentLocked "
+                                "FROM document Where Del=0 order by name",
+                                4, KindColour::Document, "Failed to get the documents list under a folder."};
 
 void FillLevel(TreeControl &tree, const TreePictures &pictures, const HierarchyLevel &level)
 {
     try {
         Recordset rst;
         rst.Open(QString::fromLatin1(level.sql), gcnDB, Recordset::CursorType::ForwardOnly);
-        const QString kind = QString::fromLatin1(level.kind);
-        const int idIndex = rst.FieldIndex(QString::fromLatin1(level.idField));
-        const int nameIndex = rst.FieldIndex(QStringLiteral("Name"));
-        const int lockIndex = rst.FieldIndex(QString::fromLatin1(level.lockField));
-        const int parentIndex = *level.parentField ? rst.FieldIndex(QString::fromLatin1(level.parentField)) : -1;
         for (; !rst.Eof(); rst.MoveNext()) {
-            const QString id = rst.Field(idIndex).toString();
-            bool locked = rst.Field(lockIndex).toLongLong() != 0;  // Null counts as not locked
-            QIcon picture = locked ? pictures.TreeLock(level.picture) : pictures.Tree(level.picture);
-            if (kind == u"C" && id == kRecycleBinCabinet) {
-                picture = pictures.recycleBin;
+            const QString key = rst.Field(0).toString();
+            bool locked = rst.Field(3).toLongLong() != 0;  // Null counts as not locked
+            const QIcon *picture = locked ? &pictures.TreeLock(level.picture) : &pictures.Tree(level.picture);
+            if (key == kRecycleBinRoot) {
+                picture = &pictures.recycleBin;
                 locked = false;
             }
-            const QString parentId = parentIndex >= 0 ? rst.Field(parentIndex).toString() : QString();
-            AddTreeNode(rst.Field(nameIndex).toString(), id, parentId, kind, picture, &tree, locked);
+            AddKeyedTreeNode(rst.Field(2).toString(), key, rst.Field(1).toString(), level.colour, *picture, &tree,
+                             locked);
         }
     } catch (const DbError &error) {
         ReportError(error.number, QString::fromLatin1(level.failure));
     }
 }
 
-// One level of the recycle-bin branch under the recycle-bin root.
+// One level of the recycle-bin branch under the recycle-bin root. Each statement gives
+// the node's key, its parent's key, the name and Del.
 struct RecycleLevel {
     const char *sql;
-    const char *idField;
-    const char *parentField;  // empty: under the recycle-bin root
-    const char *suffix;
-    const char *parentSuffix;
     int picture;
+    const QColor &colour;
     const char *failure;
 };
 
-constexpr RecycleLevel kDelCabinets{"SELECT * FROM DelCab order by name", "CabinetID", "", "CR", "", 1,
-                                    "Failed to get the cabinets."};
-constexpr RecycleLevel kDelDrawers{"SELECT * FROM DelDra order by name", "DrawerID", "CabinetID", "DR", "CR", 2,
-                                   "Failed to get the drawers list under a cabinet."};
-constexpr RecycleLevel kDelFolders{"SELECT * FROM DelFol order by name", "FolderID", "DrawerID", "FR", "DR", 3,
-                                   "Failed to get the folders list under a drawer."};
-constexpr RecycleLevel kDelDocuments{"SELECT * FROM DelDoc order by name", "DocumentID", "FolderID", "OR", "FR", 4,
-                                     "Failed to get the documents list under a folder."};
-
-const QColor &KindColourOf(int picture)
-{
-    static const QColor colours[] = {KindColour::Cabinet, KindColour::Drawer, KindColour::Folder,
-                                     KindColour::Document};
-    return colours[picture - 1];
-}
+const RecycleLevel kDelCabinets{"SELECT ifnull(CabinetID,'')||'CR', '000002C', Name, Del FROM DelCab order by name", 1,
+                                KindColour::Cabinet, "Failed to get the cabinets."};
+const RecycleLevel kDelDrawers{
+    "SELECT ifnull(DrawerID,'')||'DR', ifnull(CabinetID,'')||'CR', Name, Del FROM DelDra order by name", 2,
+    KindColour::Drawer, "Failed to get the drawers list under a cabinet."};
+const RecycleLevel kDelFolders{
+    "SELECT ifnull(FolderID,'')||'FR', ifnull(DrawerID,'')||'DR', Name, Del FROM DelFol order by name", 3,
+    KindColour::Folder, "Failed to get the folders list under a drawer."};
+const RecycleLevel kDelDocuments{
+    "SELECT ifnull(DocumentID,'')||'OR', ifnull(FolderID,'')||'FR', Name, Del FROM DelDoc order by name", 4,
+    KindColour::Document, "Failed to get the documents list under a folder."};
 
 void FillRecycleLevel(TreeControl &tree, const TreePictures &pictures, const RecycleLevel &level)
 {
     try {
         Recordset rst;
         rst.Open(QString::fromLatin1(level.sql), gcnDB, Recordset::CursorType::ForwardOnly);
-        const int idIndex = rst.FieldIndex(QString::fromLatin1(level.idField));
-        const int nameIndex = rst.FieldIndex(QStringLiteral("Name"));
-        const int delIndex = rst.FieldIndex(QStringLiteral("Del"));
-        const int parentIndex = *level.parentField ? rst.FieldIndex(QString::fromLatin1(level.parentField)) : -1;
         for (; !rst.Eof(); rst.MoveNext()) {
-            const QString parentKey = parentIndex >= 0
-                                          ? rst.Field(parentIndex).toString() + QString::fromLatin1(level.parentSuffix)
-                                          : QStringLiteral("000002C");
-            const bool deleted = rst.Field(delIndex).toLongLong() != 0;
+            const bool deleted = rst.Field(3).toLongLong() != 0;
             const QIcon &picture = deleted ? pictures.deleted[level.picture - 1] : pictures.Tree(level.picture);
             // Recycle-bin items never carry the lock mark: nothing asks a password for them.
-            QTreeWidgetItem *node = tree.AddNode(parentKey, rst.Field(idIndex).toString() + QString::fromLatin1(level.suffix),
-                                                 rst.Field(nameIndex).toString(), picture);
+            QTreeWidgetItem *node =
+                tree.AddNode(rst.Field(1).toString(), rst.Field(0).toString(), rst.Field(2).toString(), picture);
             if (node)
-                TreeControl::SetTextColor(node, KindColourOf(level.picture));
+                TreeControl::SetTextColor(node, level.colour);
         }
     } catch (const DbError &error) {
         ReportError(error.number, QString::fromLatin1(level.failure));
@@ -119,21 +105,25 @@ void FillTreeDelDrawers(TreeControl &tree, const TreePictures &pictures) { FillR
 void FillTreeDelFolders(TreeControl &tree, const TreePictures &pictures) { FillRecycleLevel(tree, pictures, kDelFolders); }
 void FillTreeDelDocs(TreeControl &tree, const TreePictures &pictures) { FillRecycleLevel(tree, pictures, kDelDocuments); }
 
+namespace {
+const char *const kHoldingFolderSql = "select Folder.FolderID From (Folder Inner Join Drawer on "
+                                      "Folder.DrawerID=Drawer.DrawerID) Inner join Cabinet on "
+                                      "(Drawer.CabinetID=Cabinet.CabinetID) Where Cabinet.CabinetID='000001'";
+const char *const kHeldSql = "SELECT SeqNum, Name FROM OnHold order by name";
+}
+
 void FillTreeOnHold(TreeControl &tree, const TreePictures &pictures)
 {
     try {
         Recordset folder;
-        folder.Open(QStringLiteral("select Folder.FolderID From (Folder Inner Join Drawer on "
-                                   "Folder.DrawerID=Drawer.DrawerID) Inner join Cabinet on "
-                                   "(Drawer.CabinetID=Cabinet.CabinetID) Where Cabinet.CabinetID='000001'"),
-                    gcnDB);
+        folder.Open(QString::fromLatin1(kHoldingFolderSql), gcnDB);
         const QString holdingKey = folder.Eof() ? QString() : folder.Field(0).toString() + u'F';
         // Without the holding folder's node the held items have nowhere to go; they are
         // left out rather than hung elsewhere.
         if (!tree.Exists(holdingKey))
             return;
         Recordset held;
-        held.Open(QStringLiteral("SELECT * FROM OnHold order by name"), gcnDB, Recordset::CursorType::ForwardOnly);
+        held.Open(QString::fromLatin1(kHeldSql), gcnDB, Recordset::CursorType::ForwardOnly);
         for (; !held.Eof(); held.MoveNext()) {
             QTreeWidgetItem *node = tree.AddNode(holdingKey, held.Field(QStringLiteral("SeqNum")).toString() + QStringLiteral("OH"),
                                                  held.Field(QStringLiteral("Name")).toString(), pictures.held);
@@ -147,6 +137,7 @@ void FillTreeOnHold(TreeControl &tree, const TreePictures &pictures)
 
 void FillBrowseTree(TreeControl &tree, const TreePictures &pictures)
 {
+    const TreeControl::BulkFill bulk(tree);
     FillTreeCabinets(tree, pictures);
     FillTreeDrawers(tree, pictures);
     FillTreeFolders(tree, pictures);
@@ -156,4 +147,14 @@ void FillBrowseTree(TreeControl &tree, const TreePictures &pictures)
     FillTreeDelFolders(tree, pictures);
     FillTreeDelDocs(tree, pictures);
     FillTreeOnHold(tree, pictures);
+}
+
+QStringList BrowseTreeStatements()
+{
+    QStringList statements;
+    for (const HierarchyLevel *level : {&kCabinets, &kDrawers, &kFolders, &kDocuments})
+        statements << QString::fromLatin1(level->sql);
+    for (const RecycleLevel *level : {&kDelCabinets, &kDelDrawers, &kDelFolders, &kDelDocuments})
+        statements << QString::fromLatin1(level->sql);
+    return statements << QString::fromLatin1(kHoldingFolderSql) << QString::fromLatin1(kHeldSql);
 }

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QStringList>
 
 #include <array>
 
@@ -33,3 +34,7 @@ void FillTreeOnHold(TreeControl &tree, const TreePictures &pictures);
 
 // All nine, in order.
 void FillBrowseTree(TreeControl &tree, const TreePictures &pictures);
+
+// The statements the nine fills run, in their order (the holding-area fill runs two), for
+// timing them bare against the fills.
+QStringList BrowseTreeStatements();

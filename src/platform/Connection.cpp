@@ -15,7 +15,9 @@ void Connection::Open(const QString &path, const QString &key, const QStringList
     Close();
     sqlite3 *db = nullptr;
     const QByteArray file = path.toUtf8();
-    int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // A connection serves one thread, so SQLite need not lock it around every call; a tree
+    // fill makes several calls for each of 100,000 rows.
+    int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("cannot open");
         sqlite3_close(db);
@@ -78,17 +80,22 @@ void Connection::ThrowLastError() const
 
 void Connection::Execute(const QString &sql)
 {
+    lastStatement_ = sql;
+    Run(sql.toUtf8());
+}
+
+void Connection::Run(const QByteArray &sql)
+{
     if (!db_)
         ThrowLastError();
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_exec(db_, text.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         ThrowLastError();
 }
 
 int Connection::RowsAffected() const { return db_ ? sqlite3_changes(db_) : 0; }
 
-void Connection::BeginTrans() { Execute(QStringLiteral("BEGIN IMMEDIATE")); }
-void Connection::CommitTrans() { Execute(QStringLiteral("COMMIT")); }
+void Connection::BeginTrans() { Run("BEGIN IMMEDIATE"); }
+void Connection::CommitTrans() { Run("COMMIT"); }
 
 void Connection::RollbackTrans() noexcept
 {

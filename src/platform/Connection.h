@@ -33,12 +33,19 @@ public:
     void RollbackTrans() noexcept;
     bool InTransaction() const;
 
+    // The last statement given to Execute or to a recordset's Open, transaction commands
+    // aside: what a failure report shows as the statement that was being run.
+    const QString &LastStatement() const { return lastStatement_; }
+
     sqlite3 *Handle() const { return db_; }
     [[noreturn]] void ThrowLastError() const;
 
 private:
     // How many of `names` are tables of the file; reading it also checks the key.
     qsizetype CountTables(const QStringList &names) const;
+    friend class Recordset;
+    void Run(const QByteArray &sql);
 
     sqlite3 *db_ = nullptr;
+    QString lastStatement_;
 };

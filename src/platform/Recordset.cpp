@@ -20,13 +20,13 @@ void Recordset::Close()
     position_ = 0;
     names_.clear();
     isDate_.clear();
-    current_.clear();
     rows_.clear();
 }
 
 void Recordset::Open(const QString &sql, Connection &connection, CursorType cursor)
 {
     Close();
+    connection.lastStatement_ = sql;
     if (!connection.Handle())
         connection.ThrowLastError();
     connection_ = &connection;
@@ -46,7 +46,7 @@ void Recordset::Open(const QString &sql, Connection &connection, CursorType curs
     Step();
     if (cursor_ == CursorType::Static) {
         while (!eof_) {
-            rows_.push_back(current_);
+            rows_.push_back(ReadCurrentRow());
             Step();
         }
         sqlite3_finalize(statement_);
@@ -60,10 +60,8 @@ void Recordset::Step()
 {
     const int rc = sqlite3_step(statement_);
     if (rc == SQLITE_ROW) {
-        current_ = ReadCurrentRow();
         eof_ = false;
     } else if (rc == SQLITE_DONE) {
-        current_.clear();
         eof_ = true;
     } else {
         sqlite3_finalize(statement_);
@@ -78,31 +76,30 @@ QVariantList Recordset::ReadCurrentRow() const
     QVariantList row;
     const int columns = sqlite3_column_count(statement_);
     row.reserve(columns);
-    for (int i = 0; i < columns; ++i) {
-        switch (sqlite3_column_type(statement_, i)) {
-        case SQLITE_NULL:
-            row << QVariant();
-            break;
-        case SQLITE_INTEGER:
-            row << QVariant(qlonglong(sqlite3_column_int64(statement_, i)));
-            break;
-        case SQLITE_FLOAT:
-            row << QVariant(sqlite3_column_double(statement_, i));
-            break;
-        default: {
-            const QString text = QString::fromUtf8(
-                reinterpret_cast<const char *>(sqlite3_column_text(statement_, i)),
-                sqlite3_column_bytes(statement_, i));
-            if (isDate_[i]) {
-                const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
-                row << (date.isValid() ? QVariant(date) : QVariant(text));
-            } else {
-                row << QVariant(text);
-            }
-        }
-        }
-    }
+    for (int i = 0; i < columns; ++i)
+        row << ReadColumn(i);
     return row;
+}
+
+QVariant Recordset::ReadColumn(int index) const
+{
+    switch (sqlite3_column_type(statement_, index)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(statement_, index)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement_, index));
+    default: {
+        const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement_, index)),
+                                               sqlite3_column_bytes(statement_, index));
+        if (isDate_[index]) {
+            const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+            return date.isValid() ? QVariant(date) : QVariant(text);
+        }
+        return QVariant(text);
+    }
+    }
 }
 
 bool Recordset::Eof() const { return !open_ || eof_; }
@@ -149,10 +146,10 @@ QVariant Recordset::Field(int index) const
 {
     if (Eof())
         throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("Either BOF or EOF is True."));
-    const QVariantList &row = cursor_ == CursorType::Static ? rows_[position_] : current_;
-    if (index < 0 || index >= row.size())
+    if (index < 0 || index >= FieldCount())
         throw DbError(ErrorNumber::UnknownField, QStringLiteral("Item cannot be found in the collection."));
-    return row[index];
+    // A forward-only recordset reads its current row from the statement as it is asked.
+    return cursor_ == CursorType::Static ? rows_[position_][index] : ReadColumn(index);
 }
 
 QVariant Recordset::Field(const QString &name) const

@@ -43,6 +43,7 @@ public:
 
 private:
     QVariantList ReadCurrentRow() const;
+    QVariant ReadColumn(int index) const;
     void Step();
 
     Connection *connection_ = nullptr;
@@ -53,6 +54,5 @@ private:
     int position_ = 0;
     QStringList names_;
     std::vector<bool> isDate_;
-    QVariantList current_;            // forward-only: the row the cursor stands on
     std::vector<QVariantList> rows_;  // static: every row
 };

@@ -1,9 +1,77 @@
 #include "TreeControl.h"
 
 #include <QScopedValueRollback>
+#include <optional>
 
 namespace {
 enum Role { KeyRole = Qt::UserRole + 1, LockMarkRole, LockFlagRole, DataRole };
+
+// A node keeps the values every node carries in members of its own. The item's general
+// store allocates for each value set, which a fill of 100,000 nodes pays several times a
+// node, in time and in memory.
+class TreeNode : public QTreeWidgetItem {
+public:
+    TreeNode(const QString &text, const QIcon &picture, const QString &key)
+        : text_(text), icon_(picture), key_(key)
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column != 0)
+            return QTreeWidgetItem::data(column, role);
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: return text_;
+        case Qt::DecorationRole: return ValueOf(icon_);
+        case Qt::ForegroundRole: return ValueOf(foreground_);
+        case KeyRole: return ValueOf(key_);
+        case LockMarkRole: return ValueOf(lockMark_);
+        case LockFlagRole: return ValueOf(lockFlag_);
+        default: return QTreeWidgetItem::data(column, role);
+        }
+    }
+
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (column != 0)
+            return QTreeWidgetItem::setData(column, role, value);
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: text_ = value; break;
+        case Qt::DecorationRole: Store(icon_, value); break;
+        case Qt::ForegroundRole: Store(foreground_, value); break;
+        case KeyRole: Store(key_, value); break;
+        case LockMarkRole: Store(lockMark_, value); break;
+        case LockFlagRole: Store(lockFlag_, value); break;
+        default: return QTreeWidgetItem::setData(column, role, value);
+        }
+        if (treeWidget())
+            emitDataChanged();
+    }
+
+private:
+    template <class T>
+    static QVariant ValueOf(const std::optional<T> &member)
+    {
+        return member ? QVariant::fromValue(*member) : QVariant();
+    }
+    template <class T>
+    static void Store(std::optional<T> &member, const QVariant &value)
+    {
+        if (value.isValid())
+            member = qvariant_cast<T>(value);
+        else
+            member.reset();
+    }
+
+    QVariant text_;
+    std::optional<QIcon> icon_;
+    std::optional<QBrush> foreground_;
+    std::optional<QString> key_;
+    std::optional<bool> lockMark_;
+    std::optional<bool> lockFlag_;
+};
 }
 
 TreeControl::TreeControl(QWidget *parent) : QTreeWidget(parent)
@@ -29,22 +97,36 @@ void TreeControl::GateExpansion(QTreeWidgetItem *node)
 QTreeWidgetItem *TreeControl::AddNode(const QString &parentKey, const QString &key, const QString &text,
                                       const QIcon &picture)
 {
-    if (nodes_.contains(key))
-        return nullptr;
-    QTreeWidgetItem *node = nullptr;
-    if (parentKey.isEmpty()) {
-        node = new QTreeWidgetItem(this);
-    } else {
-        QTreeWidgetItem *parentNode = Find(parentKey);
+    QTreeWidgetItem *parentNode = nullptr;
+    if (!parentKey.isEmpty()) {
+        parentNode = Find(parentKey);
         if (!parentNode)
             return nullptr;
-        node = new QTreeWidgetItem(parentNode);
     }
-    node->setText(0, text);
-    node->setIcon(0, picture);
-    node->setData(0, KeyRole, key);
-    nodes_.insert(key, node);
+    // One look-up both refuses a key the tree holds and makes room for a new one.
+    const qsizetype count = nodes_.size();
+    QTreeWidgetItem *&entry = nodes_[key];
+    if (nodes_.size() == count)
+        return nullptr;
+    // Filled in before it joins the tree, so the view hears of it once.
+    QTreeWidgetItem *node = new TreeNode(text, picture, key);
+    entry = node;
+    if (parentNode)
+        parentNode->addChild(node);
+    else if (bulkFilling_)
+        waitingTopLevel_.append(node);
+    else
+        addTopLevelItem(node);
     return node;
+}
+
+TreeControl::BulkFill::BulkFill(TreeControl &tree) : tree_(tree) { tree_.bulkFilling_ = true; }
+
+TreeControl::BulkFill::~BulkFill()
+{
+    tree_.bulkFilling_ = false;
+    tree_.addTopLevelItems(tree_.waitingTopLevel_);
+    tree_.waitingTopLevel_.clear();
 }
 
 QString TreeControl::KeyOf(const QTreeWidgetItem *node)
@@ -65,12 +147,15 @@ void TreeControl::RemoveNode(const QString &key)
     if (!node)
         return;
     Forget(node);
+    waitingTopLevel_.removeOne(node);
     delete node;
 }
 
 void TreeControl::ClearNodes()
 {
     nodes_.clear();
+    qDeleteAll(waitingTopLevel_);
+    waitingTopLevel_.clear();
     clear();
 }
 
@@ -118,4 +203,12 @@ void TreeControl::SetBold(QTreeWidgetItem *node, bool bold)
     node->setFont(0, font);
 }
 
-void TreeControl::SetTextColor(QTreeWidgetItem *node, const QColor &colour) { node->setForeground(0, colour); }
+void TreeControl::SetTextColor(QTreeWidgetItem *node, const QColor &colour)
+{
+    // Nodes of one colour share one brush rather than allocating one each.
+    static QHash<QRgb, QBrush> brushes;
+    auto brush = brushes.constFind(colour.rgba());
+    if (brush == brushes.constEnd())
+        brush = brushes.insert(colour.rgba(), QBrush(colour));
+    node->setForeground(0, *brush);
+}

@@ -18,6 +18,21 @@ public:
     // nullptr when the key exists already or the parent is missing.
     QTreeWidgetItem *AddNode(const QString &parentKey, const QString &key, const QString &text,
                              const QIcon &picture);
+
+    // While one lives, new top-level nodes, with everything added below them, are kept
+    // out of the view and join it together when it ends. Each node is found by its key
+    // at once; only the view waits. A fill of a hundred thousand nodes would otherwise
+    // make the view handle a hundred thousand insertions.
+    class BulkFill {
+    public:
+        explicit BulkFill(TreeControl &tree);
+        ~BulkFill();
+        BulkFill(const BulkFill &) = delete;
+        BulkFill &operator=(const BulkFill &) = delete;
+
+    private:
+        TreeControl &tree_;
+    };
     QTreeWidgetItem *Find(const QString &key) const { return nodes_.value(key, nullptr); }
     bool Exists(const QString &key) const { return nodes_.contains(key); }
     static QString KeyOf(const QTreeWidgetItem *node);
@@ -54,4 +69,6 @@ private:
     QHash<QString, QTreeWidgetItem *> nodes_;
     std::function<bool(QTreeWidgetItem *)> openGate_;
     bool ungated_ = false;
+    bool bulkFilling_ = false;
+    QList<QTreeWidgetItem *> waitingTopLevel_;  // during a bulk fill
 };

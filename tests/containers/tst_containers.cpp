@@ -151,6 +151,8 @@ private slots:
     void folderListsCascade();
     void failedSaveIsReported_data();
     void failedSaveIsReported();
+    void drawerFailureShowsTheLastStatement();
+    void emojiAtTheLimitsIsKeptWhole();
     void helpFollowsTheMode_data();
     void helpFollowsTheMode();
     void textBoxesKeepTheirLimits();
@@ -292,10 +294,9 @@ void ContainersTest::insertWritesTheRow()
     QFETCH(QString, storedDesc50);
 
     SampleFiling filing;
-    QString statement;
-    const QString id = InsertContainer(kind, parentId, {name, description, QDate(2024, 2, 29), locked}, &statement);
+    const QString id = InsertContainer(kind, parentId, {name, description, QDate(2024, 2, 29), locked});
     QCOMPARE(id, QString("000006"));  // after the deleted 000005: deleted rows keep their numbers
-    QVERIFY(statement.startsWith(QString("Insert Into ") + TableOf(kind)));
+    QVERIFY(gcnDB.LastStatement().startsWith(QString("Insert Into ") + TableOf(kind)));
     QVERIFY(!gcnDB.InTransaction());
 
     const QString table = TableOf(kind);
@@ -318,11 +319,9 @@ void ContainersTest::failedInsertRollsBack()
 {
     SampleFiling filing;
     gcnDB.Execute("CREATE TRIGGER NoDrawers BEFORE INSERT ON Drawer BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    QString statement;
-    QVERIFY_THROWS_EXCEPTION(DbError, InsertContainer(ContainerKind::Drawer, "000003", {"Taxes", "", QDate(2025, 1, 1), false},
-                                                      &statement));
+    QVERIFY_THROWS_EXCEPTION(DbError, InsertContainer(ContainerKind::Drawer, "000003", {"Taxes", "", QDate(2025, 1, 1), false}));
     QVERIFY(!gcnDB.InTransaction());
-    QVERIFY(statement.startsWith("Insert Into Drawer (filetype,CabinetID,DrawerID,Name,Description,Desc50,CreatedDate,"
+    QVERIFY(gcnDB.LastStatement().startsWith("Insert Into Drawer (filetype,CabinetID,DrawerID,Name,Description,Desc50,CreatedDate,"
                                  "DrawerLocked) values(22,'000003','000006','Taxes',Null,Null,'2025-01-01',0)"));
     QCOMPARE(Count("SELECT count(*) FROM Drawer WHERE Name='Taxes'"), 0);
     // The write lock is free again for the next writer.
@@ -333,9 +332,8 @@ void ContainersTest::failedInsertRollsBack()
 void ContainersTest::updateWritesEveryProperty()
 {
     SampleFiling filing;
-    QString statement;
-    UpdateContainer(ContainerKind::Folder, "000002", {" Power ", "", QDate(2023, 12, 31), true}, &statement);
-    QVERIFY(statement.startsWith("Update Folder Set Name='Power'"));
+    UpdateContainer(ContainerKind::Folder, "000002", {" Power ", "", QDate(2023, 12, 31), true});
+    QVERIFY(gcnDB.LastStatement().startsWith("Update Folder Set Name='Power'"));
     const QVariantList row =
         Row("SELECT Name, Description, Desc50, CreatedDate='2023-12-31', FolderLocked, DrawerID FROM Folder "
             "WHERE FolderID='000002'");
@@ -795,6 +793,48 @@ void ContainersTest::failedSaveIsReported()
     QCOMPARE(finished.size(), 0);  // the user's input stays for another try
     QCOMPARE(w.Tree()->NodeCount(), nodes);
     QVERIFY(w.env.notices.isEmpty());
+}
+
+void ContainersTest::drawerFailureShowsTheLastStatement()
+{
+    SampleWindow w;
+    OpenDialog dialog = ToCreate(ContainerKind::Drawer, "000002F");
+    dialog.name->setText("Taxes");
+    // The duplicate check is the first statement of the save; without its table it fails.
+    gcnDB.Execute("ALTER TABLE Cabinet RENAME TO CabinetGone");
+    dialog.click(0);
+    const QStringList boxes = w.env.BoxTexts();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0], QString("Error: 1 Failed to create a drawer."));
+    QVERIFY2(boxes[1].startsWith("SELECT Drawer.DrawerID FROM Drawer") && boxes[1].contains("(Drawer.Name='Taxes')"),
+             qPrintable(boxes[1]));
+    QCOMPARE(w.env.boxes[1].icon, MsgIcon::None);
+    QCOMPARE(Count("SELECT count(*) FROM Drawer WHERE Name='Taxes'"), 0);
+}
+
+void ContainersTest::emojiAtTheLimitsIsKeptWhole()
+{
+    // Both limits end on an emoji, two UTF-16 units that count as one character.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x81");
+    const QString name = QString(63, 'n') + emoji;
+    const QString description = QString(49, 'd') + emoji + "and more";
+    SampleWindow w;
+    OpenDialog dialog = ToCreate(ContainerKind::Drawer, "000002F");
+    // Typed one character at a time, as a user would, up to and past the limit.
+    for (const QString &piece : {QString(63, 'n'), emoji, QString("x")})
+        dialog.name->insertPlainText(piece);
+    QCOMPARE(dialog.name->text(), name);
+    dialog.description->setText(description);
+    dialog.click(0);
+    QCOMPARE(w.env.BoxTexts(), QStringList());
+
+    const QVariantList row = Row("SELECT Name, Description, Desc50 FROM Drawer WHERE DrawerID='000006'");
+    QCOMPARE(row.value(0).toString(), name);
+    QCOMPARE(row.value(1).toString(), description);
+    QCOMPARE(row.value(2).toString(), QString(49, 'd') + emoji);
+    // Read back for editing, the name is whole again.
+    OpenDialog edit = ToEdit(ContainerKind::Drawer, "000006D");
+    QCOMPARE(edit.name->text(), name);
 }
 
 void ContainersTest::helpFollowsTheMode_data()

@@ -11,6 +11,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <cmath>
 #include <optional>
 #include <thread>
 
@@ -68,6 +69,11 @@ void DatabaseTest::sqlValue_data()
     QTest::newRow("numeric text") << QVariant(" 12.50 ") << 1 << "12.5";
     QTest::newRow("thousands separators written plain") << QVariant("1,000.50") << 1 << "1000.5";
     QTest::newRow("negative") << QVariant("-3") << 1 << "-3";
+    QTest::newRow("trailing point") << QVariant("5.") << 1 << "5";
+    QTest::newRow("no digit before the point") << QVariant("-.5") << 1 << "-0.5";
+    QTest::newRow("point alone is no number") << QVariant("-.") << 1 << "Null";
+    QTest::newRow("NaN has no literal") << QVariant(std::nan("")) << 1 << "Null";
+    QTest::newRow("infinity has no literal") << QVariant(-HUGE_VAL) << 1 << "Null";
     QTest::newRow("misplaced separator is no number") << QVariant("1,00") << 1 << "Null";
     QTest::newRow("not a number") << QVariant("12a") << 1 << "Null";
     QTest::newRow("injection attempt is no number") << QVariant("1; DROP TABLE Cabinet") << 1 << "Null";

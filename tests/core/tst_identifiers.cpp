@@ -158,20 +158,26 @@ void IdentifiersTest::isValidName()
 
 void IdentifiersTest::isOpenWithViewer_data()
 {
-    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<bool>("viewer");
-    QTest::newRow("image") << "TIF" << true;
-    QTest::newRow("any case") << "jpg" << true;
-    QTest::newRow("shell type") << "DOC" << false;
-    QTest::newRow("no row goes to the shell") << "XYZ" << false;
+    QTest::newRow("tif") << "00000007.tif" << true;
+    QTest::newRow("tiff") << "/home/a/scan.TIFF" << true;
+    QTest::newRow("jpg, any case") << "photo.Jpg" << true;
+    QTest::newRow("jpeg") << "photo.jpeg" << true;
+    QTest::newRow("mpeg is no jpeg") << "film.mpeg" << false;
+    QTest::newRow("longer extension ending in an image type") << "notes.xtif" << false;
+    QTest::newRow("doc goes to the desktop") << "letter.doc" << false;
+    QTest::newRow("no row goes to the desktop") << "data.xyz" << false;
+    QTest::newRow("no extension") << "scanjpg" << false;
+    QTest::newRow("dot in the folder only") << "/home/a.tif/scan" << false;
 }
 
 void IdentifiersTest::isOpenWithViewer()
 {
-    QFETCH(QString, extension);
+    QFETCH(QString, fileName);
     QFETCH(bool, viewer);
     TestEnvironment env;
-    QCOMPARE(IsOpenWithViewer(extension), viewer);
+    QCOMPARE(IsOpenWithViewer(fileName), viewer);
 }
 
 void IdentifiersTest::parentsAndDeletedItems()

@@ -103,6 +103,16 @@ void TemplateLoaderTest::linesBecomeRows_data()
         << QStringList{"C 000003 Home Null", "C 000004 Work Null", "D 000002 000003 Tax Null"};
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "C:Home\r\nD:Tax\r\nF:2003") << homeTax2003;
     QTest::newRow("single-byte code page") << QByteArray("C:Caf\xE9") << QStringList{"C 000003 Caf\u00e9 Null"};
+    QTest::newRow("Windows code page keeps typographic quotes")
+        << QByteArray("C:\x93Quoted\x94 \x80:caf\xe9 \x96 dash")
+        << QStringList{"C 000003 \u201cQuoted\u201d \u20ac caf\u00e9 \u2013 dash"};
+    QTest::newRow("a nameless cabinet line ends the cabinet and its drawer")
+        << QByteArray("C:Tax\r\nD:2023\r\nC:\r\nD:Receipts\r\nF:Jan")
+        << QStringList{"C 000003 Tax Null", "D 000002 000003 2023 Null"};
+    QTest::newRow("a nameless drawer line ends the drawer")
+        << QByteArray("C:Tax\r\nD:2023\r\nD: :no name\r\nF:Jan\r\nD:2024\r\nF:Feb")
+        << QStringList{"C 000003 Tax Null", "D 000002 000003 2023 Null", "D 000003 000003 2024 Null",
+                       "F 000002 000003 Feb Null"};
     QTest::newRow("drawer and folder without a parent are skipped")
         << QByteArray("D:Tax\r\nF:2003\r\nC:Home\r\nF:Loose\r\nD:Bank\r\nF:Jan")
         << QStringList{"C 000003 Home Null", "D 000002 000003 Bank Null", "F 000002 000002 Jan Null"};

@@ -6,6 +6,8 @@ class TreeControlTest : public QObject {
     Q_OBJECT
 private slots:
     void selectFindAndData();
+    void bulkFillJoinsTheViewAtItsEnd();
+    void nodeValuesReachTheView();
 };
 
 void TreeControlTest::selectFindAndData()
@@ -29,6 +31,63 @@ void TreeControlTest::selectFindAndData()
     tree.ClearNodes();
     QCOMPARE(tree.NodeCount(), 0);
     QVERIFY(!tree.Find("A"));
+}
+
+void TreeControlTest::bulkFillJoinsTheViewAtItsEnd()
+{
+    TreeControl tree;
+    tree.AddNode("", "A", "a", QIcon());
+    QSignalSpy inserted(tree.model(), &QAbstractItemModel::rowsInserted);
+    {
+        const TreeControl::BulkFill bulk(tree);
+        QVERIFY(tree.AddNode("", "B", "b", QIcon()));
+        QVERIFY(tree.AddNode("B", "B1", "b1", QIcon()));
+        QVERIFY(tree.AddNode("A", "A1", "a1", QIcon()));
+        QVERIFY(tree.AddNode("", "C", "c", QIcon()));
+        QVERIFY(tree.AddNode("C", "C1", "c1", QIcon()));
+        // Found by key at once, refused twice, though not in the view yet.
+        QVERIFY(tree.Exists("B1"));
+        QVERIFY(!tree.AddNode("B", "B1", "again", QIcon()));
+        QCOMPARE(tree.topLevelItemCount(), 1);
+        tree.AddNode("", "D", "gone", QIcon());
+        tree.RemoveNode("D");
+    }
+    // The waiting top-level nodes join in the order they were added, each with its children.
+    QStringList topLevel;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        topLevel << TreeControl::KeyOf(tree.topLevelItem(i));
+    QCOMPARE(topLevel, QStringList({"A", "B", "C"}));
+    QCOMPARE(tree.Find("C1")->parent(), tree.Find("C"));
+    QCOMPARE(tree.NodeCount(), 6);
+    QVERIFY(!tree.Exists("D"));
+    // The new top-level nodes came in one insertion; the child of a shown node in its own.
+    QCOMPARE(inserted.size(), 2);
+    QVERIFY(tree.SelectNode("B1"));
+}
+
+void TreeControlTest::nodeValuesReachTheView()
+{
+    TreeControl tree;
+    QPixmap red(8, 8);
+    red.fill(Qt::red);
+    QTreeWidgetItem *node = tree.AddNode("", "A", "Alpha", QIcon(red));
+    QSignalSpy changed(tree.model(), &QAbstractItemModel::dataChanged);
+    TreeControl::SetTextColor(node, QColor(0, 62, 0));
+    TreeControl::SetLockMark(node, true);
+    QCOMPARE(changed.size(), 2);  // the view hears of each change of a shown node
+
+    const QModelIndex index = tree.model()->index(0, 0);
+    QCOMPARE(index.data(Qt::DisplayRole).toString(), QString("Alpha"));
+    QCOMPARE(index.data(Qt::DecorationRole).value<QIcon>().pixmap(8).toImage().pixelColor(4, 4), QColor(Qt::red));
+    QCOMPARE(index.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 62, 0));
+    QVERIFY(TreeControl::HasLockMark(node));
+    QVERIFY(!TreeControl::LockFlag(node));
+    QCOMPARE(TreeControl::KeyOf(node), QString("A"));
+    node->setText(0, "Beta");
+    QCOMPARE(index.data(Qt::DisplayRole).toString(), QString("Beta"));
+    // A value never set is no value at all: no colour replaces the view's own.
+    QTreeWidgetItem *plain = tree.AddNode("", "B", "b", QIcon(red));
+    QVERIFY(!plain->data(0, Qt::ForegroundRole).isValid());
 }
 
 QTEST_MAIN(TreeControlTest)

@@ -61,6 +61,11 @@ std::optional<ObjectTypePreset> PresetFor(int objectType)
     }
 }
 
+TiffCompression CompressionOfPosition(int position)
+{
+    return static_cast<TiffCompression>(position == 0 ? 0 : position + 1);
+}
+
 bool RefusesMultiPageJpeg(int fileType, bool multiPage, bool remindMeLater)
 {
     return fileType == kJpeg && multiPage && !remindMeLater;

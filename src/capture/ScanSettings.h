@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ImageFiles.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +42,10 @@ struct ObjectTypePreset {
     int quality;
 };
 std::optional<ObjectTypePreset> PresetFor(int objectType);
+
+// The image layer's compression for a position of the compression list: position 0 is no
+// compression, positions 1 to 4 the codes 2 to 5.
+TiffCompression CompressionOfPosition(int position);
 
 // JPEG holds one page: a multi-page scan may use it only when its pages go one by one into
 // the holding area (Remind Me Later).

@@ -1,20 +1,30 @@
 #include "frmScanDocs.h"
 
+#include "ScanFiling.h"
 #include "ScanSettings.h"
 #include "core/Artwork.h"
+#include "core/DataFiles.h"
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
+#include "core/Globals.h"
+#include "core/ReportedError.h"
+#include "core/TreeNodes.h"
+#include "frmSelScan.h"
+#include "mainwindow/frmMain.h"
+#include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/ImageControl.h"
 #include "platform/MsgBox.h"
 #include "platform/PictureButton.h"
 #include "platform/Scanner.h"
+#include "platform/TreeControl.h"
 #include "platform/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,8 +32,16 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include <cmath>
+
 namespace {
 const QColor kPanelColour(182, 203, 224);
+// The work files of a multi-page scan: the first collects its pages, the second is only
+// cleared with it.
+const QString kWorkFile = QStringLiteral("zmulti1.tif");
+const QString kSecondWorkFile = QStringLiteral("zmulti2.tif");
+const QString kScanFailed = QStringLiteral("Failed to scan the document.");
+constexpr int kManyPages = 10000;
 constexpr int kFrameLeft = 120;
 constexpr int kFrameWidth = 3840;
 constexpr int kInFrameWidth = 3600;
@@ -77,7 +95,12 @@ frmScanDocs::frmScanDocs(QWidget *parent) : SkinnedDialog(parent)
     imgView = new ImageControl(this);
     imgView->setObjectName(QStringLiteral("imgView"));
     PlaceInTwips(imgView, 4380, 900, 7350, 6930);
+    // The preview zooms and scrolls, and a drag on it selects a region.
+    imgView->SetDisplay(true);
+    imgView->SetRectSelection(true);
+    connect(imgView, &ImageControl::RegionSelected, this, &frmScanDocs::imgView_RegionSelected);
     imgScan1 = new Scanner(this);
+    connect(imgScan1, &Scanner::ImageAcquired, this, &frmScanDocs::imgScan1_ImageAcquired);
 
     // The document properties the save-document step fills; never shown here.
     for (int i = 0; i < 6; ++i) {
@@ -173,6 +196,8 @@ void frmScanDocs::Form_Load()
     }
     dtpScanDocs[0]->setDate(QDate::currentDate());
     FillScanSettingLists();
+    imgViewTag = QStringLiteral("0");
+    mbImageHandled = false;
     ShapeDialogWindow();
 }
 
@@ -258,7 +283,233 @@ bool frmScanDocs::CheckMultiPageFileType()
 
 void frmScanDocs::cmdScan_Click(int index)
 {
-    // Cancel and the close box leave at once, without asking about an unsaved image.
-    if (index == 1 || index == 2)
+    switch (index) {
+    case 1:
+    case 2:
+        // Cancel and the close box leave at once, without asking about an unsaved image.
         reject();
+        break;
+    case 4:
+        ScanButton();
+        break;
+    default:
+        // Save files through the save-document dialog, which comes with document intake.
+        break;
+    }
+}
+
+void frmScanDocs::ScanButton()
+{
+    if (imgViewTag == u"1" && !mbImageHandled &&
+        MsgBox(QStringLiteral("Do you want to save the scanned image?"), MsgIcon::Exclamation, MsgButtons::YesNo,
+               MsgResult::Yes, QStringLiteral("Confirmation")) == MsgResult::Yes)
+        cmdScan_Click(0);
+    if (!CheckMultiPageFileType())
+        return;
+    try {
+        if (imgScan1->SourceCount() == 0) {
+            MsgBox(QStringLiteral("Cannot scan since a twain compliant scanner was not found."), MsgIcon::Information);
+            return;
+        }
+    } catch (const ScannerError &error) {
+        ReportError(error.number, kScanFailed);
+        return;
+    }
+    ScanDocuments();
+}
+
+void frmScanDocs::ScanDocuments()
+{
+    const WaitCursor hourglass;
+    mbScanDocs = false;
+    if (!ChooseScannerIfNone())
+        return;
+    try {
+        imgScan1->SelectSource(gsDeviceName);
+        LetPendingMessagesRun();
+        HandOverSettings();
+        miPagesAcquired = 0;
+        imgScan1->Acquire(false);
+        LetPendingMessagesRun();
+    } catch (const ScannerError &error) {
+        ReportError(error.number, kScanFailed);
+        return;
+    }
+    FinishScan();
+}
+
+bool frmScanDocs::ChooseScannerIfNone()
+{
+    if (!gsDeviceName.trimmed().isEmpty())
+        return true;
+    frmSelScan selectScanner(this);
+    selectScanner.mbFromDocScreen = true;
+    selectScanner.mbScanDocs = &mbScanDocs;
+    selectScanner.exec();
+    if (!mbScanDocs)
+        return false;
+    mbScanDocs = false;
+    return !gsDeviceName.trimmed().isEmpty();
+}
+
+void frmScanDocs::HandOverSettings()
+{
+    imgScan1->SetResolution(sldrScanDocs[0]->value());
+    // A list without a selection leaves its setting as it was.
+    if (cboScanDocs[1]->currentIndex() >= 0)
+        imgScan1->SetPixelType(cboScanDocs[1]->currentIndex());
+    if (cboScanDocs[2]->currentIndex() >= 0)
+        imgView->SaveSettings.compression = CompressionOfPosition(cboScanDocs[2]->currentIndex());
+    imgView->SaveSettings.quality = sldrScanDocs[2]->value();
+    if (optScanDocs[6]->isChecked()) {
+        imgScan1->SetMaxPages(1);
+        imgScan1->SetMultiPage(false);
+        imgView->MultiPageSave = false;
+    } else {
+        imgScan1->SetMaxPages(kManyPages);
+        imgScan1->SetMultiPage(true);
+        imgView->MultiPageSave = true;
+        // Each multi-page scan starts its work file afresh.
+        DeleteDataFile(kWorkFile);
+        DeleteDataFile(kSecondWorkFile);
+    }
+    // Remind Me Later takes whatever the feeder holds.
+    if (chkScanDocs[0]->isChecked()) {
+        imgScan1->SetMaxPages(kManyPages);
+        imgScan1->SetMultiPage(true);
+    }
+}
+
+void frmScanDocs::FinishScan()
+{
+    const bool remindMeLater = chkScanDocs[0]->isChecked();
+    if (optScanDocs[7]->isChecked()) {
+        const QString workFile = DataFolder() + kWorkFile;
+        if (miPagesAcquired > 0 && QFileInfo::exists(workFile)) {
+            imgView->SetFileName(workFile);
+            FitPreviewToWidth(std::nearbyint(PreviewWidth()));
+        }
+        // Only this acquisition's pages are held: a scan that brought none files nothing.
+        if (remindMeLater && miPagesAcquired > 0)
+            SaveImageToOnHold();
+    }
+    if (remindMeLater) {
+        mbImageHandled = true;
+        EmptyPreview();
+    }
+}
+
+void frmScanDocs::imgScan1_ImageAcquired(int first, int second, const QImage &page)
+{
+    if (first != 1 || second != 0 || page.isNull())
+        return;
+    ++miPagesAcquired;
+    const double previewWidth = std::nearbyint(PreviewWidth());
+    ImageFileContent scanned;
+    scanned.pages.push_back(page);
+    imgView->SetDocument(QString(), std::move(scanned));
+    FitPreviewToWidth(previewWidth);
+    imgView->Refresh();
+    LetPendingMessagesRun();
+    if (imgScan1->MultiPage() && imgScan1->MaxPages() >= 2) {
+        if (optScanDocs[6]->isChecked())
+            SaveImageToOnHold();
+        else if (!imgView->Save(DataFolder() + kWorkFile))
+            ReportError(ImageError::AccessError, kScanFailed);
+    } else if (chkScanDocs[0]->isChecked() && imgScan1->MultiPage()) {
+        imgView->Refresh();
+        SaveImageToOnHold();
+    }
+    imgViewTag = QStringLiteral("1");
+    mbImageHandled = false;
+}
+
+void frmScanDocs::imgView_RegionSelected(double left, double top, double right, double bottom)
+{
+    if (right - left > 1 && bottom - top > 1) {
+        if (MsgBox(QStringLiteral("Do you want to extract selected region?"), MsgIcon::Exclamation, MsgButtons::YesNo,
+                   MsgResult::Yes, QStringLiteral("Confirmation")) != MsgResult::Yes)
+            return;
+        const QRect region(QPoint(int(std::nearbyint(left)), int(std::nearbyint(top))),
+                           QPoint(int(std::nearbyint(right)) - 1, int(std::nearbyint(bottom)) - 1));
+        imgView->SetSourceRect(region.intersected(imgView->Image().rect()));
+        imgView->SetPageImage(imgView->PageImage());
+        FitPreviewToWidth(PreviewWidth());
+    }
+    imgView->Refresh();
+}
+
+double frmScanDocs::PreviewWidth() const { return PixelsToTwips(imgView->width()) / 15.0; }
+
+void frmScanDocs::FitPreviewToWidth(double previewWidth)
+{
+    const int imageWidth = imgView->ImageWidth();
+    if (imageWidth <= 0 || previewWidth >= imageWidth)
+        return;
+    imgView->SetZoomMode(ImageControl::ZoomByPercent);
+    imgView->SetZoom(previewWidth / imageWidth * 100 - 1);
+    imgView->Refresh();
+}
+
+void frmScanDocs::EmptyPreview()
+{
+    imgView->SetFileName(QString());
+    imgView->Refresh();
+}
+
+bool frmScanDocs::PreviewIsWorkFile() const { return !imgView->FileName().isEmpty() && imgView->PageCount() > 1; }
+
+std::vector<QImage> frmScanDocs::PreviewPages()
+{
+    if (!PreviewIsWorkFile())
+        return {imgView->Image()};
+    std::vector<QImage> pages;
+    for (int page = 0; page < imgView->PageCount(); ++page) {
+        imgView->SetCurrentPage(page);
+        pages.push_back(imgView->Image());
+    }
+    imgView->SetCurrentPage(0);
+    FitPreviewToWidth(std::nearbyint(PreviewWidth()));
+    return pages;
+}
+
+void frmScanDocs::SaveImageToOnHold()
+{
+    const QString extension = ScanFileExtension(cboScanDocs[3]->currentIndex(), PreviewIsWorkFile());
+    // Without a file type there is no name to file under (only a damaged settings row
+    // leaves the list so); nothing is written.
+    if (extension.isEmpty() || !imgView->HasImage())
+        return;
+    HeldImage held;
+    try {
+        held = FileHeldImage(PreviewPages(), extension, imgView->SaveSettings);
+    } catch (const ReportedError &) {
+        return;
+    } catch (const DbError &error) {
+        ReportError(error.number, kScanFailed);
+        return;
+    }
+    ShowHeldNode(held.seqNum);
+    ShowMessage(QStringLiteral("Successfully saved the image into the holding folder."));
+}
+
+void frmScanDocs::ShowHeldNode(int seqNum)
+{
+    frmMain *main = MainForm();
+    if (!main)
+        return;
+    TreeControl *tree = main->ptrvwVobix[0];
+    const QTreeWidgetItem *holdingCabinet = tree->Find(QStringLiteral("000001C"));
+    const QTreeWidgetItem *holdingDrawer = holdingCabinet ? holdingCabinet->child(0) : nullptr;
+    const QTreeWidgetItem *holdingFolder = holdingDrawer ? holdingDrawer->child(0) : nullptr;
+    if (!holdingFolder)
+        return;
+    const QString key = QString::number(seqNum) + QStringLiteral("OH");
+    QTreeWidgetItem *node = tree->AddNode(TreeControl::KeyOf(holdingFolder), key,
+                                          QStringLiteral("Unknown%1").arg(seqNum), main->Pictures.held);
+    if (!node)
+        return;
+    TreeControl::SetTextColor(node, KindColour::Document);
+    tree->SelectNode(key);
+    main->TreeViewClick(0, node);
 }

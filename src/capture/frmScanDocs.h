@@ -2,7 +2,10 @@
 
 #include "core/SkinnedDialog.h"
 
+#include <QString>
+
 #include <array>
+#include <vector>
 
 class ImageControl;
 class PictureButton;
@@ -10,14 +13,16 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSlider;
 class Scanner;
 
-// The scan workstation: the settings panel with its object-type presets, the preview, and
-// the hidden property fields that the save-document step fills.
+// The scan workstation: the settings panel with its object-type presets, scanning into the
+// preview (one page, a sheet feeder's pages into a work file, or straight into the holding
+// area), region extraction, and the hidden property fields that the save-document step fills.
 class frmScanDocs : public SkinnedDialog {
     Q_OBJECT
 public:
@@ -31,6 +36,10 @@ public:
     QString msKey;
     // 4: a new scan.
     short miCrType = 0;
+    // The select-scanner dialog chose a source.
+    bool mbScanDocs = false;
+    // The preview's tag: "1" once a page has arrived since the workstation opened.
+    QString imgViewTag = QStringLiteral("0");
 
     // 8 the panel's heading, 10 the title.
     std::array<QLabel *, 11> lblScan{};
@@ -66,6 +75,10 @@ public slots:
     void cboScanDocs_Click(int index);
     void sldrScanDocs_Click(int index);
     void cmdScan_Click(int index);
+    // A page from the scanner: codes 1 and 0 and the page.
+    void imgScan1_ImageAcquired(int first, int second, const QImage &page);
+    // A rectangle dragged on the preview, in image pixels.
+    void imgView_RegionSelected(double left, double top, double right, double bottom);
 
 protected:
     int HelpContextId() const override { return 1011; }
@@ -75,5 +88,23 @@ private:
     void FillScanSettingLists();
     void SetSlider(int index, int value);
 
+    void ScanButton();
+    void ScanDocuments();
+    bool ChooseScannerIfNone();
+    void HandOverSettings();
+    void FinishScan();
+    // The preview's width in screen pixels, with its fraction.
+    double PreviewWidth() const;
+    void FitPreviewToWidth(double previewWidth);
+    void EmptyPreview();
+    bool PreviewIsWorkFile() const;
+    std::vector<QImage> PreviewPages();
+    void SaveImageToOnHold();
+    void ShowHeldNode(int seqNum);
+
     bool mbLoadingSettings = false;
+    // The previewed image was offered for saving or went to the holding area.
+    bool mbImageHandled = false;
+    // Pages the running acquisition has delivered.
+    int miPagesAcquired = 0;
 };

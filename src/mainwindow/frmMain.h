@@ -141,6 +141,7 @@ public slots:
     void mnuHelpAbout_Click();
     void mnuFileExit_Click();
     void mnuFileSelScanner_Click();
+    void mnuOperDocument_Click();
 
     // Context-menu commands on the browse tree's selected node.
     void mnuPUCreateCabinet_Click();

@@ -2,6 +2,7 @@
 #include "frmMain.h"
 
 #include "DataGrid.h"
+#include "capture/frmScanDocs.h"
 #include "capture/frmSelScan.h"
 #include "containers/frmCrDr.h"
 #include "containers/frmCrFol.h"
@@ -76,6 +77,7 @@ void frmMain::CreateMenuBar()
     connect(mnuOperCabinet, &QAction::triggered, this, [this] { cmdTBarBtns_Click(1); });
     connect(mnuOperDrawer, &QAction::triggered, this, [this] { cmdTBarBtns_Click(2); });
     connect(mnuOperFolder, &QAction::triggered, this, [this] { cmdTBarBtns_Click(3); });
+    connect(mnuOperDocument, &QAction::triggered, this, &frmMain::mnuOperDocument_Click);
     connect(mnuToolsView, &QAction::triggered, this, [this] { cmdTBarBtns_Click(9); });
     connect(mnuToolsSearch, &QAction::triggered, this, &frmMain::mnuToolsSearch_Click);
     connect(mnuToolsLoadTemplate, &QAction::triggered, this, &frmMain::mnuToolsLoadTemplate_Click);
@@ -102,6 +104,9 @@ void frmMain::cmdTBarBtns_Click(int index)
         break;
     case 3:
         ContainerDialog::OpenToCreate<frmCrFol>(ptrvwVobix[0]->SelectedKey());
+        break;
+    case 4:
+        mnuOperDocument_Click();
         break;
     case 8:
         mnuToolsSearch_Click();
@@ -200,6 +205,8 @@ void frmMain::mnuHelpAbout_Click()
 }
 
 void frmMain::mnuFileExit_Click() { close(); }
+
+void frmMain::mnuOperDocument_Click() { frmScanDocs::OpenToScan(ptrvwVobix[0]->SelectedKey()); }
 
 void frmMain::mnuFileSelScanner_Click()
 {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/ImageFiles.h"
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class DataFileCopy;
+
+// Where scanned images go in the data folder, without a window.
+
+// The extension a scan is stored under: ".tif" for the pages of a multi-page scan, else by
+// the file-type list (0 ".bmp", 1 ".jpg", 2 ".tif"); empty when the list has no selection.
+QString ScanFileExtension(int fileTypePosition, bool multiPageImage);
+
+// The one naming rule of held files: "z", the sequence number in decimal, the extension.
+QString HeldFileName(int seqNum, const QString &extension);
+
+// Writes the pages as a new file of the data folder named `name`, in the format its
+// extension names. An existing file is never replaced (DbError FileExists); until Keep()
+// the returned copy removes its file again, and only its own. Throws DbError.
+std::unique_ptr<DataFileCopy> WriteScanFile(const std::vector<QImage> &pages, const QString &name,
+                                            const ImageSaveSettings &settings);
+
+struct HeldImage {
+    int seqNum = 0;
+    QString fileName;
+};
+
+// Keeps scanned pages in the holding area: the new sequence number, the held file (created
+// new; a number whose file is already there is passed over) and the OnHold row, in one
+// transaction. On any failure nothing is left behind: no row, no file of its own. Throws
+// DbError, or ReportedError when the sequence number failed (already reported).
+HeldImage FileHeldImage(const std::vector<QImage> &pages, const QString &extension, const ImageSaveSettings &settings);

@@ -1,10 +1,12 @@
 #include "support/SaneTestBackend.h"
 #include "support/TestEnvironment.h"
 
+#include "capture/frmScanDocs.h"
 #include "capture/frmSelScan.h"
 #include "core/Globals.h"
 
 #include <QListWidget>
+#include <QRadioButton>
 #include <QtTest>
 
 // A machine without any scanner.
@@ -33,6 +35,19 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(scanDocs, false);
         QCOMPARE(gsDeviceName, QString());
+    }
+
+    void scanSaysThereIsNoScanner()
+    {
+        SaneTestBackend none("");
+        TestEnvironment env;
+        gsDeviceName = QStringLiteral("test:0");
+        frmScanDocs workstation;
+        workstation.optScanDocs[6]->setChecked(true);
+        workstation.cmdScan_Click(4);
+        QCOMPARE(env.BoxTexts(), QStringList{"Cannot scan since a twain compliant scanner was not found."});
+        QCOMPARE(env.boxes[0].icon, MsgIcon::Information);
+        QCOMPARE(workstation.imgViewTag, QString("0"));
     }
 };
 

@@ -5,6 +5,15 @@
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 
+#include <exception>
+#include <new>
+
+namespace {
+// The numbers the program's boxes give failures that name none of their own.
+constexpr int kUnexpectedFailure = 5;
+constexpr int kOutOfMemory = 7;
+}
+
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject *receiver, QEvent *event)
@@ -17,6 +26,15 @@ bool Application::notify(QObject *receiver, QEvent *event)
         // Rolled back before the box, whose event loop could start the next command.
         gcnDB.RollbackTrans();
         ReportError(error.number, error.description);
+    } catch (const std::bad_alloc &) {
+        gcnDB.RollbackTrans();
+        ReportError(kOutOfMemory, QStringLiteral("Out of memory"));
+    } catch (const std::exception &error) {
+        gcnDB.RollbackTrans();
+        ReportError(kUnexpectedFailure, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        gcnDB.RollbackTrans();
+        ReportError(kUnexpectedFailure, QStringLiteral("Unexpected failure"));
     }
     // The event was delivered; only its handler failed.
     return true;

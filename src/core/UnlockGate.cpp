@@ -4,6 +4,8 @@
 #include "frmSecurity.h"
 #include "platform/TreeControl.h"
 
+#include <vector>
+
 namespace {
 void UnlockInTree(QTreeWidgetItem *node, const UnlockedPicture &unlockedPicture)
 {
@@ -16,7 +18,15 @@ void UnlockInTree(QTreeWidgetItem *node, const UnlockedPicture &unlockedPicture)
 
 bool PassUnlockGate(QTreeWidgetItem *node, const UnlockedPicture &unlockedPicture)
 {
-    if (gbStartingUp || !TreeControl::HasLockMark(node))
+    if (gbStartingUp)
+        return true;
+    // A lock keeps the user out of all it holds, also where a node is reached without
+    // opening its ancestors (a history entry): one password opens the whole way.
+    std::vector<QTreeWidgetItem *> locked;
+    for (QTreeWidgetItem *way = node; way; way = way->parent())
+        if (TreeControl::HasLockMark(way))
+            locked.push_back(way);
+    if (locked.empty())
         return true;
     if (!gbUnlockAll) {
         gbPwdOK = false;
@@ -26,7 +36,8 @@ bool PassUnlockGate(QTreeWidgetItem *node, const UnlockedPicture &unlockedPictur
         if (!gbPwdOK)
             return false;
     }
-    UnlockInTree(node, unlockedPicture);
+    for (QTreeWidgetItem *lockedNode : locked)
+        UnlockInTree(lockedNode, unlockedPicture);
     return true;
 }
 

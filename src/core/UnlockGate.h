@@ -11,11 +11,12 @@ class TreeControl;
 // The picture a node takes once it is unlocked in its tree, by the node's key.
 using UnlockedPicture = std::function<QIcon(const QString &key)>;
 
-// The program password's gate before a node of any tree opens, whether by a click, a key
-// or its expander. A node without the lock mark passes, and so does every node while the
-// main window loads. Otherwise the node is unlocked in its tree, by gbUnlockAll or by the
-// prompt accepting the password, and passes; the item stays locked in the database. False
-// when the password was refused: the node keeps its mark.
+// The program password's gate before a node of any tree opens, whether by a click, a key,
+// its expander or a history entry. A node with no lock mark on it or on an ancestor
+// passes, and so does every node while the main window loads. Otherwise the node and its
+// locked ancestors are unlocked in their tree, by gbUnlockAll or by the prompt accepting
+// the password, and it passes; the items stay locked in the database. False when the
+// password was refused: every node keeps its mark.
 bool PassUnlockGate(QTreeWidgetItem *node, const UnlockedPicture &unlockedPicture);
 
 // Puts the tree's expanders behind the same gate: a refused node stays collapsed.

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <new>
+#include <stdexcept>
+
 // Runs under the program's own application object, so that events pass through its
 // dispatch as they do in the program.
 class ApplicationTest : public QObject {
@@ -18,15 +21,17 @@ private slots:
 
 void ApplicationTest::failureEscapingAHandlerIsCaught_data()
 {
-    QTest::addColumn<bool>("alreadyReported");
+    QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("box");
-    QTest::newRow("ReportedError: its own box only") << true << "^Failed to create new document\\.$";
-    QTest::newRow("DbError: shown here") << false << "^Error: \\d+ no such table: NoSuchTable$";
+    QTest::newRow("ReportedError: its own box only") << "reported" << "^Failed to create new document\\.$";
+    QTest::newRow("DbError: shown here") << "database" << "^Error: \\d+ no such table: NoSuchTable$";
+    QTest::newRow("memory runs out") << "memory" << "^Error: 7 Out of memory$";
+    QTest::newRow("any other exception") << "other" << "^Error: 5 The scanner went away\\.$";
 }
 
 void ApplicationTest::failureEscapingAHandlerIsCaught()
 {
-    QFETCH(bool, alreadyReported);
+    QFETCH(QString, failure);
     QFETCH(QString, box);
     TestEnvironment env;
     // No number is left for a new document.
@@ -39,10 +44,14 @@ void ApplicationTest::failureEscapingAHandlerIsCaught()
         ++runs;
         gcnDB.BeginTrans();
         gcnDB.Execute("INSERT INTO Cabinet (CabinetID, Name) VALUES ('000003', 'Half written')");
-        if (alreadyReported)
+        if (failure == "reported")
             GetNewDocumentID();
-        else
+        else if (failure == "database")
             gcnDB.Execute("INSERT INTO NoSuchTable VALUES (1)");
+        else if (failure == "memory")
+            throw std::bad_alloc();
+        else
+            throw std::runtime_error("The scanner went away.");
     });
     button.show();
     QVERIFY(QTest::qWaitForWindowExposed(&button));

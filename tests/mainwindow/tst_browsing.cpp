@@ -64,6 +64,8 @@ private slots:
     void hotTrackingSurvivesRemovedNodes();
     void lockedNodeAsksForThePassword_data();
     void lockedNodeAsksForThePassword();
+    void backIntoALockedCabinetAsksForThePassword_data();
+    void backIntoALockedCabinetAsksForThePassword();
     void expanderOfALockedNodeAsksForThePassword_data();
     void expanderOfALockedNodeAsksForThePassword();
     void heldKeyActsOnItsRealReleaseOnly();
@@ -331,6 +333,48 @@ void BrowsingTest::lockedNodeAsksForThePassword()
         QCOMPARE(w.main.adatDocs->RecordCount(), 1);
     }
     gbUnlockAll = false;
+}
+
+void BrowsingTest::backIntoALockedCabinetAsksForThePassword_data()
+{
+    QTest::addColumn<QString>("typed");  // empty: the prompt is cancelled
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("cancelled") << "" << "";
+    QTest::newRow("right password") << "Secret" << "Proposal";
+}
+
+void BrowsingTest::backIntoALockedCabinetAsksForThePassword()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, listed);
+    TestEnvironment env{false};
+    env.LoadSampleFiling();
+    {
+        // The last session ended on a folder of the locked cabinet Work & Tax.
+        Connection connection;
+        ConnectDatabase(connection, env.DataFile("VOBIX.db"));
+        connection.Execute("UPDATE SelectedKey SET SelectedKey='000004F'");
+    }
+    frmMain main;
+    main.MDIForm_Load();
+    gbUnlockAll = false;
+    main.ptrvwVobix_NodeClick(0, main.ptrvwVobix[0]->Find("000002F"), 100, 100);
+    int prompts = 0;
+    const auto watch = WhenEachModalShown([&](QWidget *modal) {
+        auto *prompt = qobject_cast<frmSecurity *>(modal);
+        QVERIFY(prompt);
+        ++prompts;
+        if (typed.isEmpty()) {
+            prompt->cmdSecurity_Click(1);
+            return;
+        }
+        prompt->txtSecurity->setText(typed);
+        prompt->cmdSecurity_Click(0);
+    });
+    main.picVobix_Click(6);
+    QCOMPARE(prompts, 1);
+    QCOMPARE(GridNames(main), listed);
+    QCOMPARE(TreeControl::HasLockMark(main.ptrvwVobix[0]->Find("000004C")), listed.isEmpty());
 }
 
 void BrowsingTest::expanderOfALockedNodeAsksForThePassword_data()

@@ -13,3 +13,13 @@ MailSummary SummaryOfFiles(int count, qint64 totalBytes);
 // Hands one message to the user's mail client (xdg-email), the recipient left to the user.
 // False when no mail client could take it.
 bool HandMailToClient(const QString &subject, const QString &note, const QStringList &attachments);
+
+// The name a reader knows a stored file by: the name of the document or held item whose
+// file it is, or the file's own name when no row names it.
+QString StoredFileTitle(const QString &dataFileName);
+
+// A copy of `file` to attach, named `title` with the file's extension, in the user's cache
+// folder (a mail client may hold an attachment long after the hand-over, and the data
+// folder's own file must stay the program's). Each mailing gets a folder of its own; those
+// older than a day go at the next mailing. Empty when no copy could be made.
+QString MailAttachmentCopy(const QString &file, const QString &title);

@@ -269,7 +269,8 @@ void frmDocView::EmailViewedFile()
     // The stored file: marks reach the mail only once saved.
     const QString file = ImgEdtView->FileName();
     const MailSummary summary = SummaryOfFiles(1, QFileInfo(file).size());
-    if (HandMailToClient(summary.subject, summary.note, {file}))
+    const QString attachment = MailAttachmentCopy(file, StoredFileTitle(QFileInfo(file).fileName()));
+    if (!attachment.isEmpty() && HandMailToClient(summary.subject, summary.note, {attachment}))
         return;
     MsgBox(QStringLiteral("Failed to email."), MsgIcon::Critical);
     MsgBox(QStringLiteral("Failed to send the mail."), MsgIcon::Critical);

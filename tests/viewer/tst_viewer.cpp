@@ -21,6 +21,9 @@
 
 #include <tiffio.h>
 
+#include <chrono>
+#include <filesystem>
+
 namespace {
 QImage Bilevel(int width, int height, int dpi = 200)
 {
@@ -32,6 +35,16 @@ QImage Bilevel(int width, int height, int dpi = 200)
             page.setPixel(x, y, 1);
     SetImageResolution(page, dpi);
     return page;
+}
+
+// Makes a file or folder look as old as the hours given.
+bool AgeBy(const QString &path, int hours)
+{
+    std::error_code error;
+    const std::filesystem::path where(QFile::encodeName(path).toStdString());
+    std::filesystem::last_write_time(where, std::filesystem::last_write_time(where, error) - std::chrono::hours(hours),
+                                     error);
+    return !error;
 }
 
 QImage Colour(int width, int height)
@@ -372,6 +385,18 @@ void ViewerTest::mailSummary()
 void ViewerTest::emailThroughTheShell()
 {
     TestEnvironment env;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(env.AppFolder() + "/cache"));
+    const QString mailFolder = env.AppFolder() + "/cache/vobix/mail/";
+    // Mailings of two days ago go; today's earlier one stays.
+    for (const QString &mailing : {"old", "recent"}) {
+        QVERIFY(QDir().mkpath(mailFolder + mailing));
+        QFile marker(mailFolder + mailing + "/x.tif");
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+    }
+    QVERIFY(AgeBy(mailFolder + "old", 48));
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType) "
+                  "VALUES ('00000003', '000001', 'Invoice April/May', '00000003.jpg', 1)");
     QVERIFY(QImageWriter(env.DataFile("00000003.jpg"), "jpeg").write(Colour(300, 200)));
     frmDocView viewer;
     QVERIFY(viewer.LoadImage("00000003.jpg", false));
@@ -379,8 +404,16 @@ void ViewerTest::emailThroughTheShell()
     QCOMPARE(env.startedPrograms.size(), 1);
     const MailSummary summary = SummaryOfFiles(1, QFileInfo(env.DataFile("00000003.jpg")).size());
     QCOMPARE(env.startedPrograms[0].program, QString("xdg-email"));
-    QCOMPARE(env.startedPrograms[0].arguments,
-             (QStringList{"--subject", summary.subject, "--body", summary.note, "--attach", env.DataFile("00000003.jpg")}));
+    const QStringList arguments = env.startedPrograms[0].arguments;
+    QCOMPARE(arguments.mid(0, 5), (QStringList{"--subject", summary.subject, "--body", summary.note, "--attach"}));
+    QCOMPARE(arguments.size(), 6);
+    // A copy under the document's name, outside the data folder.
+    const QFileInfo attached(arguments[5]);
+    QCOMPARE(attached.fileName(), QString("Invoice April_May.jpg"));
+    QVERIFY(attached.absoluteFilePath().startsWith(mailFolder));
+    QCOMPARE(FileBytes(attached.absoluteFilePath()), FileBytes(env.DataFile("00000003.jpg")));
+    QVERIFY(!QFileInfo::exists(mailFolder + "old"));
+    QVERIFY(QFileInfo::exists(mailFolder + "recent/x.tif"));
     QVERIFY(env.boxes.isEmpty());
 
     // No mail client: both boxes, in order.
@@ -388,6 +421,7 @@ void ViewerTest::emailThroughTheShell()
     viewer.tbarView_ButtonClick(14);
     QCOMPARE(env.BoxTexts(), (QStringList{"Failed to email.", "Failed to send the mail."}));
     QCOMPARE(env.boxes[1].icon, MsgIcon::Critical);
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 void ViewerTest::previousAndNextImage()

@@ -1,6 +1,8 @@
 // Opens a 50-page A4 bilevel Group 4 TIFF at 300 dpi in the viewer and pages through it:
 // the time to open, each page change (repaint included) and the peak memory, beside the
-// bare libtiff decoding of the same file measured in the same run.
+// bare libtiff decoding of the same file measured in the same run. Also the main window's
+// thumbnail of the same file, which a row change loads, beside the bare decoding of its
+// first page.
 #include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
 #include "viewer/frmDocView.h"
@@ -24,6 +26,7 @@ constexpr QSize kA4At300(2480, 3508);
 constexpr double kOpenLimitMs = 2000;
 constexpr double kPageLimitMs = 200;
 constexpr long kMemoryLimitMb = 400;
+constexpr double kThumbnailLimitMs = 100;
 
 // A page of typed lines, like a scanned letter.
 QImage LetterPage(int number)
@@ -49,8 +52,9 @@ QImage LetterPage(int number)
     return page;
 }
 
-// The bare decoding: every page's strips read by libtiff, nothing else.
-double BareDecodeMs(const QString &path)
+// The bare decoding: the strips of every page, or of the first `pages`, read by libtiff,
+// nothing else.
+double BareDecodeMs(const QString &path, int pages = kPages)
 {
     QElapsedTimer timer;
     timer.start();
@@ -60,7 +64,7 @@ double BareDecodeMs(const QString &path)
         buffer.resize(std::size_t(TIFFStripSize(tif)));
         for (tstrip_t strip = 0; strip < TIFFNumberOfStrips(tif); ++strip)
             TIFFReadEncodedStrip(tif, strip, buffer.data(), tmsize_t(buffer.size()));
-    } while (TIFFReadDirectory(tif));
+    } while (--pages > 0 && TIFFReadDirectory(tif));
     TIFFClose(tif);
     return timer.nsecsElapsed() / 1e6;
 }
@@ -86,6 +90,15 @@ int main(int argc, char **argv)
         }
     const long memoryBeforeMb = PeakMemoryMb();
     const double bareMs = BareDecodeMs(path);
+    const double bareFirstPageMs = BareDecodeMs(path, 1);
+
+    ImageControl thumbnail;
+    thumbnail.resize(200, 280);
+    QElapsedTimer thumbnailTimer;
+    thumbnailTimer.start();
+    if (!thumbnail.SetFileName(path))
+        return 2;
+    const double thumbnailMs = thumbnailTimer.nsecsElapsed() / 1e6;
 
     frmDocView viewer;
     viewer.resize(1280, 960);
@@ -116,7 +129,10 @@ int main(int argc, char **argv)
     std::printf("page change: mean %.1f ms, slowest %.1f ms (limit %.0f ms)\n", totalPageMs / (kPages - 1),
                 slowestPageMs, kPageLimitMs);
     std::printf("peak memory: %ld MB (%ld MB before opening; limit %ld MB)\n", peakMb, memoryBeforeMb, kMemoryLimitMb);
-    const bool met = openMs < kOpenLimitMs && slowestPageMs < kPageLimitMs && peakMb < kMemoryLimitMb;
+    std::printf("thumbnail:   %.1f ms (%.2fx the bare decode of the first page, %.1f ms; limit %.0f ms)\n", thumbnailMs,
+                thumbnailMs / bareFirstPageMs, bareFirstPageMs, kThumbnailLimitMs);
+    const bool met = openMs < kOpenLimitMs && slowestPageMs < kPageLimitMs && peakMb < kMemoryLimitMb &&
+                     thumbnailMs < kThumbnailLimitMs;
     std::printf("%s\n", met ? "within limits" : "LIMIT MISSED");
     return met ? 0 : 1;
 }

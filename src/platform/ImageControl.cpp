@@ -66,13 +66,11 @@ bool ImageControl::SetFileName(const QString &path)
         lastError_ = 0;
         return false;
     }
-    ImageFileContent content = ReadImageFile(path);
+    // A thumbnail shows the first page only, so it reads no other.
+    ImageFileContent content = ReadImageFile(path, display_ ? 0 : 1);
     const int error = content.error;
     if (!content.ok())
         content = ImageFileContent{};
-    // A thumbnail shows the first page only.
-    if (!display_ && content.pages.size() > 1)
-        content.pages.resize(1);
     SetDocument(error ? QString() : path, std::move(content));
     lastError_ = error;
     return error == 0;

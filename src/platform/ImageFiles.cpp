@@ -126,7 +126,7 @@ QImage ReadTiffPageAsColour(TIFF *tif, int width, int height)
     return image.convertToFormat(spp == 4 || spp == 2 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
-ImageFileContent ReadTiff(const QString &path)
+ImageFileContent ReadTiff(const QString &path, int maxPages)
 {
     ImageFileContent content;
     content.format = "tiff";
@@ -152,7 +152,7 @@ ImageFileContent ReadTiff(const QString &path)
         }
         SetImageResolution(page, TiffResolution(tif.get()));
         content.pages.push_back(std::move(page));
-    } while (TIFFReadDirectory(tif.get()));
+    } while ((maxPages <= 0 || int(content.pages.size()) < maxPages) && TIFFReadDirectory(tif.get()));
     return content;
 }
 
@@ -280,14 +280,14 @@ bool WritePages(const QString &path, const std::vector<QImage> &pages, const QBy
 }
 }
 
-ImageFileContent ReadImageFile(const QString &path)
+ImageFileContent ReadImageFile(const QString &path, int maxPages)
 {
     if (!QFileInfo(path).isFile()) {
         ImageFileContent missing;
         missing.error = ImageError::FileNotFound;
         return missing;
     }
-    return IsTiffContent(path) ? ReadTiff(path) : ReadWithQt(path);
+    return IsTiffContent(path) ? ReadTiff(path, maxPages) : ReadWithQt(path);
 }
 
 int WriteImageFile(const QString &path, const std::vector<QImage> &pages, const QByteArray &format,

@@ -30,8 +30,9 @@ struct ImageFileContent {
     bool ok() const { return error == 0; }
 };
 
-// Reads every page of a file, whatever its name says. A file without a page is a failure.
-ImageFileContent ReadImageFile(const QString &path);
+// Reads the pages of a file, whatever its name says: all of them, or the first `maxPages`
+// when that is above 0. A file without a page is a failure.
+ImageFileContent ReadImageFile(const QString &path, int maxPages = 0);
 
 struct ImageSaveSettings {
     TiffCompression compression = TiffCompression::None;

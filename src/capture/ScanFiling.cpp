@@ -2,12 +2,13 @@
 
 #include "core/DataFiles.h"
 #include "core/Database.h"
+#include "core/Documents.h"
 #include "core/Identifiers.h"
+#include "core/NewDataFile.h"
 #include "platform/DbError.h"
 #include "platform/Transaction.h"
 
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 QString ScanFileExtension(int fileTypePosition, bool multiPageImage)
 {
@@ -26,16 +27,14 @@ QString HeldFileName(int seqNum, const QString &extension) { return u'z' + QStri
 std::unique_ptr<DataFileCopy> WriteScanFile(const std::vector<QImage> &pages, const QString &name,
                                             const ImageSaveSettings &settings)
 {
-    // Written whole outside the data folder first, so a crash leaves nothing half-made in
-    // it; then copied in by the one copy that never replaces a file.
-    QTemporaryDir staging;
-    if (!staging.isValid())
-        throw DbError(ErrorNumber::FileIo, staging.errorString());
-    const QString staged = staging.filePath(name);
-    const int error = WriteImageFile(staged, pages, FormatOfExtension(name), settings);
-    if (error != 0)
+    int error = 0;
+    std::unique_ptr<DataFileCopy> file = WriteNewDataFile(name, [&](const QString &staged) {
+        error = WriteImageFile(staged, pages, FormatOfExtension(name), settings);
+        return error == 0;
+    });
+    if (!file)
         throw DbError(error, QStringLiteral("The scanned image could not be written."));
-    return std::make_unique<DataFileCopy>(staged, name);
+    return file;
 }
 
 HeldImage FileHeldImage(const std::vector<QImage> &pages, const QString &extension, const ImageSaveSettings &settings)
@@ -58,8 +57,22 @@ HeldImage FileHeldImage(const std::vector<QImage> &pages, const QString &extensi
     const qint64 size = QFileInfo(file->Path()).size();
     gcnDB.Execute(QStringLiteral("Insert Into OnHold (SeqNum,Name,FileName,FileType,FileSize) values (") +
                   QString::number(held.seqNum) + u',' + SqlValue(QStringLiteral("Unknown%1").arg(held.seqNum), SqlKind::Text) +
-                  u',' + SqlValue(held.fileName, SqlKind::Text) + QStringLiteral(",1,") + SqlValue(size, SqlKind::Number) + u')');
+                  u',' + SqlValue(held.fileName, SqlKind::Text) + u',' + QString::number(FileKind::Image) + u',' +
+                  SqlValue(size, SqlKind::Number) + u')');
     transaction.Commit();
     file->Keep();
     return held;
+}
+
+QString FileScannedDocument(const std::vector<QImage> &pages, const QString &extension, const ImageSaveSettings &settings,
+                            const QString &folderId, const DocumentProperties &properties)
+{
+    Transaction transaction(gcnDB);
+    const QString documentId = GetNewDocumentID();
+    const QString fileName = documentId + extension;
+    const std::unique_ptr<DataFileCopy> file = WriteScanFile(pages, fileName, settings);
+    InsertDocumentRow(documentId, folderId, properties, fileName, FileKind::Image, QFileInfo(file->Path()).size());
+    transaction.Commit();
+    file->Keep();
+    return documentId;
 }

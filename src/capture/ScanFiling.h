@@ -9,6 +9,7 @@
 #include <vector>
 
 class DataFileCopy;
+struct DocumentProperties;
 
 // Where scanned images go in the data folder, without a window.
 
@@ -35,3 +36,10 @@ struct HeldImage {
 // transaction. On any failure nothing is left behind: no row, no file of its own. Throws
 // DbError, or ReportedError when the sequence number failed (already reported).
 HeldImage FileHeldImage(const std::vector<QImage> &pages, const QString &extension, const ImageSaveSettings &settings);
+
+// Files scanned pages as a new document of the folder: the new number, the document file
+// (the number and the extension, created new) and its Document row with every property, in
+// one transaction. On any failure nothing is left behind. Returns the DocumentID. Throws
+// DbError, or ReportedError when the number failed (already reported).
+QString FileScannedDocument(const std::vector<QImage> &pages, const QString &extension, const ImageSaveSettings &settings,
+                            const QString &folderId, const DocumentProperties &properties);

@@ -1,7 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include "containers/ContainerRecords.h"
-#include "containers/TextBox.h"
+#include "core/TextBox.h"
 #include "containers/frmCrDr.h"
 #include "containers/frmCrFol.h"
 #include "containers/frmCreate.h"
@@ -442,6 +442,12 @@ void ContainersTest::createShowsTheNewNode()
     QFETCH(QString, notice);
 
     SampleWindow w;
+    // The selected item was opened before the command, so a locked parent shows unlocked.
+    if (!selectedKey.isEmpty()) {
+        gbUnlockAll = true;
+        w.main.ptrvwVobix_NodeClick(0, w.Node(selectedKey), 10, 10);
+        gbUnlockAll = false;
+    }
     OpenDialog dialog = ToCreate(kind, selectedKey);
     QSignalSpy accepted(dialog.form.get(), &QDialog::accepted);
     dialog.name->setText(" R&D ");

@@ -66,19 +66,41 @@ long PeakKilobytes()
     return usage.ru_maxrss;
 }
 
-// Opening the keyed file and stepping the fills' statements to their last row, reading
-// nothing: what the load cannot go below.
+// Takes one value out of the current row as the fills do: its type, then its number or text.
+void ReadColumn(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        sqlite3_column_int64(statement, column);
+        break;
+    case SQLITE_FLOAT:
+        sqlite3_column_double(statement, column);
+        break;
+    default:
+        sqlite3_column_text(statement, column);
+        sqlite3_column_bytes(statement, column);
+    }
+}
+
+// Opening the keyed file and running the fills' statements to their last row, taking out
+// every column the fills read: what the load cannot go below.
 qint64 BareStatementsMs(const QString &database)
 {
     QElapsedTimer clock;
     clock.start();
     Connection connection;
     connection.Open(database, QString::fromLatin1(kDatabasePassword));
+    ClearVectorState();  // as the fills do before their statements
     for (const QString &sql : BrowseTreeStatements()) {
         sqlite3_stmt *statement = nullptr;
         if (sqlite3_prepare_v2(connection.Handle(), sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
             connection.ThrowLastError();
+        const int columns = sqlite3_column_count(statement);
         while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int column = 0; column < columns; ++column)
+                ReadColumn(statement, column);
         }
         sqlite3_finalize(statement);
     }
@@ -91,6 +113,10 @@ int Measure(const QString &appFolder)
 {
     SetAppFolder(appFolder);
     const QString database = DatabasePath();
+    // A first, untimed run pays for setting up the SQLite and crypto libraries in the
+    // process, which the load, coming after the bare statements, never pays: both are
+    // then timed warm.
+    BareStatementsMs(database);
     const qint64 bare = BareStatementsMs(database);
     const long before = PeakKilobytes();
     QElapsedTimer clock;

@@ -28,12 +28,17 @@ std::unique_ptr<DataFileCopy> WriteScanFile(const std::vector<QImage> &pages, co
                                             const ImageSaveSettings &settings)
 {
     int error = 0;
-    std::unique_ptr<DataFileCopy> file = WriteNewDataFile(name, [&](const QString &staged) {
-        error = WriteImageFile(staged, pages, FormatOfExtension(name), settings);
-        return error == 0;
-    });
+    std::unique_ptr<DataFileCopy> file;
+    try {
+        file = WriteNewDataFile(name, [&](const QString &staged) {
+            error = WriteImageFile(staged, pages, FormatOfExtension(name), settings);
+            return error == 0;
+        });
+    } catch (const DbError &copyFailed) {
+        throw ScanWriteError(copyFailed.number, copyFailed.description);
+    }
     if (!file)
-        throw DbError(error, QStringLiteral("The scanned image could not be written."));
+        throw ScanWriteError(error, QStringLiteral("The scanned image could not be written."));
     return file;
 }
 

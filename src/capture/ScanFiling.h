@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DbError.h"
 #include "platform/ImageFiles.h"
 
 #include <QImage>
@@ -20,9 +21,14 @@ QString ScanFileExtension(int fileTypePosition, bool multiPageImage);
 // The one naming rule of held files: "z", the sequence number in decimal, the extension.
 QString HeldFileName(int seqNum, const QString &extension);
 
+// The scanned image could not be written into the data folder.
+struct ScanWriteError : DbError {
+    using DbError::DbError;
+};
+
 // Writes the pages as a new file of the data folder named `name`, in the format its
-// extension names. An existing file is never replaced (DbError FileExists); until Keep()
-// the returned copy removes its file again, and only its own. Throws DbError.
+// extension names. An existing file is never replaced (number FileExists); until Keep()
+// the returned copy removes its file again, and only its own. Throws ScanWriteError.
 std::unique_ptr<DataFileCopy> WriteScanFile(const std::vector<QImage> &pages, const QString &name,
                                             const ImageSaveSettings &settings);
 
@@ -40,6 +46,7 @@ HeldImage FileHeldImage(const std::vector<QImage> &pages, const QString &extensi
 // Files scanned pages as a new document of the folder: the new number, the document file
 // (the number and the extension, created new) and its Document row with every property, in
 // one transaction. On any failure nothing is left behind. Returns the DocumentID. Throws
-// DbError, or ReportedError when the number failed (already reported).
+// ScanWriteError, DbError for the row, or ReportedError when the number failed (already
+// reported).
 QString FileScannedDocument(const std::vector<QImage> &pages, const QString &extension, const ImageSaveSettings &settings,
                             const QString &folderId, const DocumentProperties &properties);

@@ -6,10 +6,14 @@
 #include "core/DataFiles.h"
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
+#include "core/Documents.h"
 #include "core/Globals.h"
+#include "core/NodeKeys.h"
 #include "core/ReportedError.h"
+#include "core/Text.h"
 #include "core/TreeNodes.h"
 #include "frmSelScan.h"
+#include "intake/frmInternetSave.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
@@ -41,6 +45,8 @@ const QColor kPanelColour(182, 203, 224);
 const QString kWorkFile = QStringLiteral("zmulti1.tif");
 const QString kSecondWorkFile = QStringLiteral("zmulti2.tif");
 const QString kScanFailed = QStringLiteral("Failed to scan the document.");
+// As a list reports a position it does not hold.
+constexpr int kNoFileType = 380;
 constexpr int kManyPages = 10000;
 constexpr int kFrameLeft = 120;
 constexpr int kFrameWidth = 3840;
@@ -289,13 +295,37 @@ void frmScanDocs::cmdScan_Click(int index)
         // Cancel and the close box leave at once, without asking about an unsaved image.
         reject();
         break;
+    case 0:
+        SaveButton();
+        break;
     case 4:
         ScanButton();
         break;
     default:
-        // Save files through the save-document dialog, which comes with document intake.
         break;
     }
+}
+
+void frmScanDocs::SaveButton()
+{
+    // Nothing was scanned since the workstation opened.
+    if (imgViewTag != u"1")
+        return;
+    frmInternetSave saveDialog(this);
+    saveDialog.bFromScanDocs = true;
+    saveDialog.ScanDocs = this;
+    saveDialog.lblImport[2]->setText(QStringLiteral("Save Scanned Document(s)"));
+    saveDialog.lblImport[0]->setText(QStringLiteral("Document Properties"));
+    saveDialog.ptrvwImport[0]->SelectNode(msKey);
+    bUserCancel = true;
+    saveDialog.exec();
+    if (!bUserCancel) {
+        if (chkScanDocs[0]->isChecked())
+            SaveImageToOnHold();
+        else
+            SaveImageAsDocument();
+    }
+    mbImageHandled = true;
 }
 
 void frmScanDocs::ScanButton()
@@ -471,6 +501,69 @@ std::vector<QImage> frmScanDocs::PreviewPages()
     imgView->SetCurrentPage(0);
     FitPreviewToWidth(std::nearbyint(PreviewWidth()));
     return pages;
+}
+
+DocumentProperties frmScanDocs::ScannedProperties() const
+{
+    DocumentProperties properties;
+    properties.name = txtScanDocs[0]->text();
+    properties.description = txtScanDocs[1]->text();
+    properties.created = dtpScanDocs[0]->date();
+    properties.amount = txtScanDocs[3]->text();
+    properties.ref = txtScanDocs[4]->text();
+    properties.field1 = txtScanDocs[2]->text();
+    properties.field2 = txtScanDocs[5]->text();
+    properties.locked = chkScanDocs[1]->isChecked();
+    return properties;
+}
+
+void frmScanDocs::SaveImageAsDocument()
+{
+    const QString extension = ScanFileExtension(cboScanDocs[3]->currentIndex(), PreviewIsWorkFile());
+    if (extension.isEmpty() || !imgView->HasImage()) {
+        // No file type gives no name to file under: nothing is written.
+        ReportError(kNoFileType, kScanFailed);
+        return;
+    }
+    QString documentId;
+    try {
+        documentId = FileScannedDocument(PreviewPages(), extension, imgView->SaveSettings, NodeKey::Id(msKey),
+                                         ScannedProperties());
+    } catch (const ReportedError &) {
+        return;
+    } catch (const ScanWriteError &error) {
+        ReportError(error.number, kScanFailed);
+        return;
+    } catch (const DbError &error) {
+        ReportError(error.number, QStringLiteral("Failed to insert the scanned document into the system."));
+        return;
+    }
+    // Filed: from here on a failure costs the document neither its row nor its file.
+    ShowDocumentNode(documentId);
+    ShowMessage(QStringLiteral("Successfully saved the image."));
+}
+
+void frmScanDocs::ShowDocumentNode(const QString &documentId)
+{
+    frmMain *main = MainForm();
+    if (!main)
+        return;
+    TreeControl *tree = main->ptrvwVobix[0];
+    const bool locked = chkScanDocs[1]->isChecked();
+    const QString key = documentId + u'O';
+    QTreeWidgetItem *node = tree->AddNode(msKey, key, TrimSpaces(txtScanDocs[0]->text()), main->Pictures.Tree(4),
+                                          KindColour::Document, false);
+    if (!node)
+        return;
+    LetPendingMessagesRun();
+    main->TreeViewClick(0, node);
+    if (!locked)
+        return;
+    node->setIcon(0, main->Pictures.TreeLock(4));
+    TreeControl::SetLockMark(node, true);
+    TreeControl::SetLockFlag(node, true);
+    TreeControl::SetNodeData(node, 1);
+    main->GetDocsForDoc(NodeKey::kNoItem, main->tdbgrdVobix, main->lblVobix[8], main->lblVobix[9]);
 }
 
 void frmScanDocs::SaveImageToOnHold()

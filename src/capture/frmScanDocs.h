@@ -19,10 +19,12 @@ class QLineEdit;
 class QRadioButton;
 class QSlider;
 class Scanner;
+struct DocumentProperties;
 
 // The scan workstation: the settings panel with its object-type presets, scanning into the
 // preview (one page, a sheet feeder's pages into a work file, or straight into the holding
-// area), region extraction, and the hidden property fields that the save-document step fills.
+// area), region extraction, and filing the previewed image as a new document or a held
+// item, with the properties and folder the save-document dialog puts into its hidden fields.
 class frmScanDocs : public SkinnedDialog {
     Q_OBJECT
 public:
@@ -38,6 +40,8 @@ public:
     short miCrType = 0;
     // The select-scanner dialog chose a source.
     bool mbScanDocs = false;
+    // The last showing of the save-document dialog did not end with its Save.
+    bool bUserCancel = true;
     // The preview's tag: "1" once a page has arrived since the workstation opened.
     QString imgViewTag = QStringLiteral("0");
 
@@ -99,6 +103,10 @@ private:
     void EmptyPreview();
     bool PreviewIsWorkFile() const;
     std::vector<QImage> PreviewPages();
+    void SaveButton();
+    DocumentProperties ScannedProperties() const;
+    void SaveImageAsDocument();
+    void ShowDocumentNode(const QString &documentId);
     void SaveImageToOnHold();
     void ShowHeldNode(int seqNum);
 

@@ -1,6 +1,6 @@
 #include "ContainerDialog.h"
 
-#include "TextBox.h"
+#include "core/TextBox.h"
 #include "core/Artwork.h"
 #include "core/Database.h"
 #include "core/DialogControls.h"
@@ -126,28 +126,6 @@ TextBox *ContainerDialog::AddTextBox(QWidget *panel, const QString &name, TextRo
     const bool description = row == TextRow::Description;
     auto *box = new TextBox(description, description ? 64000 : 64, panel);
     box->setObjectName(name);
-    PlaceInTwips(box, left, top, width, height);
-    return box;
-}
-
-QDateEdit *ContainerDialog::AddDatePicker(QWidget *panel, const QString &name, int left, int top, int width,
-                                          int height)
-{
-    auto *picker = new QDateEdit(panel);
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-    // A smaller type, so the whole date fits the designed width.
-    picker->setFont(SansSerifFont(8.25));
-    PlaceInTwips(picker, left, top, width, height);
-    return picker;
-}
-
-QCheckBox *ContainerDialog::AddLockBox(QWidget *panel, const QString &name, int left, int top, int width, int height)
-{
-    auto *box = new QCheckBox(QStringLiteral("Lock:"), panel);
-    box->setObjectName(name);
-    box->setLayoutDirection(Qt::RightToLeft);  // the caption stands left of the box
     PlaceInTwips(box, left, top, width, height);
     return box;
 }

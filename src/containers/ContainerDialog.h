@@ -81,8 +81,6 @@ protected:
     QLabel *AddCaption(QWidget *panel, const QString &name, const QString &caption, int left, int top);
     enum class TextRow { Name, Description };
     TextBox *AddTextBox(QWidget *panel, const QString &name, TextRow row, int left, int top, int width, int height);
-    QDateEdit *AddDatePicker(QWidget *panel, const QString &name, int left, int top, int width, int height);
-    QCheckBox *AddLockBox(QWidget *panel, const QString &name, int left, int top, int width, int height);
     QComboBox *AddList(QWidget *panel, const QString &name, int left, int top, int width, int height);
 
     static void SetHeading(QLabel *heading, const QString &text);

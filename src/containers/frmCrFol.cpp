@@ -1,6 +1,7 @@
 #include "frmCrFol.h"
 
-#include "TextBox.h"
+#include "core/DialogControls.h"
+#include "core/TextBox.h"
 #include "platform/DbError.h"
 #include "platform/PictureButton.h"
 #include "platform/Twips.h"

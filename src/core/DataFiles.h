@@ -14,7 +14,9 @@ bool IsDataFileName(const QString &name);
 void DeleteDataFile(const QString &name);
 
 // Whether the data folder holds a file for the document number `number`: one named the
-// number itself or the number followed by "." and any extension.
+// number itself or the number followed by "." and any extension. It answers from the
+// folder's names as last read, read again when the folder's mtime has moved (this
+// program's own copies aside, which the reading takes in) and at least every two seconds.
 bool DataFileExistsFor(const QString &number);
 
 // A source file copied into the data folder for a row that its transaction is about to

@@ -2,6 +2,8 @@
 
 #include "platform/Twips.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +38,27 @@ QLineEdit *AddPasswordBox(QWidget *parent, const QString &name, int maxLength, i
     box->setEchoMode(QLineEdit::Password);
     box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     box->setMaxLength(maxLength);
+    PlaceInTwips(box, left, top, width, height);
+    return box;
+}
+
+QDateEdit *AddDatePicker(QWidget *parent, const QString &name, int left, int top, int width, int height)
+{
+    auto *picker = new QDateEdit(parent);
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    // A smaller type, so the whole date fits the designed width.
+    picker->setFont(SansSerifFont(8.25));
+    PlaceInTwips(picker, left, top, width, height);
+    return picker;
+}
+
+QCheckBox *AddLockBox(QWidget *parent, const QString &name, int left, int top, int width, int height)
+{
+    auto *box = new QCheckBox(QStringLiteral("Lock:"), parent);
+    box->setObjectName(name);
+    box->setLayoutDirection(Qt::RightToLeft);  // the caption stands left of the box
     PlaceInTwips(box, left, top, width, height);
     return box;
 }

@@ -4,7 +4,9 @@
 
 #include <QString>
 
+class QCheckBox;
 class QColor;
+class QDateEdit;
 class QFont;
 class QLabel;
 class QLineEdit;
@@ -24,3 +26,9 @@ QLabel *AddLabel(QWidget *parent, const QString &name, const QString &caption, i
 // A text box that shows "*" for each character typed and takes at most `maxLength`.
 QLineEdit *AddPasswordBox(QWidget *parent, const QString &name, int maxLength, int left, int top, int width,
                           int height);
+
+// A date picker showing mm/dd/yyyy, with a calendar to drop down.
+QDateEdit *AddDatePicker(QWidget *parent, const QString &name, int left, int top, int width, int height);
+
+// The "Lock:" check box, its caption left of the box.
+QCheckBox *AddLockBox(QWidget *parent, const QString &name, int left, int top, int width, int height);

@@ -6,14 +6,11 @@
 
 #include <vector>
 
-namespace {
 void UnlockInTree(QTreeWidgetItem *node, const UnlockedPicture &unlockedPicture)
 {
-    // Open until the program ends; the item stays locked in the database.
     TreeControl::SetLockMark(node, false);
     TreeControl::SetLockFlag(node, false);
     node->setIcon(0, unlockedPicture(TreeControl::KeyOf(node)));
-}
 }
 
 bool PassUnlockGate(QTreeWidgetItem *node, const UnlockedPicture &unlockedPicture)

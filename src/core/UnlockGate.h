@@ -11,6 +11,10 @@ class TreeControl;
 // The picture a node takes once it is unlocked in its tree, by the node's key.
 using UnlockedPicture = std::function<QIcon(const QString &key)>;
 
+// Opens a locked node in its tree until the program ends: no lock mark, no lock flag, the
+// unlocked picture. The item stays locked in the database.
+void UnlockInTree(QTreeWidgetItem *node, const UnlockedPicture &unlockedPicture);
+
 // The program password's gate before a node of any tree opens, whether by a click, a key,
 // its expander or a history entry. A node with no lock mark on it or on an ancestor
 // passes, and so does every node while the main window loads. Otherwise the node and its

@@ -6,6 +6,10 @@
 #include "platform/MsgBox.h"
 #include "platform/TreeControl.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace {
 const QString kRecycleBinRoot = QStringLiteral("000002C");
 
@@ -39,15 +43,14 @@ void FillLevel(TreeControl &tree, const TreePictures &pictures, const HierarchyL
         Recordset rst;
         rst.Open(QString::fromLatin1(level.sql), gcnDB, Recordset::CursorType::ForwardOnly);
         for (; !rst.Eof(); rst.MoveNext()) {
-            const QString key = rst.Field(0).toString();
+            const QString key = rst.Text(0);
             bool locked = rst.Field(3).toLongLong() != 0;  // Null counts as not locked
             const QIcon *picture = locked ? &pictures.TreeLock(level.picture) : &pictures.Tree(level.picture);
             if (key == kRecycleBinRoot) {
                 picture = &pictures.recycleBin;
                 locked = false;
             }
-            AddKeyedTreeNode(rst.Field(2).toString(), key, rst.Field(1).toString(), level.colour, *picture, &tree,
-                             locked);
+            tree.AddNode(rst.Text(1), key, rst.Text(2), *picture, level.colour, locked);
         }
     } catch (const DbError &error) {
         ReportError(error.number, QString::fromLatin1(level.failure));
@@ -84,10 +87,7 @@ void FillRecycleLevel(TreeControl &tree, const TreePictures &pictures, const Rec
             const bool deleted = rst.Field(3).toLongLong() != 0;
             const QIcon &picture = deleted ? pictures.deleted[level.picture - 1] : pictures.Tree(level.picture);
             // Recycle-bin items never carry the lock mark: nothing asks a password for them.
-            QTreeWidgetItem *node =
-                tree.AddNode(rst.Field(1).toString(), rst.Field(0).toString(), rst.Field(2).toString(), picture);
-            if (node)
-                TreeControl::SetTextColor(node, level.colour);
+            tree.AddNode(rst.Text(1), rst.Text(0), rst.Text(2), picture, level.colour, false);
         }
     } catch (const DbError &error) {
         ReportError(error.number, QString::fromLatin1(level.failure));
@@ -135,8 +135,23 @@ void FillTreeOnHold(TreeControl &tree, const TreePictures &pictures)
     }
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+namespace {
+__attribute__((target("avx"))) void ZeroUpperHalves() { _mm256_zeroupper(); }
+}
+
+void ClearVectorState()
+{
+    if (__builtin_cpu_supports("avx"))
+        ZeroUpperHalves();
+}
+#else
+void ClearVectorState() {}
+#endif
+
 void FillBrowseTree(TreeControl &tree, const TreePictures &pictures)
 {
+    ClearVectorState();
     const TreeControl::BulkFill bulk(tree);
     FillTreeCabinets(tree, pictures);
     FillTreeDrawers(tree, pictures);

@@ -32,8 +32,15 @@ void FillTreeDelFolders(TreeControl &tree, const TreePictures &pictures);
 void FillTreeDelDocs(TreeControl &tree, const TreePictures &pictures);
 void FillTreeOnHold(TreeControl &tree, const TreePictures &pictures);
 
-// All nine, in order.
+// All nine, in order, after ClearVectorState.
 void FillBrowseTree(TreeControl &tree, const TreePictures &pictures);
+
+// Clears the upper halves of the processor's AVX registers. Qt's string hash and widgets
+// leave them in use, and until they are cleared each switch between the C library's AVX
+// code and the SSE code of Qt and SQLite costs some 150 ns on some processors: a fifth of
+// the time of a fill of 100,000 nodes. A timing of the fills' bare statements clears them
+// too, so that both run alike.
+void ClearVectorState();
 
 // The statements the nine fills run, in their order (the holding-area fill runs two), for
 // timing them bare against the fills.

@@ -4,6 +4,13 @@
 #include "core/NodeKeys.h"
 
 namespace {
+// The total size of the documents that the condition appended to it selects. A size no
+// file can have counts as 0, as in a row's own size, so one bad row neither blanks nor
+// skews the total. Beyond 2^53 a REAL is no exact byte count, and a thousand rows below it
+// still sum within 64 bits.
+const QString kSizeSum = QStringLiteral(
+    "select sum(case when FileSize between 0 and 9007199254740992 then FileSize else 0 end) from document where ");
+
 // The key less its one-letter kind, as a text literal: "-1" gives '-', which matches nothing.
 QString IdOf(const QString &key) { return SqlValue(key.left(key.size() - 1), SqlKind::Text); }
 
@@ -21,7 +28,7 @@ GridStatements OneDocument(const QString &key)
 {
     const QString id = IdOf(key);
     return {QStringLiteral("select * from document where (documentid=") + id + QStringLiteral(") AND (Del=0) order by name"),
-            QStringLiteral("select sum(FileSize) from document where documentid=") + id};
+            kSizeSum + QStringLiteral("documentid=") + id};
 }
 }
 
@@ -35,7 +42,7 @@ GridStatements BrowseStatements(GridListing listing, const QString &key)
         return {QStringLiteral("Select * from Folder where (DrawerID=") + id + QStringLiteral(") AND (Del=0) order by name"), {}};
     case GridListing::Documents:
         return {QStringLiteral("select * from document where (folderid=") + id + QStringLiteral(") AND (Del=0) order by name"),
-                QStringLiteral("select sum(FileSize) from document where folderid=") + id + QStringLiteral(" AND (Del=0)")};
+                kSizeSum + QStringLiteral("folderid=") + id + QStringLiteral(" AND (Del=0)")};
     case GridListing::OneDocument:
         return OneDocument(key);
     }
@@ -54,7 +61,7 @@ GridStatements SearchStatements(GridListing listing, const QString &key, const Q
     case GridListing::Documents: {
         const QString list = IdList(QStringLiteral("DocumentID"), key, childKeys);
         return {QStringLiteral("select * from Document where ") + list + QStringLiteral(" order by name"),
-                QStringLiteral("select sum(FileSize) from document where ") + list};
+                kSizeSum + list};
     }
     case GridListing::OneDocument:
         return OneDocument(key);

@@ -3,10 +3,10 @@
 #include "BrowseTree.h"
 #include "ContextMenuRules.h"
 #include "GridQueries.h"
+#include "core/HotNode.h"
 #include "core/NavigationHistory.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -115,6 +115,9 @@ public:
     bool NodeIsOpen(const QString &key) const override;
     bool NavButtonEnabled(int index) const;
 
+    // The green open padlock of the node's kind, for a locked item opened with the password.
+    QIcon UnlockedPicture(const QString &key) const;
+
 public slots:
     void MDIForm_Load();
     void MDIForm_Resize();
@@ -171,8 +174,6 @@ private:
     void ApplyContextMenuState(QTreeWidgetItem *node);
     ContextMenuState ContextMenuStateOf(const QTreeWidgetItem *node) const;
     bool HandleTreeEvent(QObject *watched, QEvent *event);
-    void HotTrack(TreeControl *tree, Qt::KeyboardModifiers shift, double x, double y);
-    QIcon UnlockedPicture(const QString &key) const;
     void LoadPictures();
     void SetNavButton(QLabel *button, const QPixmap &picture, bool disabled);
     void SetGridColumns(TreeControl *tree, DataGrid *grid);
@@ -190,10 +191,8 @@ private:
 
     qint64 mlTotalSize = 0;
     QString msSortKey;
-    // The node the hot tracking made bold, by tree and key: the node itself may be removed
-    // (deleted, moved, cleared by a search) before the pointer moves again.
-    QPointer<TreeControl> moHotTree;
-    QString moHotNode;
+    // One hover highlight for the browse and the search tree.
+    HotNode moHotNode;
     bool listingRunning_ = false;
     std::function<void()> pendingListing_;
 };

@@ -72,7 +72,7 @@ bool frmMain::HandleTreeEvent(QObject *watched, QEvent *event)
         if (watched == tree->viewport())
             ptrvwVobix_MouseMove(0, mouse->modifiers(), at.x(), at.y());
         else
-            HotTrack(ptrvwSearch[0], mouse->modifiers(), at.x(), at.y());
+            moHotNode.Track(ptrvwSearch[0], mouse->modifiers(), at.x(), at.y());
         return false;
     }
     if (watched == tree->viewport() && event->type() == QEvent::ContextMenu) {
@@ -105,30 +105,10 @@ void frmMain::ptrvwVobix_KeyUp(int index, int keyCode, Qt::KeyboardModifiers shi
     tree->setFocus();
 }
 
-void frmMain::HotTrack(TreeControl *tree, Qt::KeyboardModifiers shift, double x, double y)
-{
-    // One bold node for both trees: the last one hit loses its font at the next move.
-    if (moHotTree) {
-        if (QTreeWidgetItem *previous = moHotTree->Find(moHotNode))
-            previous->setFont(0, QFont());
-    }
-    if (shift != Qt::NoModifier)
-        return;
-    QTreeWidgetItem *node = tree->itemAt(QPoint(RoundHalfEven(x / kTwipsPerPixel), RoundHalfEven(y / kTwipsPerPixel)));
-    moHotTree = tree;
-    moHotNode = TreeControl::KeyOf(node);
-    if (node) {
-        QFont hot(QStringLiteral("MS Sans Serif"));
-        hot.setPointSize(10);
-        hot.setBold(true);
-        node->setFont(0, hot);
-    }
-}
-
 void frmMain::ptrvwVobix_MouseMove(int index, Qt::KeyboardModifiers shift, double x, double y)
 {
     if (index == 0)
-        HotTrack(ptrvwVobix[0], shift, x, y);
+        moHotNode.Track(ptrvwVobix[0], shift, x, y);
 }
 
 ContextMenuState frmMain::ContextMenuStateOf(const QTreeWidgetItem *node) const

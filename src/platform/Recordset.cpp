@@ -91,8 +91,7 @@ QVariant Recordset::ReadColumn(int index) const
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(statement_, index));
     default: {
-        const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement_, index)),
-                                               sqlite3_column_bytes(statement_, index));
+        const QString text = ColumnText(index);
         if (isDate_[index]) {
             const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
             return date.isValid() ? QVariant(date) : QVariant(text);
@@ -100,6 +99,12 @@ QVariant Recordset::ReadColumn(int index) const
         return QVariant(text);
     }
     }
+}
+
+QString Recordset::ColumnText(int index) const
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement_, index)),
+                             sqlite3_column_bytes(statement_, index));
 }
 
 bool Recordset::Eof() const { return !open_ || eof_; }
@@ -150,6 +155,14 @@ QVariant Recordset::Field(int index) const
         throw DbError(ErrorNumber::UnknownField, QStringLiteral("Item cannot be found in the collection."));
     // A forward-only recordset reads its current row from the statement as it is asked.
     return cursor_ == CursorType::Static ? rows_[position_][index] : ReadColumn(index);
+}
+
+QString Recordset::Text(int index) const
+{
+    if (cursor_ == CursorType::ForwardOnly && !Eof() && index >= 0 && index < FieldCount() && !isDate_[index] &&
+        sqlite3_column_type(statement_, index) == SQLITE_TEXT)
+        return ColumnText(index);
+    return Field(index).toString();
 }
 
 QVariant Recordset::Field(const QString &name) const

@@ -37,6 +37,9 @@ public:
     int FieldIndex(const QString &name) const;  // -1 when absent; case-blind
     QVariant Field(int index) const;
     QVariant Field(const QString &name) const;
+    // Field(index).toString(), read straight from the statement when it holds text: a
+    // tree fill reads three texts a row, each otherwise wrapped in a QVariant and out again.
+    QString Text(int index) const;
 
     // Static recordsets: every row, for models that show them.
     const std::vector<QVariantList> &Rows() const { return rows_; }
@@ -44,6 +47,7 @@ public:
 private:
     QVariantList ReadCurrentRow() const;
     QVariant ReadColumn(int index) const;
+    QString ColumnText(int index) const;
     void Step();
 
     Connection *connection_ = nullptr;

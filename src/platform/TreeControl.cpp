@@ -1,7 +1,11 @@
 #include "TreeControl.h"
 
+#include <QHash>
 #include <QScopedValueRollback>
+
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 enum Role { KeyRole = Qt::UserRole + 1, LockMarkRole, LockFlagRole, DataRole };
@@ -11,9 +15,19 @@ enum Role { KeyRole = Qt::UserRole + 1, LockMarkRole, LockFlagRole, DataRole };
 // node, in time and in memory.
 class TreeNode : public QTreeWidgetItem {
 public:
-    TreeNode(const QString &text, const QIcon &picture, const QString &key)
+    TreeNode(const QString &text, const QIcon &picture, const QString &key, const QBrush *foreground, bool locked)
         : text_(text), icon_(picture), key_(key)
     {
+        if (foreground)
+            foreground_ = *foreground;
+        if (locked)
+            lockMark_ = lockFlag_ = true;
+    }
+
+    const QString &Key() const
+    {
+        static const QString none;
+        return key_ ? *key_ : none;
     }
 
     QVariant data(int column, int role) const override
@@ -72,6 +86,106 @@ private:
     std::optional<bool> lockMark_;
     std::optional<bool> lockFlag_;
 };
+
+// Nodes of one colour share one brush rather than allocating one each.
+QBrush SharedBrush(const QColor &colour)
+{
+    static QHash<QRgb, QBrush> brushes;
+    auto brush = brushes.constFind(colour.rgba());
+    if (brush == brushes.constEnd())
+        brush = brushes.insert(colour.rgba(), QBrush(colour));
+    return *brush;
+}
+}
+
+// FNV-1a over the UTF-16 units, then mixed so that the low bits the index uses depend on
+// every unit. Qt's own string hash takes over 100 ns for the 7-character keys of
+// cabinets, drawers and folders on some processors, and every document's node looks
+// up its folder's key.
+size_t TreeControl::KeyIndex::Hash(QStringView key)
+{
+    quint64 hash = 14695981039346656037ULL;
+    for (const QChar unit : key) {
+        hash ^= unit.unicode();
+        hash *= 1099511628211ULL;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    return size_t(hash);
+}
+
+size_t TreeControl::KeyIndex::Locate(QStringView key, size_t hash) const
+{
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot &slot = slots_[i];
+        // Every node in the index was built by AddNode, so it is a TreeNode.
+        if (!slot.node || (slot.hash == hash && static_cast<const TreeNode *>(slot.node)->Key() == key))
+            return i;
+    }
+}
+
+QTreeWidgetItem *TreeControl::KeyIndex::Find(QStringView key) const
+{
+    return slots_.empty() ? nullptr : slots_[Locate(key, Hash(key))].node;
+}
+
+QTreeWidgetItem **TreeControl::KeyIndex::Claim(QStringView key)
+{
+    // Grown first, so that the place handed out stays where it is.
+    if (2 * (size_ + 1) > qsizetype(slots_.size()))
+        Grow();
+    const size_t hash = Hash(key);
+    Slot &slot = slots_[Locate(key, hash)];
+    if (slot.node)
+        return nullptr;
+    slot.hash = hash;
+    ++size_;
+    return &slot.node;
+}
+
+void TreeControl::KeyIndex::Grow()
+{
+    const std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max<size_t>(64, 2 * slots_.size())));
+    const size_t mask = slots_.size() - 1;
+    for (const Slot &slot : old) {
+        if (!slot.node)
+            continue;
+        size_t i = slot.hash & mask;
+        while (slots_[i].node)
+            i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+}
+
+void TreeControl::KeyIndex::Remove(const QTreeWidgetItem *node)
+{
+    if (slots_.empty())
+        return;
+    const QString &key = static_cast<const TreeNode *>(node)->Key();
+    size_t hole = Locate(key, Hash(key));
+    if (slots_[hole].node != node)
+        return;
+    // Later slots of the run move back into the hole unless that would put them before
+    // the place their hash points at, so that every key stays reachable from there.
+    const size_t mask = slots_.size() - 1;
+    for (size_t next = (hole + 1) & mask; slots_[next].node; next = (next + 1) & mask) {
+        const size_t home = slots_[next].hash & mask;
+        const bool staysPut = hole < next ? hole < home && home <= next : hole < home || home <= next;
+        if (!staysPut) {
+            slots_[hole] = slots_[next];
+            hole = next;
+        }
+    }
+    slots_[hole] = Slot{0, nullptr};
+    --size_;
+}
+
+void TreeControl::KeyIndex::Clear()
+{
+    slots_ = {};
+    size_ = 0;
 }
 
 TreeControl::TreeControl(QWidget *parent) : QTreeWidget(parent)
@@ -97,6 +211,19 @@ void TreeControl::GateExpansion(QTreeWidgetItem *node)
 QTreeWidgetItem *TreeControl::AddNode(const QString &parentKey, const QString &key, const QString &text,
                                       const QIcon &picture)
 {
+    return AddNode(parentKey, key, text, picture, nullptr, false);
+}
+
+QTreeWidgetItem *TreeControl::AddNode(const QString &parentKey, const QString &key, const QString &text,
+                                      const QIcon &picture, const QColor &colour, bool locked)
+{
+    const QBrush foreground = SharedBrush(colour);
+    return AddNode(parentKey, key, text, picture, &foreground, locked);
+}
+
+QTreeWidgetItem *TreeControl::AddNode(const QString &parentKey, const QString &key, const QString &text,
+                                      const QIcon &picture, const QBrush *foreground, bool locked)
+{
     QTreeWidgetItem *parentNode = nullptr;
     if (!parentKey.isEmpty()) {
         parentNode = Find(parentKey);
@@ -104,13 +231,12 @@ QTreeWidgetItem *TreeControl::AddNode(const QString &parentKey, const QString &k
             return nullptr;
     }
     // One look-up both refuses a key the tree holds and makes room for a new one.
-    const qsizetype count = nodes_.size();
-    QTreeWidgetItem *&entry = nodes_[key];
-    if (nodes_.size() == count)
+    QTreeWidgetItem **entry = nodes_.Claim(key);
+    if (!entry)
         return nullptr;
     // Filled in before it joins the tree, so the view hears of it once.
-    QTreeWidgetItem *node = new TreeNode(text, picture, key);
-    entry = node;
+    QTreeWidgetItem *node = new TreeNode(text, picture, key, foreground, locked);
+    *entry = node;
     if (parentNode)
         parentNode->addChild(node);
     else if (bulkFilling_)
@@ -138,7 +264,7 @@ void TreeControl::Forget(QTreeWidgetItem *node)
 {
     for (int i = 0; i < node->childCount(); ++i)
         Forget(node->child(i));
-    nodes_.remove(KeyOf(node));
+    nodes_.Remove(node);
 }
 
 void TreeControl::RemoveNode(const QString &key)
@@ -153,7 +279,7 @@ void TreeControl::RemoveNode(const QString &key)
 
 void TreeControl::ClearNodes()
 {
-    nodes_.clear();
+    nodes_.Clear();
     qDeleteAll(waitingTopLevel_);
     waitingTopLevel_.clear();
     clear();
@@ -205,10 +331,5 @@ void TreeControl::SetBold(QTreeWidgetItem *node, bool bold)
 
 void TreeControl::SetTextColor(QTreeWidgetItem *node, const QColor &colour)
 {
-    // Nodes of one colour share one brush rather than allocating one each.
-    static QHash<QRgb, QBrush> brushes;
-    auto brush = brushes.constFind(colour.rgba());
-    if (brush == brushes.constEnd())
-        brush = brushes.insert(colour.rgba(), QBrush(colour));
-    node->setForeground(0, *brush);
+    node->setForeground(0, SharedBrush(colour));
 }

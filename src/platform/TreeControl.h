@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QHash>
 #include <QIcon>
 #include <QTreeWidget>
 
 #include <functional>
+#include <vector>
 
 // A tree whose nodes are found by key, as every tree of the program needs. Each node
 // carries its key, a lock mark (tested before the item is opened), a lock flag kept in
@@ -18,6 +18,11 @@ public:
     // nullptr when the key exists already or the parent is missing.
     QTreeWidgetItem *AddNode(const QString &parentKey, const QString &key, const QString &text,
                              const QIcon &picture);
+    // The same with the text colour and, when `locked`, the lock mark and the lock flag,
+    // as SetTextColor, SetLockMark and SetLockFlag would set them; the node is built with
+    // them, which a fill of 100,000 nodes would otherwise pay for in separate stores.
+    QTreeWidgetItem *AddNode(const QString &parentKey, const QString &key, const QString &text,
+                             const QIcon &picture, const QColor &colour, bool locked);
 
     // While one lives, new top-level nodes, with everything added below them, are kept
     // out of the view and join it together when it ends. Each node is found by its key
@@ -33,14 +38,14 @@ public:
     private:
         TreeControl &tree_;
     };
-    QTreeWidgetItem *Find(const QString &key) const { return nodes_.value(key, nullptr); }
-    bool Exists(const QString &key) const { return nodes_.contains(key); }
+    QTreeWidgetItem *Find(const QString &key) const { return nodes_.Find(key); }
+    bool Exists(const QString &key) const { return nodes_.Find(key) != nullptr; }
     static QString KeyOf(const QTreeWidgetItem *node);
 
     // Removes the node and everything below it.
     void RemoveNode(const QString &key);
     void ClearNodes();
-    int NodeCount() const { return int(nodes_.size()); }
+    int NodeCount() const { return int(nodes_.Size()); }
 
     // Selects the node, making it visible, also inside a locked node: the program chose it.
     // False when there is no such node.
@@ -63,10 +68,41 @@ public:
     static void SetTextColor(QTreeWidgetItem *node, const QColor &colour);
 
 private:
+    QTreeWidgetItem *AddNode(const QString &parentKey, const QString &key, const QString &text,
+                             const QIcon &picture, const QBrush *foreground, bool locked);
+
+    // The nodes by key: open addressing over one array of hashes and nodes, at most half
+    // full. A key's text is read, from its node, only when the hashes match, and the array
+    // grows without reading any. QHash, which reads every key again and reallocates its
+    // blocks as it grows, took a fifth of a fill of 100,000 nodes.
+    class KeyIndex {
+    public:
+        QTreeWidgetItem *Find(QStringView key) const;
+        // The empty place for a node with `key`, where the caller stores it at once;
+        // nullptr when the key is held.
+        QTreeWidgetItem **Claim(QStringView key);
+        void Remove(const QTreeWidgetItem *node);
+        void Clear();
+        qsizetype Size() const { return size_; }
+
+    private:
+        struct Slot {
+            size_t hash;
+            QTreeWidgetItem *node;  // nullptr: empty
+        };
+        static size_t Hash(QStringView key);
+        // The slot holding `key`, or the empty one where it would go.
+        size_t Locate(QStringView key, size_t hash) const;
+        void Grow();
+
+        std::vector<Slot> slots_;  // a power of two long, or empty
+        qsizetype size_ = 0;
+    };
+
     void Forget(QTreeWidgetItem *node);
     void GateExpansion(QTreeWidgetItem *node);
 
-    QHash<QString, QTreeWidgetItem *> nodes_;
+    KeyIndex nodes_;
     std::function<bool(QTreeWidgetItem *)> openGate_;
     bool ungated_ = false;
     bool bulkFilling_ = false;

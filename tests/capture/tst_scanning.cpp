@@ -7,6 +7,9 @@
 #include "capture/frmSelScan.h"
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/TextBox.h"
+#include "intake/frmInternetSave.h"
+#include "mainwindow/GridDataControl.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
@@ -116,6 +119,12 @@ private slots:
     void noScannerChosen();
     void chosenScannerScans();
     void toolbarAndMenuOpenTheWorkstation();
+    void saveBeforeAScanDoesNothing();
+    void savingTheScan_data();
+    void savingTheScan();
+    void cancelledSaveFilesNothing();
+    void failedSaveFilesNothing_data();
+    void failedSaveFilesNothing();
 
 private:
     std::unique_ptr<SaneTestBackend> backend_;
@@ -396,6 +405,179 @@ void ScanningTest::toolbarAndMenuOpenTheWorkstation()
     main.cmdTBarBtns_Click(4);
     main.mnuOperDocument->trigger();
     QCOMPARE(opened, QStringList(2, selected + " 4 Scan Document(s)"));
+}
+
+void ScanningTest::saveBeforeAScanDoesNothing()
+{
+    Workstation ws;
+    const auto watch = WhenModalShown([](QWidget *modal) { modal->close(); });
+    ws.w->cmdScan_Click(0);
+    QVERIFY(!watch->Acted());
+    QVERIFY(ws.env.boxes.isEmpty());
+}
+
+namespace {
+// Answers the save-document dialog as a user would: a name, a long description, the lock.
+struct SaveAnswer {
+    QString preselected;
+    int shown = 0;
+};
+
+std::unique_ptr<ModalWatch> AnswerSaveDialog(SaveAnswer &answer, bool save, bool locked = false,
+                                             const QString &name = "R&D notes")
+{
+    return WhenEachModalShown([&answer, save, locked, name](QWidget *modal) {
+        auto *dialog = qobject_cast<frmInternetSave *>(modal);
+        if (!dialog)
+            return;
+        ++answer.shown;
+        answer.preselected = dialog->ptrvwImport[0]->SelectedKey();
+        dialog->txtImport[0]->setText(name);
+        dialog->txtImport[1]->setText(QString("Meter reading and the bill for it. ").repeated(4).left(120));
+        dialog->chkImport[1]->setChecked(locked);
+        dialog->cmdImport_Click(save ? 0 : 1);
+    });
+}
+}
+
+void ScanningTest::savingTheScan_data()
+{
+    QTest::addColumn<int>("pageType");
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<bool>("remindMeLater");  // ticked after the scan, before Save
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("one page as TIFF") << int(SinglePage) << 2 << false << false << ".tif" << 1;
+    QTest::newRow("the feeder's pages in one TIFF, whatever the file type")
+        << int(MultiPage) << 0 << false << false << ".tif" << 10;
+    QTest::newRow("locked JPEG") << int(SinglePage) << 1 << false << true << ".jpg" << 1;
+    QTest::newRow("Remind Me Later") << int(SinglePage) << 2 << true << false << ".tif" << 1;
+}
+
+void ScanningTest::savingTheScan()
+{
+    QFETCH(int, pageType);
+    QFETCH(int, fileType);
+    QFETCH(bool, remindMeLater);
+    QFETCH(bool, locked);
+    QFETCH(QString, extension);
+    QFETCH(int, pages);
+    Workstation ws;
+    ws.w->msKey = ws.SelectedKey();
+    QCOMPARE(ws.w->msKey, QString("000002F"));
+    ws.Set(PageType(pageType), false, 0, 4, fileType);
+    ws.Scan();
+    ws.w->chkScanDocs[0]->setChecked(remindMeLater);
+    const int lastSeqNum = ws.LastSeqNum();
+    SaveAnswer answer;
+    const auto watch = AnswerSaveDialog(answer, true, locked);
+    ws.w->cmdScan_Click(0);
+    QCOMPARE(answer.shown, 1);
+    QCOMPARE(answer.preselected, QString("000002F"));
+    QVERIFY(ws.env.boxes.isEmpty());
+
+    if (remindMeLater) {
+        const QList<QVariantList> held = ws.HeldSince(lastSeqNum);
+        QCOMPARE(held.size(), 1);
+        QCOMPARE(ws.env.notices, QStringList{"Successfully saved the image into the holding folder."});
+        QCOMPARE(FirstValue("SELECT count(*) FROM Document WHERE Name='R&D notes'"), QString("0"));
+        return;
+    }
+    const QString id = "00000006";
+    const QString fileName = id + extension;
+    QCOMPARE(FirstValue("SELECT FolderID || '|' || Name || '|' || length(Description) || '|' || Desc50 || '|' || "
+                        "FileName || '|' || FileType || '|' || FileSize || '|' || DocumentLocked || '|' || Del "
+                        "FROM Document WHERE DocumentID='" + id + "'"),
+             QString("000002|R&D notes|120|%1|%2|1|%3|%4|0")
+                 .arg(QString("Meter reading and the bill for it. ").repeated(2).left(50), fileName)
+                 .arg(QFileInfo(ws.env.DataFile(fileName)).size())
+                 .arg(int(locked)));
+    QCOMPARE(PagesIn(ws.env.DataFile(fileName)), pages);
+    QCOMPARE(ws.env.notices, QStringList{"Successfully saved the image."});
+    QTreeWidgetItem *node = ws.main.ptrvwVobix[0]->Find(id + "O");
+    QVERIFY(node);
+    QCOMPARE(TreeControl::KeyOf(node->parent()), QString("000002F"));
+    QCOMPARE(node->text(0), QString("R&D notes"));
+    QCOMPARE(ws.SelectedKey(), id + "O");
+    QCOMPARE(TreeControl::HasLockMark(node), locked);
+    QCOMPARE(node->icon(0).cacheKey(),
+             (locked ? ws.main.Pictures.TreeLock(4) : ws.main.Pictures.Tree(4)).cacheKey());
+    // Listed in the grid, unless locked away at once.
+    QCOMPARE(ws.main.adatDocs->RecordCount(), locked ? 0 : 1);
+    if (!locked)
+        QCOMPARE(ws.main.adatDocs->Value(0, "Name").toString(), QString("R&D notes"));
+
+    // The preview keeps its image: a second Save files it again under the next number.
+    const auto again = AnswerSaveDialog(answer, true, false, "Second copy");
+    ws.w->cmdScan_Click(0);
+    QCOMPARE(FirstValue("SELECT DocumentID FROM Document WHERE Name='Second copy'"), QString("00000007"));
+}
+
+void ScanningTest::cancelledSaveFilesNothing()
+{
+    Workstation ws;
+    ws.w->msKey = ws.SelectedKey();
+    ws.Set(SinglePage, false);
+    ws.Scan();
+    const QStringList files = QDir(ws.env.DataFile("")).entryList(QDir::Files);
+    const QString documents = FirstValue("SELECT count(*) FROM Document");
+    SaveAnswer answer;
+    {
+        const auto watch = AnswerSaveDialog(answer, false);
+        ws.w->cmdScan_Click(0);
+    }
+    QCOMPARE(answer.shown, 1);
+    QCOMPARE(QDir(ws.env.DataFile("")).entryList(QDir::Files), files);
+    QCOMPARE(FirstValue("SELECT count(*) FROM Document"), documents);
+    QVERIFY(ws.env.notices.isEmpty());
+    // The image was offered: Scan no longer asks about it, and Save offers the next one.
+    ws.Scan();
+    QVERIFY(ws.env.boxes.isEmpty());
+    {
+        const auto watch = AnswerSaveDialog(answer, true);
+        ws.w->cmdScan_Click(0);
+    }
+    QCOMPARE(answer.shown, 2);
+    QCOMPARE(FirstValue("SELECT count(*) FROM Document"), QString::number(documents.toInt() + 1));
+}
+
+void ScanningTest::failedSaveFilesNothing_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("the disk is full") << "disk" << "Error: 75 Failed to scan the document.";
+    QTest::newRow("the row is refused") << "insert" << "Failed to insert the scanned document into the system.";
+}
+
+void ScanningTest::failedSaveFilesNothing()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, box);
+    Workstation ws;
+    ws.w->msKey = ws.SelectedKey();
+    ws.Set(SinglePage, false, 0, 4, 2, 300);
+    ws.Scan();
+    if (failure == "insert")
+        gcnDB.Execute("CREATE TRIGGER refuse BEFORE INSERT ON Document BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const QStringList files = QDir(ws.env.DataFile("")).entryList(QDir::Files);
+    const QString documents = FirstValue("SELECT count(*) FROM Document");
+    SaveAnswer answer;
+    {
+        const auto watch = AnswerSaveDialog(answer, true);
+        std::unique_ptr<FileSizeLimit> full;
+        if (failure == "disk")
+            full = std::make_unique<FileSizeLimit>(64);
+        ws.w->cmdScan_Click(0);
+    }
+    QCOMPARE(answer.shown, 1);
+    QCOMPARE(ws.env.boxes.size(), 1);
+    QVERIFY2(ws.env.boxes[0].text.startsWith("Error: ") && ws.env.boxes[0].text.endsWith(box),
+             qPrintable(ws.env.boxes[0].text));
+    QCOMPARE(QDir(ws.env.DataFile("")).entryList(QDir::Files), files);
+    QCOMPARE(FirstValue("SELECT count(*) FROM Document"), documents);
+    QVERIFY(ws.env.notices.isEmpty());
+    QCOMPARE(ws.SelectedKey(), QString("000002F"));
 }
 
 QTEST_MAIN(ScanningTest)

@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QtTest>
 
+#include <chrono>
+#include <filesystem>
+
 namespace {
 QByteArray Content(const QString &path)
 {
@@ -32,6 +35,35 @@ QString WriteSource(const TestEnvironment &env, const QByteArray &content)
     return path;
 }
 
+std::filesystem::path DataFolderPath(const TestEnvironment &env)
+{
+    return QFile::encodeName(env.DataFile("")).toStdString();
+}
+
+// As a data folder last changed before the program started: whatever the test changes in
+// it then moves its mtime, however coarsely the file system's clock ticks.
+void AgeDataFolder(const TestEnvironment &env)
+{
+    const std::filesystem::path folder = DataFolderPath(env);
+    std::filesystem::last_write_time(folder, std::filesystem::last_write_time(folder) - std::chrono::hours(1));
+}
+
+// Another program's file on a file system whose clock did not tick meanwhile: the folder's
+// mtime stays as it was.
+void WriteLeavingTheMtime(const TestEnvironment &env, const QString &name)
+{
+    const std::filesystem::path folder = DataFolderPath(env);
+    const auto mtime = std::filesystem::last_write_time(folder);
+    env.WriteDataFile(name, "another program's file");
+    std::filesystem::last_write_time(folder, mtime);
+}
+
+void InsertTopDocument()
+{
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName) VALUES "
+                  "('00000009', '000001', 'Top', '00000009.tif')");
+}
+
 int DbErrorNumberOf(const std::function<void()> &action)
 {
     try {
@@ -50,6 +82,10 @@ private slots:
     void dataFileNames();
     void newNumberSkipsStrayFiles_data();
     void newNumberSkipsStrayFiles();
+    void newNumberSeesChangesAfterTheFirst_data();
+    void newNumberSeesChangesAfterTheFirst();
+    void fileLeavingTheMtimeIsSeenWithinSeconds();
+    void collisionIsNotRepeated();
     void writerLeavesAStrayFileAsItWas();
     void copyNeverReplacesAFile();
     void copyIsRemovedUnlessKept();
@@ -102,11 +138,73 @@ void DataFilesTest::newNumberSkipsStrayFiles()
     QFETCH(QStringList, files);
     QFETCH(QString, expected);
     TestEnvironment env;
-    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName) VALUES "
-                  "('00000009', '000001', 'Top', '00000009.tif')");
+    InsertTopDocument();
     for (const QString &name : files)
         env.WriteDataFile(name, "stray");
     QCOMPARE(GetNewDocumentID(), expected);
+}
+
+void DataFilesTest::newNumberSeesChangesAfterTheFirst_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("another program's file") << QStringList() << QStringList{"write 00000010.tif"} << "00000011";
+    QTest::newRow("another program's file without an extension")
+        << QStringList() << QStringList{"write 00000010"} << "00000011";
+    QTest::newRow("another program's run of files")
+        << QStringList() << QStringList{"write 00000010.pdf", "write 00000011"} << "00000012";
+    QTest::newRow("this program's copy with no row yet") << QStringList() << QStringList{"copy 00000010.pdf"} << "00000011";
+    QTest::newRow("another program's file, then this program's copy")
+        << QStringList() << QStringList{"write 00000011.tif", "copy 00000010.pdf"} << "00000012";
+    QTest::newRow("a stray another program removed")
+        << QStringList{"00000010.tif"} << QStringList{"remove 00000010.tif"} << "00000010";
+}
+
+void DataFilesTest::newNumberSeesChangesAfterTheFirst()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, changes);
+    QFETCH(QString, expected);
+    TestEnvironment env;
+    InsertTopDocument();
+    for (const QString &name : files)
+        env.WriteDataFile(name, "stray");
+    const QString source = WriteSource(env, "document");
+    AgeDataFolder(env);
+    GetNewDocumentID();
+
+    for (const QString &change : changes) {
+        const QString action = change.section(' ', 0, 0), name = change.section(' ', 1);
+        if (action == "write")
+            env.WriteDataFile(name, "another program's file");
+        else if (action == "copy")
+            DataFileCopy(source, name).Keep();
+        else
+            QVERIFY(QFile::remove(env.DataFile(name)));
+    }
+    QCOMPARE(GetNewDocumentID(), expected);
+}
+
+void DataFilesTest::fileLeavingTheMtimeIsSeenWithinSeconds()
+{
+    TestEnvironment env;
+    InsertTopDocument();
+    QCOMPARE(GetNewDocumentID(), QString("00000010"));
+    WriteLeavingTheMtime(env, "00000010.tif");
+    QTRY_COMPARE_WITH_TIMEOUT(GetNewDocumentID(), QString("00000011"), 5000);
+}
+
+void DataFilesTest::collisionIsNotRepeated()
+{
+    TestEnvironment env;
+    InsertTopDocument();
+    const QString source = WriteSource(env, "document");
+    QCOMPARE(GetNewDocumentID(), QString("00000010"));
+    WriteLeavingTheMtime(env, "00000010.pdf");
+
+    QCOMPARE(DbErrorNumberOf([&] { DataFileCopy copy(source, "00000010.pdf"); }), ErrorNumber::FileExists);
+    QCOMPARE(GetNewDocumentID(), QString("00000011"));
 }
 
 void DataFilesTest::writerLeavesAStrayFileAsItWas()

@@ -4,7 +4,7 @@
 #include "containers/frmCrDr.h"
 #include "containers/frmCrFol.h"
 #include "containers/frmCreate.h"
-#include "containers/TextBox.h"
+#include "core/TextBox.h"
 #include "core/frmAbout.h"
 #include "mainwindow/DataGrid.h"
 #include "mainwindow/frmMain.h"

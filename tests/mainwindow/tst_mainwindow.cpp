@@ -460,12 +460,12 @@ void MainWindowTest::rowChangeShowsSizeAndThumbnail()
 void MainWindowTest::impossibleFileSizesCountAsZero_data()
 {
     QTest::addColumn<QString>("stored");  // FileSize of Invoice March, as SQL
-    QTest::addColumn<QString>("label");
-    QTest::newRow("plain size") << "4096" << "4KB  /  4KB";
-    QTest::newRow("negative") << "-2048" << "KB  /  KB";
-    QTest::newRow("beyond any file") << "1e300" << "KB  /  KB";
-    QTest::newRow("not a number") << "'NaN'" << "KB  /  KB";
-    QTest::newRow("infinite") << "'-inf'" << "KB  /  KB";
+    QTest::addColumn<QString>("label");   // its size, then the folder's total with Invoice April's 8 KB
+    QTest::newRow("plain size") << "4096" << "4KB  /  12KB";
+    QTest::newRow("negative") << "-2048" << "KB  /  8KB";
+    QTest::newRow("beyond any file") << "1e300" << "KB  /  8KB";
+    QTest::newRow("not a number") << "'NaN'" << "KB  /  8KB";
+    QTest::newRow("infinite") << "'-inf'" << "KB  /  8KB";
 }
 
 void MainWindowTest::impossibleFileSizesCountAsZero()
@@ -477,8 +477,8 @@ void MainWindowTest::impossibleFileSizesCountAsZero()
     {
         Connection cn;
         cn.Open(env.DataFile("VOBIX.db"), kDatabasePassword);
-        // The folder's total is then the one document's size.
         cn.Execute("UPDATE Document SET FileSize=0");
+        cn.Execute("UPDATE Document SET FileSize=8192 WHERE DocumentID='00000003'");
         cn.Execute("UPDATE Document SET FileSize=" + stored + " WHERE DocumentID='00000001'");
     }
     frmMain main;

@@ -1,0 +1,160 @@
+// Times GetNewDocumentID on a filing of 100,000 documents whose data folder holds their
+// 100,000 files and one stray file past the highest number, against the bare
+// "select max(DocumentID)" statement that the call cannot go below.
+#include "DatabaseBuilder.h"
+#include "core/DataFiles.h"
+#include "core/Database.h"
+#include "core/Identifiers.h"
+#include "platform/AppFolder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+constexpr int kDocuments = 100000;
+constexpr int kBareRuns = 1000;
+constexpr int kCalls = 200;
+constexpr int kImported = 200;
+constexpr int kForeignFiles = 20;
+// The mean call, on an unchanged folder and within an import, must stay under this.
+constexpr double kTargetUs = 1000;
+
+QString Id(int number) { return QString::number(number).rightJustified(8, u'0'); }
+
+// Microseconds of one run of `action`.
+template <typename Action> double TimeUs(Action action)
+{
+    QElapsedTimer clock;
+    clock.start();
+    action();
+    return double(clock.nsecsElapsed()) / 1000.0;
+}
+
+void FillDatabase()
+{
+    gcnDB.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                 "INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize) "
+                                 "SELECT printf('%08d', i), '000001', 'Document ' || i, printf('%08d.tif', i), 1, 40000 "
+                                 "FROM n")
+                      .arg(kDocuments));
+}
+
+bool FillDataFolder()
+{
+    const std::string folder = QFile::encodeName(DataFolder()).toStdString();
+    // The documents' files, and a file left by an import that failed before its row was written.
+    for (int number = 1; number <= kDocuments + 1; ++number) {
+        const std::string name = folder + Id(number).toStdString() + (number <= kDocuments ? ".tif" : ".pdf");
+        const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (file < 0)
+            return false;
+        ::close(file);
+    }
+    // As a folder that last changed before the program started.
+    std::error_code error;
+    std::filesystem::last_write_time(folder, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1), error);
+    return !error;
+}
+
+double BareStatementUs()
+{
+    double total = 0;
+    for (int run = 0; run < kBareRuns; ++run)
+        total += TimeUs([] {
+            sqlite3_stmt *statement = nullptr;
+            if (sqlite3_prepare_v2(gcnDB.Handle(), "Select max(DocumentID) from Document", -1, &statement, nullptr) != SQLITE_OK)
+                gcnDB.ThrowLastError();
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+            }
+            sqlite3_finalize(statement);
+        });
+    return total / kBareRuns;
+}
+}
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    SetAppFolder(folder.path());
+    const QString database = DatabasePath();
+    QDir().mkpath(QFileInfo(database).absolutePath());
+    const QString error = BuildDatabaseFile(QStringLiteral(VOBIX_SCHEMA_PATH), database, QString::fromLatin1(kDatabasePassword));
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    gcnDB.Open(database, QString::fromLatin1(kDatabasePassword));
+    FillDatabase();
+    if (!FillDataFolder()) {
+        std::fprintf(stderr, "cannot fill the data folder\n");
+        return 1;
+    }
+    std::printf("filing: %d documents; data folder: their files and one stray past them\n", kDocuments);
+
+    const double bare = BareStatementUs();
+    const QString expected = Id(kDocuments + 2);
+    QString id;
+    const double first = TimeUs([&] { id = GetNewDocumentID(); });
+    double unchanged = 0;
+    for (int call = 0; call < kCalls; ++call)
+        unchanged += TimeUs([&] { id = GetNewDocumentID(); });
+    unchanged /= kCalls;
+    const bool skipped = id == expected;
+
+    // An import: each document takes the next number, its file is copied in and its row written.
+    const QString source = folder.filePath(QStringLiteral("source.pdf"));
+    QFile sourceFile(source);
+    if (!sourceFile.open(QIODevice::WriteOnly) || sourceFile.write("%PDF-1.4\n") < 0)
+        return 1;
+    sourceFile.close();
+    double imported = 0;
+    for (int document = 0; document < kImported; ++document) {
+        imported += TimeUs([&] { id = GetNewDocumentID(); });
+        DataFileCopy copy(source, id + QStringLiteral(".pdf"));
+        gcnDB.Execute(QStringLiteral("INSERT INTO Document (DocumentID, FolderID, Name, FileName) VALUES "
+                                     "('%1', '000001', 'Imported', '%1.pdf')")
+                          .arg(id));
+        copy.Keep();
+    }
+    imported /= kImported;
+    const bool numbered = skipped && id == Id(kDocuments + 1 + kImported);
+
+    // Another program adds a file before each call: the folder is read again.
+    double afterForeign = 0;
+    for (int file = 0; file < kForeignFiles; ++file) {
+        QFile foreign(DataFolder() + QStringLiteral("other%1.txt").arg(file));
+        if (!foreign.open(QIODevice::WriteOnly))
+            return 1;
+        foreign.close();
+        afterForeign += TimeUs([&] { id = GetNewDocumentID(); });
+    }
+    afterForeign /= kForeignFiles;
+
+    std::printf("bare select max(DocumentID): %.1f us (mean of %d)\n", bare, kBareRuns);
+    std::printf("first call, reading the folder: %.1f ms\n", first / 1000);
+    std::printf("unchanged folder: %.1f us a call (mean of %d), %.1f times the bare statement\n", unchanged, kCalls,
+                unchanged / bare);
+    std::printf("import: %.1f us a call (mean of %d documents), %.1f times the bare statement\n", imported, kImported,
+                imported / bare);
+    std::printf("after another program's file: %.1f ms a call (mean of %d)\n", afterForeign / 1000, kForeignFiles);
+    std::printf("target: under %.0f us a call on an unchanged folder and within an import\n", kTargetUs);
+    if (!numbered) {
+        std::fprintf(stderr, "wrong numbers: the stray file was not skipped or a number was lost\n");
+        return 1;
+    }
+    return unchanged < kTargetUs && imported < kTargetUs ? 0 : 1;
+}

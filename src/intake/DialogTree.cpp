@@ -1,0 +1,164 @@
+#include "DialogTree.h"
+
+#include "core/Database.h"
+#include "core/TreeNodes.h"
+#include "core/UnlockGate.h"
+#include "mainwindow/frmMain.h"
+#include "platform/DbError.h"
+#include "platform/MsgBox.h"
+#include "platform/TreeControl.h"
+#include "platform/Twips.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+// One level of the hierarchy. Each statement gives, in this order, the node's key, its
+// parent's key (empty for a cabinet), the name and the lock column.
+struct DialogTree::Level {
+    const char *sql;
+    int picture;
+    const QColor &colour;
+    const char *failure;
+};
+
+namespace {
+// The holding area and the recycle bin take nothing filed through a dialog. Left out, their
+// drawers, folders and documents find no parent node and stay out with them, as do the
+// items of every deleted container.
+const char *const kCabinetsSql = "SELECT ifnull(CabinetID,'')||'C', '', Name, CabinetLocked FROM cabinet "
+                                 "Where Del=0 and CabinetID not in ('000001','000002') order by name";
+const char *const kDrawersSql = "SELECT ifnull(DrawerID,'')||'D', ifnull(CabinetID,'')||'C', Name, DrawerLocked "
+                                "FROM drawer Where Del=0 order by name";
+const char *const kFoldersSql = "SELECT ifnull(FolderID,'')||'F', ifnull(DrawerID,'')||'D', Name, FolderLocked "
+                                "FROM folder Where Del=0 order by name";
+const char *const kDocumentsSql = "SELECT ifnull(DocumentID,'')||'O', ifnull(FolderID,'')||'F', Name, DocumentLocked "
+                                  "FROM document Where Del=0 order by name";
+
+QIcon OpenedPicture(const QString &key) { return MainForm()->UnlockedPicture(key); }
+}
+
+DialogTree::DialogTree(TreeControl *tree, QObject *parent) : QObject(parent), tree_(tree)
+{
+    connect(tree, &QTreeWidget::itemClicked, this, &DialogTree::NodeClick);
+    GateTreeExpanders(*tree, OpenedPicture);
+    tree->installEventFilter(this);
+    tree->viewport()->installEventFilter(this);
+    tree->viewport()->setMouseTracking(true);
+}
+
+void DialogTree::FillTreeviewCabinet()
+{
+    FillLevel({kCabinetsSql, 1, KindColour::Cabinet, "Failed to get the cabinets."});
+}
+
+void DialogTree::FillTreeviewDrawer()
+{
+    FillLevel({kDrawersSql, 2, KindColour::Drawer, "Failed to get the drawers list under a cabinet."});
+}
+
+void DialogTree::FillTreeviewFolder()
+{
+    FillLevel({kFoldersSql, 3, KindColour::Folder, "Failed to get the folders list under a drawer."});
+}
+
+void DialogTree::FillTreeviewDocs()
+{
+    FillLevel({kDocumentsSql, 4, KindColour::Document, "Failed to get the documents list under a folder."});
+}
+
+void DialogTree::Fill()
+{
+    const TreeControl::BulkFill bulk(*tree_);
+    FillTreeviewCabinet();
+    FillTreeviewDrawer();
+    FillTreeviewFolder();
+    FillTreeviewDocs();
+}
+
+void DialogTree::FillLevel(const Level &level)
+{
+    const frmMain *main = MainForm();
+    const TreePictures &pictures = main->Pictures;
+    const TreeControl *mainTree = main->ptrvwVobix[0];
+    try {
+        Recordset rst;
+        rst.Open(QString::fromLatin1(level.sql), gcnDB, Recordset::CursorType::ForwardOnly);
+        for (; !rst.Eof(); rst.MoveNext()) {
+            const QString key = rst.Field(0).toString();
+            const bool locked = rst.Field(3).toLongLong() != 0;  // Null counts as not locked
+            const QIcon &picture = locked ? pictures.TreeLock(level.picture) : pictures.Tree(level.picture);
+            QTreeWidgetItem *node =
+                tree_->AddNode(rst.Field(1).toString(), key, rst.Field(2).toString(), picture, level.colour, locked);
+            if (!node || !locked)
+                continue;
+            // The user opened the item in the main window since the program started.
+            const QTreeWidgetItem *opened = mainTree->Find(key);
+            if (opened && !TreeControl::HasLockMark(opened))
+                UnlockInTree(node, OpenedPicture);
+        }
+    } catch (const DbError &error) {
+        ReportError(error.number, QString::fromLatin1(level.failure));
+    }
+}
+
+bool DialogTree::PassGate(QTreeWidgetItem *node)
+{
+    const bool locked = TreeControl::HasLockMark(node);
+    if (!PassUnlockGate(node, OpenedPicture))
+        return false;
+    // Opened with the password: what it holds comes into view.
+    if (locked && !TreeControl::HasLockMark(node))
+        node->setExpanded(true);
+    return true;
+}
+
+void DialogTree::NodeClick(QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    try {
+        if (!PassGate(node)) {
+            // Refused, the node is not chosen: the selection goes back to where the press found it.
+            if (tree_->SelectedNode() == node && !tree_->SelectNode(selectedBeforePress_))
+                tree_->clearSelection();
+            return;
+        }
+        tree_->SelectNode(TreeControl::KeyOf(node));
+    } catch (const DbError &error) {
+        if (onClickError)
+            onClickError(error.number, error.description);
+    }
+}
+
+void DialogTree::KeyUp(int keyCode)
+{
+    if (keyCode == Qt::Key_Up || keyCode == Qt::Key_Down) {
+        // The tree has moved its selection already.
+        QTreeWidgetItem *node = tree_->SelectedNode();
+        if (node && !PassGate(node))
+            return;
+    }
+    tree_->setFocus();
+}
+
+void DialogTree::MouseMove(Qt::KeyboardModifiers shift, double xTwips, double yTwips)
+{
+    hover_.Track(tree_, shift, xTwips, yTwips);
+}
+
+bool DialogTree::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == tree_ && event->type() == QEvent::KeyRelease) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // A held key sends a release with every repeat; only letting go of it counts.
+        if (!key->isAutoRepeat())
+            KeyUp(key->key());
+    } else if (watched == tree_->viewport() && event->type() == QEvent::MouseMove) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPointF at = mouse->position() * kTwipsPerPixel;
+        MouseMove(mouse->modifiers(), at.x(), at.y());
+    } else if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        selectedBeforePress_ = tree_->SelectedKey();
+    }
+    return QObject::eventFilter(watched, event);
+}

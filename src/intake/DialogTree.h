@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/HotNode.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QTreeWidgetItem;
+class TreeControl;
+
+// The tree picker of the dialogs: the live cabinets (not the two system cabinets), drawers,
+// folders and documents from the database in name order, the main window's unlocks carried
+// over, the password gate on clicks, Up/Down and expanders, and the hover highlight. An
+// unlock stays in this tree: the main window's tree and the database never change. It
+// takes its pictures from the main window, which must be loaded.
+class DialogTree : public QObject {
+    Q_OBJECT
+public:
+    // Wires the tree's click, key-release, mouse-move and expander events to the rules below.
+    explicit DialogTree(TreeControl *tree, QObject *parent = nullptr);
+
+    TreeControl *Tree() const { return tree_; }
+
+    // The four fills, in this order, on the empty tree. Each reports its own failure and
+    // keeps the nodes it added.
+    void FillTreeviewCabinet();
+    void FillTreeviewDrawer();
+    void FillTreeviewFolder();
+    void FillTreeviewDocs();
+    // All four.
+    void Fill();
+
+    // The rules, public so tests and dialogs call them as the events would.
+    // A click: the password gate, then the node is selected; a node it unlocked expands.
+    void NodeClick(QTreeWidgetItem *node);
+    // A key let go: Up and Down put the node they moved to through the gate; then the tree
+    // takes the focus, unless the password was refused.
+    void KeyUp(int keyCode);
+    // The pointer moved over the tree, at a position in twips.
+    void MouseMove(Qt::KeyboardModifiers shift, double xTwips, double yTwips);
+
+    // The dialog's one hover highlight, for its other trees to share.
+    HotNode &Hover() { return hover_; }
+
+    // The save-document dialog reports a failure while a click is handled; other dialogs ignore it.
+    std::function<void(int number, const QString &description)> onClickError;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Level;
+    void FillLevel(const Level &level);
+    bool PassGate(QTreeWidgetItem *node);
+
+    TreeControl *tree_;
+    HotNode hover_;
+    // The tree selects a node at the press, before the click's gate asks.
+    QString selectedBeforePress_;
+};

@@ -12,6 +12,7 @@
 #include "core/ReportedError.h"
 #include "core/Text.h"
 #include "core/TreeNodes.h"
+#include "core/UnlockGate.h"
 #include "frmSelScan.h"
 #include "intake/frmInternetSave.h"
 #include "mainwindow/frmMain.h"
@@ -47,6 +48,7 @@ const QString kSecondWorkFile = QStringLiteral("zmulti2.tif");
 const QString kScanFailed = QStringLiteral("Failed to scan the document.");
 // As a list reports a position it does not hold.
 constexpr int kNoFileType = 380;
+constexpr int kLongestDescription = 64000;
 constexpr int kManyPages = 10000;
 constexpr int kFrameLeft = 120;
 constexpr int kFrameWidth = 3840;
@@ -112,6 +114,8 @@ frmScanDocs::frmScanDocs(QWidget *parent) : SkinnedDialog(parent)
     for (int i = 0; i < 6; ++i) {
         txtScanDocs[i] = new QLineEdit(this);
         txtScanDocs[i]->setObjectName(QStringLiteral("txtScanDocs%1").arg(i));
+        // The dialog's boxes set the limits; a line edit would cut a long description at 32,767.
+        txtScanDocs[i]->setMaxLength(kLongestDescription);
         txtScanDocs[i]->hide();
     }
     dtpScanDocs[0] = new QDateEdit(this);
@@ -320,7 +324,10 @@ void frmScanDocs::SaveButton()
     bUserCancel = true;
     saveDialog.exec();
     if (!bUserCancel) {
-        if (chkScanDocs[0]->isChecked())
+        if (ScanFileExtension(cboScanDocs[3]->currentIndex(), PreviewIsWorkFile()).isEmpty())
+            // No file type gives no name to file under: nothing is written.
+            ReportError(kNoFileType, kScanFailed);
+        else if (chkScanDocs[0]->isChecked())
             SaveImageToOnHold();
         else
             SaveImageAsDocument();
@@ -520,11 +527,8 @@ DocumentProperties frmScanDocs::ScannedProperties() const
 void frmScanDocs::SaveImageAsDocument()
 {
     const QString extension = ScanFileExtension(cboScanDocs[3]->currentIndex(), PreviewIsWorkFile());
-    if (extension.isEmpty() || !imgView->HasImage()) {
-        // No file type gives no name to file under: nothing is written.
-        ReportError(kNoFileType, kScanFailed);
+    if (extension.isEmpty() || !imgView->HasImage())
         return;
-    }
     QString documentId;
     try {
         documentId = FileScannedDocument(PreviewPages(), extension, imgView->SaveSettings, NodeKey::Id(msKey),
@@ -555,6 +559,11 @@ void frmScanDocs::ShowDocumentNode(const QString &documentId)
                                           KindColour::Document, false);
     if (!node)
         return;
+    // The folder was picked behind the save dialog's own password gate, so the locks on its
+    // way are open for this session in the main window too; the listing asks no second time.
+    for (QTreeWidgetItem *way = node->parent(); way; way = way->parent())
+        if (TreeControl::HasLockMark(way))
+            UnlockInTree(way, [main](const QString &wayKey) { return main->UnlockedPicture(wayKey); });
     LetPendingMessagesRun();
     main->TreeViewClick(0, node);
     if (!locked)

@@ -1,5 +1,7 @@
 #include "Scanner.h"
 
+#include "ImageFiles.h"
+
 #include <QCoreApplication>
 
 #include <sane/sane.h>
@@ -285,11 +287,8 @@ bool Scanner::AcquirePage()
     QImage page = FrameImage(parameters, data);
     if (pixelType_ == Palette)
         page = page.convertToFormat(QImage::Format_Indexed8);
-    if (resolution_ > 0) {
-        const int dotsPerMetre = int(std::lround(resolution_ / 0.0254));
-        page.setDotsPerMeterX(dotsPerMetre);
-        page.setDotsPerMeterY(dotsPerMetre);
-    }
+    // The resolution goes with the page into every file written from it.
+    SetImageResolution(page, resolution_);
     emit ImageAcquired(1, 0, page);
     return true;
 }

@@ -8,6 +8,9 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/TextBox.h"
+#include "core/UnlockGate.h"
+#include "core/frmSecurity.h"
+#include "intake/DialogTree.h"
 #include "intake/frmInternetSave.h"
 #include "mainwindow/GridDataControl.h"
 #include "mainwindow/frmMain.h"
@@ -19,6 +22,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSlider>
@@ -122,6 +127,7 @@ private slots:
     void saveBeforeAScanDoesNothing();
     void savingTheScan_data();
     void savingTheScan();
+    void aFolderOpenedInTheSaveDialogIsListed();
     void cancelledSaveFilesNothing();
     void failedSaveFilesNothing_data();
     void failedSaveFilesNothing();
@@ -258,6 +264,8 @@ void ScanningTest::writtenPages()
     if (format == "tiff")
         QCOMPARE(int(StoredCompression(ws.env.DataFile(fileName))), stored);
     QCOMPARE(KindOf(content.pages.at(0)), kind);
+    // The scan's resolution is stored with it (a bitmap stores dots per metre, a whole number).
+    QCOMPARE(ImageResolution(content.pages.at(0)), 50);
 }
 
 void ScanningTest::heldFileFailures_data()
@@ -417,23 +425,45 @@ void ScanningTest::saveBeforeAScanDoesNothing()
 }
 
 namespace {
-// Answers the save-document dialog as a user would: a name, a long description, the lock.
+QString LongDescription(int length) { return QString("Meter reading and the bill for it. ").repeated(2000).left(length); }
+
+// Answers the save-document dialog as a user would: every property, the lock, and perhaps
+// another folder, opened as the password would open it where it is locked. A password
+// prompt is counted and cancelled.
 struct SaveAnswer {
     QString preselected;
     int shown = 0;
+    int descriptionLength = 120;
+    QString folderKey;
+    int prompts = 0;
 };
 
 std::unique_ptr<ModalWatch> AnswerSaveDialog(SaveAnswer &answer, bool save, bool locked = false,
                                              const QString &name = "R&D notes")
 {
     return WhenEachModalShown([&answer, save, locked, name](QWidget *modal) {
+        if (auto *prompt = qobject_cast<frmSecurity *>(modal)) {
+            ++answer.prompts;
+            prompt->cmdSecurity_Click(1);
+            return;
+        }
         auto *dialog = qobject_cast<frmInternetSave *>(modal);
         if (!dialog)
             return;
         ++answer.shown;
         answer.preselected = dialog->ptrvwImport[0]->SelectedKey();
+        if (!answer.folderKey.isEmpty()) {
+            QTreeWidgetItem *folder = dialog->ptrvwImport[0]->Find(answer.folderKey);
+            UnlockInTree(folder, [](const QString &) { return QIcon(); });
+            dialog->Tree->NodeClick(folder);
+        }
         dialog->txtImport[0]->setText(name);
-        dialog->txtImport[1]->setText(QString("Meter reading and the bill for it. ").repeated(4).left(120));
+        dialog->txtImport[1]->setText(LongDescription(answer.descriptionLength));
+        dialog->txtImport[2]->setText("first field");
+        dialog->txtImport[3]->setText("1,234.50");
+        dialog->txtImport[4]->setText("E-0612");
+        dialog->txtImport[5]->setText("second field");
+        dialog->dtpImport[0]->setDate(QDate(2024, 3, 5));
         dialog->chkImport[1]->setChecked(locked);
         dialog->cmdImport_Click(save ? 0 : 1);
     });
@@ -448,11 +478,13 @@ void ScanningTest::savingTheScan_data()
     QTest::addColumn<bool>("locked");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<int>("pages");
-    QTest::newRow("one page as TIFF") << int(SinglePage) << 2 << false << false << ".tif" << 1;
+    QTest::addColumn<int>("descriptionLength");
+    QTest::newRow("one page as TIFF") << int(SinglePage) << 2 << false << false << ".tif" << 1 << 120;
     QTest::newRow("the feeder's pages in one TIFF, whatever the file type")
-        << int(MultiPage) << 0 << false << false << ".tif" << 10;
-    QTest::newRow("locked JPEG") << int(SinglePage) << 1 << false << true << ".jpg" << 1;
-    QTest::newRow("Remind Me Later") << int(SinglePage) << 2 << true << false << ".tif" << 1;
+        << int(MultiPage) << 0 << false << false << ".tif" << 10 << 120;
+    QTest::newRow("locked JPEG") << int(SinglePage) << 1 << false << true << ".jpg" << 1 << 120;
+    QTest::newRow("Remind Me Later") << int(SinglePage) << 2 << true << false << ".tif" << 1 << 120;
+    QTest::newRow("the longest description") << int(SinglePage) << 2 << false << false << ".tif" << 1 << 64000;
 }
 
 void ScanningTest::savingTheScan()
@@ -463,6 +495,7 @@ void ScanningTest::savingTheScan()
     QFETCH(bool, locked);
     QFETCH(QString, extension);
     QFETCH(int, pages);
+    QFETCH(int, descriptionLength);
     Workstation ws;
     ws.w->msKey = ws.SelectedKey();
     QCOMPARE(ws.w->msKey, QString("000002F"));
@@ -471,6 +504,7 @@ void ScanningTest::savingTheScan()
     ws.w->chkScanDocs[0]->setChecked(remindMeLater);
     const int lastSeqNum = ws.LastSeqNum();
     SaveAnswer answer;
+    answer.descriptionLength = descriptionLength;
     const auto watch = AnswerSaveDialog(answer, true, locked);
     ws.w->cmdScan_Click(0);
     QCOMPARE(answer.shown, 1);
@@ -486,13 +520,15 @@ void ScanningTest::savingTheScan()
     }
     const QString id = "00000006";
     const QString fileName = id + extension;
-    QCOMPARE(FirstValue("SELECT FolderID || '|' || Name || '|' || length(Description) || '|' || Desc50 || '|' || "
-                        "FileName || '|' || FileType || '|' || FileSize || '|' || DocumentLocked || '|' || Del "
-                        "FROM Document WHERE DocumentID='" + id + "'"),
-             QString("000002|R&D notes|120|%1|%2|1|%3|%4|0")
-                 .arg(QString("Meter reading and the bill for it. ").repeated(2).left(50), fileName)
+    QCOMPARE(FirstValue("SELECT FolderID || '|' || Name || '|' || Desc50 || '|' || FileName || '|' || FileType || "
+                        "'|' || FileSize || '|' || DocumentLocked || '|' || Del || '|' || DocDate || '|' || DocAmt || "
+                        "'|' || DocRef || '|' || Field1 || '|' || Field2 FROM Document WHERE DocumentID='" + id + "'"),
+             QString("000002|R&D notes|%1|%2|1|%3|%4|0|2024-03-05|1234.5|E-0612|first field|second field")
+                 .arg(LongDescription(50), fileName)
                  .arg(QFileInfo(ws.env.DataFile(fileName)).size())
                  .arg(int(locked)));
+    QCOMPARE(FirstValue("SELECT Description FROM Document WHERE DocumentID='" + id + "'"),
+             LongDescription(descriptionLength));
     QCOMPARE(PagesIn(ws.env.DataFile(fileName)), pages);
     QCOMPARE(ws.env.notices, QStringList{"Successfully saved the image."});
     QTreeWidgetItem *node = ws.main.ptrvwVobix[0]->Find(id + "O");
@@ -512,6 +548,28 @@ void ScanningTest::savingTheScan()
     const auto again = AnswerSaveDialog(answer, true, false, "Second copy");
     ws.w->cmdScan_Click(0);
     QCOMPARE(FirstValue("SELECT DocumentID FROM Document WHERE Name='Second copy'"), QString("00000007"));
+}
+
+void ScanningTest::aFolderOpenedInTheSaveDialogIsListed()
+{
+    Workstation ws;
+    gbUnlockAll = false;
+    ws.w->msKey = ws.SelectedKey();
+    ws.Set(SinglePage, false);
+    ws.Scan();
+    SaveAnswer answer;
+    answer.folderKey = "000003F";  // locked, opened in the dialog with the password
+    {
+        const auto watch = AnswerSaveDialog(answer, true);
+        ws.w->cmdScan_Click(0);
+    }
+    QCOMPARE(answer.shown, 1);
+    QCOMPARE(answer.prompts, 0);
+    const QString id = FirstValue("SELECT DocumentID FROM Document WHERE Name='R&D notes' AND FolderID='000003'");
+    QVERIFY(!id.isEmpty());
+    QCOMPARE(ws.SelectedKey(), id + "O");
+    QCOMPARE(ws.main.adatDocs->RecordCount(), 1);
+    QVERIFY(!TreeControl::HasLockMark(ws.main.ptrvwVobix[0]->Find("000003F")));
 }
 
 void ScanningTest::cancelledSaveFilesNothing()
@@ -548,6 +606,8 @@ void ScanningTest::failedSaveFilesNothing_data()
     QTest::addColumn<QString>("box");
     QTest::newRow("the disk is full") << "disk" << "Error: 75 Failed to scan the document.";
     QTest::newRow("the row is refused") << "insert" << "Failed to insert the scanned document into the system.";
+    QTest::newRow("no file type") << "file type" << "Error: 380 Failed to scan the document.";
+    QTest::newRow("no file type, Remind Me Later") << "file type, held" << "Error: 380 Failed to scan the document.";
 }
 
 void ScanningTest::failedSaveFilesNothing()
@@ -560,8 +620,12 @@ void ScanningTest::failedSaveFilesNothing()
     ws.Scan();
     if (failure == "insert")
         gcnDB.Execute("CREATE TRIGGER refuse BEFORE INSERT ON Document BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    if (failure.startsWith("file type"))
+        ws.w->cboScanDocs[3]->setCurrentIndex(-1);
+    ws.w->chkScanDocs[0]->setChecked(failure.endsWith("held"));
     const QStringList files = QDir(ws.env.DataFile("")).entryList(QDir::Files);
     const QString documents = FirstValue("SELECT count(*) FROM Document");
+    const int lastSeqNum = ws.LastSeqNum();
     SaveAnswer answer;
     {
         const auto watch = AnswerSaveDialog(answer, true);
@@ -576,6 +640,7 @@ void ScanningTest::failedSaveFilesNothing()
              qPrintable(ws.env.boxes[0].text));
     QCOMPARE(QDir(ws.env.DataFile("")).entryList(QDir::Files), files);
     QCOMPARE(FirstValue("SELECT count(*) FROM Document"), documents);
+    QCOMPARE(ws.HeldSince(lastSeqNum).size(), 0);
     QVERIFY(ws.env.notices.isEmpty());
     QCOMPARE(ws.SelectedKey(), QString("000002F"));
 }

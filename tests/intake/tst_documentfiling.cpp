@@ -172,36 +172,47 @@ void DocumentFilingTest::twoSavesTakeConsecutiveNumbers()
 
 void DocumentFilingTest::failuresLeaveNothing_data()
 {
+    QTest::addColumn<bool>("webPage");
     QTest::addColumn<QString>("failure");
-    QTest::newRow("the row is refused") << "insert";
-    QTest::newRow("the disk is full") << "disk";
-    QTest::newRow("no number is left") << "number";
+    for (const bool webPage : {false, true}) {
+        const QString filer = webPage ? "web page: " : "scan: ";
+        QTest::addRow("%s", qPrintable(filer + "the row is refused")) << webPage << "insert";
+        QTest::addRow("%s", qPrintable(filer + "the disk is full")) << webPage << "disk";
+        QTest::addRow("%s", qPrintable(filer + "no number is left")) << webPage << "number";
+    }
 }
 
 void DocumentFilingTest::failuresLeaveNothing()
 {
+    QFETCH(bool, webPage);
     QFETCH(QString, failure);
     TestEnvironment env;
+    // A stray file under the next number stays as it was, whatever happens.
+    env.WriteDataFile("00000001.htm", "stray");
     if (failure == "insert")
         gcnDB.Execute("CREATE TRIGGER refuse BEFORE INSERT ON Document BEGIN SELECT RAISE(ABORT, 'refused'); END");
     if (failure == "number")
         gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name) VALUES ('99999999', '000001', 'Last')");
     const int documents = DocumentCount();
     const QStringList files = DataFiles(env);
+    QString filed;
     bool thrown = false;
+    TestWriter writer;
     try {
         std::unique_ptr<FileSizeLimit> full;
         if (failure == "disk")
-            full = std::make_unique<FileSizeLimit>(64);
-        FileScannedDocument({Page(400, 400)}, ".tif", {}, "000012", Properties());
+            full = std::make_unique<FileSizeLimit>(webPage ? 8 : 64);
+        filed = webPage ? FileWebPage(writer, false, "000012", Properties())
+                        : FileScannedDocument({Page(400, 400)}, ".tif", {}, "000012", Properties());
     } catch (const DbError &) {
         thrown = true;
     } catch (const ReportedError &) {
         thrown = true;
     }
-    QVERIFY(thrown);
+    QVERIFY(thrown || (webPage && filed.isEmpty()));
     QCOMPARE(DocumentCount(), documents);
     QCOMPARE(DataFiles(env), files);
+    QCOMPARE(FileBytes(env.DataFile("00000001.htm")), QByteArray("stray"));
     QVERIFY(!gcnDB.InTransaction());
 }
 

@@ -253,8 +253,12 @@ void SaveDocumentTest::webMode()
     s.dialog->bFromScanDocs = false;
     s.dialog->bSaveAsLink = asLink;
     s.dialog->Writer = &writer;
-    s.Fill("000002F", "Rates 2026", "3.5", locked);
-    s.dialog->txtImport[1]->setText("Electricity rates");
+    s.Fill("000002F", "Rates 2026", "1,003.5", locked);
+    s.dialog->txtImport[1]->setText("Electricity rates for the whole of the year 2026, by tariff");
+    s.dialog->txtImport[2]->setText("f1");
+    s.dialog->txtImport[4]->setText("W-7");
+    s.dialog->txtImport[5]->setText("f2");
+    s.dialog->dtpImport[0]->setDate(QDate(2026, 2, 1));
     s.dialog->show();
     s.dialog->cmdImport_Click(0);
     QVERIFY(s.env.boxes.isEmpty());
@@ -263,8 +267,12 @@ void SaveDocumentTest::webMode()
     const QString id = "00000006";
     const QString fileName = id + (asLink ? ".url" : ".htm");
     QCOMPARE(FirstValue("SELECT FileName || '|' || FileType || '|' || FileSize || '|' || DocumentLocked || '|' || "
-                        "Description || '|' || DocAmt FROM Document WHERE DocumentID='" + id + "'"),
-             QString("%1|4|%2|%3|Electricity rates|3.5")
+                        "Description || '|' || Desc50 || '|' || DocAmt || '|' || DocDate || '|' || DocRef || '|' || "
+                        "Field1 || '|' || Field2 || '|' || FolderID || '|' || Name FROM Document WHERE DocumentID='" +
+                        id + "'"),
+             QString("%1|4|%2|%3|Electricity rates for the whole of the year 2026, by tariff|"
+                     "Electricity rates for the whole of the year 2026,|1003.5|2026-02-01|W-7|f1|f2|000002|"
+                     "Rates 2026")
                  .arg(fileName)
                  .arg(QFileInfo(s.env.DataFile(fileName)).size())
                  .arg(int(locked)));

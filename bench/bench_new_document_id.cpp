@@ -1,7 +1,7 @@
 // Times GetNewDocumentID on a filing of 100,000 documents whose data folder holds their
 // 100,000 files and one stray file past the highest number, against the bare
 // "select max(DocumentID)" statement that the call cannot go below.
-#include "DatabaseBuilder.h"
+#include "BenchSupport.h"
 #include "core/DataFiles.h"
 #include "core/Database.h"
 #include "core/Identifiers.h"
@@ -89,15 +89,11 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir folder;
-    SetAppFolder(folder.path());
-    const QString database = DatabasePath();
-    QDir().mkpath(QFileInfo(database).absolutePath());
-    const QString error = BuildDatabaseFile(QStringLiteral(VOBIX_SCHEMA_PATH), database, QString::fromLatin1(kDatabasePassword));
+    const QString error = OpenEmptyDatabase(folder.path());
     if (!error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    gcnDB.Open(database, QString::fromLatin1(kDatabasePassword));
     FillDatabase();
     if (!FillDataFolder()) {
         std::fprintf(stderr, "cannot fill the data folder\n");

@@ -75,6 +75,12 @@ void DialogTree::Fill()
     FillTreeviewDocs();
 }
 
+QStringList DialogTree::Statements()
+{
+    return {QString::fromLatin1(kCabinetsSql), QString::fromLatin1(kDrawersSql), QString::fromLatin1(kFoldersSql),
+            QString::fromLatin1(kDocumentsSql)};
+}
+
 void DialogTree::FillLevel(const Level &level)
 {
     const frmMain *main = MainForm();

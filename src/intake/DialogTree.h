@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -31,6 +32,8 @@ public:
     void FillTreeviewDocs();
     // All four.
     void Fill();
+    // The statements the four fills run, in their order, for timing them bare against the fills.
+    static QStringList Statements();
 
     // The rules, public so tests and dialogs call them as the events would.
     // A click: the password gate, then the node is selected; a node it unlocked expands.

@@ -1,0 +1,154 @@
+#include "BenchSupport.h"
+
+#include "DatabaseBuilder.h"
+#include "core/Database.h"
+#include "mainwindow/BrowseTree.h"
+#include "platform/AppFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <sqlcipher/sqlite3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+constexpr int kCabinets = 20;
+constexpr int kDrawersPerCabinet = 10;
+constexpr int kFoldersPerDrawer = 10;
+constexpr int kDocumentsPerFolder = 50;
+
+QString Id(int number, int width) { return QString::number(number).rightJustified(width, u'0'); }
+
+// Takes one value out of the current row as the fills do: its type, then its number or text.
+void ReadColumn(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        sqlite3_column_int64(statement, column);
+        break;
+    case SQLITE_FLOAT:
+        sqlite3_column_double(statement, column);
+        break;
+    default:
+        sqlite3_column_text(statement, column);
+        sqlite3_column_bytes(statement, column);
+    }
+}
+}
+
+QString OpenEmptyDatabase(const QString &appFolder)
+{
+    SetAppFolder(appFolder);
+    const QString database = DatabasePath();
+    QDir().mkpath(QFileInfo(database).absolutePath());
+    const QString error =
+        BuildDatabaseFile(QStringLiteral(VOBIX_SCHEMA_PATH), database, QString::fromLatin1(kDatabasePassword));
+    if (error.isEmpty())
+        gcnDB.Open(database, QString::fromLatin1(kDatabasePassword));
+    return error;
+}
+
+void FillLargeFiling()
+{
+    gcnDB.BeginTrans();
+    int drawer = 1, folder = 1, document = 0;
+    for (int c = 0; c < kCabinets; ++c) {
+        const QString cabinetId = Id(c + 3, 6);
+        gcnDB.Execute(QStringLiteral("INSERT INTO Cabinet (CabinetID, Name) VALUES ('%1', 'Cabinet %1')").arg(cabinetId));
+        for (int d = 0; d < kDrawersPerCabinet; ++d) {
+            const QString drawerId = Id(++drawer, 6);
+            gcnDB.Execute(QStringLiteral("INSERT INTO Drawer (CabinetID, DrawerID, Name) VALUES ('%1', '%2', 'Drawer %2')")
+                              .arg(cabinetId, drawerId));
+            for (int f = 0; f < kFoldersPerDrawer; ++f) {
+                const QString folderId = Id(++folder, 6);
+                gcnDB.Execute(QStringLiteral("INSERT INTO Folder (DrawerID, FolderID, Name) VALUES ('%1', '%2', 'Folder %2')")
+                                  .arg(drawerId, folderId));
+                for (int n = 0; n < kDocumentsPerFolder; ++n) {
+                    const QString documentId = Id(++document, 8);
+                    gcnDB.Execute(QStringLiteral("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, "
+                                                 "FileSize) VALUES ('%1', '%2', 'Document %1', '%1.tif', 1, 40000)")
+                                      .arg(documentId, folderId));
+                }
+            }
+        }
+    }
+    gcnDB.CommitTrans();
+    std::printf("filing: %d cabinets, %d drawers, %d folders, %d documents\n", kCabinets, drawer - 1, folder - 1, document);
+}
+
+qint64 BareStatementsMs(const QString &database, const QStringList &statements)
+{
+    QElapsedTimer clock;
+    clock.start();
+    Connection connection;
+    connection.Open(database, QString::fromLatin1(kDatabasePassword));
+    ClearVectorState();  // as the fills do before their statements
+    for (const QString &sql : statements) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(connection.Handle(), sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+            connection.ThrowLastError();
+        const int columns = sqlite3_column_count(statement);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int column = 0; column < columns; ++column)
+                ReadColumn(statement, column);
+        }
+        sqlite3_finalize(statement);
+    }
+    return clock.elapsed();
+}
+
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+qint64 Median(std::vector<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::vector<std::vector<qint64>> MeasureInFreshProcesses(const QString &appFolder, int runs, int figures)
+{
+    std::vector<std::vector<qint64>> results;
+    for (int run = 0; run < runs; ++run) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), appFolder});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "a measuring run failed: %s\n", child.readAllStandardError().constData());
+            return {};
+        }
+        const QStringList printed = QString::fromLocal8Bit(child.readAllStandardOutput()).simplified().split(u' ');
+        if (printed.size() != figures) {
+            std::fprintf(stderr, "a measuring run printed no figures\n");
+            return {};
+        }
+        std::vector<qint64> values;
+        for (const QString &figure : printed)
+            values.push_back(figure.toLongLong());
+        results.push_back(std::move(values));
+    }
+    return results;
+}
+
+std::vector<std::vector<qint64>> MeasureOnLargeFiling(const QString &appFolder, int runs, int figures)
+{
+    const QString error = OpenEmptyDatabase(appFolder);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return {};
+    }
+    FillLargeFiling();
+    gcnDB.Close();
+    return MeasureInFreshProcesses(appFolder, runs, figures);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// What the benchmarks share: an empty keyed database in a fresh application folder, the
+// large filing most of them measure on, and the figures they print.
+
+// Builds the shipped empty database under `appFolder` and opens gcnDB on it; an error
+// text when it could not.
+QString OpenEmptyDatabase(const QString &appFolder);
+
+// Fills the open database with 20 cabinets, 200 drawers, 2,000 folders and 100,000
+// documents, and prints a line saying so.
+void FillLargeFiling();
+
+// Milliseconds to open the keyed file and step `statements` to their last row, taking out
+// every column as the fills do: what a fill cannot go below.
+qint64 BareStatementsMs(const QString &database, const QStringList &statements);
+
+long PeakKilobytes();
+qint64 Median(std::vector<qint64> values);
+
+// Runs this program again with "--measure <appFolder>" `runs` times, each a fresh process
+// as the program starts, and returns the figures each printed on its one line; empty
+// when a run failed or printed other than `figures` numbers.
+std::vector<std::vector<qint64>> MeasureInFreshProcesses(const QString &appFolder, int runs, int figures);
+
+// The large filing built in `appFolder`, then measured as MeasureInFreshProcesses does;
+// empty, with the reason printed, when either failed.
+std::vector<std::vector<qint64>> MeasureOnLargeFiling(const QString &appFolder, int runs, int figures);

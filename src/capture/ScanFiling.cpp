@@ -5,6 +5,7 @@
 #include "core/Documents.h"
 #include "core/Identifiers.h"
 #include "core/NewDataFile.h"
+#include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/Transaction.h"
 
@@ -80,4 +81,25 @@ QString FileScannedDocument(const std::vector<QImage> &pages, const QString &ext
     transaction.Commit();
     file->Keep();
     return documentId;
+}
+
+void AppendPageToScan(const FiledScan &scan, const QImage &page, const ImageSaveSettings &settings)
+{
+    const QString path = DataFolder() + scan.fileName;
+    // A file gone since its first page is not made anew for the rest.
+    if (!QFileInfo::exists(path))
+        throw ScanWriteError(ErrorNumber::FileNotFound, QStringLiteral("The scan's file is gone."));
+    if (const int error = AppendTiffPage(path, page, settings))
+        throw ScanWriteError(error, QStringLiteral("The scanned page could not be added."));
+}
+
+void RecordFinalFileSize(const FiledScan &scan)
+{
+    const QString size = SqlValue(QFileInfo(DataFolder() + scan.fileName).size(), SqlKind::Number);
+    if (scan.documentId.isEmpty())
+        gcnDB.Execute(QStringLiteral("Update OnHold Set FileSize=") + size +
+                      QStringLiteral(" where SeqNum=") + QString::number(scan.seqNum));
+    else
+        gcnDB.Execute(QStringLiteral("Update Document Set FileSize=") + size +
+                      QStringLiteral(" where DocumentID=") + SqlValue(scan.documentId, SqlKind::Text));
 }

@@ -50,3 +50,16 @@ HeldImage FileHeldImage(const std::vector<QImage> &pages, const QString &extensi
 // reported).
 QString FileScannedDocument(const std::vector<QImage> &pages, const QString &extension, const ImageSaveSettings &settings,
                             const QString &folderId, const DocumentProperties &properties);
+
+// The item that the first page of a multi-page scan became: a document or a held item.
+struct FiledScan {
+    QString documentId;  // empty for a held item
+    int seqNum = 0;      // 0 for a document
+    QString fileName;
+};
+
+// Adds a later page of the scan at the end of its file. Throws ScanWriteError.
+void AppendPageToScan(const FiledScan &scan, const QImage &page, const ImageSaveSettings &settings);
+
+// Gives the item's row the length its file has now, once its last page is in. Throws DbError.
+void RecordFinalFileSize(const FiledScan &scan);

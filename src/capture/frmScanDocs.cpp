@@ -1,6 +1,7 @@
 #include "frmScanDocs.h"
 
 #include "ScanFiling.h"
+#include "ScanNodes.h"
 #include "ScanSettings.h"
 #include "core/Artwork.h"
 #include "core/DataFiles.h"
@@ -9,9 +10,7 @@
 #include "core/Documents.h"
 #include "core/Globals.h"
 #include "core/NodeKeys.h"
-#include "core/ReportedError.h"
 #include "core/Text.h"
-#include "core/TreeNodes.h"
 #include "core/UnlockGate.h"
 #include "frmSelScan.h"
 #include "intake/frmInternetSave.h"
@@ -343,23 +342,15 @@ void frmScanDocs::ScanButton()
         cmdScan_Click(0);
     if (!CheckMultiPageFileType())
         return;
-    try {
-        if (imgScan1->SourceCount() == 0) {
-            MsgBox(QStringLiteral("Cannot scan since a twain compliant scanner was not found."), MsgIcon::Information);
-            return;
-        }
-    } catch (const ScannerError &error) {
-        ReportError(error.number, kScanFailed);
-        return;
-    }
-    ScanDocuments();
+    if (ScannerFound(*imgScan1))
+        ScanDocuments();
 }
 
 void frmScanDocs::ScanDocuments()
 {
     const WaitCursor hourglass;
     mbScanDocs = false;
-    if (!ChooseScannerIfNone())
+    if (!ChooseScannerIfNone(this, mbScanDocs))
         return;
     try {
         imgScan1->SelectSource(gsDeviceName);
@@ -373,20 +364,6 @@ void frmScanDocs::ScanDocuments()
         return;
     }
     FinishScan();
-}
-
-bool frmScanDocs::ChooseScannerIfNone()
-{
-    if (!gsDeviceName.trimmed().isEmpty())
-        return true;
-    frmSelScan selectScanner(this);
-    selectScanner.mbFromDocScreen = true;
-    selectScanner.mbScanDocs = &mbScanDocs;
-    selectScanner.exec();
-    if (!mbScanDocs)
-        return false;
-    mbScanDocs = false;
-    return !gsDeviceName.trimmed().isEmpty();
 }
 
 void frmScanDocs::HandOverSettings()
@@ -512,16 +489,7 @@ std::vector<QImage> frmScanDocs::PreviewPages()
 
 DocumentProperties frmScanDocs::ScannedProperties() const
 {
-    DocumentProperties properties;
-    properties.name = txtScanDocs[0]->text();
-    properties.description = txtScanDocs[1]->text();
-    properties.created = dtpScanDocs[0]->date();
-    properties.amount = txtScanDocs[3]->text();
-    properties.ref = txtScanDocs[4]->text();
-    properties.field1 = txtScanDocs[2]->text();
-    properties.field2 = txtScanDocs[5]->text();
-    properties.locked = chkScanDocs[1]->isChecked();
-    return properties;
+    return PropertiesOf(txtScanDocs, dtpScanDocs[0]->date(), chkScanDocs[1]->isChecked());
 }
 
 void frmScanDocs::SaveImageAsDocument()
@@ -529,50 +497,23 @@ void frmScanDocs::SaveImageAsDocument()
     const QString extension = ScanFileExtension(cboScanDocs[3]->currentIndex(), PreviewIsWorkFile());
     if (extension.isEmpty() || !imgView->HasImage())
         return;
-    QString documentId;
-    try {
-        documentId = FileScannedDocument(PreviewPages(), extension, imgView->SaveSettings, NodeKey::Id(msKey),
-                                         ScannedProperties());
-    } catch (const ReportedError &) {
+    const std::optional<QString> documentId = FileScannedDocumentReported(
+        PreviewPages(), extension, imgView->SaveSettings, NodeKey::Id(msKey), ScannedProperties());
+    if (!documentId)
         return;
-    } catch (const ScanWriteError &error) {
-        ReportError(error.number, kScanFailed);
-        return;
-    } catch (const DbError &error) {
-        ReportError(error.number, QStringLiteral("Failed to insert the scanned document into the system."));
-        return;
-    }
     // Filed: from here on a failure costs the document neither its row nor its file.
-    ShowDocumentNode(documentId);
-    ShowMessage(QStringLiteral("Successfully saved the image."));
-}
-
-void frmScanDocs::ShowDocumentNode(const QString &documentId)
-{
     frmMain *main = MainForm();
-    if (!main)
-        return;
-    TreeControl *tree = main->ptrvwVobix[0];
-    const bool locked = chkScanDocs[1]->isChecked();
-    const QString key = documentId + u'O';
-    QTreeWidgetItem *node = tree->AddNode(msKey, key, TrimSpaces(txtScanDocs[0]->text()), main->Pictures.Tree(4),
-                                          KindColour::Document, false);
-    if (!node)
-        return;
     // The folder was picked behind the save dialog's own password gate, so the locks on its
     // way are open for this session in the main window too; the listing asks no second time.
-    for (QTreeWidgetItem *way = node->parent(); way; way = way->parent())
-        if (TreeControl::HasLockMark(way))
-            UnlockInTree(way, [main](const QString &wayKey) { return main->UnlockedPicture(wayKey); });
-    LetPendingMessagesRun();
-    main->TreeViewClick(0, node);
-    if (!locked)
-        return;
-    node->setIcon(0, main->Pictures.TreeLock(4));
-    TreeControl::SetLockMark(node, true);
-    TreeControl::SetLockFlag(node, true);
-    TreeControl::SetNodeData(node, 1);
-    main->GetDocsForDoc(NodeKey::kNoItem, main->tdbgrdVobix, main->lblVobix[8], main->lblVobix[9]);
+    ShowScannedDocumentNode(msKey, *documentId, txtScanDocs[0]->text(), chkScanDocs[1]->isChecked(),
+                            [main](QTreeWidgetItem *node) {
+                                for (QTreeWidgetItem *way = node->parent(); way; way = way->parent())
+                                    if (TreeControl::HasLockMark(way))
+                                        UnlockInTree(way, [main](const QString &wayKey) {
+                                            return main->UnlockedPicture(wayKey);
+                                        });
+                            });
+    ShowMessage(QStringLiteral("Successfully saved the image."));
 }
 
 void frmScanDocs::SaveImageToOnHold()
@@ -582,36 +523,9 @@ void frmScanDocs::SaveImageToOnHold()
     // leaves the list so); nothing is written.
     if (extension.isEmpty() || !imgView->HasImage())
         return;
-    HeldImage held;
-    try {
-        held = FileHeldImage(PreviewPages(), extension, imgView->SaveSettings);
-    } catch (const ReportedError &) {
+    const std::optional<HeldImage> held = FileHeldImageReported(PreviewPages(), extension, imgView->SaveSettings);
+    if (!held)
         return;
-    } catch (const DbError &error) {
-        ReportError(error.number, kScanFailed);
-        return;
-    }
-    ShowHeldNode(held.seqNum);
+    ShowHeldScanNode(held->seqNum);
     ShowMessage(QStringLiteral("Successfully saved the image into the holding folder."));
-}
-
-void frmScanDocs::ShowHeldNode(int seqNum)
-{
-    frmMain *main = MainForm();
-    if (!main)
-        return;
-    TreeControl *tree = main->ptrvwVobix[0];
-    const QTreeWidgetItem *holdingCabinet = tree->Find(QStringLiteral("000001C"));
-    const QTreeWidgetItem *holdingDrawer = holdingCabinet ? holdingCabinet->child(0) : nullptr;
-    const QTreeWidgetItem *holdingFolder = holdingDrawer ? holdingDrawer->child(0) : nullptr;
-    if (!holdingFolder)
-        return;
-    const QString key = QString::number(seqNum) + QStringLiteral("OH");
-    QTreeWidgetItem *node = tree->AddNode(TreeControl::KeyOf(holdingFolder), key,
-                                          QStringLiteral("Unknown%1").arg(seqNum), main->Pictures.held);
-    if (!node)
-        return;
-    TreeControl::SetTextColor(node, KindColour::Document);
-    tree->SelectNode(key);
-    main->TreeViewClick(0, node);
 }

@@ -94,7 +94,6 @@ private:
 
     void ScanButton();
     void ScanDocuments();
-    bool ChooseScannerIfNone();
     void HandOverSettings();
     void FinishScan();
     // The preview's width in screen pixels, with its fraction.
@@ -106,9 +105,7 @@ private:
     void SaveButton();
     DocumentProperties ScannedProperties() const;
     void SaveImageAsDocument();
-    void ShowDocumentNode(const QString &documentId);
     void SaveImageToOnHold();
-    void ShowHeldNode(int seqNum);
 
     bool mbLoadingSettings = false;
     // The previewed image was offered for saving or went to the holding area.

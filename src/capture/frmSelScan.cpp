@@ -95,3 +95,29 @@ void frmSelScan::done(int result)
         *mbScanDocs = result == QDialog::Accepted;
     SkinnedDialog::done(result);
 }
+
+bool ChooseScannerIfNone(QWidget *opener, bool &mbScanDocs)
+{
+    if (!gsDeviceName.trimmed().isEmpty())
+        return true;
+    frmSelScan selectScanner(opener);
+    selectScanner.mbFromDocScreen = true;
+    selectScanner.mbScanDocs = &mbScanDocs;
+    selectScanner.exec();
+    if (!mbScanDocs)
+        return false;
+    mbScanDocs = false;
+    return !gsDeviceName.trimmed().isEmpty();
+}
+
+bool ScannerFound(Scanner &scanner)
+{
+    try {
+        if (scanner.SourceCount() > 0)
+            return true;
+        MsgBox(QStringLiteral("Cannot scan since a twain compliant scanner was not found."), MsgIcon::Information);
+    } catch (const ScannerError &error) {
+        ReportError(error.number, QStringLiteral("Failed to scan the document."));
+    }
+    return false;
+}

@@ -40,3 +40,10 @@ private:
     void FillDeviceList();
     void StoreChosenDevice();
 };
+
+// When no scanner is stored yet, a scan dialog lets the user choose one first; true when
+// one is stored afterwards. `mbScanDocs` is the opener's flag the choice reports to.
+bool ChooseScannerIfNone(QWidget *opener, bool &mbScanDocs);
+
+// Whether SANE knows any scanner; false, after saying so, when it knows none or cannot tell.
+bool ScannerFound(Scanner &scanner);

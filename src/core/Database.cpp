@@ -81,23 +81,6 @@ bool IsNumberType(const QVariant &value)
     }
 }
 
-// A typed amount such as " 1,234.50 ", "-12", "5.", "-.5" or "1e3"; thousands separators
-// must group by three.
-std::optional<double> ParseNumber(const QString &text)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^[+-]?(\d{1,3}(,\d{3})+|\d+)?(\.\d*)?([eE][+-]?\d+)?$)"));
-    const QString trimmed = text.trimmed();
-    const bool hasDigit = std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit(); });
-    if (!hasDigit || !pattern.match(trimmed).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double number = QString(trimmed).remove(u',').toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return std::nullopt;
-    return number;
-}
-
 QString PlainNumber(double number)
 {
     if (number == std::floor(number) && std::fabs(number) < 1e15)
@@ -119,6 +102,21 @@ std::optional<QDate> DateOf(const QVariant &value)
 }
 }
 
+std::optional<double> ParseAmount(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^[+-]?(\d{1,3}(,\d{3})+|\d+)?(\.\d*)?([eE][+-]?\d+)?$)"));
+    const QString trimmed = text.trimmed();
+    const bool hasDigit = std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit(); });
+    if (!hasDigit || !pattern.match(trimmed).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double number = QString(trimmed).remove(u',').toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
 QString SqlValue(const QVariant &value, SqlKind kind)
 {
     static const QString null = QStringLiteral("Null");
@@ -135,7 +133,7 @@ QString SqlValue(const QVariant &value, SqlKind kind)
         if (IsNumberType(value))
             return std::isfinite(value.toDouble()) ? PlainNumber(value.toDouble()) : null;
         if (value.typeId() == QMetaType::QString) {
-            if (const auto number = ParseNumber(value.toString()))
+            if (const auto number = ParseAmount(value.toString()))
                 return PlainNumber(*number);
         }
         return null;

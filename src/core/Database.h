@@ -6,6 +6,8 @@
 
 #include <QVariant>
 
+#include <optional>
+
 // The program's one database connection; every read and write goes through it.
 inline Connection gcnDB;
 
@@ -22,6 +24,11 @@ void ConnectDatabase(Connection &connection, const QString &path = DatabasePath(
 // Opens gcnDB on the data folder's database. On failure it shows
 // "Error: n Failed to connect to the database." and ends the program.
 bool OpenDatabase();
+
+// The one test of a typed number, the amounts users type included: " 1,234.50 ", "-12",
+// "5.", "-.5" or "1e3"; thousands separators must group by three. nullopt when the text
+// is no finite number.
+std::optional<double> ParseAmount(const QString &text);
 
 enum class SqlKind { Text = 0, Number = 1, Date = 2 };
 

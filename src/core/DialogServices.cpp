@@ -75,3 +75,12 @@ void CenterForm(QWidget *form)
 }
 
 void LetPendingMessagesRun() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+void CentreOnMainWindow(QWidget *window)
+{
+    const QWidget *main = MainWindowWidget();
+    if (!main)
+        return;
+    const QRect area = main->geometry();
+    window->move(area.left() + (area.width() - window->width()) / 2, area.top() + (area.height() - window->height()) / 2);
+}

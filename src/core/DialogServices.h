@@ -33,6 +33,10 @@ public:
 // Centres a dialog over the main window, in the band below its toolbar.
 void CenterForm(QWidget *form);
 
+// Centres a window on the main window's whole rectangle (its place included, no toolbar
+// offset).
+void CentreOnMainWindow(QWidget *window);
+
 // Lets pending window messages run: windows repaint, but no user input can start a
 // command in the middle of a running one.
 void LetPendingMessagesRun();

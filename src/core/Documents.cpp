@@ -1,7 +1,12 @@
 #include "Documents.h"
 
 #include "Database.h"
+#include "Lookups.h"
 #include "Text.h"
+
+#include <QLocale>
+
+#include <cmath>
 
 namespace {
 QString Text(const QString &value) { return SqlValue(value, SqlKind::Text); }
@@ -25,4 +30,43 @@ void InsertDocumentRow(const QString &documentId, const QString &folderId, const
                   Text(properties.ref) + u',' + SqlValue(properties.amount, SqlKind::Number) + u',' +
                   Text(properties.field1) + u',' + Text(properties.field2) + u',' + Text(fileName) + u',' +
                   QString::number(fileKind) + u',' + QString::number(fileSize) + QStringLiteral(",0)"));
+}
+
+QString FormatAmount(double amount)
+{
+    static const QLocale notation(QLocale::English, QLocale::UnitedStates);
+    return notation.toString(amount, 'f', 2);
+}
+
+AmountCheck CheckAmount(const QString &text)
+{
+    if (TrimSpaces(text).isEmpty())
+        return {};
+    const std::optional<double> amount = ParseAmount(text);
+    if (!amount)
+        return {AmountVerdict::NotANumber, {}};
+    // A currency amount keeps four decimals; one that rounds to above a billion is too big.
+    const double currency = std::nearbyint(*amount * 10000) / 10000;
+    if (currency > 1e9)
+        return {AmountVerdict::TooBig, {}};
+    return {AmountVerdict::Valid, FormatAmount(currency)};
+}
+
+std::optional<PropertyRefusal> CheckDocumentProperties(const DocumentProperties &properties, bool heldScan,
+                                                       const std::function<bool()> &ensurePassword)
+{
+    if (!heldScan) {
+        if (TrimSpaces(properties.name).isEmpty())
+            return PropertyRefusal{QStringLiteral("Please fill in the document name."), PropertyFocus::Name};
+        if (CheckAmount(properties.amount).verdict == AmountVerdict::NotANumber)
+            return PropertyRefusal{QStringLiteral("Invalid data in Amount field. Please try again."),
+                                   PropertyFocus::Amount};
+    }
+    if (properties.locked && !ensurePassword())
+        return PropertyRefusal{QStringLiteral("Cannot lock the document since the password is not set.")};
+    if (!IsValidName(properties.name))
+        return PropertyRefusal{
+            QStringLiteral("Document name cannot contain any of these characters ~ \\ / : * ? \" < > |"),
+            PropertyFocus::Name};
+    return std::nullopt;
 }

@@ -75,6 +75,12 @@ void TextBox::focusInEvent(QFocusEvent *event)
     emit GotFocus();
 }
 
+void TextBox::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    emit LostFocus();
+}
+
 void TextBox::insertFromMimeData(const QMimeData *source)
 {
     if (multiLine_ || !source->hasText()) {

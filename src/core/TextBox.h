@@ -17,10 +17,12 @@ public:
 signals:
     void Changed();
     void GotFocus();
+    void LostFocus();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:

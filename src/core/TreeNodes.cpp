@@ -47,3 +47,13 @@ bool LoadImageFile(const QString &fileName, ImageControl *image, bool fullPath)
     image->SetZoomMode(ImageControl::BestFit);
     return image->SetFileName(fullPath ? fileName : DataFolder() + fileName);
 }
+
+void MarkNodeLocked(QTreeWidgetItem *node, bool locked, const QIcon &picture)
+{
+    node->setIcon(0, picture);
+    if (locked)
+        node->setExpanded(false);
+    TreeControl::SetLockMark(node, locked);
+    TreeControl::SetLockFlag(node, locked);
+    TreeControl::SetNodeData(node, locked ? 1 : 0);
+}

@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QString>
 
+class QTreeWidgetItem;
+
 class TreeControl;
 class ImageControl;
 
@@ -24,6 +26,11 @@ void AddTreeNode(const QString &name, const QString &id, const QString &parentId
 // empty for a cabinet.
 void AddKeyedTreeNode(const QString &name, const QString &key, const QString &parentKey, const QColor &colour,
                       const QIcon &picture, TreeControl *tree, bool locked);
+
+// Gives an item's existing node the lock state: locked, the picture of its kind with the
+// red padlock, collapsed, the lock mark and the node value 1; unlocked, the plain picture
+// and the value 0.
+void MarkNodeLocked(QTreeWidgetItem *node, bool locked, const QIcon &picture);
 
 // Shows a stored file whole in a thumbnail. `fullPath` false means a file of the data
 // folder. False, with no message, when the file is missing or no image.

@@ -186,16 +186,12 @@ bool frmInternetSave::ValidateDocumentProperties()
     if (TreeControl::HasLockMark(node))
         return Refuse(QStringLiteral("Cannot import since the selected folder is locked."));
     const QString name = txtImport[0]->text();
-    if (TrimSpaces(name).isEmpty())
-        return Refuse(QStringLiteral("Please fill in the document name."), txtImport[0]);
-    const QString amount = TrimSpaces(txtImport[3]->text());
-    if (!amount.isEmpty() && SqlValue(amount, SqlKind::Number) == u"Null")
-        return Refuse(QStringLiteral("Invalid data in Amount field. Please try again."), txtImport[3]);
-    if (chkImport[1]->isChecked() && !EnsureProgramPassword())
-        return Refuse(QStringLiteral("Cannot lock the document since the password is not set."));
-    if (!IsValidName(name))
-        return Refuse(QStringLiteral("Document name cannot contain any of these characters ~ \\ / : * ? \" < > |"),
-                      txtImport[0]);
+    if (const auto refusal = CheckDocumentProperties(Properties(), false, EnsureProgramPassword)) {
+        QWidget *focus = refusal->focus == PropertyFocus::Name     ? txtImport[0]
+                         : refusal->focus == PropertyFocus::Amount ? txtImport[3]
+                                                                   : nullptr;
+        return Refuse(refusal->message, focus);
+    }
     if (DocumentNameTaken(TrimSpaces(name), NodeKey::Id(key)))
         return Refuse(QStringLiteral("Cannot duplicate a document. Please try again."));
     return true;
@@ -203,16 +199,7 @@ bool frmInternetSave::ValidateDocumentProperties()
 
 DocumentProperties frmInternetSave::Properties() const
 {
-    DocumentProperties properties;
-    properties.name = txtImport[0]->text();
-    properties.description = txtImport[1]->text();
-    properties.created = dtpImport[0]->date();
-    properties.amount = txtImport[3]->text();
-    properties.ref = txtImport[4]->text();
-    properties.field1 = txtImport[2]->text();
-    properties.field2 = txtImport[5]->text();
-    properties.locked = chkImport[1]->isChecked();
-    return properties;
+    return PropertiesOf(txtImport, dtpImport[0]->date(), chkImport[1]->isChecked());
 }
 
 void frmInternetSave::AnswerScanDocs()
@@ -276,10 +263,7 @@ void frmInternetSave::ShowWebNode(TreeControl *tree, const QString &folderKey, c
     if (!node)
         return;
     if (locked) {
-        node->setExpanded(false);
-        TreeControl::SetLockMark(node, true);
-        TreeControl::SetLockFlag(node, true);
-        TreeControl::SetNodeData(node, 1);
+        MarkNodeLocked(node, true, main->Pictures.TreeLock(4));
         return;
     }
     TreeControl::SetTextColor(node, KindColour::Document);

@@ -151,6 +151,7 @@ public slots:
     void mnuPUCreateDrawer_Click();
     void mnuPUCreateFolder_Click();
     void mnuPUProp_Click();
+    void mnuPUScan_Click();
     void mnuPUDel_Click();
     void mnuPUView_Click();
 

@@ -4,6 +4,7 @@
 #include "containers/frmCrDr.h"
 #include "containers/frmCrFol.h"
 #include "containers/frmCreate.h"
+#include "capture/frmScan.h"
 #include "core/Database.h"
 #include "core/HoldingArea.h"
 #include "core/OpenStoredFile.h"
@@ -29,6 +30,7 @@ void frmMain::ConnectContextMenu()
     connect(mnuPUCreateDrawer, &QAction::triggered, this, &frmMain::mnuPUCreateDrawer_Click);
     connect(mnuPUCreateFolder, &QAction::triggered, this, &frmMain::mnuPUCreateFolder_Click);
     connect(mnuPUProp, &QAction::triggered, this, &frmMain::mnuPUProp_Click);
+    connect(mnuPUScan, &QAction::triggered, this, &frmMain::mnuPUScan_Click);
     connect(mnuPUDel, &QAction::triggered, this, &frmMain::mnuPUDel_Click);
     connect(mnuPUView, &QAction::triggered, this, &frmMain::mnuPUView_Click);
 }
@@ -59,13 +61,21 @@ void frmMain::mnuPUProp_Click()
 {
     const QString key = ptrvwVobix[0]->SelectedKey();
     const QString suffix = NodeKey::Suffix(key);
-    // A document's properties belong to the document dialog of the capture subsystem.
     if (suffix == u"C")
         ContainerDialog::OpenProperties<frmCreate>(key);
     else if (suffix == u"D")
         ContainerDialog::OpenProperties<frmCrDr>(key);
     else if (suffix == u"F")
         ContainerDialog::OpenProperties<frmCrFol>(key);
+    else if (suffix == u"O")
+        frmScan::OpenProperties(key);
+}
+
+void frmMain::mnuPUScan_Click()
+{
+    const QString key = ptrvwVobix[0]->SelectedKey();
+    if (NodeKey::Suffix(key) == u"F")
+        frmScan::OpenToScan(key);
 }
 
 void frmMain::mnuPUDel_Click()

@@ -21,15 +21,6 @@ const QColor kPressed(233, 233, 233);
 const char *const kToolTips[7] = {"Line", "Freehand", "Rectangle", "Filled rectangle", "Ellipse", "Text", "Pointer"};
 }
 
-void CentreOnMainWindow(QWidget *window)
-{
-    const QWidget *main = MainWindowWidget();
-    if (!main)
-        return;
-    const QRect area = main->geometry();
-    window->move(area.left() + (area.width() - window->width()) / 2, area.top() + (area.height() - window->height()) / 2);
-}
-
 frmDraw::frmDraw(frmDocView *viewer) : QDialog(viewer), viewer_(viewer)
 {
     setObjectName(QStringLiteral("frmDraw"));

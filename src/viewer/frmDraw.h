@@ -9,9 +9,6 @@ class QAction;
 class QMenu;
 class QToolButton;
 
-// Centres a small window on the main window's whole rectangle (its place included).
-void CentreOnMainWindow(QWidget *window);
-
 // The annotation palette: seven tool buttons; a right click offers the colour, the font
 // (text tool) and the thickness and back style, which every tool shares.
 class frmDraw : public QDialog {

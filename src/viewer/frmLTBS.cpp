@@ -1,6 +1,7 @@
 #include "frmLTBS.h"
 
 #include "core/DialogControls.h"
+#include "core/DialogServices.h"
 #include "frmDraw.h"
 #include "platform/Colours.h"
 #include "platform/PictureButton.h"

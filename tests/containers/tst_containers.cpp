@@ -1,3 +1,4 @@
+#include "support/DatabaseRows.h"
 #include "support/TestEnvironment.h"
 
 #include "containers/ContainerRecords.h"
@@ -54,17 +55,6 @@ struct SampleWindow {
     QTreeWidgetItem *Node(const QString &key) const { return Tree()->Find(key); }
     int GridRows() const { return main.adatDocs->RecordCount(); }
 };
-
-QVariantList Row(const QString &sql)
-{
-    Recordset rst;
-    rst.Open(sql, gcnDB);
-    QVariantList values;
-    if (!rst.Eof())
-        for (int i = 0; i < rst.FieldCount(); ++i)
-            values << rst.Field(i);
-    return values;
-}
 
 int Count(const QString &sql) { return Row(sql).value(0).toInt(); }
 

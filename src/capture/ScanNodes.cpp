@@ -1,0 +1,82 @@
+#include "ScanNodes.h"
+
+#include "core/DialogServices.h"
+#include "core/ReportedError.h"
+#include "platform/MsgBox.h"
+#include "core/NodeKeys.h"
+#include "core/Text.h"
+#include "core/TreeNodes.h"
+#include "mainwindow/frmMain.h"
+#include "platform/TreeControl.h"
+
+namespace {
+const QString kScanFailed = QStringLiteral("Failed to scan the document.");
+}
+
+std::optional<QString> FileScannedDocumentReported(const std::vector<QImage> &pages, const QString &extension,
+                                                   const ImageSaveSettings &settings, const QString &folderId,
+                                                   const DocumentProperties &properties)
+{
+    try {
+        return FileScannedDocument(pages, extension, settings, folderId, properties);
+    } catch (const ReportedError &) {
+    } catch (const ScanWriteError &error) {
+        ReportError(error.number, kScanFailed);
+    } catch (const DbError &error) {
+        ReportError(error.number, QStringLiteral("Failed to insert the scanned document into the system."));
+    }
+    return std::nullopt;
+}
+
+std::optional<HeldImage> FileHeldImageReported(const std::vector<QImage> &pages, const QString &extension,
+                                               const ImageSaveSettings &settings)
+{
+    try {
+        return FileHeldImage(pages, extension, settings);
+    } catch (const ReportedError &) {
+    } catch (const DbError &error) {
+        ReportError(error.number, kScanFailed);
+    }
+    return std::nullopt;
+}
+
+void ShowHeldScanNode(int seqNum)
+{
+    frmMain *main = MainForm();
+    if (!main)
+        return;
+    TreeControl *tree = main->ptrvwVobix[0];
+    const QTreeWidgetItem *holdingCabinet = tree->Find(QStringLiteral("000001C"));
+    const QTreeWidgetItem *holdingDrawer = holdingCabinet ? holdingCabinet->child(0) : nullptr;
+    const QTreeWidgetItem *holdingFolder = holdingDrawer ? holdingDrawer->child(0) : nullptr;
+    if (!holdingFolder)
+        return;
+    const QString key = QString::number(seqNum) + QStringLiteral("OH");
+    QTreeWidgetItem *node = tree->AddNode(TreeControl::KeyOf(holdingFolder), key,
+                                          QStringLiteral("Unknown%1").arg(seqNum), main->Pictures.held);
+    if (!node)
+        return;
+    TreeControl::SetTextColor(node, KindColour::Document);
+    tree->SelectNode(key);
+    main->TreeViewClick(0, node);
+}
+
+void ShowScannedDocumentNode(const QString &folderKey, const QString &documentId, const QString &name, bool locked,
+                             const std::function<void(QTreeWidgetItem *)> &beforeListing)
+{
+    frmMain *main = MainForm();
+    if (!main)
+        return;
+    QTreeWidgetItem *node = main->ptrvwVobix[0]->AddNode(folderKey, documentId + u'O', TrimSpaces(name),
+                                                         main->Pictures.Tree(4), KindColour::Document, false);
+    if (!node)
+        return;
+    if (beforeListing)
+        beforeListing(node);
+    LetPendingMessagesRun();
+    main->TreeViewClick(0, node);
+    if (!locked)
+        return;
+    MarkNodeLocked(node, true, main->Pictures.TreeLock(4));
+    main->GetDocsForDoc(NodeKey::kNoItem, main->tdbgrdVobix, main->lblVobix[8], main->lblVobix[9]);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ScanFiling.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QTreeWidgetItem;
+
+// Filing scanned pages from a scan window: each failure reported with its box, nothing
+// left behind (ScanFiling.h); the documents' "Failed to insert the scanned document into
+// the system." for a refused row, "Failed to scan the document." for everything else.
+// nullopt after a failure, reported already.
+std::optional<QString> FileScannedDocumentReported(const std::vector<QImage> &pages, const QString &extension,
+                                                   const ImageSaveSettings &settings, const QString &folderId,
+                                                   const DocumentProperties &properties);
+std::optional<HeldImage> FileHeldImageReported(const std::vector<QImage> &pages, const QString &extension,
+                                               const ImageSaveSettings &settings);
+
+// The main window's browse tree and grid after a scan was filed. Without a main window,
+// or without the parent's node in its tree, nothing happens.
+
+// Adds the held item's node under the holding folder, selects it and lists it.
+void ShowHeldScanNode(int seqNum);
+
+// Adds the new document's node under its folder's node and lists it; a locked document is
+// then marked locked and the grid emptied. `beforeListing` runs on the node first.
+void ShowScannedDocumentNode(const QString &folderKey, const QString &documentId, const QString &name, bool locked,
+                             const std::function<void(QTreeWidgetItem *)> &beforeListing = {});

@@ -80,12 +80,6 @@ struct Workstation {
     std::unique_ptr<frmScanDocs> w;
 };
 
-int PagesIn(const QString &path)
-{
-    const ImageFileContent content = ReadImageFile(path);
-    return content.ok() ? int(content.pages.size()) : 0;
-}
-
 // How a page keeps its pixels; the test scanner's page is black, so colour shows only in
 // the depth.
 QString KindOf(const QImage &page)

@@ -1,10 +1,13 @@
 #include "support/SaneTestBackend.h"
 #include "support/TestEnvironment.h"
 
+#include "capture/frmScan.h"
 #include "capture/frmScanDocs.h"
 #include "capture/frmSelScan.h"
+#include "core/Database.h"
 #include "core/Globals.h"
 
+#include <QCheckBox>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QtTest>
@@ -48,6 +51,23 @@ private slots:
         QCOMPARE(env.BoxTexts(), QStringList{"Cannot scan since a twain compliant scanner was not found."});
         QCOMPARE(env.boxes[0].icon, MsgIcon::Information);
         QCOMPARE(workstation.imgViewTag, QString("0"));
+    }
+
+    void documentDialogSaysThereIsNoScanner()
+    {
+        SaneTestBackend none("");
+        TestEnvironment env;
+        gsDeviceName = QStringLiteral("test:0");
+        const QString documents = FirstValue("select count(*) from Document");
+        frmScan dialog;
+        dialog.SetNewItemToScan();
+        dialog.show();
+        dialog.chkScan[0]->setChecked(true);
+        dialog.cmdScan_Click(0);
+        QCOMPARE(env.BoxTexts(), QStringList{"Cannot scan since a twain compliant scanner was not found."});
+        QCOMPARE(env.boxes[0].icon, MsgIcon::Information);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(FirstValue("select count(*) from Document"), documents);
     }
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ImageFiles.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -24,4 +26,11 @@ inline uint16_t StoredCompression(const QString &path, int page = 0)
     if (tif)
         TIFFClose(tif);
     return compression;
+}
+
+// How many pages an image file holds; 0 when it cannot be read.
+inline int PagesIn(const QString &path)
+{
+    const ImageFileContent content = ReadImageFile(path);
+    return content.ok() ? int(content.pages.size()) : 0;
 }

@@ -1,0 +1,336 @@
+// Scanning straight into a folder from the document dialog, with SANE's test scanners.
+#include "support/DatabaseRows.h"
+#include "support/ImageFixtures.h"
+#include "support/SaneTestBackend.h"
+#include "support/TestEnvironment.h"
+
+#include "capture/frmScan.h"
+#include "capture/frmSelScan.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/TextBox.h"
+#include "mainwindow/GridDataControl.h"
+#include "mainwindow/frmMain.h"
+#include "platform/PictureButton.h"
+#include "platform/TreeControl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+enum PageOption { SinglePage = 0, MultiPage = 1 };
+
+// The sample filing in a loaded main window, the test scanner with its ten-sheet feeder
+// chosen, and the dialog prepared on Home > Bills > Electricity.
+struct ScanInto {
+    ScanInto()
+    {
+        env.LoadSampleFiling();
+        main.MDIForm_Load();
+        gsDeviceName = QStringLiteral("test:1");
+        dialog = std::make_unique<frmScan>();
+        dialog->msKey = QStringLiteral("000002F");
+        dialog->SetNewItemToScan();
+        dialog->show();
+    }
+    void Set(PageOption option, bool remindMeLater, bool locked = false) const
+    {
+        dialog->optScan[option]->setChecked(true);
+        dialog->chkScan[0]->setChecked(remindMeLater);
+        dialog->chkScan[1]->setChecked(locked);
+        dialog->txtScan[0]->setText(QStringLiteral("Meter & Bill"));
+        dialog->txtScan[3]->setText(QStringLiteral("1,234.50"));
+    }
+    void Scan() const { dialog->cmdScan_Click(0); }
+
+    QStringList DataFiles() const { return QDir(env.DataFile("")).entryList(QDir::Files); }
+    int Count(const QString &table) const { return FirstValue("select count(*) from " + table).toInt(); }
+    QString SelectedKey() const { return main.ptrvwVobix[0]->SelectedKey(); }
+    QTreeWidgetItem *Node(const QString &key) const { return main.ptrvwVobix[0]->Find(key); }
+
+    TestEnvironment env{false};
+    frmMain main;
+    std::unique_ptr<frmScan> dialog;
+};
+
+// The rows the scan added: file name and FileSize, oldest first.
+QList<QPair<QString, qint64>> NewFiles(const QString &table, const QString &where)
+{
+    QList<QPair<QString, qint64>> files;
+    Recordset rst;
+    rst.Open("select FileName, FileSize from " + table + " where " + where + " order by FileName", gcnDB);
+    for (; !rst.Eof(); rst.MoveNext())
+        files.append({rst.Field(0).toString(), rst.Field(1).toLongLong()});
+    return files;
+}
+}
+
+class ScanDocumentTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void preselection_data();
+    void preselection();
+    void routes_data();
+    void routes();
+    void refusedInsertLeavesNoFile_data();
+    void refusedInsertLeavesNoFile();
+    void writtenRowKeepsItsFile();
+    void scannerChoiceCancelled();
+    void scanFromTheFoldersContextMenu();
+
+private:
+    std::unique_ptr<SaneTestBackend> backend_;
+};
+
+void ScanDocumentTest::initTestCase() { backend_ = std::make_unique<SaneTestBackend>("test\n"); }
+
+void ScanDocumentTest::preselection_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("pages");  // the stored page setting
+    QTest::addColumn<QStringList>("chosen");  // cabinet, drawer, folder; empty: none
+    QTest::addColumn<QStringList>("drawers");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("option");
+    const QStringList none{"", "", ""};
+    QTest::newRow("a folder") << "000002F" << 1 << QStringList{"Home", "Bills", "Electricity"}
+                              << QStringList{"Bills", "Medical"} << QStringList{"Electricity", "Water"}
+                              << "New Document" << "Single Page";
+    QTest::newRow("a drawer") << "000002D" << 2 << QStringList{"Home", "Bills", ""} << QStringList{"Bills", "Medical"}
+                              << QStringList{"Electricity", "Water"} << "New Document" << "Multi Page";
+    QTest::newRow("a cabinet") << "000003C" << 0 << QStringList{"Home", "", ""} << QStringList{"Bills", "Medical"}
+                               << QStringList{} << "New Document" << "none";
+    QTest::newRow("a document: its own folder")
+        << "00000003O" << 1 << QStringList{"Home", "Bills", "Electricity"} << QStringList{"Bills", "Medical"}
+        << QStringList{"Electricity", "Water"} << "New Document" << "Single Page";
+    QTest::newRow("the holding folder") << "000001F" << 1 << none << QStringList{} << QStringList{} << ""
+                                        << "Single Page";
+    QTest::newRow("the holding drawer") << "000001D" << 1 << none << QStringList{} << QStringList{} << ""
+                                        << "Single Page";
+    QTest::newRow("the holding area") << "000001C" << 2 << none << QStringList{} << QStringList{} << ""
+                                      << "Multi Page";
+    QTest::newRow("the recycle bin") << "000002C" << 1 << none << QStringList{} << QStringList{} << ""
+                                     << "Single Page";
+}
+
+void ScanDocumentTest::preselection()
+{
+    QFETCH(QString, key);
+    QFETCH(int, pages);
+    QFETCH(QStringList, chosen);
+    QFETCH(QStringList, drawers);
+    QFETCH(QStringList, folders);
+    QFETCH(QString, name);
+    QFETCH(QString, option);
+    TestEnvironment env{false};
+    env.LoadSampleFiling();
+    gcnDB.Open(DatabasePath(), kDatabasePassword);
+    gcnDB.Execute(QString("UPDATE ScannerSetting SET Pages=%1 WHERE IdxFld=2").arg(pages));
+    frmScan fresh;
+    fresh.msKey = key;
+    fresh.SetNewItemToScan();
+    QStringList shown;
+    for (int i = 0; i < 3; ++i)
+        shown << (fresh.cboScan[i]->currentIndex() < 0 ? QString() : fresh.cboScan[i]->currentText());
+    QCOMPARE(shown, chosen);
+    QStringList drawerEntries, folderEntries;
+    for (int i = 0; i < fresh.cboScan[1]->count(); ++i)
+        drawerEntries << fresh.cboScan[1]->itemText(i);
+    for (int i = 0; i < fresh.cboScan[2]->count(); ++i)
+        folderEntries << fresh.cboScan[2]->itemText(i);
+    QCOMPARE(drawerEntries, drawers);
+    QCOMPARE(folderEntries, folders);
+    QCOMPARE(fresh.txtScan[0]->text(), name);
+    QCOMPARE(fresh.miCrType, short(name.isEmpty() ? 0 : 4));
+    const QString shownOption = fresh.optScan[0]->isChecked()   ? "Single Page"
+                                : fresh.optScan[1]->isChecked() ? "Multi Page"
+                                                                : "none";
+    QCOMPARE(shownOption, option);
+    QCOMPARE(fresh.cmdScan[0]->text(), QString("Scan"));
+    QCOMPARE(fresh.Tag, QString("EDIT"));
+    QVERIFY(env.boxes.isEmpty());
+}
+
+void ScanDocumentTest::routes_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<bool>("remindMeLater");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<int>("documents");  // new rows and files
+    QTest::addColumn<int>("held");
+    QTest::addColumn<int>("pagesEach");
+    QTest::addColumn<QString>("selectedSuffix");
+    QTest::addColumn<int>("gridRows");
+    QTest::newRow("A: one page, one document") << int(SinglePage) << false << false << 1 << 0 << 1 << "O" << 1;
+    QTest::newRow("A, locked: not left listed") << int(SinglePage) << false << true << 1 << 0 << 1 << "O" << 0;
+    QTest::newRow("B: every page a held item") << int(SinglePage) << true << false << 0 << 10 << 1 << "OH" << 0;
+    QTest::newRow("C: all pages one document") << int(MultiPage) << false << false << 1 << 0 << 10 << "O" << 1;
+    QTest::newRow("D: all pages one held item") << int(MultiPage) << true << false << 0 << 1 << 10 << "OH" << 0;
+}
+
+void ScanDocumentTest::routes()
+{
+    QFETCH(int, option);
+    QFETCH(bool, remindMeLater);
+    QFETCH(bool, locked);
+    QFETCH(int, documents);
+    QFETCH(int, held);
+    QFETCH(int, pagesEach);
+    QFETCH(QString, selectedSuffix);
+    QFETCH(int, gridRows);
+    ScanInto s;
+    const QString lastDocument = FirstValue("select max(DocumentID) from Document");
+    const int lastSeqNum = FirstValue("select max(SeqNum) from OnHold").toInt();
+    QSignalSpy finished(s.dialog.get(), &QDialog::finished);
+    s.Set(PageOption(option), remindMeLater, locked);
+    s.Scan();
+
+    QCOMPARE(s.env.BoxTexts(), QStringList{});
+    QVERIFY(s.env.notices.isEmpty());
+    QCOMPARE(finished.size(), 1);
+    const auto newDocuments = NewFiles("Document", "DocumentID>'" + lastDocument + "'");
+    const auto newHeld = NewFiles("OnHold", "SeqNum>" + QString::number(lastSeqNum));
+    QCOMPARE(newDocuments.size(), documents);
+    QCOMPARE(newHeld.size(), held);
+    for (const auto &[fileName, fileSize] : newDocuments + newHeld) {
+        QCOMPARE(PagesIn(s.env.DataFile(fileName)), pagesEach);
+        QVERIFY(fileName.endsWith(".tif"));
+        // The row names the file as it ended, later pages included.
+        QCOMPARE(fileSize, QFileInfo(s.env.DataFile(fileName)).size());
+    }
+    QCOMPARE(s.SelectedKey().mid(s.SelectedKey().indexOf(QRegularExpression("[A-Z]"))), selectedSuffix);
+    QTreeWidgetItem *node = s.Node(s.SelectedKey());
+    QVERIFY(node);
+    if (documents) {
+        const QString id = newDocuments[0].first.chopped(4);
+        QCOMPARE(s.SelectedKey(), id + "O");
+        QCOMPARE(node->parent(), s.Node("000002F"));
+        QCOMPARE(node->text(0), QString("Meter & Bill"));
+        QCOMPARE(Row("select Name, DocAmt, DocumentLocked, FileType from Document where DocumentID='" + id + "'"),
+                 (QVariantList{"Meter & Bill", 1234.5, locked ? 1 : 0, 1}));
+        QCOMPARE(TreeControl::HasLockMark(node), locked);
+    } else {
+        QCOMPARE(node->parent(), s.Node("000001F"));
+        QCOMPARE(node->text(0), "Unknown" + QString::number(lastSeqNum + held));
+        QCOMPARE(node->icon(0).pixmap(16).toImage(), s.main.Pictures.held.pixmap(16).toImage());
+    }
+    QCOMPARE(s.main.adatDocs->RecordCount(), gridRows);
+    QVERIFY(!gcnDB.InTransaction());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void ScanDocumentTest::refusedInsertLeavesNoFile_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<bool>("remindMeLater");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<QString>("message");
+    const QString document = " Failed to insert the scanned document into the system.";
+    const QString held = " Failed to scan the document.";
+    QTest::newRow("A") << int(SinglePage) << false << 1 << document;
+    QTest::newRow("B: each page reported, no node") << int(SinglePage) << true << 10 << held;
+    QTest::newRow("C: nothing more after the first page") << int(MultiPage) << false << 1 << document;
+    QTest::newRow("D: nothing more after the first page") << int(MultiPage) << true << 1 << held;
+}
+
+void ScanDocumentTest::refusedInsertLeavesNoFile()
+{
+    QFETCH(int, option);
+    QFETCH(bool, remindMeLater);
+    QFETCH(int, boxes);
+    QFETCH(QString, message);
+    ScanInto s;
+    const QStringList files = s.DataFiles();
+    const int documents = s.Count("Document");
+    const int held = s.Count("OnHold");
+    const QString table = remindMeLater ? "OnHold" : "Document";
+    gcnDB.Execute("CREATE TRIGGER refuse BEFORE INSERT ON " + table + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const QString selected = s.SelectedKey();
+    s.Set(PageOption(option), remindMeLater);
+    s.Scan();
+    QCOMPARE(s.env.boxes.size(), boxes);
+    for (const MsgBoxRequest &box : s.env.boxes) {
+        QVERIFY2(box.text.startsWith("Error: ") && box.text.endsWith(message), qPrintable(box.text));
+        QCOMPARE(box.icon, MsgIcon::Critical);
+    }
+    QCOMPARE(s.DataFiles(), files);
+    QCOMPARE(s.Count("Document"), documents);
+    QCOMPARE(s.Count("OnHold"), held);
+    QCOMPARE(s.SelectedKey(), selected);
+    QVERIFY(!gcnDB.InTransaction());
+}
+
+void ScanDocumentTest::writtenRowKeepsItsFile()
+{
+    ScanInto s;
+    // The final size cannot be written: the document filed with its first page stays.
+    gcnDB.Execute("CREATE TRIGGER refuse BEFORE UPDATE ON Document BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const QString lastDocument = FirstValue("select max(DocumentID) from Document");
+    s.Set(MultiPage, false);
+    s.Scan();
+    QCOMPARE(s.env.boxes.size(), 1);
+    QVERIFY(s.env.boxes[0].text.endsWith(" Failed to scan the document."));
+    const auto filed = NewFiles("Document", "DocumentID>'" + lastDocument + "'");
+    QCOMPARE(filed.size(), 1);
+    QCOMPARE(PagesIn(s.env.DataFile(filed[0].first)), 10);
+    QVERIFY(s.Node(filed[0].first.chopped(4) + "O"));
+}
+
+void ScanDocumentTest::scannerChoiceCancelled()
+{
+    ScanInto s;
+    gsDeviceName.clear();
+    const int documents = s.Count("Document");
+    QSignalSpy finished(s.dialog.get(), &QDialog::finished);
+    s.Set(SinglePage, false);
+    bool offered = false;
+    const auto watch = WhenModalShown([&offered](QWidget *modal) {
+        auto *selectScanner = qobject_cast<frmSelScan *>(modal);
+        offered = selectScanner && selectScanner->mbFromDocScreen && selectScanner->lstSelScan->count() == 2;
+        if (selectScanner)
+            selectScanner->cmdSelScan_Click(1);
+    });
+    s.Scan();
+    QVERIFY(offered);
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(s.dialog->isVisible());
+    QCOMPARE(s.Count("Document"), documents);
+    QVERIFY(s.env.boxes.isEmpty());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void ScanDocumentTest::scanFromTheFoldersContextMenu()
+{
+    ScanInto s;
+    QVERIFY(s.main.ptrvwVobix[0]->SelectNode("000002F"));
+    QStringList seen;
+    const auto watch = WhenModalShown([&seen](QWidget *modal) {
+        auto *dialog = qobject_cast<frmScan *>(modal);
+        QVERIFY(dialog);
+        seen << dialog->windowTitle() << dialog->lblScan[10]->text() << dialog->lblScan[8]->text()
+             << dialog->cmdScan[0]->text() << dialog->cboScan[2]->currentText() << dialog->txtScan[0]->text();
+        QVERIFY(!dialog->cmdScan[3]->isHidden());
+        QVERIFY(!dialog->picCreate[1]->isHidden());
+        // Settings opens nothing until the settings dialog exists.
+        dialog->cmdScan_Click(3);
+        QVERIFY(dialog->isVisible());
+        dialog->cmdScan_Click(1);
+    });
+    s.main.mnuPUScan->trigger();
+    QCOMPARE(seen, (QStringList{"Scan Document(s)", "Scan Document(s)", "Document Properties:", "Scan", "Electricity",
+                                "New Document"}));
+    QVERIFY(s.env.boxes.isEmpty());
+}
+
+QTEST_MAIN(ScanDocumentTest)
+#include "tst_scandocument.moc"

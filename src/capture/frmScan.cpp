@@ -307,8 +307,13 @@ void frmScan::GetItemInfo()
     const DocumentProperties &properties = record.properties;
     txtScan[0]->setText(properties.name);
     txtScan[1]->setText(properties.description);
-    if (record.hasDate)
+    if (record.hasDate) {
         dtpScan[0]->setDate(properties.created);
+    } else {
+        // No date is stored: the picker shows none until the user picks one.
+        dtpScan[0]->setSpecialValueText(QStringLiteral(" "));
+        dtpScan[0]->setDate(dtpScan[0]->minimumDate());
+    }
     txtScan[3]->setText(properties.amount);
     txtScan[4]->setText(properties.ref);
     txtScan[2]->setText(properties.field1);
@@ -412,7 +417,9 @@ void frmScan::cmdScan_Click(int index)
 
 DocumentProperties frmScan::Properties() const
 {
-    return PropertiesOf(txtScan, dtpScan[0]->date(), chkScan[1]->isChecked());
+    const QDate shown = dtpScan[0]->date();
+    const bool noDate = !dtpScan[0]->specialValueText().isEmpty() && shown == dtpScan[0]->minimumDate();
+    return PropertiesOf(txtScan, noDate ? QDate() : shown, chkScan[1]->isChecked());
 }
 
 DocumentEntry frmScan::Entry() const

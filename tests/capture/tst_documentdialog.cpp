@@ -90,6 +90,7 @@ private slots:
     void editLoads_data();
     void editLoads();
     void editSaves();
+    void aDocumentWithoutDateKeepsNone();
     void lockTransitions_data();
     void lockTransitions();
     void savesTheNodeOfItsOwnKey();
@@ -357,6 +358,24 @@ void DocumentDialogTest::editSaves()
     QCOMPARE(w.Node("00000001O")->text(0), QString("  Invoice 3 & 4"));
     QCOMPARE(w.GridRows(), 1);
     QCOMPARE(w.main.adatDocs->Value(0, "Name").toString(), QString("Invoice 3 & 4"));
+}
+
+void DocumentDialogTest::aDocumentWithoutDateKeepsNone()
+{
+    SampleWindow w;
+    gcnDB.Execute("UPDATE Document SET DocDate=NULL WHERE DocumentID='00000002'");
+    const auto dialog = ToEdit("00000002O");
+    QCOMPARE(dialog->dtpScan[0]->text().trimmed(), QString());
+    dialog->txtScan[0]->setText("Contract 2");
+    dialog->cmdScan_Click(0);
+    QCOMPARE(Row("SELECT Name, DocDate FROM Document WHERE DocumentID='00000002'"),
+             (QVariantList{"Contract 2", QVariant()}));
+
+    // A date picked then is stored.
+    const auto again = ToEdit("00000002O");
+    again->dtpScan[0]->setDate(QDate(2025, 6, 1));
+    again->cmdScan_Click(0);
+    QCOMPARE(Row("SELECT DocDate FROM Document WHERE DocumentID='00000002'").value(0).toDate(), QDate(2025, 6, 1));
 }
 
 void DocumentDialogTest::lockTransitions_data()

@@ -234,39 +234,21 @@ void frmScan::OpenProperties(const QString &key)
     dialog.exec();
 }
 
-void frmScan::ChooseEntry(int list, const QString &name)
-{
-    if (name.isEmpty())
-        return;
-    const int index = cboScan[list]->findText(name, Qt::MatchFixedString);
-    if (index >= 0)
-        cboScan[list]->setCurrentIndex(index);
-}
-
-namespace {
-// Lists the entries with none chosen yet; the user or the preselection chooses.
-void FillUnchosen(QComboBox *list, ComboLevel level, const QString &parentId)
-{
-    FillCombo(list, level, parentId);
-    list->setCurrentIndex(-1);
-}
-}
-
 void frmScan::SetNewItemToScan()
 {
     Tag = kQuery;
     cmdScan[0]->setText(QStringLiteral("Scan"));
     try {
-        FillUnchosen(cboScan[0], ComboLevel::Cabinets, QString());
+        FillComboUnchosen(cboScan[0], ComboLevel::Cabinets, QString());
         const ScanTargetChoice choice = ScanTargetFor(msKey);
         if (choice.known) {
-            ChooseEntry(0, choice.cabinetName);
+            ChooseComboEntry(cboScan[0], choice.cabinetName);
             if (!choice.cabinetName.isEmpty())
-                FillUnchosen(cboScan[1], ComboLevel::Drawers, choice.cabinetId);
-            ChooseEntry(1, choice.drawerName);
+                FillComboUnchosen(cboScan[1], ComboLevel::Drawers, choice.cabinetId);
+            ChooseComboEntry(cboScan[1], choice.drawerName);
             if (!choice.drawerName.isEmpty())
-                FillUnchosen(cboScan[2], ComboLevel::Folders, choice.drawerId);
-            ChooseEntry(2, choice.folderName);
+                FillComboUnchosen(cboScan[2], ComboLevel::Folders, choice.drawerId);
+            ChooseComboEntry(cboScan[2], choice.folderName);
             setWindowTitle(QStringLiteral("Scan Document(s)"));
             lblScan[8]->setText(QStringLiteral("Document Properties:"));
             miCrType = kNewScan;
@@ -341,7 +323,7 @@ void frmScan::cboScan_Click(int index)
     if (index == 0) {
         cboScan[1]->clear();
         Tag = kQuery;
-        FillUnchosen(cboScan[1], ComboLevel::Drawers, id);
+        FillComboUnchosen(cboScan[1], ComboLevel::Drawers, id);
         Tag = kEdit;
         // Choosing the first drawer lists its folders in turn.
         if (cboScan[1]->count() > 0)

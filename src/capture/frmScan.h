@@ -80,7 +80,6 @@ protected:
 private:
     void BuildPropertyPanel();
     void BuildScanPanels();
-    void ChooseEntry(int list, const QString &name);
     void LoadPageTypeSetting();
     DocumentProperties Properties() const;
     DocumentEntry Entry() const;

@@ -205,22 +205,6 @@ void ContainerDialog::ShowRecord(const ContainerRecord &record)
     mbWasLocked = record.locked;
 }
 
-void ContainerDialog::FillList(QComboBox *list, ComboLevel level, const QString &parentId)
-{
-    FillCombo(list, level, parentId);
-    // A list starts without a chosen entry; the user or the preselection chooses one.
-    list->setCurrentIndex(-1);
-}
-
-void ContainerDialog::ChooseEntry(QComboBox *list, const QString &text)
-{
-    if (text.isEmpty())
-        return;
-    const int index = list->findText(text, Qt::MatchFixedString);
-    if (index >= 0)
-        list->setCurrentIndex(index);
-}
-
 void ContainerDialog::FailPreparing(const DbError &error)
 {
     ReportError(error.number, QStringLiteral("Failed to retrieve the properties."));

@@ -99,9 +99,6 @@ protected:
     // The edited item's ID: the key less its kind letter.
     QString EditedId() const;
     void ShowRecord(const ContainerRecord &record);
-    // Lists the cabinets, or the drawers of a cabinet, with nothing chosen yet.
-    static void FillList(QComboBox *list, ComboLevel level, const QString &parentId);
-    static void ChooseEntry(QComboBox *list, const QString &text);
     // Reports a preparing method's failure and closes the dialog before it is shown.
     void FailPreparing(const DbError &error);
 

@@ -51,12 +51,12 @@ void frmCrDr::Form_Load() { LoadFrame(); }
 void frmCrDr::SetNewItemInfo()
 {
     try {
-        FillList(cboCrDr[0], ComboLevel::Cabinets, QString());
+        FillComboUnchosen(cboCrDr[0], ComboLevel::Cabinets, QString());
         const ParentChoice choice = DrawerParentFor(msKey);
         setWindowTitle(QStringLiteral("Create New Drawer"));
         SetTabLabel(lblCreate[3], QStringLiteral("Drawer Properties:"), false);
         miCrType = 2;
-        ChooseEntry(cboCrDr[0], choice.cabinetName);
+        ChooseComboEntry(cboCrDr[0], choice.cabinetName);
     } catch (const DbError &error) {
         FailPreparing(error);
         return;

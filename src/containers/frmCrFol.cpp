@@ -59,16 +59,16 @@ void frmCrFol::SetNewItemInfo()
 {
     Tag = kQuery;
     try {
-        FillList(cboCrFol[0], ComboLevel::Cabinets, QString());
+        FillComboUnchosen(cboCrFol[0], ComboLevel::Cabinets, QString());
         const ParentChoice choice = FolderParentsFor(msKey);
         setWindowTitle(QStringLiteral("Create New Folder"));
         SetTabLabel(lblCreate[4], QStringLiteral("Folder Properties:"), false);
         miCrType = 3;
         if (!choice.cabinetName.isEmpty()) {
-            ChooseEntry(cboCrFol[0], choice.cabinetName);
-            FillList(cboCrFol[1], ComboLevel::Drawers, choice.cabinetId);
+            ChooseComboEntry(cboCrFol[0], choice.cabinetName);
+            FillComboUnchosen(cboCrFol[1], ComboLevel::Drawers, choice.cabinetId);
         }
-        ChooseEntry(cboCrFol[1], choice.drawerName);
+        ChooseComboEntry(cboCrFol[1], choice.drawerName);
     } catch (const DbError &error) {
         FailPreparing(error);
         return;

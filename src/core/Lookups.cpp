@@ -166,3 +166,18 @@ void FillCombo(QComboBox *combo, ComboLevel level, const QString &parentId)
 void SelectAllText(QLineEdit *box) { box->setSelection(0, int(box->text().size())); }
 
 void SelectAllText(QPlainTextEdit *box) { box->selectAll(); }
+
+void FillComboUnchosen(QComboBox *combo, ComboLevel level, const QString &parentId)
+{
+    FillCombo(combo, level, parentId);
+    combo->setCurrentIndex(-1);
+}
+
+void ChooseComboEntry(QComboBox *combo, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const int index = combo->findText(text, Qt::MatchFixedString);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+}

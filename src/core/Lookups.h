@@ -52,6 +52,12 @@ enum class ComboLevel { Cabinets = 1, Drawers = 2, Folders = 3 };
 // Reports "Failed to load combo box." itself.
 void FillCombo(QComboBox *combo, ComboLevel level, const QString &parentId);
 
+// FillCombo into an empty list, leaving no entry chosen: the user or a preselection
+// chooses one.
+void FillComboUnchosen(QComboBox *combo, ComboLevel level, const QString &parentId);
+// Chooses the entry of that text, case aside; an empty or unknown text chooses nothing.
+void ChooseComboEntry(QComboBox *combo, const QString &text);
+
 // A combo entry keeps "1" followed by the six-digit ID as a number, so the zeros survive.
 int ComboIdOf(const QString &id);
 QString IdOfComboId(int comboId);

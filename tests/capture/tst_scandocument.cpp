@@ -189,6 +189,8 @@ void ScanDocumentTest::routes()
     QFETCH(QString, selectedSuffix);
     QFETCH(int, gridRows);
     ScanInto s;
+    // The stored resolution is the one setting the dialog hands to the scanner.
+    gcnDB.Execute("UPDATE ScannerSetting SET Resolution=75 WHERE IdxFld=2");
     const QString lastDocument = FirstValue("select max(DocumentID) from Document");
     const int lastSeqNum = FirstValue("select max(SeqNum) from OnHold").toInt();
     QSignalSpy finished(s.dialog.get(), &QDialog::finished);
@@ -203,7 +205,9 @@ void ScanDocumentTest::routes()
     QCOMPARE(newDocuments.size(), documents);
     QCOMPARE(newHeld.size(), held);
     for (const auto &[fileName, fileSize] : newDocuments + newHeld) {
-        QCOMPARE(PagesIn(s.env.DataFile(fileName)), pagesEach);
+        const ImageFileContent content = ReadImageFile(s.env.DataFile(fileName));
+        QCOMPARE(int(content.pages.size()), pagesEach);
+        QCOMPARE(ImageResolution(content.pages.back()), 75);
         QVERIFY(fileName.endsWith(".tif"));
         // The row names the file as it ended, later pages included.
         QCOMPARE(fileSize, QFileInfo(s.env.DataFile(fileName)).size());

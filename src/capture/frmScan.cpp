@@ -169,7 +169,7 @@ void frmScan::BuildScanPanels()
         SetBackgroundColour(picCreate[i], kOptionColour);
     }
     PlaceInTwips(picCreate[1], 90, 4635, 3300, 390);
-    PlaceInTwips(picCreate[2], 3480, 4635, 2000, 390);
+    PlaceInTwips(picCreate[2], 3480, 4635, 2400, 390);
     optScan[0] = new QRadioButton(QStringLiteral("Single Page"), picCreate[1]);
     optScan[1] = new QRadioButton(QStringLiteral("Multi Page"), picCreate[1]);
     for (int i : {0, 1}) {
@@ -178,7 +178,7 @@ void frmScan::BuildScanPanels()
     }
     chkScan[0] = new QCheckBox(QStringLiteral("Remind Me Later"), picCreate[2]);
     chkScan[0]->setObjectName(QStringLiteral("chkScan0"));
-    PlaceInTwips(chkScan[0], 90, 45, 1850, 300);
+    PlaceInTwips(chkScan[0], 90, 45, 2250, 300);
     connect(chkScan[0], &QCheckBox::clicked, this, [this] { mbChanged = true; });
 }
 

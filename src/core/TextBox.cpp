@@ -78,7 +78,10 @@ void TextBox::focusInEvent(QFocusEvent *event)
 void TextBox::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
-    emit LostFocus();
+    // The field is left for another control; a message box or another window taking the
+    // focus leaves it where it is.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        emit LostFocus();
 }
 
 void TextBox::insertFromMimeData(const QMimeData *source)

@@ -4,7 +4,8 @@
 
 // A text box as the dialogs design them: one line or several, holding at most a given
 // number of characters. Changed reports every change of the text, typed or set; input
-// beyond the limit is cut off, as a paste that does not fit would be.
+// beyond the limit is cut off, as a paste that does not fit would be. LostFocus reports
+// the focus moving on to another control of the window.
 class TextBox : public QPlainTextEdit {
     Q_OBJECT
 public:

@@ -154,6 +154,15 @@ void DocumentDialogTest::leavingAmountRunsItsCheck()
     dialog->txtScan[3]->setText("1234.5");
     dialog->txtScan[4]->setFocus();
     QCOMPARE(dialog->txtScan[3]->text(), QString("1,234.50"));
+
+    // A message box or another window taking the focus is no leaving of the field.
+    dialog->txtScan[3]->setText("12a");
+    QFocusEvent toAnotherWindow(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(dialog->txtScan[3], &toAnotherWindow);
+    QVERIFY(w.env.boxes.isEmpty());
+    QFocusEvent toAnotherControl(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(dialog->txtScan[3], &toAnotherControl);
+    QCOMPARE(w.env.BoxTexts(), QStringList{"Invalid data. Please try again."});
 }
 
 void DocumentDialogTest::editChecks_data()

@@ -61,6 +61,17 @@ void ShowHeldScanNode(int seqNum)
     main->TreeViewClick(0, node);
 }
 
+void RelistScannedDocument(const QString &documentId)
+{
+    frmMain *main = MainForm();
+    if (!main)
+        return;
+    const QString key = documentId + u'O';
+    const QTreeWidgetItem *node = main->ptrvwVobix[0]->Find(key);
+    if (node && main->ptrvwVobix[0]->SelectedKey() == key && !TreeControl::HasLockMark(node))
+        main->GetDocsForDoc(key, main->tdbgrdVobix, main->lblVobix[8], main->lblVobix[9]);
+}
+
 void ShowScannedDocumentNode(const QString &folderKey, const QString &documentId, const QString &name, bool locked,
                              const std::function<void(QTreeWidgetItem *)> &beforeListing)
 {

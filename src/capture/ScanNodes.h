@@ -29,3 +29,7 @@ void ShowHeldScanNode(int seqNum);
 // then marked locked and the grid emptied. `beforeListing` runs on the node first.
 void ShowScannedDocumentNode(const QString &folderKey, const QString &documentId, const QString &name, bool locked,
                              const std::function<void(QTreeWidgetItem *)> &beforeListing = {});
+
+// Lists the document again where the grid still shows it, so that the grid and the size
+// label take the size its file grew to after its first page.
+void RelistScannedDocument(const QString &documentId);

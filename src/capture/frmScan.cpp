@@ -564,5 +564,8 @@ void frmScan::FinishAcquisition()
         RecordFinalFileSize(mPageItem);
     } catch (const DbError &error) {
         ReportError(error.number, kScanFailed);
+        return;
     }
+    if (!mPageItem.documentId.isEmpty())
+        RelistScannedDocument(mPageItem.documentId);
 }

@@ -223,6 +223,9 @@ void ScanDocumentTest::routes()
         QCOMPARE(Row("select Name, DocAmt, DocumentLocked, FileType from Document where DocumentID='" + id + "'"),
                  (QVariantList{"Meter & Bill", 1234.5, locked ? 1 : 0, 1}));
         QCOMPARE(TreeControl::HasLockMark(node), locked);
+        // The grid shows the size the file ended with, not that of its first page.
+        if (gridRows)
+            QCOMPARE(s.main.adatDocs->Value(0, "FileSize").toLongLong(), newDocuments[0].second);
     } else {
         QCOMPARE(node->parent(), s.Node("000001F"));
         QCOMPARE(node->text(0), "Unknown" + QString::number(lastSeqNum + held));

@@ -123,10 +123,11 @@ QPixmap DialogTabPicture(const QSize &size)
     tab.lineTo(w - r, 0.5);
     tab.quadTo(w, 0.5, w, r);
     tab.lineTo(w, h);
+    // Dark enough for the white bold heading that every dialog writes on it.
     QLinearGradient fill(0, 0, 0, h);
-    fill.setColorAt(0, QColor(255, 255, 255));
-    fill.setColorAt(1, QColor(214, 226, 240));
-    painter.setPen(QPen(QColor(110, 130, 160), 1));
+    fill.setColorAt(0, QColor(98, 134, 184));
+    fill.setColorAt(1, QColor(46, 84, 138));
+    painter.setPen(QPen(QColor(36, 62, 104), 1));
     painter.setBrush(fill);
     painter.drawPath(tab);
     return pixmap;

@@ -192,11 +192,19 @@ void Scanner::SelectSource(const QString &name)
     sourceName_ = name;
     if (const std::optional<Option> source = SettableOption(handle, SANE_NAME_SCAN_SOURCE)) {
         defaultFeedSource_ = TextValue(handle, *source);
-        for (const QString &offered : OfferedTexts(*source))
-            if (IsFeeder(offered)) {
-                feederSource_ = offered;
+        const QStringList offered = OfferedTexts(*source);
+        for (const QString &text : offered)
+            if (IsFeeder(text)) {
+                feederSource_ = text;
                 break;
             }
+        // A device remembers the feeder an earlier scan chose; one page comes from the glass where there is one.
+        if (IsFeeder(defaultFeedSource_))
+            for (const QString &text : offered)
+                if (!IsFeeder(text)) {
+                    defaultFeedSource_ = text;
+                    break;
+                }
     }
 }
 

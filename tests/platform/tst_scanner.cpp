@@ -3,6 +3,9 @@
 
 #include <QtTest>
 
+#include <sane/sane.h>
+#include <sane/saneopts.h>
+
 #include <memory>
 
 namespace {
@@ -22,6 +25,27 @@ Delivery Acquire(Scanner &scanner)
     scanner.Acquire(false);
     QObject::disconnect(&scanner, &Scanner::ImageAcquired, nullptr, nullptr);
     return delivery;
+}
+
+// The source the device itself holds, read straight from SANE with the scanner closed.
+QString DeviceSource(const char *deviceName)
+{
+    SANE_Handle handle = nullptr;
+    if (sane_open(deviceName, &handle) != SANE_STATUS_GOOD)
+        return {};
+    QString source;
+    for (SANE_Int index = 1;; ++index) {
+        const SANE_Option_Descriptor *option = sane_get_option_descriptor(handle, index);
+        if (!option)
+            break;
+        if (option->name && qstrcmp(option->name, SANE_NAME_SCAN_SOURCE) == 0) {
+            QByteArray value(option->size, '\0');
+            sane_control_option(handle, index, SANE_ACTION_GET_VALUE, value.data(), nullptr);
+            source = QString::fromLocal8Bit(value.constData());
+        }
+    }
+    sane_close(handle);
+    return source;
 }
 }
 
@@ -128,12 +152,22 @@ void ScannerTest::feederPages()
 
 void ScannerTest::singlePageAfterAnEmptiedFeederScansTheGlass()
 {
-    Scanner scanner;
-    scanner.SelectSource("test:0");
-    scanner.SetMaxPages(10000);
-    QCOMPARE(Acquire(scanner).pages.size(), 10);
-    scanner.SetMaxPages(1);
-    QCOMPARE(Acquire(scanner).pages.size(), 1);
+    {
+        Scanner scanner;
+        scanner.SelectSource("test:0");
+        scanner.SetMaxPages(10000);
+        QCOMPARE(Acquire(scanner).pages.size(), 10);
+        scanner.SetMaxPages(1);
+        QCOMPARE(Acquire(scanner).pages.size(), 1);
+
+        // The device keeps the feeder as its source when it is opened again, as every scan does.
+        scanner.SetMaxPages(10000);
+        QVERIFY(!Acquire(scanner).pages.isEmpty());
+        scanner.SelectSource("test:0");
+        scanner.SetMaxPages(1);
+        QCOMPARE(Acquire(scanner).pages.size(), 1);
+    }
+    QCOMPARE(DeviceSource("test:0"), QStringLiteral("Flatbed"));
 }
 
 void ScannerTest::refusals()

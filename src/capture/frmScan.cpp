@@ -490,7 +490,13 @@ void frmScan::ScanDocument()
             if (!ValidateDocumentFields())
                 return;
             imgScan1->SetResolution(resolution.toInt());
-            imgScan1->Acquire(false);
+            try {
+                imgScan1->Acquire(false);
+            } catch (const ScannerError &) {
+                // The pages filed before a jam stay filed, their row with the file's final size.
+                FinishAcquisition();
+                throw;
+            }
             FinishAcquisition();
             LetPendingMessagesRun();
         } catch (const ScannerError &error) {

@@ -334,7 +334,7 @@ void frmMain::ShowHistoryNode(const QString &key)
         GetDocsForDoc(NodeKey::kNoItem, tdbgrdVobix, lblVobix[8], lblVobix[9]);
         return;
     }
-    ptrvwVobix[0]->SelectNode(key);
+    // The visit selects it only past the password gate: selecting first would open a locked cabinet.
     TreeViewClick(0, node);
 }
 

@@ -374,7 +374,11 @@ void BrowsingTest::backIntoALockedCabinetAsksForThePassword()
     main.picVobix_Click(6);
     QCOMPARE(prompts, 1);
     QCOMPARE(GridNames(main), listed);
-    QCOMPARE(TreeControl::HasLockMark(main.ptrvwVobix[0]->Find("000004C")), listed.isEmpty());
+    QTreeWidgetItem *cabinet = main.ptrvwVobix[0]->Find("000004C");
+    QCOMPARE(TreeControl::HasLockMark(cabinet), listed.isEmpty());
+    // Refused, the cabinet stays shut and its folder unselected.
+    QCOMPARE(cabinet->isExpanded(), !listed.isEmpty());
+    QCOMPARE(main.ptrvwVobix[0]->currentItem() == main.ptrvwVobix[0]->Find("000004F"), !listed.isEmpty());
 }
 
 void BrowsingTest::expanderOfALockedNodeAsksForThePassword_data()

@@ -183,7 +183,8 @@ bool frmInternetSave::ValidateDocumentProperties()
     const QString key = TreeControl::KeyOf(node);
     if (NodeKey::Suffix(key) != u"F")
         return Refuse(QStringLiteral("Please select only a folder."));
-    if (TreeControl::HasLockMark(node))
+    // A lock guards what it holds: a plain folder in a locked cabinet is as closed as a locked one.
+    if (TreeControl::InsideLock(node))
         return Refuse(QStringLiteral("Cannot import since the selected folder is locked."));
     const QString name = txtImport[0]->text();
     if (const auto refusal = CheckDocumentProperties(Properties(), false, EnsureProgramPassword)) {

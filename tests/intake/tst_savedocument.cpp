@@ -81,6 +81,7 @@ private slots:
     void opening();
     void checks_data();
     void checks();
+    void aFolderInsideALockedCabinetIsRefused();
     void scanModeAnswers_data();
     void scanModeAnswers();
     void webMode_data();
@@ -183,6 +184,20 @@ void SaveDocumentTest::checks()
         QCOMPARE(s.dialog->focusWidget() ? s.dialog->focusWidget()->objectName() : QString(), focus);
     QCOMPARE(s.scanDocs.bUserCancel, !boxes.isEmpty());
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void SaveDocumentTest::aFolderInsideALockedCabinetIsRefused()
+{
+    // Acme is not locked itself, but its cabinet Work & Tax is and nobody opened it.
+    SaveDialog s;
+    gbUnlockAll = false;
+    s.Fill("000004F", "Receipt");
+    QVERIFY(!TreeControl::HasLockMark(s.DialogNode("000004F")));
+    s.dialog->show();
+    s.dialog->cmdImport_Click(0);
+    QCOMPARE(s.env.BoxTexts(), QStringList{"Cannot import since the selected folder is locked."});
+    QVERIFY(s.dialog->isVisible());
+    QCOMPARE(FirstValue("SELECT count(*) FROM Document WHERE Name='Receipt'").toInt(), 0);
 }
 
 void SaveDocumentTest::scanModeAnswers_data()

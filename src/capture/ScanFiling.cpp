@@ -25,26 +25,40 @@ QString ScanFileExtension(int fileTypePosition, bool multiPageImage)
 
 QString HeldFileName(int seqNum, const QString &extension) { return u'z' + QString::number(seqNum) + extension; }
 
-std::unique_ptr<DataFileCopy> WriteScanFile(const std::vector<QImage> &pages, const QString &name,
-                                            const ImageSaveSettings &settings)
+namespace {
+// Writes the pages, in the format `extension` names, into a staged file before any number is
+// taken. Throws ScanWriteError.
+std::unique_ptr<StagedFile> StageScanFile(const std::vector<QImage> &pages, const QString &extension,
+                                          const ImageSaveSettings &settings)
 {
     int error = 0;
-    std::unique_ptr<DataFileCopy> file;
+    std::unique_ptr<StagedFile> staged;
     try {
-        file = WriteNewDataFile(name, [&](const QString &staged) {
-            error = WriteImageFile(staged, pages, FormatOfExtension(name), settings);
+        staged = StagedFile::Write(extension, [&](const QString &path) {
+            error = WriteImageFile(path, pages, FormatOfExtension(extension), settings);
             return error == 0;
         });
+    } catch (const DbError &stagingFailed) {
+        throw ScanWriteError(stagingFailed.number, stagingFailed.description);
+    }
+    if (!staged)
+        throw ScanWriteError(error, QStringLiteral("The scanned image could not be written."));
+    return staged;
+}
+
+std::unique_ptr<DataFileCopy> CopyScanIn(const StagedFile &staged, const QString &name)
+{
+    try {
+        return staged.CopyIn(name);
     } catch (const DbError &copyFailed) {
         throw ScanWriteError(copyFailed.number, copyFailed.description);
     }
-    if (!file)
-        throw ScanWriteError(error, QStringLiteral("The scanned image could not be written."));
-    return file;
+}
 }
 
 HeldImage FileHeldImage(const std::vector<QImage> &pages, const QString &extension, const ImageSaveSettings &settings)
 {
+    const std::unique_ptr<StagedFile> staged = StageScanFile(pages, extension, settings);
     Transaction transaction(gcnDB);
     HeldImage held;
     held.seqNum = GetNewSeqNum();
@@ -52,7 +66,7 @@ HeldImage FileHeldImage(const std::vector<QImage> &pages, const QString &extensi
     for (;; ++held.seqNum) {
         held.fileName = HeldFileName(held.seqNum, extension);
         try {
-            file = WriteScanFile(pages, held.fileName, settings);
+            file = CopyScanIn(*staged, held.fileName);
             break;
         } catch (const DbError &error) {
             // A stray file under the number is kept as it is; the next number is free.
@@ -73,10 +87,11 @@ HeldImage FileHeldImage(const std::vector<QImage> &pages, const QString &extensi
 QString FileScannedDocument(const std::vector<QImage> &pages, const QString &extension, const ImageSaveSettings &settings,
                             const QString &folderId, const DocumentProperties &properties)
 {
+    const std::unique_ptr<StagedFile> staged = StageScanFile(pages, extension, settings);
     Transaction transaction(gcnDB);
     const QString documentId = GetNewDocumentID();
     const QString fileName = documentId + extension;
-    const std::unique_ptr<DataFileCopy> file = WriteScanFile(pages, fileName, settings);
+    const std::unique_ptr<DataFileCopy> file = CopyScanIn(*staged, fileName);
     InsertDocumentRow(documentId, folderId, properties, fileName, FileKind::Image, QFileInfo(file->Path()).size());
     transaction.Commit();
     file->Keep();

@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-class DataFileCopy;
 struct DocumentProperties;
 
 // Where scanned images go in the data folder, without a window.
@@ -25,12 +24,6 @@ QString HeldFileName(int seqNum, const QString &extension);
 struct ScanWriteError : DbError {
     using DbError::DbError;
 };
-
-// Writes the pages as a new file of the data folder named `name`, in the format its
-// extension names. An existing file is never replaced (number FileExists); until Keep()
-// the returned copy removes its file again, and only its own. Throws ScanWriteError.
-std::unique_ptr<DataFileCopy> WriteScanFile(const std::vector<QImage> &pages, const QString &name,
-                                            const ImageSaveSettings &settings);
 
 struct HeldImage {
     int seqNum = 0;

@@ -2,16 +2,19 @@
 
 #include "platform/DbError.h"
 
-#include <QTemporaryDir>
-
-std::unique_ptr<DataFileCopy> WriteNewDataFile(const QString &name,
-                                               const std::function<bool(const QString &stagedPath)> &write)
+std::unique_ptr<StagedFile> StagedFile::Write(const QString &extension,
+                                              const std::function<bool(const QString &stagedPath)> &write)
 {
-    QTemporaryDir staging;
-    if (!staging.isValid())
-        throw DbError(ErrorNumber::FileIo, staging.errorString());
-    const QString staged = staging.filePath(name);
-    if (!write(staged))
+    auto file = std::make_unique<StagedFile>();
+    if (!file->staging_.isValid())
+        throw DbError(ErrorNumber::FileIo, file->staging_.errorString());
+    file->path_ = file->staging_.filePath(QStringLiteral("new") + extension);
+    if (!write(file->path_))
         return nullptr;
-    return std::make_unique<DataFileCopy>(staged, name);
+    return file;
+}
+
+std::unique_ptr<DataFileCopy> StagedFile::CopyIn(const QString &name) const
+{
+    return std::make_unique<DataFileCopy>(path_, name);
 }

@@ -10,14 +10,16 @@
 
 QString FileWebPage(WebPageWriter &writer, bool asLink, const QString &folderId, const DocumentProperties &properties)
 {
+    const QString extension = asLink ? QStringLiteral(".url") : QStringLiteral(".htm");
+    const std::unique_ptr<StagedFile> staged = StagedFile::Write(extension, [&](const QString &path) {
+        return asLink ? writer.DownLoadFileAsLink(path) : writer.DownLoadFile(path);
+    });
+    if (!staged)
+        return {};
     Transaction transaction(gcnDB);
     const QString documentId = GetNewDocumentID();
-    const QString fileName = documentId + (asLink ? QStringLiteral(".url") : QStringLiteral(".htm"));
-    const std::unique_ptr<DataFileCopy> file = WriteNewDataFile(fileName, [&](const QString &staged) {
-        return asLink ? writer.DownLoadFileAsLink(staged) : writer.DownLoadFile(staged);
-    });
-    if (!file)
-        return {};
+    const QString fileName = documentId + extension;
+    const std::unique_ptr<DataFileCopy> file = staged->CopyIn(fileName);
     InsertDocumentRow(documentId, folderId, properties, fileName, FileKind::WebPage, QFileInfo(file->Path()).size());
     transaction.Commit();
     file->Keep();

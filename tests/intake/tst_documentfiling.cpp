@@ -61,11 +61,13 @@ public:
     }
     bool fails = false;
     QStringList written;
+    bool wroteInATransaction = false;
 
 private:
     bool Write(const QString &file, const QByteArray &content)
     {
         written << file;
+        wroteInATransaction = wroteInATransaction || gcnDB.InTransaction();
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly))
             return false;
@@ -244,6 +246,8 @@ void DocumentFilingTest::webPages()
     QCOMPARE(id, QString("00000001"));
     // Written outside the data folder, then brought in.
     QVERIFY(!writer.written.value(0).startsWith(env.DataFile("")));
+    // A slow page must not keep the other program from writing.
+    QVERIFY(!writer.wroteInATransaction);
     QCOMPARE(FileBytes(env.DataFile(fileName)), content);
     const QVariantMap row = Row(id);
     QCOMPARE(row["FileName"].toString(), fileName);

@@ -17,8 +17,13 @@ QString DatabasePath() { return DataFolder() + kDatabaseFileName; }
 
 void ConnectDatabase(Connection &connection, const QString &path)
 {
-    static const QStringList tables{QStringLiteral("Cabinet"), QStringLiteral("Drawer"), QStringLiteral("Folder"),
-                                    QStringLiteral("Document"), QStringLiteral("OnHold")};
+    // Every table the programs read: a file that lacks one is not this system's database.
+    static const QStringList tables{
+        QStringLiteral("Cabinet"),        QStringLiteral("Drawer"),        QStringLiteral("Folder"),
+        QStringLiteral("Document"),       QStringLiteral("OnHold"),        QStringLiteral("DelCab"),
+        QStringLiteral("DelDra"),         QStringLiteral("DelFol"),        QStringLiteral("DelDoc"),
+        QStringLiteral("ScannerSetting"), QStringLiteral("SelectedKey"),   QStringLiteral("KeyHistory"),
+        QStringLiteral("FileTypeExtensions"), QStringLiteral("Export")};
     connection.Open(path, QString::fromLatin1(kDatabasePassword), tables);
 }
 

@@ -136,6 +136,7 @@ void DatabaseTest::openDatabase_data()
     QTest::newRow("zero-byte file") << "zero bytes" << false;
     QTest::newRow("unkeyed SQLite file with a table") << "unkeyed" << false;
     QTest::newRow("keyed, without the filing's tables") << "foreign" << false;
+    QTest::newRow("keyed, missing a recycle-bin table") << "no DelDoc" << false;
 }
 
 void DatabaseTest::openDatabase()
@@ -166,6 +167,15 @@ void DatabaseTest::openDatabase()
         QTemporaryFile schema;
         QVERIFY(schema.open());
         schema.write("CREATE TABLE Cabinet (CabinetID TEXT); CREATE TABLE Notes (Text TEXT);");
+        schema.close();
+        QCOMPARE(BuildDatabaseFile(schema.fileName(), path, kDatabasePassword), QString());
+    } else if (damage == "no DelDoc") {
+        QFile::remove(path);
+        QFile shipped(VOBIX_SCHEMA_PATH);
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QTemporaryFile schema;
+        QVERIFY(schema.open());
+        schema.write(shipped.readAll() + "\nDROP TABLE DelDoc;\n");
         schema.close();
         QCOMPARE(BuildDatabaseFile(schema.fileName(), path, kDatabasePassword), QString());
     }

@@ -156,6 +156,67 @@ ImageFileContent ReadTiff(const QString &path, int maxPages)
     return content;
 }
 
+quint32 BigEndian(const QByteArray &bytes, int at, int count)
+{
+    quint32 value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | quint8(bytes.at(at + i));
+    return value;
+}
+
+// The dots per inch a JPEG's JFIF header states, 0 when its density has no unit.
+int JfifResolution(const QByteArray &head)
+{
+    // SOI, then segments of marker and length; JFIF is the APP0 segment at the front.
+    int at = 2;
+    while (at + 4 <= head.size() && quint8(head.at(at)) == 0xFF) {
+        const int marker = quint8(head.at(at + 1));
+        const int length = int(BigEndian(head, at + 2, 2));
+        if (marker == 0xDA || length < 2)
+            break;
+        if (marker == 0xE0 && length >= 14 && at + 4 + 12 <= head.size() && head.mid(at + 4, 5) == QByteArray("JFIF", 5)) {
+            const int unit = quint8(head.at(at + 11));
+            const double density = BigEndian(head, at + 12, 2);
+            return unit == 1 ? int(density) : unit == 2 ? int(std::nearbyint(density * 2.54)) : 0;
+        }
+        at += 2 + length;
+    }
+    return 0;
+}
+
+// The dots per inch a PNG's pHYs chunk states, 0 without one or without its metre unit.
+int PngResolution(const QByteArray &head)
+{
+    for (int at = 8; at + 8 <= head.size();) {
+        const quint32 length = BigEndian(head, at, 4);
+        const QByteArray type = head.mid(at + 4, 4);
+        if (type == "IDAT")
+            break;
+        if (type == "pHYs" && length >= 9 && at + 17 <= head.size())
+            return quint8(head.at(at + 16)) == 1 ? int(std::nearbyint(BigEndian(head, at + 8, 4) * 0.0254)) : 0;
+        at += 12 + int(length);
+    }
+    return 0;
+}
+
+// Qt leaves its own default dots per metre where a file states none, so that default alone
+// does not say the file was made at 96 dpi: only the header can tell.
+int QtReadResolution(const QString &path, const QByteArray &format, const QImage &page)
+{
+    const int dpi = int(std::nearbyint(page.dotsPerMeterX() * 0.0254));
+    if (page.dotsPerMeterX() != QImage(1, 1, QImage::Format_Mono).dotsPerMeterX())
+        return dpi;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = file.read(1 << 16);
+    if (format == "jpeg" || format == "jpg")
+        return JfifResolution(head);
+    if (format == "png")
+        return PngResolution(head);
+    return 0;
+}
+
 ImageFileContent ReadWithQt(const QString &path)
 {
     ImageFileContent content;
@@ -168,7 +229,7 @@ ImageFileContent ReadWithQt(const QString &path)
         content.error = ImageError::InvalidPicture;
         return content;
     }
-    SetImageResolution(page, int(std::nearbyint(page.dotsPerMeterX() * 0.0254)));
+    SetImageResolution(page, QtReadResolution(path, content.format, page));
     content.pages.push_back(std::move(page));
     return content;
 }

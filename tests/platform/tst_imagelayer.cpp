@@ -180,6 +180,42 @@ void ImageLayerTest::resolutionKeptOrAbsent()
         QVERIFY(control.SetFileName(path));
         QCOMPARE(control.Resolution(), dpi);
     }
+
+    // JPEG and PNG: what the header states, also Qt's own default of 96 dpi, and 0 where it states none.
+    struct Case {
+        const char *name;
+        int dpi;
+        bool stated;
+        int expected;
+    };
+    for (const Case &c : {Case{"a.jpg", 96, true, 96}, Case{"b.jpg", 200, true, 200}, Case{"c.jpg", 96, false, 0},
+                          Case{"d.png", 96, true, 96}, Case{"e.png", 300, true, 300}, Case{"f.png", 96, false, 0}}) {
+        QImage page = ColourPage();
+        const int dotsPerMeter = int(std::nearbyint(c.dpi / 0.0254));
+        page.setDotsPerMeterX(dotsPerMeter);
+        page.setDotsPerMeterY(dotsPerMeter);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QVERIFY(page.save(path));
+        if (!c.stated) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            if (path.endsWith(".jpg")) {
+                const int jfif = bytes.indexOf(QByteArray("JFIF", 5));
+                QVERIFY(jfif > 0);
+                bytes[jfif + 7] = 0;  // density without a unit
+            } else {
+                const int phys = bytes.indexOf("pHYs");
+                QVERIFY(phys > 0);
+                bytes.remove(phys - 4, 12 + 9);  // the whole chunk
+            }
+            file.resize(0);
+            file.write(bytes);
+        }
+        ImageControl control;
+        QVERIFY2(control.SetFileName(path), c.name);
+        QCOMPARE(control.Resolution(), c.expected);
+    }
 }
 
 void ImageLayerTest::readByContentNotName()

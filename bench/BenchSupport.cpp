@@ -8,11 +8,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <sqlcipher/sqlite3.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,16 +47,19 @@ void ReadColumn(sqlite3_stmt *statement, int column)
 }
 }
 
-QString OpenEmptyDatabase(const QString &appFolder)
+bool OpenEmptyDatabase(const QString &appFolder)
 {
     SetAppFolder(appFolder);
     const QString database = DatabasePath();
     QDir().mkpath(QFileInfo(database).absolutePath());
     const QString error =
         BuildDatabaseFile(QStringLiteral(VOBIX_SCHEMA_PATH), database, QString::fromLatin1(kDatabasePassword));
-    if (error.isEmpty())
-        gcnDB.Open(database, QString::fromLatin1(kDatabasePassword));
-    return error;
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    gcnDB.Open(database, QString::fromLatin1(kDatabasePassword));
+    return true;
 }
 
 void FillLargeFiling()
@@ -105,6 +111,19 @@ qint64 BareStatementsMs(const QString &database, const QStringList &statements)
     return clock.elapsed();
 }
 
+bool WriteEmptyDataFiles(int count, const char *extension)
+{
+    const QByteArray folder = QFile::encodeName(DataFolder());
+    for (int number = 1; number <= count; ++number) {
+        const QByteArray name = folder + QByteArray::number(number).rightJustified(8, '0') + extension;
+        const int file = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (file < 0)
+            return false;
+        ::close(file);
+    }
+    return true;
+}
+
 long PeakKilobytes()
 {
     rusage usage{};
@@ -143,11 +162,8 @@ std::vector<std::vector<qint64>> MeasureInFreshProcesses(const QString &appFolde
 
 std::vector<std::vector<qint64>> MeasureOnLargeFiling(const QString &appFolder, int runs, int figures)
 {
-    const QString error = OpenEmptyDatabase(appFolder);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!OpenEmptyDatabase(appFolder))
         return {};
-    }
     FillLargeFiling();
     gcnDB.Close();
     return MeasureInFreshProcesses(appFolder, runs, figures);

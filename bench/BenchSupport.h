@@ -8,9 +8,9 @@
 // What the benchmarks share: an empty keyed database in a fresh application folder, the
 // large filing most of them measure on, and the figures they print.
 
-// Builds the shipped empty database under `appFolder` and opens gcnDB on it; an error
-// text when it could not.
-QString OpenEmptyDatabase(const QString &appFolder);
+// Builds the shipped empty database under `appFolder` and opens gcnDB on it; false, with
+// the reason printed, when it could not.
+bool OpenEmptyDatabase(const QString &appFolder);
 
 // Fills the open database with 20 cabinets, 200 drawers, 2,000 folders and 100,000
 // documents, and prints a line saying so.
@@ -19,6 +19,10 @@ void FillLargeFiling();
 // Milliseconds to open the keyed file and step `statements` to their last row, taking out
 // every column as the fills do: what a fill cannot go below.
 qint64 BareStatementsMs(const QString &database, const QStringList &statements);
+
+// Creates an empty file in the data folder for each of the document numbers 1 to `count`,
+// named the number and `extension` (".tif"): the data folder of a filing that size.
+bool WriteEmptyDataFiles(int count, const char *extension);
 
 long PeakKilobytes();
 qint64 Median(std::vector<qint64> values);

@@ -15,9 +15,6 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -53,16 +50,13 @@ void FillDatabase()
 
 bool FillDataFolder()
 {
-    const std::string folder = QFile::encodeName(DataFolder()).toStdString();
     // The documents' files, and a file left by an import that failed before its row was written.
-    for (int number = 1; number <= kDocuments + 1; ++number) {
-        const std::string name = folder + Id(number).toStdString() + (number <= kDocuments ? ".tif" : ".pdf");
-        const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (file < 0)
-            return false;
-        ::close(file);
-    }
+    QFile stray(DataFolder() + Id(kDocuments + 1) + QStringLiteral(".pdf"));
+    if (!WriteEmptyDataFiles(kDocuments, ".tif") || !stray.open(QIODevice::NewOnly))
+        return false;
+    stray.close();
     // As a folder that last changed before the program started.
+    const std::string folder = QFile::encodeName(DataFolder()).toStdString();
     std::error_code error;
     std::filesystem::last_write_time(folder, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1), error);
     return !error;
@@ -89,11 +83,8 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir folder;
-    const QString error = OpenEmptyDatabase(folder.path());
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!OpenEmptyDatabase(folder.path()))
         return 1;
-    }
     FillDatabase();
     if (!FillDataFolder()) {
         std::fprintf(stderr, "cannot fill the data folder\n");

@@ -57,7 +57,9 @@ CREATE TABLE Document (
     FileSize       INTEGER,
     Del            INTEGER NOT NULL DEFAULT 0
 );
-CREATE INDEX DocumentByFolder ON Document (FolderID);
+-- By folder, and within it by name: listing a folder and the duplicate-name check of each
+-- new document read only the folder's rows.
+CREATE INDEX DocumentByFolder ON Document (FolderID, Name);
 
 CREATE TABLE OnHold (
     SeqNum   INTEGER PRIMARY KEY,

@@ -507,11 +507,7 @@ void frmScanDocs::SaveImageAsDocument()
     // way are open for this session in the main window too; the listing asks no second time.
     ShowScannedDocumentNode(msKey, *documentId, txtScanDocs[0]->text(), chkScanDocs[1]->isChecked(),
                             [main](QTreeWidgetItem *node) {
-                                for (QTreeWidgetItem *way = node->parent(); way; way = way->parent())
-                                    if (TreeControl::HasLockMark(way))
-                                        UnlockInTree(way, [main](const QString &wayKey) {
-                                            return main->UnlockedPicture(wayKey);
-                                        });
+                                UnlockWay(node, [main](const QString &key) { return main->UnlockedPicture(key); });
                             });
     ShowMessage(QStringLiteral("Successfully saved the image."));
 }

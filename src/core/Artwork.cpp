@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <functional>
+
 namespace {
 QPixmap Blank(const QSize &size)
 {
@@ -107,6 +109,62 @@ PictureList CloseButtonPictures(const QSize &size)
         pictures << pixmap;
     }
     return pictures;
+}
+
+PictureList DrivePictures(int side)
+{
+    const double u = side / 16.0;  // drawn on a 16-unit grid
+    const QColor edge(58, 78, 108), metal(168, 184, 205), light(214, 223, 235), lamp(46, 150, 46);
+    // Each picture: a body with its outline, and a green lamp.
+    auto draw = [&](const std::function<void(QPainter &)> &body, const QRectF &lampPlace) {
+        QPixmap pixmap = Blank(QSize(side, side));
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(edge, 1));
+        body(painter);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(lamp);
+        painter.drawEllipse(QRectF(lampPlace.topLeft() * u, lampPlace.size() * u));
+        painter.end();
+        return pixmap;
+    };
+    QLinearGradient box(0, 5 * u, 0, 12 * u);
+    box.setColorAt(0, light);
+    box.setColorAt(1, metal);
+    QLinearGradient disc(0, 0, side, side);
+    disc.setColorAt(0, QColor(235, 240, 250));
+    disc.setColorAt(0.5, QColor(190, 200, 235));
+    disc.setColorAt(1, QColor(230, 215, 240));
+    return {
+        // Removable: a stick with its plug.
+        draw([&](QPainter &p) {
+            p.setBrush(QColor(70, 110, 170));
+            p.drawRoundedRect(QRectF(3 * u, 5.5 * u, 9 * u, 6 * u), 1.5 * u, 1.5 * u);
+            p.setBrush(light);
+            p.drawRect(QRectF(12 * u, 6.5 * u, 3 * u, 4 * u));
+        }, QRectF(4.5, 7.5, 2, 2)),
+        // Fixed: a disk's box.
+        draw([&](QPainter &p) {
+            p.setBrush(box);
+            p.drawRoundedRect(QRectF(1.5 * u, 5 * u, 13 * u, 7 * u), 1.5 * u, 1.5 * u);
+            p.drawLine(QPointF(3 * u, 10 * u), QPointF(9 * u, 10 * u));
+        }, QRectF(11, 9, 2, 2)),
+        // CD-ROM: a disc, its lamp in the hole.
+        draw([&](QPainter &p) {
+            p.setBrush(disc);
+            p.drawEllipse(QRectF(1.5 * u, 1.5 * u, 13 * u, 13 * u));
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(6 * u, 6 * u, 4 * u, 4 * u));
+        }, QRectF(7.25, 7.25, 1.5, 1.5)),
+        // Network: a disk's box on a cable.
+        draw([&](QPainter &p) {
+            p.setBrush(metal);
+            p.drawRoundedRect(QRectF(1.5 * u, 2 * u, 13 * u, 6.5 * u), 1.5 * u, 1.5 * u);
+            p.setPen(QPen(edge, 1.4 * u));
+            p.drawLine(QPointF(8 * u, 8.5 * u), QPointF(8 * u, 12.5 * u));
+            p.drawLine(QPointF(2 * u, 12.5 * u), QPointF(14 * u, 12.5 * u));
+        }, QRectF(11, 4.5, 2, 2)),
+    };
 }
 
 QPixmap DialogTabPicture(const QSize &size)

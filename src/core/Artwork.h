@@ -18,6 +18,9 @@ QPixmap DialogBackground(const QSize &size, const QColor &base);
 PictureList WideButtonPictures(const QSize &size);
 // The small close button: 1 normal, 2 hover.
 PictureList CloseButtonPictures(const QSize &size);
+// The import dialog's drive pictures: 1 removable, 2 fixed, 3 CD-ROM, 4 network.
+PictureList DrivePictures(int side);
+
 // Property dialogs: the tab behind the properties label, and the panel under the fields.
 QPixmap DialogTabPicture(const QSize &size);
 QPixmap DialogPanelPicture(const QSize &size);

@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -95,6 +96,33 @@ void TakeIntoReading(const QString &name)
         gReading.numbers.insert(NumberPart(QFile::encodeName(name).toStdString()));
     }
 }
+
+// Copies the whole of `in` into the new, empty `out`. The kernel copies without bringing
+// the bytes through this program where the file systems allow it (a copy of many files
+// costs little more than `cp`); elsewhere the bytes are read and written.
+bool CopyContent(QFile &in, QFile &out)
+{
+    const int from = in.handle(), to = out.handle();
+    constexpr size_t kChunk = 1 << 30;
+    for (bool first = true;; first = false) {
+        const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, kChunk, 0);
+        if (copied == 0)
+            return true;
+        if (copied > 0)
+            continue;
+        // Not between these file systems (nothing copied yet): the plain way.
+        if (first && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            break;
+        return false;
+    }
+    constexpr qint64 kBuffer = 1 << 20;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(kBuffer);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+            return false;
+    }
+    return in.error() == QFileDevice::NoError && out.flush();
+}
 }
 
 bool IsDataFileName(const QString &name)
@@ -146,13 +174,7 @@ DataFileCopy::DataFileCopy(const QString &source, const QString &name)
     if (readingWasCurrent)
         TakeIntoReading(name);
     name_ = name;
-    constexpr qint64 kChunk = 1 << 20;
-    bool written = true;
-    while (written && !in.atEnd()) {
-        const QByteArray chunk = in.read(kChunk);
-        written = !chunk.isEmpty() && out.write(chunk) == chunk.size();
-    }
-    written = written && in.error() == QFileDevice::NoError && out.flush();
+    const bool written = CopyContent(in, out);
     out.close();
     if (!written || out.error() != QFileDevice::NoError) {
         DeleteDataFile(name_);

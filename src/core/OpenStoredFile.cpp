@@ -9,6 +9,7 @@
 #include "viewer/frmDocView.h"
 
 #include <QFileInfo>
+#include <QToolBar>
 #include <QUrl>
 
 namespace {
@@ -28,7 +29,7 @@ QString ExistingDataFile(const QString &file)
     return file.isEmpty() ? QString() : ExistingFile(DataFolder() + file);
 }
 
-void OpenStoredFile(const QString &file, bool fullPath, OpenedFrom from)
+void OpenStoredFile(const QString &file, bool fullPath, OpenedFrom from, bool viewerToolbar)
 {
     if (file.isEmpty())
         return;
@@ -50,8 +51,10 @@ void OpenStoredFile(const QString &file, bool fullPath, OpenedFrom from)
         return;
     }
     frmDocView viewer(MainWindowWidget());
-    if (viewer.LoadImage(file, fullPath))
+    if (viewer.LoadImage(file, fullPath)) {
+        viewer.tbarView->setVisible(viewerToolbar);
         viewer.exec();
+    }
     else if (from == OpenedFrom::Thumbnail)
         MsgBox(QStringLiteral("Failed to display the image."), MsgIcon::Critical);
 }

@@ -13,6 +13,13 @@ void UnlockInTree(QTreeWidgetItem *node, const UnlockedPicture &unlockedPicture)
     node->setIcon(0, unlockedPicture(TreeControl::KeyOf(node)));
 }
 
+void UnlockWay(QTreeWidgetItem *node, const UnlockedPicture &unlockedPicture)
+{
+    for (QTreeWidgetItem *way = node->parent(); way; way = way->parent())
+        if (TreeControl::HasLockMark(way))
+            UnlockInTree(way, unlockedPicture);
+}
+
 bool PassUnlockGate(QTreeWidgetItem *node, const UnlockedPicture &unlockedPicture)
 {
     if (gbStartingUp)

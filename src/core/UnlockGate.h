@@ -15,6 +15,11 @@ using UnlockedPicture = std::function<QIcon(const QString &key)>;
 // unlocked picture. The item stays locked in the database.
 void UnlockInTree(QTreeWidgetItem *node, const UnlockedPicture &unlockedPicture);
 
+// Opens the locked nodes on the way to `node` (its ancestors) in their tree. A dialog's
+// own password gate let the user pick a folder there; what is filed into it then lists
+// in the main window without a second prompt.
+void UnlockWay(QTreeWidgetItem *node, const UnlockedPicture &unlockedPicture);
+
 // The program password's gate before a node of any tree opens, whether by a click, a key,
 // its expander or a history entry. A node with no lock mark on it or on an ancestor
 // passes, and so does every node while the main window loads. Otherwise the node and its

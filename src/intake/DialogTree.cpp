@@ -1,6 +1,7 @@
 #include "DialogTree.h"
 
 #include "core/Database.h"
+#include "core/NodeKeys.h"
 #include "core/TreeNodes.h"
 #include "core/UnlockGate.h"
 #include "mainwindow/frmMain.h"
@@ -34,7 +35,27 @@ const char *const kFoldersSql = "SELECT ifnull(FolderID,'')||'F', ifnull(DrawerI
 const char *const kDocumentsSql = "SELECT ifnull(DocumentID,'')||'O', ifnull(FolderID,'')||'F', Name, DocumentLocked "
                                   "FROM document Where Del=0 order by name";
 
-QIcon OpenedPicture(const QString &key) { return MainForm()->UnlockedPicture(key); }
+QIcon OpenedPicture(const QString &key) { return DialogTree::Pictures().Unlocked(key); }
+}
+
+const TreePictures &DialogTree::Pictures()
+{
+    if (const frmMain *main = MainForm())
+        return main->Pictures;
+    static const TreePictures drawn = DrawnTreePictures();
+    return drawn;
+}
+
+QString FolderTargetRefusal(const QTreeWidgetItem *node, const QString &noFolder)
+{
+    if (!node)
+        return noFolder;
+    if (NodeKey::Suffix(TreeControl::KeyOf(node)) != u"F")
+        return QStringLiteral("Please select only a folder.");
+    // A lock guards what it holds: a plain folder in a locked cabinet is as closed as a locked one.
+    if (TreeControl::InsideLock(node))
+        return QStringLiteral("Cannot import since the selected folder is locked.");
+    return QString();
 }
 
 DialogTree::DialogTree(TreeControl *tree, QObject *parent) : QObject(parent), tree_(tree)
@@ -84,8 +105,9 @@ QStringList DialogTree::Statements()
 void DialogTree::FillLevel(const Level &level)
 {
     const frmMain *main = MainForm();
-    const TreePictures &pictures = main->Pictures;
-    const TreeControl *mainTree = main->ptrvwVobix[0];
+    const TreePictures &pictures = Pictures();
+    // Without a main window (the folder importer) every locked item starts locked.
+    const TreeControl *mainTree = main ? main->ptrvwVobix[0] : nullptr;
     try {
         Recordset rst;
         rst.Open(QString::fromLatin1(level.sql), gcnDB, Recordset::CursorType::ForwardOnly);
@@ -98,7 +120,7 @@ void DialogTree::FillLevel(const Level &level)
             if (!node || !locked)
                 continue;
             // The user opened the item in the main window since the program started.
-            const QTreeWidgetItem *opened = mainTree->Find(key);
+            const QTreeWidgetItem *opened = mainTree ? mainTree->Find(key) : nullptr;
             if (opened && !TreeControl::HasLockMark(opened))
                 UnlockInTree(node, OpenedPicture);
         }

@@ -10,12 +10,14 @@
 
 class QTreeWidgetItem;
 class TreeControl;
+struct TreePictures;
 
 // The tree picker of the dialogs: the live cabinets (not the two system cabinets), drawers,
 // folders and documents from the database in name order, the main window's unlocks carried
 // over, the password gate on clicks, Up/Down and expanders, and the hover highlight. An
 // unlock stays in this tree: the main window's tree and the database never change. It
-// takes its pictures from the main window, which must be loaded.
+// takes its pictures from the main window; without one (the folder importer) it draws
+// its own and carries no unlocks over.
 class DialogTree : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +25,8 @@ public:
     explicit DialogTree(TreeControl *tree, QObject *parent = nullptr);
 
     TreeControl *Tree() const { return tree_; }
+    // The node pictures the dialogs' trees show: the main window's where there is one.
+    static const TreePictures &Pictures();
 
     // The four fills, in this order, on the empty tree. Each reports its own failure and
     // keeps the nodes it added.
@@ -63,3 +67,8 @@ private:
     // The tree selects a node at the press, before the click's gate asks.
     QString selectedBeforePress_;
 };
+
+// Why the selected node of a dialog's tree cannot receive documents: `noFolder` when no
+// node is selected, then a node other than a folder, then a folder still locked in that
+// tree. Empty when it can.
+QString FolderTargetRefusal(const QTreeWidgetItem *node, const QString &noFolder);

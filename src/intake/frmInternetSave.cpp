@@ -178,14 +178,9 @@ bool frmInternetSave::Refuse(const QString &message, QWidget *focus)
 bool frmInternetSave::ValidateDocumentProperties()
 {
     const QTreeWidgetItem *node = ptrvwImport[0]->SelectedNode();
-    if (!node)
-        return Refuse(QStringLiteral("Please select a folder."));
+    if (const QString refusal = FolderTargetRefusal(node, QStringLiteral("Please select a folder.")); !refusal.isEmpty())
+        return Refuse(refusal);
     const QString key = TreeControl::KeyOf(node);
-    if (NodeKey::Suffix(key) != u"F")
-        return Refuse(QStringLiteral("Please select only a folder."));
-    // A lock guards what it holds: a plain folder in a locked cabinet is as closed as a locked one.
-    if (TreeControl::InsideLock(node))
-        return Refuse(QStringLiteral("Cannot import since the selected folder is locked."));
     const QString name = txtImport[0]->text();
     if (const auto refusal = CheckDocumentProperties(Properties(), false, EnsureProgramPassword)) {
         QWidget *focus = refusal->focus == PropertyFocus::Name     ? txtImport[0]

@@ -1,6 +1,8 @@
 #include "BrowseTree.h"
 
+#include "MainArtwork.h"
 #include "core/Database.h"
+#include "core/NodeKeys.h"
 #include "core/TreeNodes.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
@@ -172,4 +174,28 @@ QStringList BrowseTreeStatements()
     for (const RecycleLevel *level : {&kDelCabinets, &kDelDrawers, &kDelFolders, &kDelDocuments})
         statements << QString::fromLatin1(level->sql);
     return statements << QString::fromLatin1(kHoldingFolderSql) << QString::fromLatin1(kHeldSql);
+}
+
+const QIcon &TreePictures::Unlocked(const QString &key) const
+{
+    const QString suffix = NodeKey::Suffix(key);
+    return TreeLock(suffix == u"C" ? 5 : suffix == u"D" ? 6 : suffix == u"F" ? 7 : 8);
+}
+
+TreePictures DrawnTreePictures()
+{
+    using MainArtwork::Item;
+    TreePictures pictures;
+    const Item kinds[] = {Item::Cabinet, Item::Drawer, Item::Folder, Item::Document};
+    for (Item kind : kinds) {
+        pictures.tree << MainArtwork::ItemIcon(kind);
+        pictures.treeLock << MainArtwork::LockedItemIcon(kind);
+    }
+    for (Item kind : kinds)
+        pictures.treeLock << MainArtwork::UnlockedItemIcon(kind);
+    for (int i = 0; i < 4; ++i)
+        pictures.deleted[i] = MainArtwork::DeletedItemIcon(kinds[i]);
+    pictures.recycleBin = MainArtwork::ItemIcon(Item::RecycleBin);
+    pictures.held = MainArtwork::ItemIcon(Item::HeldDocument);
+    return pictures;
 }

@@ -18,7 +18,12 @@ struct TreePictures {
 
     const QIcon &Tree(int number) const { return tree.at(number - 1); }
     const QIcon &TreeLock(int number) const { return treeLock.at(number - 1); }
+    // The green open padlock of a node's kind, by its key: a locked item opened with the password.
+    const QIcon &Unlocked(const QString &key) const;
 };
+
+// The item pictures as the program draws them, for every tree that shows items.
+TreePictures DrawnTreePictures();
 
 // The browse tree's fills, run once at start-up into an empty tree in this order. Each
 // reports its own failure and keeps the nodes it added.

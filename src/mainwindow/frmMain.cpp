@@ -106,18 +106,7 @@ frmMain::~frmMain()
 
 void frmMain::LoadPictures()
 {
-    using MainArtwork::Item;
-    const Item kinds[] = {Item::Cabinet, Item::Drawer, Item::Folder, Item::Document};
-    for (Item kind : kinds) {
-        Pictures.tree << MainArtwork::ItemIcon(kind);
-        Pictures.treeLock << MainArtwork::LockedItemIcon(kind);
-    }
-    for (Item kind : kinds)
-        Pictures.treeLock << MainArtwork::UnlockedItemIcon(kind);
-    for (int i = 0; i < 4; ++i)
-        Pictures.deleted[i] = MainArtwork::DeletedItemIcon(kinds[i]);
-    Pictures.recycleBin = MainArtwork::ItemIcon(Item::RecycleBin);
-    Pictures.held = MainArtwork::ItemIcon(Item::HeldDocument);
+    Pictures = DrawnTreePictures();
 
     const QSize tab = TwipsRect(0, 0, 2925, 750).size();
     imgLstTabs = {MainArtwork::TabPicture(false, tab), MainArtwork::TabPicture(true, tab)};

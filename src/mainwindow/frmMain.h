@@ -139,6 +139,7 @@ public slots:
     void cmdTBarBtns_MouseEnter(int index);
     void imgCtrlMain_DoubleClick();
     void mnuToolsSearch_Click();
+    void mnuToolsImport_Click();
     void mnuToolsLoadTemplate_Click();
     void mnuHelpVobix_Click();
     void mnuHelpAbout_Click();

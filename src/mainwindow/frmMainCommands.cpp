@@ -12,6 +12,7 @@
 #include "core/OpenStoredFile.h"
 #include "core/TemplateLoader.h"
 #include "core/frmAbout.h"
+#include "intake/frmImport.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/ImageControl.h"
@@ -80,6 +81,7 @@ void frmMain::CreateMenuBar()
     connect(mnuOperDocument, &QAction::triggered, this, &frmMain::mnuOperDocument_Click);
     connect(mnuToolsView, &QAction::triggered, this, [this] { cmdTBarBtns_Click(9); });
     connect(mnuToolsSearch, &QAction::triggered, this, &frmMain::mnuToolsSearch_Click);
+    connect(mnuToolsImport, &QAction::triggered, this, &frmMain::mnuToolsImport_Click);
     connect(mnuToolsLoadTemplate, &QAction::triggered, this, &frmMain::mnuToolsLoadTemplate_Click);
     connect(mnuHelpVobix, &QAction::triggered, this, &frmMain::mnuHelpVobix_Click);
     connect(mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuHelpAbout_Click);
@@ -107,6 +109,9 @@ void frmMain::cmdTBarBtns_Click(int index)
         break;
     case 4:
         mnuOperDocument_Click();
+        break;
+    case 6:
+        mnuToolsImport_Click();
         break;
     case 8:
         mnuToolsSearch_Click();
@@ -180,6 +185,13 @@ void frmMain::mnuToolsSearch_Click()
     Image2_Click();
     ptrvwVobix[0]->hide();
     tdbgrdVobix->hide();
+}
+
+void frmMain::mnuToolsImport_Click()
+{
+    // Loaded anew for each showing, so both trees and the file list start afresh.
+    frmImport import(this);
+    import.exec();
 }
 
 void frmMain::mnuToolsLoadTemplate_Click()

@@ -201,11 +201,7 @@ void frmMain::SetGridColumns(TreeControl *tree, DataGrid *grid)
 
 void frmMain::TreeViewClick(int iIdx, QTreeWidgetItem *sNode) { ptrvwVobix_NodeClick(iIdx, sNode, 0, 0); }
 
-QIcon frmMain::UnlockedPicture(const QString &key) const
-{
-    const QString suffix = NodeKey::Suffix(key);
-    return Pictures.TreeLock(suffix == u"C" ? 5 : suffix == u"D" ? 6 : suffix == u"F" ? 7 : 8);
-}
+QIcon frmMain::UnlockedPicture(const QString &key) const { return Pictures.Unlocked(key); }
 
 // Lists a live item in the browse grid with the filler of its kind; with `key` "-1" the
 // same filler empties the grid, as a refused password does.

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Importing files from disk as new documents, without a window: the rules both import
+// windows (Vobix's import dialog and the folder importer) apply.
+
+// The file kind (`FileType`) of a file by its name: the text after the last "." in
+// capitals, or the whole name when it has none. TIF, TIFF, BMP, ICO, GIF, JPG 1 (image);
+// DOC 2; XLS 3; HTM, HTML 4; anything else 5.
+int FileKindOf(const QString &name);
+
+// The name an imported file is stored under in the data folder: the document number
+// followed by the source's extension with its dot, in its own case, when that extension
+// has at most four characters; otherwise the number alone.
+QString StoredFileName(const QString &name, const QString &documentId);
+
+// Why a file of that name cannot be imported into the folder of `folderKey`: a character
+// a name may not hold, or a live document of the folder with that name. Empty when it can.
+// Throws DbError.
+QString ImportRefusal(const QString &name, const QString &folderKey);
+
+// Files one source file as a new document of the folder: the new number, the copy created
+// new in the data folder under the stored name (never replacing a file) and the Document
+// row (name, stored name, today's date, kind, size), in one transaction. On any failure
+// the transaction is rolled back and only this copy is removed. Returns the DocumentID;
+// throws DbError (the source gone, a name taken, a refused row), or ReportedError when no
+// number could be given.
+QString ImportFile(const QString &sourcePath, const QString &name, const QString &folderId);
+
+// What one import run did.
+struct ImportRun {
+    int imported = 0;
+    int refused = 0;
+    bool stopped = false;      // a failure ended it; no summary follows
+    QString lastDocumentId;    // the last file filed, empty when none was
+};
+
+// Imports the named files of `folder` into the folder of `folderKey`, in order. A refused
+// name is reported in its own box and counted; the run goes on. Any other failure is
+// reported ("Error: n Failed to import the files."; a number that could not be given only
+// by its own message) and ends the run; the files filed before it stay filed. `filed` runs for each new document, to show its node.
+ImportRun ImportFiles(const QString &folder, const QStringList &names, const QString &folderKey,
+                      const std::function<void(const QString &documentId, const QString &name)> &filed);
+
+// The summary of a run for the message window; empty when nothing is to be said (nothing
+// imported, or the run stopped).
+QString ImportSummary(const ImportRun &run);

@@ -135,7 +135,9 @@ void MainWindowTest::fillReportsItsFailureAndLoadGoesOn()
     {
         Connection cn;
         cn.Open(env.DataFile("VOBIX.db"), kDatabasePassword);
+        // The table is there, as opening asks, but not the columns its fill reads.
         cn.Execute("DROP TABLE DelDra");
+        cn.Execute("CREATE TABLE DelDra (Other TEXT)");
     }
     frmMain main;
     main.MDIForm_Load();

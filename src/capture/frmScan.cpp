@@ -102,7 +102,7 @@ frmScan::frmScan(QWidget *parent) : SkinnedDialog(parent)
     imgCreate[0]->setPixmap(DialogTabPicture(imgCreate[0]->size()));
     lblScan[8] = AddLabel(this, QStringLiteral("lblScan8"), QString(), 255, 615, 0, 0);
     lblScan[8]->setFont(SansSerifFont(9.75, true));
-    SetTextColour(lblScan[8], Qt::white);
+    SetWhiteCaption(lblScan[8]);
 
     BuildPropertyPanel();
     BuildScanPanels();

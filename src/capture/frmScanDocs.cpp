@@ -95,7 +95,7 @@ frmScanDocs::frmScanDocs(QWidget *parent) : SkinnedDialog(parent)
     lblScan[10]->setFont(SansSerifFont(9.75, true));
     lblScan[8] = AddLabel(this, QStringLiteral("lblScan8"), QString(), 240, 585, 4000, 300);
     lblScan[8]->setFont(SansSerifFont(9.75, true));
-    SetTextColour(lblScan[8], Qt::white);
+    SetWhiteCaption(lblScan[8]);
 
     BuildPanel();
 

@@ -33,13 +33,13 @@ frmSecurity::frmSecurity(QWidget *parent) : SkinnedDialog(parent)
     PlaceInTwips(Frame1, 210, 840, 5295, 675);
     lblSecurity[0] = AddLabel(Frame1, QStringLiteral("lblSecurity0"), QStringLiteral("Enter Password:"), 180, 270,
                               1725, 240);
-    SetTextColour(lblSecurity[0], Qt::white);
+    SetWhiteCaption(lblSecurity[0]);
     txtSecurity = AddPasswordBox(Frame1, QStringLiteral("txtSecurity"), kPasswordLength, 2040, 210, 3135, 360);
 
     chkSecurity = new QCheckBox(QStringLiteral("Apply to all secured items in this session"), this);
     chkSecurity->setObjectName(QStringLiteral("chkSecurity"));
     PlaceInTwips(chkSecurity, 330, 1590, 4335, 225);
-    SetTextColour(chkSecurity, Qt::white);
+    SetWhiteCaption(chkSecurity);
 
     cmdSecurity = AddOkCancelClose(QStringLiteral("cmdSecurity"), {4275, 1920}, {2940, 1935}, {5070, 30},
                                    [this](int index) { cmdSecurity_Click(index); });

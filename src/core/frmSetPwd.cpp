@@ -31,7 +31,7 @@ frmSetPwd::frmSetPwd(QWidget *parent) : SkinnedDialog(parent)
     for (const auto &row : rows) {
         QLabel *label = AddLabel(this, QStringLiteral("lblSettings%1").arg(row.index), QString::fromLatin1(row.caption),
                                  330, row.top, row.width, 240);
-        SetTextColour(label, Qt::white);
+        SetWhiteCaption(label);
         lblSettings[row.index] = label;
     }
     for (int i = 0; i < 3; ++i)

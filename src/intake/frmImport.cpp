@@ -41,7 +41,7 @@ frmImport::frmImport(QWidget *parent) : SkinnedDialog(parent)
     lblImport[0] = AddLabel(this, QStringLiteral("lblImport0"), QStringLiteral("Import From:"), 150, 510, 3600, 285);
     lblImport[1] = AddLabel(this, QStringLiteral("lblImport1"), QStringLiteral("Import To:"), 4050, 510, 3600, 285);
     for (int i : {0, 1})
-        SetTextColour(lblImport[i], Qt::white);
+        SetWhiteCaption(lblImport[i]);
 
     Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));

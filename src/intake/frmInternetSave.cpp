@@ -66,7 +66,7 @@ frmInternetSave::frmInternetSave(QWidget *parent) : SkinnedDialog(parent)
     lblImport[1] = AddLabel(this, QStringLiteral("lblImport1"), QStringLiteral("Save To:"), 4200, 585, 3400, 300);
     for (int i : {0, 1}) {
         lblImport[i]->setFont(SansSerifFont(9.75, true));
-        SetTextColour(lblImport[i], Qt::white);
+        SetWhiteCaption(lblImport[i]);
     }
     BuildPropertyPanel();
 

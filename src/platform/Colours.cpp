@@ -21,3 +21,9 @@ void SetTextColour(QWidget *widget, const QColor &colour)
     palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
 }
+
+void SetWhiteCaption(QWidget *widget)
+{
+    SetTextColour(widget, Qt::white);
+    SetBackgroundColour(widget, QColor(46, 84, 138));
+}

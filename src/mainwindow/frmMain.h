@@ -140,6 +140,7 @@ public slots:
     void imgCtrlMain_DoubleClick();
     void mnuToolsSearch_Click();
     void mnuToolsLoadTemplate_Click();
+    void mnuToolsInternet_Click();
     void mnuHelpVobix_Click();
     void mnuHelpAbout_Click();
     void mnuFileExit_Click();

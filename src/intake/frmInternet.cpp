@@ -1,7 +1,6 @@
 #include "frmInternet.h"
 
 #include "frmInternetSave.h"
-#include "core/DialogControls.h"
 #include "core/DialogServices.h"
 #include "core/ReportedError.h"
 #include "platform/DbError.h"
@@ -10,20 +9,21 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
-#include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QShortcut>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -35,9 +35,6 @@ constexpr int kF1 = 112;
 const QString kCaption = QStringLiteral("Vobix Internet Browser");
 // A download whose server stays silent that long fails, so it cannot hold the program.
 constexpr int kSilentServerGiveUpMs = 60000;
-// The left edge of the toolbar's address placeholder (twips): the designed places of its
-// controls are counted from the toolbar's edge.
-constexpr int kBarLeft = 1620;
 }
 
 QUrl frmInternet::HomePage() { return QUrl(QStringLiteral("about:blank")); }
@@ -97,15 +94,20 @@ void frmInternet::CreateToolbar()
     tbarInternet->setToolButtonStyle(Qt::ToolButtonTextOnly);
     AddDropDown(1, QStringLiteral("Navigate"), {QStringLiteral("Back"), QStringLiteral("Forward")});
 
-    // Placeholders 2 and 3 hold the address box and the Go button.
+    // Placeholders 2 and 3 hold the address box and the Go button, side by side at their
+    // designed sizes; a caption wider in this font than designed keeps its whole text.
     auto *bar = new QWidget(tbarInternet);
-    bar->setFixedSize(TwipsToPixels(6500 + 400), TwipsToPixels(420));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(TwipsToPixels(60), 0, TwipsToPixels(60), 0);
+    row->setSpacing(TwipsToPixels(45));
     auto *label = new QLineEdit(QStringLiteral("Web Address:"), bar);
     label->setObjectName(QStringLiteral("txtInternet0"));
     label->setFrame(false);
     label->setReadOnly(true);
     label->setFocusPolicy(Qt::NoFocus);
-    PlaceInTwips(label, 1680 - kBarLeft, 90, 1065, 285);
+    label->setFixedSize(std::max(TwipsToPixels(1065), label->fontMetrics().horizontalAdvance(label->text()) + 6),
+                        TwipsToPixels(285));
+    row->addWidget(label);
     txtInternet[0] = label;
 
     cboInternet = new QComboBox(bar);
@@ -113,16 +115,21 @@ void frmInternet::CreateToolbar()
     cboInternet->setEditable(true);
     // The list is never filled: Enter must not add the typed address to it.
     cboInternet->setInsertPolicy(QComboBox::NoInsert);
-    PlaceInTwips(cboInternet, 2790 - kBarLeft, 30, 5025, 315);
-    cboInternet->lineEdit()->installEventFilter(this);
+    cboInternet->setFixedSize(TwipsToPixels(5025), TwipsToPixels(315));
+    row->addWidget(cboInternet);
+    // The box, not its line edit, has the keyboard focus and hands the keys on.
+    cboInternet->installEventFilter(this);
     connect(cboInternet, &QComboBox::activated, this, [this] { cboInternet_Click(); });
 
     auto *go = new QPushButton(QStringLiteral("Go"), bar);
     go->setObjectName(QStringLiteral("cmdInternet0"));
     go->setAutoDefault(false);
-    PlaceInTwips(go, 7860 - kBarLeft, 45, 375, 315);
+    go->setFixedSize(std::max(TwipsToPixels(375), go->fontMetrics().horizontalAdvance(go->text()) + 12),
+                     TwipsToPixels(315));
+    row->addWidget(go);
     connect(go, &QPushButton::clicked, this, [this] { cmdInternet_Click(0); });
     cmdInternet[0] = go;
+    bar->setFixedSize(bar->sizeHint().width(), TwipsToPixels(420));
     tbarInternet->addWidget(bar);
 
     tbarInternet->addSeparator();
@@ -181,7 +188,7 @@ void frmInternet::keyPressEvent(QKeyEvent *event)
 
 bool frmInternet::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == cboInternet->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (watched == cboInternet && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             cboInternet_KeyPress(13);

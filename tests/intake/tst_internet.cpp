@@ -105,10 +105,10 @@ void InternetTest::opening()
     QVERIFY(b.WaitFor(frmInternet::HomePage()));
     QCOMPARE(b.browser->windowTitle(), QString("about:blank- Vobix Internet Browser"));
     // F1 from a control of the window.
-    QTest::keyClick(b.browser->cboInternet->lineEdit(), Qt::Key_F1);
+    QTest::keyClick(b.browser->cboInternet, Qt::Key_F1);
     QCOMPARE(HelpTopicOf(b.env.openedUrls.value(0)), QString("1026"));
     // Escape is the page's, and leaves the browser open.
-    QTest::keyClick(b.browser->cboInternet->lineEdit(), Qt::Key_Escape);
+    QTest::keyClick(b.browser->cboInternet, Qt::Key_Escape);
     QVERIFY(b.browser->isVisible());
     b.browser.reset();
 
@@ -139,8 +139,9 @@ void InternetTest::typedAddress()
     QFETCH(bool, byEnter);
     Browser b;
     QVERIFY(b.WaitFor(frmInternet::HomePage()));
-    QLineEdit *box = b.browser->cboInternet->lineEdit();
-    box->selectAll();
+    // Keys go where the keyboard focus is: the box, which hands them to its line edit.
+    QComboBox *box = b.browser->cboInternet;
+    box->lineEdit()->selectAll();
     QTest::keyClicks(box, typed.arg(b.server.Port()));
     if (byEnter)
         QTest::keyClick(box, Qt::Key_Return);

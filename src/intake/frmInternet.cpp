@@ -281,7 +281,9 @@ bool frmInternet::DownLoadFile(const QString &sFile)
         const QByteArray part = reply->readAll();
         written = written && file.write(part) == part.size();
     };
-    connect(reply, &QNetworkReply::readyRead, this, store);
+    // The connections end with this call.
+    const QObject scope;
+    connect(reply, &QNetworkReply::readyRead, &scope, store);
     QEventLoop wait;
     connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
     // The user-interface thread waits for the download, as for the system's download

@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-image-formats-plugins
   libsqlcipher-dev sqlcipher
   libtiff-dev libsane-dev libsane1 sane-utils libzip-dev
+  qt6-webengine-dev
   xdg-utils cups-client
 )
 

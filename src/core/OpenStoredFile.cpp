@@ -8,6 +8,7 @@
 #include "platform/Shell.h"
 #include "viewer/frmDocView.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QToolBar>
 #include <QUrl>
@@ -20,6 +21,26 @@ QString ExistingFile(const QString &path)
         return path;
     MsgBox(QStringLiteral("The document's file is missing from the data folder."), MsgIcon::Information);
     return QString();
+}
+
+// The address of a link file's "URL=" line; empty when it has none a browser could open.
+QUrl LinkAddress(const QString &path)
+{
+    if (!path.endsWith(QStringLiteral(".url"), Qt::CaseInsensitive))
+        return {};
+    QFile file(path);
+    // A link file is two short lines; a longer file is not read whole.
+    constexpr qint64 kMostRead = 64 * 1024;
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.read(kMostRead).split('\n')) {
+        const QByteArray entry = line.trimmed();
+        if (entry.left(4).toUpper() != "URL=")
+            continue;
+        const QUrl address(QString::fromUtf8(entry.mid(4)), QUrl::StrictMode);
+        return address.isValid() && !address.isRelative() ? address : QUrl();
+    }
+    return {};
 }
 
 }  // namespace
@@ -47,7 +68,9 @@ void OpenStoredFile(const QString &file, bool fullPath, OpenedFrom from, bool vi
         return;
     }
     if (!inViewer) {
-        TheShell().OpenUrl(QUrl::fromLocalFile(path));
+        // The desktop has no program for a link file itself: its address opens in the browser.
+        const QUrl address = LinkAddress(path);
+        TheShell().OpenUrl(address.isEmpty() ? QUrl::fromLocalFile(path) : address);
         return;
     }
     frmDocView viewer(MainWindowWidget());

@@ -141,6 +141,7 @@ public slots:
     void mnuToolsSearch_Click();
     void mnuToolsImport_Click();
     void mnuToolsLoadTemplate_Click();
+    void mnuToolsInternet_Click();
     void mnuHelpVobix_Click();
     void mnuHelpAbout_Click();
     void mnuFileExit_Click();

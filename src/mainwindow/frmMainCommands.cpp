@@ -13,6 +13,7 @@
 #include "core/TemplateLoader.h"
 #include "core/frmAbout.h"
 #include "intake/frmImport.h"
+#include "intake/frmInternet.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/ImageControl.h"
@@ -83,6 +84,7 @@ void frmMain::CreateMenuBar()
     connect(mnuToolsSearch, &QAction::triggered, this, &frmMain::mnuToolsSearch_Click);
     connect(mnuToolsImport, &QAction::triggered, this, &frmMain::mnuToolsImport_Click);
     connect(mnuToolsLoadTemplate, &QAction::triggered, this, &frmMain::mnuToolsLoadTemplate_Click);
+    connect(mnuToolsInternet, &QAction::triggered, this, &frmMain::mnuToolsInternet_Click);
     connect(mnuHelpVobix, &QAction::triggered, this, &frmMain::mnuHelpVobix_Click);
     connect(mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuHelpAbout_Click);
     connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
@@ -206,6 +208,13 @@ void frmMain::mnuToolsLoadTemplate_Click()
     for (int number = 1; number <= 3; ++number)
         pictures << Pictures.Tree(number).pixmap(32);
     LoadTemplate(chooser.selectedFiles().value(0), *ptrvwVobix[0], pictures);
+}
+
+void frmMain::mnuToolsInternet_Click()
+{
+    // Every opening starts a new browser; the main window waits until it closes.
+    frmInternet browser(this);
+    browser.exec();
 }
 
 void frmMain::mnuHelpVobix_Click() { TheShell().OpenUrl(QUrl::fromLocalFile(HelpFilePath())); }

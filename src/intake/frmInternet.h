@@ -1,0 +1,69 @@
+#pragma once
+
+#include "WebPageFiling.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QNetworkAccessManager;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class QWebEngineProfile;
+class QWebEngineView;
+
+// The built-in web browser ("Vobix Internet Browser"): the user browses to a page and files
+// it into a folder through its Save As menu, as the page itself or as a link file.
+class frmInternet : public QDialog, public WebPageWriter {
+    Q_OBJECT
+public:
+    explicit frmInternet(QWidget *parent = nullptr);
+    ~frmInternet() override;
+
+    // The page every opening starts on; it needs no network.
+    static QUrl HomePage();
+
+    QToolBar *tbarInternet = nullptr;
+    // The toolbar's drop-down buttons by index: 1 "Navigate", 5 "Save As".
+    std::array<QToolButton *, 6> tbarInternetButtons{};
+    // 0 "Web Address:".
+    std::array<QLineEdit *, 1> txtInternet{};
+    // The address box: what the user types and, after each load, the page's address.
+    QComboBox *cboInternet = nullptr;
+    // 0 "Go".
+    std::array<QPushButton *, 1> cmdInternet{};
+    QWebEngineView *wbInternet = nullptr;
+
+    // The page at the browser's address fetched again into `sFile`; true only when the
+    // whole page arrived. On failure `sFile` is left as it was.
+    bool DownLoadFile(const QString &sFile) override;
+    // The link file of the browser's address: "[InternetShortcut]" and "URL=" & address,
+    // each ended by CR LF; an existing file is rewritten whole.
+    bool DownLoadFileAsLink(const QString &sFile) override;
+
+    void Form_Load();
+    // Key code 112 (F1): the window's help topic.
+    void Form_KeyUp(int keyCode);
+    void cboInternet_Click();
+    void cboInternet_KeyPress(int keyAscii);
+    void cmdInternet_Click(int index);
+    // Button 1 "Navigate": 1 Back, 2 Forward; button 5 "Save As": 1 Link, 2 HTML Page.
+    void tbarInternet_ButtonMenuClick(int button, int entry);
+    void wbInternet_DocumentComplete();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void CreateToolbar();
+    QToolButton *AddDropDown(int index, const QString &caption, const QStringList &entries);
+    void SaveAs(bool asLink);
+
+    QWebEngineProfile *profile_ = nullptr;
+    QNetworkAccessManager *network_ = nullptr;
+};

@@ -1,0 +1,373 @@
+// The browser window against pages served on 127.0.0.1: addresses and caption, Back and
+// Forward, link files, fetching a page into a file, and filing the page through Save As.
+#include "support/DatabaseRows.h"
+#include "support/LocalHttpServer.h"
+#include "support/TestEnvironment.h"
+#include "support/WebEngineTestMain.h"
+
+#include "core/OpenStoredFile.h"
+#include "core/TextBox.h"
+#include "intake/frmInternet.h"
+#include "intake/frmInternetSave.h"
+#include "mainwindow/frmMain.h"
+#include "platform/PictureButton.h"
+#include "platform/TreeControl.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWebEngineView>
+
+#include <memory>
+
+namespace {
+constexpr int kLoadMs = 20000;
+
+const QByteArray kExamplePage = "<!doctype html><html><head><title>Example Domain</title></head>"
+                                "<body><p>This domain is for use in examples.</p></body></html>";
+// Bytes a careless copy would change: line ends of both kinds, UTF-8, a NUL-free binary tail.
+const QByteArray kRatesPage = "<html><head><title>Rates 2026</title><meta charset=\"utf-8\"></head>\r\n"
+                              "<body>Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac 12,50\n\r\n\xff\xfe</body></html>";
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A browser over the sample filing's main window, with pages of the test server.
+struct Browser {
+    Browser()
+    {
+        env.LoadSampleFiling();
+        main.MDIForm_Load();
+        main.show();
+        if (!QTest::qWaitForWindowExposed(&main))
+            throw std::runtime_error("the main window is not shown");
+        server.Serve("/example.html", kExamplePage);
+        server.Serve("/rates.html", kRatesPage);
+        browser = std::make_unique<frmInternet>(&main);
+        QObject::connect(browser->wbInternet, &QWebEngineView::loadFinished, [this] { ++loads; });
+        browser->show();
+    }
+    // Waits for the next page load to end, at `url`.
+    bool WaitFor(const QUrl &url)
+    {
+        const int before = waitedLoads;
+        const bool loaded = QTest::qWaitFor([&] { return loads > before; }, kLoadMs);
+        waitedLoads = loads;
+        return loaded && browser->wbInternet->url() == url;
+    }
+    bool Open(const QString &path)
+    {
+        browser->cboInternet->setEditText(server.Url(path).toString());
+        browser->cmdInternet_Click(0);
+        return WaitFor(server.Url(path));
+    }
+
+    TestEnvironment env{false};
+    frmMain main;
+    LocalHttpServer server;
+    std::unique_ptr<frmInternet> browser;
+    int loads = 0;
+    int waitedLoads = 0;
+};
+}
+
+
+class InternetTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opening();
+    void typedAddress_data();
+    void typedAddress();
+    void backAndForward();
+    void linkFile_data();
+    void linkFile();
+    void downLoadFile();
+    void saveAs_data();
+    void saveAs();
+    void anUnreachablePageFilesNothing();
+    void aLinkDocumentOpensItsAddress_data();
+    void aLinkDocumentOpensItsAddress();
+};
+
+void InternetTest::opening()
+{
+    Browser b;
+    // The designed caption until the first page has loaded.
+    QCOMPARE(b.browser->windowTitle(), QString("Vobix Internet Browser"));
+    QVERIFY(b.WaitFor(frmInternet::HomePage()));
+    QCOMPARE(b.browser->windowTitle(), QString("about:blank- Vobix Internet Browser"));
+    // F1 from a control of the window.
+    QTest::keyClick(b.browser->cboInternet, Qt::Key_F1);
+    QCOMPARE(HelpTopicOf(b.env.openedUrls.value(0)), QString("1026"));
+    // Escape is the page's, and leaves the browser open.
+    QTest::keyClick(b.browser->cboInternet, Qt::Key_Escape);
+    QVERIFY(b.browser->isVisible());
+    b.browser.reset();
+
+    // Tools > Internet opens a new browser over the main window and waits for it.
+    QString shown;
+    QRect place;
+    const auto watch = WhenModalShown([&](QWidget *modal) {
+        shown = modal->objectName();
+        place = modal->frameGeometry();
+        modal->close();
+    });
+    b.main.mnuToolsInternet->trigger();
+    QCOMPARE(shown, QString("frmInternet"));
+    QCOMPARE(place, b.main.frameGeometry());
+}
+
+void InternetTest::typedAddress_data()
+{
+    QTest::addColumn<QString>("typed");  // "%1" stands for the server's port
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("full address, Go") << "http://127.0.0.1:%1/example.html" << false;
+    QTest::newRow("without a scheme, Enter") << "127.0.0.1:%1/example.html" << true;
+}
+
+void InternetTest::typedAddress()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, byEnter);
+    Browser b;
+    QVERIFY(b.WaitFor(frmInternet::HomePage()));
+    // Keys go where the keyboard focus is: the box, which hands them to its line edit.
+    QComboBox *box = b.browser->cboInternet;
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box, typed.arg(b.server.Port()));
+    if (byEnter)
+        QTest::keyClick(box, Qt::Key_Return);
+    else
+        QTest::mouseClick(b.browser->cmdInternet[0], Qt::LeftButton);
+    QVERIFY(b.WaitFor(b.server.Url("/example.html")));
+    QCOMPARE(b.browser->windowTitle(), QString("Example Domain- Vobix Internet Browser"));
+    QCOMPARE(b.browser->cboInternet->currentText(), b.server.Url("/example.html").toString());
+    // The address box keeps no list.
+    QCOMPARE(b.browser->cboInternet->count(), 0);
+}
+
+void InternetTest::backAndForward()
+{
+    Browser b;
+    QVERIFY(b.WaitFor(frmInternet::HomePage()));
+    const QList<QAction *> navigate = b.browser->tbarInternetButtons[1]->menu()->actions();
+    QCOMPARE(navigate.size(), 2);
+    // Back on the first page: nothing happens, nothing is said.
+    navigate[0]->trigger();
+    QTest::qWait(300);
+    QCOMPARE(b.loads, 1);
+    QCOMPARE(b.browser->wbInternet->url(), frmInternet::HomePage());
+    QVERIFY(b.env.boxes.isEmpty());
+
+    QVERIFY(b.Open("/example.html"));
+    QVERIFY(b.Open("/rates.html"));
+    QCOMPARE(b.browser->windowTitle(), QString("Rates 2026- Vobix Internet Browser"));
+    navigate[0]->trigger();
+    QVERIFY(b.WaitFor(b.server.Url("/example.html")));
+    QCOMPARE(b.browser->windowTitle(), QString("Example Domain- Vobix Internet Browser"));
+    QCOMPARE(b.browser->cboInternet->currentText(), b.server.Url("/example.html").toString());
+    navigate[1]->trigger();
+    QVERIFY(b.WaitFor(b.server.Url("/rates.html")));
+    QCOMPARE(b.browser->cboInternet->currentText(), b.server.Url("/rates.html").toString());
+    // Forward on the last page does nothing either.
+    navigate[1]->trigger();
+    QTest::qWait(300);
+    QCOMPARE(b.loads, b.waitedLoads);
+    QVERIFY(b.env.boxes.isEmpty());
+}
+
+void InternetTest::linkFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("address");  // "%1" stands for the server's port
+    QTest::newRow("a page") << "/example.html" << "http://127.0.0.1:%1/example.html";
+    QTest::newRow("a blank and letters beyond ASCII in its path")
+        << "/Gr\u00f6\u00dfe page.html" << "http://127.0.0.1:%1/Gr%C3%B6%C3%9Fe%20page.html";
+}
+
+void InternetTest::linkFile()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, address);
+    Browser b;
+    b.server.Serve(QUrl(b.server.Url(path)).path(), kExamplePage);
+    QVERIFY(b.WaitFor(frmInternet::HomePage()));
+    QVERIFY(b.Open(path));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("link.url");
+    // An older, longer file of that name keeps nothing of its own.
+    QFile older(file);
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.write(QByteArray(500, 'x'));
+    older.close();
+    QVERIFY(b.browser->DownLoadFileAsLink(file));
+    const QByteArray expected = "[InternetShortcut]\r\nURL=" + address.arg(b.server.Port()).toUtf8() + "\r\n";
+    QCOMPARE(FileBytes(file), expected);
+    // A place that cannot be written: False, no message.
+    QVERIFY(!b.browser->DownLoadFileAsLink(dir.filePath("no such folder/link.url")));
+    QVERIFY(b.env.boxes.isEmpty());
+}
+
+void InternetTest::downLoadFile()
+{
+    Browser b;
+    b.server.Serve("/session.html", kExamplePage, "Set-Cookie: session=r7x2; Path=/\r\n");
+    QVERIFY(b.WaitFor(frmInternet::HomePage()));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("page.htm");
+    // Nothing to fetch at the home page.
+    QVERIFY(!b.browser->DownLoadFile(file));
+    QVERIFY(!QFile::exists(file));
+
+    // The page is fetched again and stored byte for byte, over an older file.
+    QVERIFY(b.Open("/rates.html"));
+    QCOMPARE(b.server.Requests("/rates.html"), 1);
+    QVERIFY(b.browser->DownLoadFile(file));
+    QCOMPARE(b.server.Requests("/rates.html"), 2);
+    QCOMPARE(FileBytes(file), kRatesPage);
+    QVERIFY(b.Open("/example.html"));
+    QVERIFY(b.browser->DownLoadFile(file));
+    QCOMPARE(FileBytes(file), kExamplePage);
+
+    // Fetched with the browser's session, as the browser would.
+    QVERIFY(b.Open("/session.html"));
+    QVERIFY(b.browser->DownLoadFile(file));
+    QVERIFY2(b.server.LastRequest("/session.html").contains("session=r7x2"),
+             b.server.LastRequest("/session.html").constData());
+
+    // A page the server does not have, and an address nothing answers at: False, and the
+    // file stays as it was.
+    QVERIFY(b.Open("/missing.html"));
+    QVERIFY(!b.browser->DownLoadFile(file));
+    const QUrl closed(QString("http://127.0.0.1:%1/rates.html").arg(LocalHttpServer::ClosedPort()));
+    b.browser->cboInternet->setEditText(closed.toString());
+    b.browser->cmdInternet_Click(0);
+    QVERIFY(b.WaitFor(closed));
+    QVERIFY(!b.browser->DownLoadFile(file));
+    QCOMPARE(FileBytes(file), kExamplePage);
+    QVERIFY(!b.browser->DownLoadFile(dir.filePath("new.htm")));
+    QVERIFY(!QFile::exists(dir.filePath("new.htm")));
+    QVERIFY(b.env.boxes.isEmpty());
+}
+
+void InternetTest::saveAs_data()
+{
+    QTest::addColumn<int>("entry");  // of the Save As menu
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("Link") << 1 << "Save As Link" << ".url";
+    QTest::newRow("HTML Page") << 2 << "Save As HTML Page" << ".htm";
+}
+
+void InternetTest::saveAs()
+{
+    QFETCH(int, entry);
+    QFETCH(QString, title);
+    QFETCH(QString, extension);
+    Browser b;
+    QVERIFY(b.WaitFor(frmInternet::HomePage()));
+    QVERIFY(b.Open("/rates.html"));
+    const QList<QAction *> saveAs = b.browser->tbarInternetButtons[5]->menu()->actions();
+    QCOMPARE(saveAs.size(), 2);
+    QString shownTitle;
+    bool webMode = false;
+    bool asLink = false;
+    const auto watch = WhenModalShown([&](QWidget *modal) {
+        auto *dialog = qobject_cast<frmInternetSave *>(modal);
+        if (!dialog)
+            return modal->close();
+        shownTitle = dialog->lblImport[2]->text();
+        webMode = !dialog->bFromScanDocs;
+        asLink = dialog->bSaveAsLink;
+        dialog->ptrvwImport[0]->SelectNode("000002F");
+        dialog->txtImport[0]->setText("Rates 2026");
+        dialog->cmdImport_Click(0);
+        return true;
+    });
+    saveAs[entry - 1]->trigger();
+    QCOMPARE(shownTitle, title);
+    QVERIFY(webMode);
+    QCOMPARE(asLink, entry == 1);
+    QVERIFY(b.env.boxes.isEmpty());
+    QCOMPARE(b.env.notices, QStringList{"Successfully saved the html page."});
+
+    const QString id = "00000006";
+    const QString fileName = id + extension;
+    QCOMPARE(Row("SELECT FileName, FileType, FileSize, FolderID, Name FROM Document WHERE DocumentID='" + id + "'"),
+             QVariantList({fileName, 4, QFileInfo(b.env.DataFile(fileName)).size(), "000002", "Rates 2026"}));
+    const QUrl page = b.server.Url("/rates.html");
+    QCOMPARE(FileBytes(b.env.DataFile(fileName)),
+             entry == 1 ? "[InternetShortcut]\r\nURL=" + page.toEncoded() + "\r\n" : kRatesPage);
+    QVERIFY(b.main.ptrvwVobix[0]->Find(id + "O"));
+
+    // The new document opens: the link at its address, the page as a file of the desktop's.
+    b.env.openedUrls.clear();
+    OpenStoredFile(fileName, false, OpenedFrom::Command);
+    QCOMPARE(b.env.openedUrls, QList<QUrl>{entry == 1 ? page : QUrl::fromLocalFile(b.env.DataFile(fileName))});
+}
+
+void InternetTest::anUnreachablePageFilesNothing()
+{
+    Browser b;
+    QVERIFY(b.WaitFor(frmInternet::HomePage()));
+    const QUrl closed(QString("http://127.0.0.1:%1/rates.html").arg(LocalHttpServer::ClosedPort()));
+    b.browser->cboInternet->setEditText(closed.toString());
+    b.browser->cmdInternet_Click(0);
+    QVERIFY(b.WaitFor(closed));
+    const QStringList files = QDir(b.env.DataFile("")).entryList(QDir::Files);
+    const int documents = Row("SELECT count(*) FROM Document").value(0).toInt();
+    bool closedAfterwards = false;
+    const auto watch = WhenModalShown([&](QWidget *modal) {
+        auto *dialog = qobject_cast<frmInternetSave *>(modal);
+        if (!dialog)
+            return modal->close();
+        dialog->ptrvwImport[0]->SelectNode("000002F");
+        dialog->txtImport[0]->setText("Rates 2026");
+        dialog->cmdImport_Click(0);
+        closedAfterwards = !dialog->isVisible();
+        return true;
+    });
+    b.browser->tbarInternet_ButtonMenuClick(5, 2);
+    QCOMPARE(b.env.BoxTexts(), QStringList{"Failed to save the web page."});
+    QCOMPARE(b.env.boxes[0].icon, MsgIcon::Critical);
+    QVERIFY(closedAfterwards);
+    QVERIFY(b.env.notices.isEmpty());
+    QCOMPARE(Row("SELECT count(*) FROM Document").value(0).toInt(), documents);
+    QCOMPARE(QDir(b.env.DataFile("")).entryList(QDir::Files), files);
+    QVERIFY(!b.main.ptrvwVobix[0]->Find("00000006O"));
+}
+
+void InternetTest::aLinkDocumentOpensItsAddress_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("opened");  // empty: the file itself
+    QTest::newRow("a link file") << QByteArray("[InternetShortcut]\r\nURL=https://example.com/a?b=1\r\n")
+                                 << "https://example.com/a?b=1";
+    QTest::newRow("other entries, line feeds only, key in small letters")
+        << QByteArray("[DEFAULT]\nBASEURL=http://other.example/\n[InternetShortcut]\nurl=http://example.com/\n")
+        << "http://example.com/";
+    QTest::newRow("no address") << QByteArray("[InternetShortcut]\r\n") << "";
+    QTest::newRow("not an address") << QByteArray("[InternetShortcut]\r\nURL=see the invoice\r\n") << "";
+}
+
+void InternetTest::aLinkDocumentOpensItsAddress()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, opened);
+    TestEnvironment env;
+    env.WriteDataFile("00000009.url", content);
+    OpenStoredFile("00000009.url", false, OpenedFrom::Command);
+    QCOMPARE(env.openedUrls, QList<QUrl>{opened.isEmpty() ? QUrl::fromLocalFile(env.DataFile("00000009.url"))
+                                                           : QUrl(opened)});
+}
+
+VOBIX_WEBENGINE_TEST_MAIN(InternetTest)
+#include "tst_internet.moc"

@@ -1,0 +1,8 @@
+#include "WebEngineTestMain.h"
+
+#include "platform/WebEngineStart.h"
+
+void PrepareWebEngineForTests()
+{
+    PrepareWebEngine();
+}

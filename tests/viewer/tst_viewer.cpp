@@ -450,6 +450,18 @@ void ViewerTest::previousAndNextImage()
     viewer.tbarView_ButtonClick(16);
     QCOMPARE(w.main.tdbgrdVobix->Row(), 0);
     QCOMPARE(viewer.ImgEdtView->PageImage(), shown);
+
+    // At the first row nothing happens either when that row is an image: its marks stay.
+    w.main.tdbgrdVobix_HeaderClick(1);
+    w.main.tdbgrdVobix_HeaderClick(1);  // by name, descending: an image comes first
+    w.main.tdbgrdVobix->SetRow(0);
+    QCOMPARE(w.main.adatDocs->Value(0, "FileType").toInt(), 1);
+    QVERIFY(viewer.LoadImage(w.main.adatDocs->Value(0, "FileName").toString(), false));
+    Scribble(viewer, 120);
+    const QImage firstMarked = viewer.ImgEdtView->PageImage();
+    viewer.tbarView_ButtonClick(16);
+    QCOMPARE(w.main.tdbgrdVobix->Row(), 0);
+    QCOMPARE(viewer.ImgEdtView->PageImage(), firstMarked);
     QVERIFY(w.env.boxes.isEmpty());
 }
 

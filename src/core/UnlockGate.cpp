@@ -13,6 +13,15 @@ void UnlockInTree(QTreeWidgetItem *node, const UnlockedPicture &unlockedPicture)
     node->setIcon(0, unlockedPicture(TreeControl::KeyOf(node)));
 }
 
+void MirrorUnlock(QTreeWidgetItem *node, const TreeControl &openedIn, const UnlockedPicture &unlockedPicture)
+{
+    if (!node || !TreeControl::HasLockMark(node))
+        return;
+    const QTreeWidgetItem *opened = openedIn.Find(TreeControl::KeyOf(node));
+    if (opened && !TreeControl::HasLockMark(opened))
+        UnlockInTree(node, unlockedPicture);
+}
+
 bool PassUnlockGate(QTreeWidgetItem *node, const UnlockedPicture &unlockedPicture)
 {
     if (gbStartingUp)

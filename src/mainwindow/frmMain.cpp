@@ -93,6 +93,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     CreateMenuBar();
     ConnectContextMenu();
     ConnectTreeEvents();
+    ConnectSearchView();
 
     gMainForm = this;
     RegisterMainWindow(this, picToolBar);
@@ -260,11 +261,6 @@ void frmMain::CreateSearchView()
     }
     cboVobix[1]->setEnabled(false);
     cboVobix[2]->setEnabled(false);
-    for (int index = 0; index < 2; ++index) {
-        cmdDate[index] = new QPushButton(QStringLiteral("..."));
-        cmdDate[index]->setObjectName(QStringLiteral("cmdDate%1").arg(index));
-        cmdDate[index]->setFixedWidth(24);
-    }
 
     auto grid = [](QWidget *page) {
         auto *layout = new QGridLayout(page);
@@ -293,7 +289,7 @@ void frmMain::CreateSearchView()
 
     auto *advanced = new QWidget;
     QGridLayout *advancedLayout = grid(advanced);
-    auto row = [&](int labelIndex, const char *caption, int rowNumber, QWidget *from, QWidget *to, QWidget *extra) {
+    auto row = [&](int labelIndex, const char *caption, int rowNumber, QWidget *from, QWidget *to) {
         lblVobix[labelIndex] = NewLabel(advanced, QStringLiteral("lblVobix%1").arg(labelIndex), QString::fromLatin1(caption));
         advancedLayout->addWidget(lblVobix[labelIndex], rowNumber, 0);
         auto *fields = new QHBoxLayout;
@@ -301,23 +297,13 @@ void frmMain::CreateSearchView()
         fields->addWidget(from);
         if (to)
             fields->addWidget(to);
-        if (extra)
-            fields->addWidget(extra);
         advancedLayout->addLayout(fields, rowNumber, 1);
     };
-    auto *dateFields = new QWidget;
-    auto *dateLayout = new QHBoxLayout(dateFields);
-    dateLayout->setContentsMargins(0, 0, 0, 0);
-    dateLayout->setSpacing(2);
-    dateLayout->addWidget(txtVobix[1]);
-    dateLayout->addWidget(cmdDate[0]);
-    dateLayout->addWidget(txtVobix[5]);
-    dateLayout->addWidget(cmdDate[1]);
-    row(10, "Date:", 0, dateFields, nullptr, nullptr);
-    row(11, "Amt:", 1, txtVobix[2], txtVobix[4], nullptr);
-    row(12, "Ref #:", 2, txtVobix[3], nullptr, nullptr);
-    row(6, "Field1:", 3, txtVobix[6], nullptr, nullptr);
-    row(13, "Field2:", 4, txtVobix[7], nullptr, nullptr);
+    row(10, "Date:", 0, txtVobix[1], txtVobix[5]);
+    row(11, "Amt:", 1, txtVobix[2], txtVobix[4]);
+    row(12, "Ref #:", 2, txtVobix[3], nullptr);
+    row(6, "Field1:", 3, txtVobix[6], nullptr);
+    row(13, "Field2:", 4, txtVobix[7], nullptr);
     advancedLayout->setRowStretch(5, 1);
 
     SSTab1->addTab(keywords, QStringLiteral("Keywords"));
@@ -396,8 +382,6 @@ void frmMain::MDIForm_Load()
         combo->setCurrentIndex(0);
 
     tdbgrdSearch->move(tdbgrdVobix->pos());
-    SetBackgroundColour(cmdDate[0], QColor(0, 88, 176));
-    SetBackgroundColour(cmdDate[1], QColor(0, 88, 176));
     SetBackgroundColour(SSTab1, QColor(182, 203, 224));
     ptrvwSearch[0]->hide();
     tdbgrdSearch->hide();
@@ -521,6 +505,8 @@ void frmMain::Image2_Click()
         } catch (const DbError &) {
             // The labels keep their captions.
         }
+        // Containers created, renamed or deleted since the lists were filled.
+        RefillSearchLists();
     }
     ptrvwSearch[0]->setVisible(!browse);
     tdbgrdSearch->setVisible(!browse);
@@ -551,7 +537,7 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (!ptrvwSearch[0])
         return QMainWindow::eventFilter(watched, event);  // the controls are still being built
-    if (HandleTreeEvent(watched, event))
+    if (HandleTreeEvent(watched, event) || HandleSearchViewEvent(watched, event))
         return true;
     if (event->type() == QEvent::Enter) {
         for (int index = 0; index < 12; ++index)

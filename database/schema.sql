@@ -58,6 +58,7 @@ CREATE TABLE Document (
     Del            INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX DocumentByFolder ON Document (FolderID);
+CREATE INDEX DocumentByDate ON Document (DocDate);
 
 CREATE TABLE OnHold (
     SeqNum   INTEGER PRIMARY KEY,

@@ -451,10 +451,12 @@ void frmMain::MDIForm_Resize()
     SetW(SSTab1, W(tree));
     // The query buttons sit under the tabs; the result tree starts below them.
     const double buttonTop = B(SSTab1) + 60;
-    cmdVobix[0]->setGeometry(TwipsToPixels(L(SSTab1)), TwipsToPixels(buttonTop), 70, 26);
-    cmdVobix[1]->setGeometry(cmdVobix[0]->geometry().translated(76, 0));
-    cmdLocate->setGeometry(cmdVobix[1]->geometry().right() + 6, cmdVobix[0]->y(), 30, 26);
-    lblVobix[7]->setGeometry(cmdLocate->geometry().right() + 8, cmdVobix[0]->y(), 80, 26);
+    cmdVobix[0]->setGeometry(TwipsToPixels(L(SSTab1)), TwipsToPixels(buttonTop), 60, 26);
+    cmdVobix[1]->setGeometry(cmdVobix[0]->geometry().translated(64, 0));
+    cmdLocate->setGeometry(cmdVobix[1]->geometry().right() + 5, cmdVobix[0]->y(), 30, 26);
+    // The found count takes the rest of the row, room for a six-digit count.
+    const int countLeft = cmdLocate->geometry().right() + 6;
+    lblVobix[7]->setGeometry(countLeft, cmdVobix[0]->y(), std::max(80, SSTab1->geometry().right() - countLeft), 26);
 
     TreeControl *search = ptrvwSearch[0];
     SetL(search, L(SSTab1));

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 
 namespace {
@@ -27,6 +28,13 @@ constexpr int kFoldersPerDrawer = 10;
 constexpr int kDocumentsPerFolder = 50;
 
 QString Id(int number, int width) { return QString::number(number).rightJustified(width, u'0'); }
+
+// Document names repeat, as the kinds of papers people file do.
+const char *const kDocumentNames[] = {
+    "Invoice",   "Receipt",   "Statement", "Letter",    "Contract", "Payslip",   "Tax Return", "Policy",  "Quote",
+    "Order",     "Reminder",  "Report",    "Minutes",   "Memo",     "Manual",    "Warranty",   "Lease",   "Bill",
+    "Agreement", "Estimate",  "Delivery",  "Credit",    "Claim",    "Notice",    "Form"};
+constexpr int kDocumentNameCount = int(std::size(kDocumentNames));
 
 // Takes one value out of the current row as the fills do: its type, then its number or text.
 void ReadColumn(sqlite3_stmt *statement, int column)
@@ -44,6 +52,20 @@ void ReadColumn(sqlite3_stmt *statement, int column)
         sqlite3_column_text(statement, column);
         sqlite3_column_bytes(statement, column);
     }
+}
+
+// Steps a statement to its last row, taking every column out of each row.
+void StepToEnd(Connection &connection, const QString &sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(connection.Handle(), sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+        connection.ThrowLastError();
+    const int columns = sqlite3_column_count(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int column = 0; column < columns; ++column)
+            ReadColumn(statement, column);
+    }
+    sqlite3_finalize(statement);
 }
 }
 
@@ -79,15 +101,30 @@ void FillLargeFiling()
                                   .arg(drawerId, folderId));
                 for (int n = 0; n < kDocumentsPerFolder; ++n) {
                     const QString documentId = Id(++document, 8);
-                    gcnDB.Execute(QStringLiteral("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, "
-                                                 "FileSize) VALUES ('%1', '%2', 'Document %1', '%1.tif', 1, 40000)")
-                                      .arg(documentId, folderId));
+                    // Dates over ten years and amounts up to 2,000, spread by numbers
+                    // prime to the name count, so that no name keeps to one date or amount.
+                    const QString date = kFirstDocumentDate.addDays((document * 7) % 3653).toString(Qt::ISODate);
+                    const double amount = (document * 37) % 200000 / 100.0;
+                    gcnDB.Execute(QStringLiteral("INSERT INTO Document (DocumentID, FolderID, Name, Description, "
+                                                 "DocDate, DocAmt, FileName, FileType, FileSize) VALUES ('%1', '%2', "
+                                                 "'%3', 'Document %1', '%4', %5, '%1.tif', 1, 40000)")
+                                      .arg(documentId, folderId,
+                                           QString::fromLatin1(kDocumentNames[document % kDocumentNameCount]), date,
+                                           QString::number(amount, 'f', 2)));
                 }
             }
         }
     }
     gcnDB.CommitTrans();
     std::printf("filing: %d cabinets, %d drawers, %d folders, %d documents\n", kCabinets, drawer - 1, folder - 1, document);
+}
+
+double StatementMs(Connection &connection, const QString &sql)
+{
+    QElapsedTimer clock;
+    clock.start();
+    StepToEnd(connection, sql);
+    return clock.nsecsElapsed() / 1e6;
 }
 
 qint64 BareStatementsMs(const QString &database, const QStringList &statements)
@@ -97,17 +134,8 @@ qint64 BareStatementsMs(const QString &database, const QStringList &statements)
     Connection connection;
     connection.Open(database, QString::fromLatin1(kDatabasePassword));
     ClearVectorState();  // as the fills do before their statements
-    for (const QString &sql : statements) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(connection.Handle(), sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
-            connection.ThrowLastError();
-        const int columns = sqlite3_column_count(statement);
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int column = 0; column < columns; ++column)
-                ReadColumn(statement, column);
-        }
-        sqlite3_finalize(statement);
-    }
+    for (const QString &sql : statements)
+        StepToEnd(connection, sql);
     return clock.elapsed();
 }
 
@@ -160,11 +188,18 @@ std::vector<std::vector<qint64>> MeasureInFreshProcesses(const QString &appFolde
     return results;
 }
 
-std::vector<std::vector<qint64>> MeasureOnLargeFiling(const QString &appFolder, int runs, int figures)
+bool BuildLargeFiling(const QString &appFolder)
 {
     if (!OpenEmptyDatabase(appFolder))
-        return {};
+        return false;
     FillLargeFiling();
     gcnDB.Close();
+    return true;
+}
+
+std::vector<std::vector<qint64>> MeasureOnLargeFiling(const QString &appFolder, int runs, int figures)
+{
+    if (!BuildLargeFiling(appFolder))
+        return {};
     return MeasureInFreshProcesses(appFolder, runs, figures);
 }

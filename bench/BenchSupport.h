@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
+
+class Connection;
 
 // What the benchmarks share: an empty keyed database in a fresh application folder, the
 // large filing most of them measure on, and the figures they print.
@@ -12,9 +15,18 @@
 // the reason printed, when it could not.
 bool OpenEmptyDatabase(const QString &appFolder);
 
+// The date of the first document of the large filing; the others follow over ten years.
+inline const QDate kFirstDocumentDate(2015, 1, 1);
+
 // Fills the open database with 20 cabinets, 200 drawers, 2,000 folders and 100,000
-// documents, and prints a line saying so.
+// documents, and prints a line saying so. The documents' names repeat from a list of 25
+// ("Invoice", "Receipt", ...); their dates spread over ten years from kFirstDocumentDate
+// and their amounts from 0 to 2,000.
 void FillLargeFiling();
+
+// Milliseconds to step one statement on an open connection to its last row, taking out
+// every column.
+double StatementMs(Connection &connection, const QString &sql);
 
 // Milliseconds to open the keyed file and step `statements` to their last row, taking out
 // every column as the fills do: what a fill cannot go below.
@@ -31,6 +43,10 @@ qint64 Median(std::vector<qint64> values);
 // as the program starts, and returns the figures each printed on its one line; empty
 // when a run failed or printed other than `figures` numbers.
 std::vector<std::vector<qint64>> MeasureInFreshProcesses(const QString &appFolder, int runs, int figures);
+
+// The large filing built in `appFolder` and the connection closed again; false, with the
+// reason printed, when it could not be.
+bool BuildLargeFiling(const QString &appFolder);
 
 // The large filing built in `appFolder`, then measured as MeasureInFreshProcesses does;
 // empty, with the reason printed, when either failed.

@@ -60,6 +60,7 @@ CREATE TABLE Document (
 -- By folder, and within it by name: listing a folder and the duplicate-name check of each
 -- new document read only the folder's rows.
 CREATE INDEX DocumentByFolder ON Document (FolderID, Name);
+CREATE INDEX DocumentByDate ON Document (DocDate);
 
 CREATE TABLE OnHold (
     SeqNum   INTEGER PRIMARY KEY,

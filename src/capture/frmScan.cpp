@@ -451,12 +451,17 @@ void frmScan::ShowEditedNode()
         return;
     const bool locked = chkScan[1]->isChecked();
     // The edited document's own node: opened from another view, the browse tree's selection
-    // is some other item.
-    if (QTreeWidgetItem *node = main->ptrvwVobix[0]->Find(msKey)) {
-        node->setText(0, txtScan[0]->text());
-        if (locked != mbWasLocked)
-            MarkNodeLocked(node, locked, locked ? main->Pictures.TreeLock(4) : main->Pictures.Tree(4));
-    }
+    // is some other item, and the browse tree may not show the document at all.
+    QTreeWidgetItem *node = main->ptrvwVobix[0]->Find(msKey);
+    if (!node)
+        return;
+    node->setText(0, txtScan[0]->text());
+    if (locked != mbWasLocked)
+        MarkNodeLocked(node, locked, locked ? main->Pictures.TreeLock(4) : main->Pictures.Tree(4));
+    // The browse grid shows the browse tree's selection; it lists the document only when
+    // that is the document.
+    if (main->ptrvwVobix[0]->SelectedNode() != node)
+        return;
     const bool newlyLocked = locked && !mbWasLocked;
     main->GetDocsForDoc(newlyLocked ? NodeKey::kNoItem : msKey, main->tdbgrdVobix, main->lblVobix[8],
                         main->lblVobix[9]);

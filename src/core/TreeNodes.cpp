@@ -4,7 +4,7 @@
 #include "platform/ImageControl.h"
 #include "platform/TreeControl.h"
 
-void AddTreeNode(const QString &name, const QString &id, const QString &parentId, const QString &kind,
+QTreeWidgetItem *AddTreeNode(const QString &name, const QString &id, const QString &parentId, const QString &kind,
                  const QIcon &picture, TreeControl *tree, bool locked)
 {
     QString parentKey;
@@ -21,24 +21,17 @@ void AddTreeNode(const QString &name, const QString &id, const QString &parentId
         parentKey = parentId + u'F';
         colour = KindColour::Document;
     } else {
-        return;
+        return nullptr;
     }
-    AddKeyedTreeNode(name, id + kind, parentKey, colour, picture, tree, locked);
+    return AddKeyedTreeNode(name, id + kind, parentKey, colour, picture, tree, locked);
 }
 
-void AddKeyedTreeNode(const QString &name, const QString &key, const QString &parentKey, const QColor &colour,
-                      const QIcon &picture, TreeControl *tree, bool locked)
+QTreeWidgetItem *AddKeyedTreeNode(const QString &name, const QString &key, const QString &parentKey,
+                                  const QColor &colour, const QIcon &picture, TreeControl *tree, bool locked)
 {
-    // The tree itself refuses a key it holds already and a parent it does not hold.
-    QTreeWidgetItem *node = tree->AddNode(parentKey, key, name, picture);
-    if (!node)
-        return;
-    TreeControl::SetTextColor(node, colour);
-    // A new node has neither mark nor flag; only a locked one needs them set.
-    if (locked) {
-        TreeControl::SetLockMark(node, true);
-        TreeControl::SetLockFlag(node, true);
-    }
+    // The tree itself refuses a key it holds already and a parent it does not hold; a new
+    // node is built with its colour and, when locked, its mark and flag.
+    return tree->AddNode(parentKey, key, name, picture, colour, locked);
 }
 
 bool LoadImageFile(const QString &fileName, ImageControl *image, bool fullPath)

@@ -19,12 +19,13 @@ inline const QColor Document(134, 83, 15);
 
 // Adds an item's node under its parent's node: key ID & kind ("C", "D", "F", "O"), the
 // name as caption, the picture, the kind colour and, for a locked item, the lock mark.
-// Skips it when the key exists or the parent's node is missing.
-void AddTreeNode(const QString &name, const QString &id, const QString &parentId, const QString &kind,
+// Skips it when the key exists or the parent's node is missing. Returns the new node, or
+// nullptr when it was skipped.
+QTreeWidgetItem *AddTreeNode(const QString &name, const QString &id, const QString &parentId, const QString &kind,
                  const QIcon &picture, TreeControl *tree, bool locked);
 // The same for a caller that holds the node keys and the kind colour; `parentKey` is
 // empty for a cabinet.
-void AddKeyedTreeNode(const QString &name, const QString &key, const QString &parentKey, const QColor &colour,
+QTreeWidgetItem *AddKeyedTreeNode(const QString &name, const QString &key, const QString &parentKey, const QColor &colour,
                       const QIcon &picture, TreeControl *tree, bool locked);
 
 // Gives an item's existing node the lock state: locked, the picture of its kind with the

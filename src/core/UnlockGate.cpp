@@ -20,6 +20,15 @@ void UnlockWay(QTreeWidgetItem *node, const UnlockedPicture &unlockedPicture)
             UnlockInTree(way, unlockedPicture);
 }
 
+void MirrorUnlock(QTreeWidgetItem *node, const TreeControl &openedIn, const UnlockedPicture &unlockedPicture)
+{
+    if (!node || !TreeControl::HasLockMark(node))
+        return;
+    const QTreeWidgetItem *opened = openedIn.Find(TreeControl::KeyOf(node));
+    if (opened && !TreeControl::HasLockMark(opened))
+        UnlockInTree(node, unlockedPicture);
+}
+
 bool PassUnlockGate(QTreeWidgetItem *node, const UnlockedPicture &unlockedPicture)
 {
     if (gbStartingUp)

@@ -20,6 +20,12 @@ void UnlockInTree(QTreeWidgetItem *node, const UnlockedPicture &unlockedPicture)
 // in the main window without a second prompt.
 void UnlockWay(QTreeWidgetItem *node, const UnlockedPicture &unlockedPicture);
 
+// Carries an unlock over from `openedIn` (the browse tree): a node that carries the lock
+// mark although `openedIn` shows its item, by key, without one (the user opened it there
+// during this run) is unlocked in its own tree. Every tree filled from the database after
+// start-up follows this rule.
+void MirrorUnlock(QTreeWidgetItem *node, const TreeControl &openedIn, const UnlockedPicture &unlockedPicture);
+
 // The program password's gate before a node of any tree opens, whether by a click, a key,
 // its expander or a history entry. A node with no lock mark on it or on an ancestor
 // passes, and so does every node while the main window loads. Otherwise the node and its

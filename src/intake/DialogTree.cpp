@@ -117,12 +117,9 @@ void DialogTree::FillLevel(const Level &level)
             const QIcon &picture = locked ? pictures.TreeLock(level.picture) : pictures.Tree(level.picture);
             QTreeWidgetItem *node =
                 tree_->AddNode(rst.Field(1).toString(), key, rst.Field(2).toString(), picture, level.colour, locked);
-            if (!node || !locked)
-                continue;
             // The user opened the item in the main window since the program started.
-            const QTreeWidgetItem *opened = mainTree ? mainTree->Find(key) : nullptr;
-            if (opened && !TreeControl::HasLockMark(opened))
-                UnlockInTree(node, OpenedPicture);
+            if (locked && mainTree)
+                MirrorUnlock(node, *mainTree, OpenedPicture);
         }
     } catch (const DbError &error) {
         ReportError(error.number, QString::fromLatin1(level.failure));

@@ -93,6 +93,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     CreateMenuBar();
     ConnectContextMenu();
     ConnectTreeEvents();
+    ConnectSearchView();
 
     gMainForm = this;
     RegisterMainWindow(this, picToolBar);
@@ -249,11 +250,6 @@ void frmMain::CreateSearchView()
     }
     cboVobix[1]->setEnabled(false);
     cboVobix[2]->setEnabled(false);
-    for (int index = 0; index < 2; ++index) {
-        cmdDate[index] = new QPushButton(QStringLiteral("..."));
-        cmdDate[index]->setObjectName(QStringLiteral("cmdDate%1").arg(index));
-        cmdDate[index]->setFixedWidth(24);
-    }
 
     auto grid = [](QWidget *page) {
         auto *layout = new QGridLayout(page);
@@ -282,7 +278,7 @@ void frmMain::CreateSearchView()
 
     auto *advanced = new QWidget;
     QGridLayout *advancedLayout = grid(advanced);
-    auto row = [&](int labelIndex, const char *caption, int rowNumber, QWidget *from, QWidget *to, QWidget *extra) {
+    auto row = [&](int labelIndex, const char *caption, int rowNumber, QWidget *from, QWidget *to) {
         lblVobix[labelIndex] = NewLabel(advanced, QStringLiteral("lblVobix%1").arg(labelIndex), QString::fromLatin1(caption));
         advancedLayout->addWidget(lblVobix[labelIndex], rowNumber, 0);
         auto *fields = new QHBoxLayout;
@@ -290,23 +286,13 @@ void frmMain::CreateSearchView()
         fields->addWidget(from);
         if (to)
             fields->addWidget(to);
-        if (extra)
-            fields->addWidget(extra);
         advancedLayout->addLayout(fields, rowNumber, 1);
     };
-    auto *dateFields = new QWidget;
-    auto *dateLayout = new QHBoxLayout(dateFields);
-    dateLayout->setContentsMargins(0, 0, 0, 0);
-    dateLayout->setSpacing(2);
-    dateLayout->addWidget(txtVobix[1]);
-    dateLayout->addWidget(cmdDate[0]);
-    dateLayout->addWidget(txtVobix[5]);
-    dateLayout->addWidget(cmdDate[1]);
-    row(10, "Date:", 0, dateFields, nullptr, nullptr);
-    row(11, "Amt:", 1, txtVobix[2], txtVobix[4], nullptr);
-    row(12, "Ref #:", 2, txtVobix[3], nullptr, nullptr);
-    row(6, "Field1:", 3, txtVobix[6], nullptr, nullptr);
-    row(13, "Field2:", 4, txtVobix[7], nullptr, nullptr);
+    row(10, "Date:", 0, txtVobix[1], txtVobix[5]);
+    row(11, "Amt:", 1, txtVobix[2], txtVobix[4]);
+    row(12, "Ref #:", 2, txtVobix[3], nullptr);
+    row(6, "Field1:", 3, txtVobix[6], nullptr);
+    row(13, "Field2:", 4, txtVobix[7], nullptr);
     advancedLayout->setRowStretch(5, 1);
 
     SSTab1->addTab(keywords, QStringLiteral("Keywords"));
@@ -385,8 +371,6 @@ void frmMain::MDIForm_Load()
         combo->setCurrentIndex(0);
 
     tdbgrdSearch->move(tdbgrdVobix->pos());
-    SetBackgroundColour(cmdDate[0], QColor(0, 88, 176));
-    SetBackgroundColour(cmdDate[1], QColor(0, 88, 176));
     SetBackgroundColour(SSTab1, QColor(182, 203, 224));
     ptrvwSearch[0]->hide();
     tdbgrdSearch->hide();
@@ -456,10 +440,12 @@ void frmMain::MDIForm_Resize()
     SetW(SSTab1, W(tree));
     // The query buttons sit under the tabs; the result tree starts below them.
     const double buttonTop = B(SSTab1) + 60;
-    cmdVobix[0]->setGeometry(TwipsToPixels(L(SSTab1)), TwipsToPixels(buttonTop), 70, 26);
-    cmdVobix[1]->setGeometry(cmdVobix[0]->geometry().translated(76, 0));
-    cmdLocate->setGeometry(cmdVobix[1]->geometry().right() + 6, cmdVobix[0]->y(), 30, 26);
-    lblVobix[7]->setGeometry(cmdLocate->geometry().right() + 8, cmdVobix[0]->y(), 80, 26);
+    cmdVobix[0]->setGeometry(TwipsToPixels(L(SSTab1)), TwipsToPixels(buttonTop), 60, 26);
+    cmdVobix[1]->setGeometry(cmdVobix[0]->geometry().translated(64, 0));
+    cmdLocate->setGeometry(cmdVobix[1]->geometry().right() + 5, cmdVobix[0]->y(), 30, 26);
+    // The found count takes the rest of the row, room for a six-digit count.
+    const int countLeft = cmdLocate->geometry().right() + 6;
+    lblVobix[7]->setGeometry(countLeft, cmdVobix[0]->y(), std::max(80, SSTab1->geometry().right() - countLeft), 26);
 
     TreeControl *search = ptrvwSearch[0];
     SetL(search, L(SSTab1));
@@ -510,6 +496,8 @@ void frmMain::Image2_Click()
         } catch (const DbError &) {
             // The labels keep their captions.
         }
+        // Containers created, renamed or deleted since the lists were filled.
+        RefillSearchLists();
     }
     ptrvwSearch[0]->setVisible(!browse);
     tdbgrdSearch->setVisible(!browse);
@@ -540,7 +528,7 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (!ptrvwSearch[0])
         return QMainWindow::eventFilter(watched, event);  // the controls are still being built
-    if (HandleTreeEvent(watched, event))
+    if (HandleTreeEvent(watched, event) || HandleSearchViewEvent(watched, event))
         return true;
     if (event->type() == QEvent::Enter) {
         for (int index = 0; index < 12; ++index)

@@ -5,6 +5,7 @@
 #include "GridQueries.h"
 #include "core/HotNode.h"
 #include "core/NavigationHistory.h"
+#include "search/SearchQuery.h"
 
 #include <QMainWindow>
 
@@ -73,7 +74,6 @@ public:
     GridDataControl *adatSearch = nullptr;
     std::array<QLineEdit *, 8> txtVobix{};
     std::array<QComboBox *, 3> cboVobix{};
-    std::array<QPushButton *, 2> cmdDate{};
     std::array<QPushButton *, 2> cmdVobix{};
     QPushButton *cmdLocate = nullptr;
 
@@ -93,6 +93,10 @@ public:
         *mnuPUExport = nullptr, *mnuPUTransfer = nullptr, *mnuPUProp = nullptr, *mnuPUScan = nullptr,
         *mnuPUView = nullptr, *mnuPUDel = nullptr, *mnuPURestore = nullptr, *mnuPURoute = nullptr;
 
+    // The result tree's context menu.
+    QMenu *mnuS = nullptr;
+    QAction *mnuSProp = nullptr, *mnuSView = nullptr;
+
     // Node pictures: unlocked and locked items, the recycle bin and deleted items.
     TreePictures Pictures;
     std::array<QPixmap, 2> imgLstTabs;  // browse view in front, search view in front
@@ -106,6 +110,8 @@ public:
     void GetDocsForDoc(const QString &sDocID, DataGrid *tdbgrdTmp, QLabel *lblTmp, QLabel *lblTmp2);
     // Lists a node of the browse tree as a click on it would, without a history entry.
     void TreeViewClick(int iIdx, QTreeWidgetItem *sNode);
+    // Lists a node of the result tree as a click on it would.
+    void TVSearchClick(int iIdx, QTreeWidgetItem *sNode);
     qint64 TotalSize() const { return mlTotalSize; }
 
     // NavigationTarget
@@ -133,6 +139,22 @@ public slots:
     void ptrvwVobix_MouseMove(int index, Qt::KeyboardModifiers shift, double x, double y);
     void ptrvwVobix_NodeRightClick(int index, QTreeWidgetItem *node, double x, double y);
     void picVobix_Click(int index);
+
+    // The search view: the query's lists and buttons, the result tree and the result grid.
+    void cboVobix_Click(int index);
+    void cmdVobix_Click(int index);
+    void cmdLocate_Click();
+    void txtVobix_GotFocus(int index);
+    void txtVobix_KeyPress(int index, int keyAscii);
+    void ptrvwSearch_NodeClick(int index, QTreeWidgetItem *node, double x, double y);
+    void ptrvwSearch_KeyUp(int index, int keyCode, Qt::KeyboardModifiers shift);
+    void ptrvwSearch_MouseMove(int index, Qt::KeyboardModifiers shift, double x, double y);
+    void ptrvwSearch_NodeRightClick(int index, QTreeWidgetItem *node, double x, double y);
+    void mnuSProp_Click();
+    void mnuSView_Click();
+    void tdbgrdSearch_DoubleClick();
+    void tdbgrdSearch_HeaderClick(int column);
+    void tdbgrdSearch_RowChange();
 
     // Commands of the toolbar and the menus.
     void cmdTBarBtns_Click(int index);
@@ -166,6 +188,16 @@ private:
     void CreateToolbar(QWidget *client);
     void CreateViews(QWidget *client);
     void CreateSearchView();
+    void ConnectSearchView();
+    bool HandleSearchViewEvent(QObject *watched, QEvent *event);
+    // The query as the search view's fields and lists hold it.
+    SearchFields QueryFields() const;
+    // Runs the query into the emptied result tree and writes the found count; returns the
+    // key of the node added last (empty when none was).
+    QString RunSearchQuery();
+    // The search lists refilled from the database, each keeping its chosen container while
+    // that is live.
+    void RefillSearchLists();
     void CreateContextMenu();
     void CreateMenuBar();
     void ConnectContextMenu();
@@ -183,10 +215,23 @@ private:
     void FillGrid(GridListing listing, const QString &key, DataGrid *grid, QLabel *countLabel, QLabel *sizeLabel);
     void EmptyViewLabels();
     void RefreshThumbnail(DataGrid *grid, TreeControl *tree, QLabel *sizeLabel, bool searchView);
-    void ListInBrowseGrid(const QString &suffix, const QString &key);
+    // Lists an item in the grid with the filler of its kind and the grid's own labels; with
+    // `key` "-1" the same filler empties the grid, as a refused password does.
+    void ListInGrid(DataGrid *grid, const QString &suffix, const QString &key);
+    // The row's count label, size label and thumbnail.
+    void GridRowChange(DataGrid *grid, TreeControl *tree, QLabel *countLabel, QLabel *sizeLabel);
+    // A double-click on a grid: the current row's node in the grid's tree, unless it is
+    // missing or locked, is selected and listed; a document then opens. Only the browse
+    // view records the visit.
+    void GridDoubleClick(DataGrid *grid);
+    // A header click: sorts by the column, ascending first and then alternating.
+    void SortGrid(GridDataControl *dataControl, int column);
     // Unlock gate, selection, listing and history entry of a visit; false when the
     // password was refused.
     bool VisitNode(QTreeWidgetItem *node, bool select, bool record);
+    // The unlock gate, then the node (selected first when `select`) listed in the grid
+    // of its tree; false when the password was refused, which empties the grid.
+    bool OpenNode(TreeControl *tree, DataGrid *grid, QTreeWidgetItem *node, bool select);
     bool IsOpenDocumentRow(DataGrid *grid, TreeControl *tree, int row) const;
     QString SizeText(const GridDataControl *data, int row, bool searchForm) const;
     bool IsBrowseGrid(const DataGrid *grid) const { return grid == tdbgrdVobix; }

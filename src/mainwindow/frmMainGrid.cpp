@@ -203,18 +203,18 @@ void frmMain::TreeViewClick(int iIdx, QTreeWidgetItem *sNode) { ptrvwVobix_NodeC
 
 QIcon frmMain::UnlockedPicture(const QString &key) const { return Pictures.Unlocked(key); }
 
-// Lists a live item in the browse grid with the filler of its kind; with `key` "-1" the
-// same filler empties the grid, as a refused password does.
-void frmMain::ListInBrowseGrid(const QString &suffix, const QString &key)
+void frmMain::ListInGrid(DataGrid *grid, const QString &suffix, const QString &key)
 {
+    QLabel *countLabel = IsBrowseGrid(grid) ? lblVobix[8] : lblVobix[4];
+    QLabel *sizeLabel = IsBrowseGrid(grid) ? lblVobix[9] : lblVobix[5];
     if (suffix == u"C")
-        GetDrawersForCab(key, tdbgrdVobix, lblVobix[8]);
+        GetDrawersForCab(key, grid, countLabel);
     else if (suffix == u"D")
-        GetFoldersForDrawer(key, tdbgrdVobix, lblVobix[8]);
+        GetFoldersForDrawer(key, grid, countLabel);
     else if (suffix == u"F")
-        GetDocsForFolder(key, tdbgrdVobix, lblVobix[8], lblVobix[9]);
+        GetDocsForFolder(key, grid, countLabel, sizeLabel);
     else
-        GetDocsForDoc(key, tdbgrdVobix, lblVobix[8], lblVobix[9]);
+        GetDocsForDoc(key, grid, countLabel, sizeLabel);
 }
 
 bool frmMain::VisitNode(QTreeWidgetItem *node, bool select, bool record)
@@ -225,15 +225,25 @@ bool frmMain::VisitNode(QTreeWidgetItem *node, bool select, bool record)
         GetDocsForDoc(NodeKey::kNoItem, tdbgrdVobix, lblVobix[8], lblVobix[9]);
         return true;
     }
-    if (!PassUnlockGate(node, [this](const QString &nodeKey) { return UnlockedPicture(nodeKey); })) {
-        ListInBrowseGrid(suffix, NodeKey::kNoItem);
+    if (!OpenNode(ptrvwVobix[0], tdbgrdVobix, node, select))
         return false;
-    }
-    if (select)
-        ptrvwVobix[0]->SelectNode(key);
-    ListInBrowseGrid(suffix, key);
     if (record)
         AddKeyHistory(key, *this);
+    return true;
+}
+
+bool frmMain::OpenNode(TreeControl *tree, DataGrid *grid, QTreeWidgetItem *node, bool select)
+{
+    const QString key = TreeControl::KeyOf(node);
+    const QString suffix = NodeKey::Suffix(key);
+    if (!PassUnlockGate(node, [this](const QString &nodeKey) { return UnlockedPicture(nodeKey); })) {
+        ListInGrid(grid, suffix, NodeKey::kNoItem);
+        return false;
+    }
+    // The search grid's fillers list the children of its tree's selected node.
+    if (select)
+        tree->SelectNode(key);
+    ListInGrid(grid, suffix, key);
     return true;
 }
 
@@ -269,29 +279,35 @@ void frmMain::RefreshThumbnail(DataGrid *grid, TreeControl *tree, QLabel *sizeLa
     const int row = grid->Row();
     GridDataControl *data = grid->DataControl();
     bool shown = false;
+    bool sized = false;
     if (IsOpenDocumentRow(grid, tree, row)) {
         const QString fileName = data->Value(row, QStringLiteral("FileName")).toString();
         // A row without a file shows nothing, rather than the data folder.
         if (!fileName.isEmpty()) {
             sizeLabel->setText(SizeText(data, row, searchView));
+            // The browse view shows a size only beside its image; the search view shows
+            // it for any document.
+            sized = !IsBrowseGrid(grid);
             shown = LoadImageFile(fileName, imgCtrlMain, false);
         }
     }
     if (!shown) {
-        // Only an image's size is shown beside its thumbnail.
-        sizeLabel->clear();
+        if (!sized)
+            sizeLabel->clear();
         imgCtrlMain->SetFileName(QString());
     }
     imgCtrlMain->setVisible(shown);
 }
 
-void frmMain::tdbgrdVobix_RowChange()
+void frmMain::GridRowChange(DataGrid *grid, TreeControl *tree, QLabel *countLabel, QLabel *sizeLabel)
 {
-    const int row = tdbgrdVobix->Row();
+    const int row = grid->Row();
     if (row >= 0)
-        lblVobix[8]->setText(QStringLiteral("%1 of %2").arg(row + 1).arg(adatDocs->RecordCount()));
-    RefreshThumbnail(tdbgrdVobix, ptrvwVobix[0], lblVobix[9], false);
+        countLabel->setText(QStringLiteral("%1 of %2").arg(row + 1).arg(grid->DataControl()->RecordCount()));
+    RefreshThumbnail(grid, tree, sizeLabel, false);
 }
+
+void frmMain::tdbgrdVobix_RowChange() { GridRowChange(tdbgrdVobix, ptrvwVobix[0], lblVobix[8], lblVobix[9]); }
 
 QIcon frmMain::GridPicture(const GridDataControl *dataControl, int row) const
 {

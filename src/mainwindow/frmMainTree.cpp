@@ -50,38 +50,47 @@ void frmMain::ConnectTreeEvents()
     tree->installEventFilter(this);
     tree->viewport()->installEventFilter(this);
     tree->viewport()->setMouseTracking(true);
-    ptrvwSearch[0]->viewport()->installEventFilter(this);
-    ptrvwSearch[0]->viewport()->setMouseTracking(true);
     connect(tdbgrdVobix, &DataGrid::DoubleClick, this, &frmMain::tdbgrdVobix_DoubleClick);
     connect(tdbgrdVobix, &DataGrid::HeaderClick, this, &frmMain::tdbgrdVobix_HeaderClick);
 }
 
 bool frmMain::HandleTreeEvent(QObject *watched, QEvent *event)
 {
-    TreeControl *tree = ptrvwVobix[0];
-    if (watched == tree && event->type() == QEvent::KeyRelease) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        // A held key sends a release with every repeat; only letting go of it is a visit.
-        if (!key->isAutoRepeat())
-            ptrvwVobix_KeyUp(0, key->key(), key->modifiers() & ~Qt::KeypadModifier);
-        return false;
-    }
-    if (event->type() == QEvent::MouseMove && (watched == tree->viewport() || watched == ptrvwSearch[0]->viewport())) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPointF at = mouse->position() * kTwipsPerPixel;
-        if (watched == tree->viewport())
-            ptrvwVobix_MouseMove(0, mouse->modifiers(), at.x(), at.y());
-        else
-            moHotNode.Track(ptrvwSearch[0], mouse->modifiers(), at.x(), at.y());
-        return false;
-    }
-    if (watched == tree->viewport() && event->type() == QEvent::ContextMenu) {
-        auto *menu = static_cast<QContextMenuEvent *>(event);
-        if (QTreeWidgetItem *node = tree->itemAt(menu->pos())) {
-            const QPointF at = QPointF(menu->pos()) * kTwipsPerPixel;
-            ptrvwVobix_NodeRightClick(0, node, std::max(1.0, at.x()), std::max(1.0, at.y()));
+    // The browse tree's and the result tree's key, pointer and context-menu handlers.
+    struct Handlers {
+        TreeControl *tree;
+        void (frmMain::*keyUp)(int, int, Qt::KeyboardModifiers);
+        void (frmMain::*mouseMove)(int, Qt::KeyboardModifiers, double, double);
+        void (frmMain::*rightClick)(int, QTreeWidgetItem *, double, double);
+    };
+    const Handlers trees[] = {
+        {ptrvwVobix[0], &frmMain::ptrvwVobix_KeyUp, &frmMain::ptrvwVobix_MouseMove, &frmMain::ptrvwVobix_NodeRightClick},
+        {ptrvwSearch[0], &frmMain::ptrvwSearch_KeyUp, &frmMain::ptrvwSearch_MouseMove,
+         &frmMain::ptrvwSearch_NodeRightClick},
+    };
+    for (const Handlers &h : trees) {
+        if (watched == h.tree && event->type() == QEvent::KeyRelease) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            // A held key sends a release with every repeat; only letting go of it counts.
+            if (!key->isAutoRepeat())
+                (this->*h.keyUp)(0, key->key(), key->modifiers() & ~Qt::KeypadModifier);
+            return false;
         }
-        return true;
+        if (watched == h.tree->viewport() && event->type() == QEvent::MouseMove) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            const QPointF at = mouse->position() * kTwipsPerPixel;
+            (this->*h.mouseMove)(0, mouse->modifiers(), at.x(), at.y());
+            return false;
+        }
+        if (watched == h.tree->viewport() && event->type() == QEvent::ContextMenu) {
+            auto *menu = static_cast<QContextMenuEvent *>(event);
+            if (QTreeWidgetItem *node = h.tree->itemAt(menu->pos())) {
+                // A position of 0 would stand for a click made by the program.
+                const QPointF at = QPointF(menu->pos()) * kTwipsPerPixel;
+                (this->*h.rightClick)(0, node, std::max(1.0, at.x()), std::max(1.0, at.y()));
+            }
+            return true;
+        }
     }
     return false;
 }
@@ -155,29 +164,41 @@ void frmMain::ptrvwVobix_NodeRightClick(int index, QTreeWidgetItem *node, double
     mnuPU->popup(QCursor::pos());
 }
 
-void frmMain::tdbgrdVobix_DoubleClick()
+void frmMain::GridDoubleClick(DataGrid *grid)
 {
-    const int row = tdbgrdVobix->Row();
+    const int row = grid->Row();
     if (row < 0)
         return;
-    const int kind = adatDocs->Value(row, QStringLiteral("FileType")).toInt();
-    const QString id = adatDocs->Value(row, GridDataControl::IdColumn).toString();
+    const bool browse = IsBrowseGrid(grid);
+    TreeControl *tree = browse ? ptrvwVobix[0] : ptrvwSearch[0];
+    const GridDataControl *data = grid->DataControl();
+    const int kind = data->Value(row, QStringLiteral("FileType")).toInt();
+    const QString id = data->Value(row, GridDataControl::IdColumn).toString();
     const QString key = id + (kind == 21 ? u'C' : kind == 22 ? u'D' : kind == 23 ? u'F' : u'O');
-    QTreeWidgetItem *node = ptrvwVobix[0]->Find(key);
+    QTreeWidgetItem *node = tree->Find(key);
+    // A locked row opens only through its node, where the password is asked.
     if (!node || TreeControl::HasLockMark(node))
         return;
-    ptrvwVobix[0]->SelectNode(key);
-    TreeViewClick(0, node);
-    AddKeyHistory(key, *this);
-    if (kind < 21)
+    tree->SelectNode(key);
+    if (browse) {
+        TreeViewClick(0, node);
+        AddKeyHistory(key, *this);
+    } else {
+        TVSearchClick(0, node);
+    }
+    if (NodeKey::Suffix(key) == u"O")
         cmdTBarBtns_Click(9);
 }
 
-void frmMain::tdbgrdVobix_HeaderClick(int column)
+void frmMain::tdbgrdVobix_DoubleClick() { GridDoubleClick(tdbgrdVobix); }
+
+void frmMain::SortGrid(GridDataControl *dataControl, int column)
 {
     // The description column sorts by its short form, which every row has.
     const int sortColumn = column == GridDataControl::DescriptionColumn ? GridDataControl::Desc50Column : column;
-    const QString field = adatDocs->ColumnField(sortColumn);
-    const bool ascending = NextSortAscending(msSortKey, adatDocs->ColumnField(GridDataControl::IdColumn), field);
-    adatDocs->Sort(field, ascending);
+    const QString field = dataControl->ColumnField(sortColumn);
+    const bool ascending = NextSortAscending(msSortKey, dataControl->ColumnField(GridDataControl::IdColumn), field);
+    dataControl->Sort(field, ascending);
 }
+
+void frmMain::tdbgrdVobix_HeaderClick(int column) { SortGrid(adatDocs, column); }

@@ -403,6 +403,8 @@ void DocumentDialogTest::lockTransitions()
     QFETCH(bool, lock);
     QFETCH(int, gridRows);
     SampleWindow w;
+    // Properties in the browse tree edits its selected node.
+    QVERIFY(w.main.ptrvwVobix[0]->SelectNode(key));
     const auto dialog = ToEdit(key);
     dialog->chkScan[1]->setChecked(lock);
     dialog->cmdScan_Click(0);

@@ -1,3 +1,4 @@
+#include "support/PasswordPrompt.h"
 #include "support/TestEnvironment.h"
 
 #include "core/Database.h"
@@ -28,20 +29,6 @@ QStringList Children(const TreeControl &tree, const QString &key)
     for (int i = 0; node && i < node->childCount(); ++i)
         keys << TreeControl::KeyOf(node->child(i));
     return keys;
-}
-
-// Answers the password prompt: an empty entry cancels it.
-void Answer(QWidget *modal, const QString &typed, bool forTheSession = false)
-{
-    auto *prompt = qobject_cast<frmSecurity *>(modal);
-    QVERIFY(prompt);
-    if (typed.isEmpty()) {
-        prompt->cmdSecurity_Click(1);
-        return;
-    }
-    prompt->txtSecurity->setText(typed);
-    prompt->chkSecurity->setChecked(forTheSession);
-    prompt->cmdSecurity_Click(0);
 }
 
 // The main window on the sample filing and a dialog's tree beside it, not filled yet.

@@ -1,3 +1,4 @@
+#include "support/PasswordPrompt.h"
 #include "support/TestEnvironment.h"
 
 #include "core/Database.h"
@@ -302,17 +303,7 @@ void BrowsingTest::lockedNodeAsksForThePassword()
     SampleWindow w;
     gbUnlockAll = false;
     w.main.TreeViewClick(0, w.Node("000002F"));
-    const auto watch = WhenModalShown([&](QWidget *modal) {
-        auto *prompt = qobject_cast<frmSecurity *>(modal);
-        QVERIFY(prompt);
-        if (typed.isEmpty()) {
-            prompt->cmdSecurity_Click(1);
-            return;
-        }
-        prompt->txtSecurity->setText(typed);
-        prompt->chkSecurity->setChecked(unlockAll);
-        prompt->cmdSecurity_Click(0);
-    });
+    const auto watch = WhenModalShown([&](QWidget *modal) { Answer(modal, typed, unlockAll); });
     w.Click("000003F");
     QVERIFY(watch->Acted());
     QTreeWidgetItem *water = w.Node("000003F");
@@ -361,15 +352,8 @@ void BrowsingTest::backIntoALockedCabinetAsksForThePassword()
     main.ptrvwVobix_NodeClick(0, main.ptrvwVobix[0]->Find("000002F"), 100, 100);
     int prompts = 0;
     const auto watch = WhenEachModalShown([&](QWidget *modal) {
-        auto *prompt = qobject_cast<frmSecurity *>(modal);
-        QVERIFY(prompt);
         ++prompts;
-        if (typed.isEmpty()) {
-            prompt->cmdSecurity_Click(1);
-            return;
-        }
-        prompt->txtSecurity->setText(typed);
-        prompt->cmdSecurity_Click(0);
+        Answer(modal, typed);
     });
     main.picVobix_Click(6);
     QCOMPARE(prompts, 1);
@@ -402,15 +386,8 @@ void BrowsingTest::expanderOfALockedNodeAsksForThePassword()
     QTreeWidgetItem *cabinet = w.Node("000004C");  // Work & Tax, locked
     bool childrenHidden = false;
     const auto watch = WhenModalShown([&](QWidget *modal) {
-        auto *prompt = qobject_cast<frmSecurity *>(modal);
-        QVERIFY(prompt);
         childrenHidden = !cabinet->isExpanded();  // nothing shows while the prompt asks
-        if (typed.isEmpty()) {
-            prompt->cmdSecurity_Click(1);
-            return;
-        }
-        prompt->txtSecurity->setText(typed);
-        prompt->cmdSecurity_Click(0);
+        Answer(modal, typed);
     });
     const QRect row = tree->visualItemRect(cabinet);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() - tree->indentation() / 2, row.center().y()));

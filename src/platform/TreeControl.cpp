@@ -198,7 +198,9 @@ TreeControl::TreeControl(QWidget *parent) : QTreeWidget(parent)
 
 void TreeControl::GateExpansion(QTreeWidgetItem *node)
 {
-    if (ungated_ || !openGate_ || !HasLockMark(node))
+    // A locked node without children shows nothing when expanded: nothing to ask for
+    // (expanding a whole branch reaches such leaves too).
+    if (ungated_ || !openGate_ || !HasLockMark(node) || node->childCount() == 0)
         return;
     // Closed again before anything is drawn, so the children never show while the gate asks.
     node->setExpanded(false);

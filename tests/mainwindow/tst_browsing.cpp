@@ -69,6 +69,7 @@ private slots:
     void backIntoALockedCabinetAsksForThePassword();
     void expanderOfALockedNodeAsksForThePassword_data();
     void expanderOfALockedNodeAsksForThePassword();
+    void expandingAllAsksNothingForAnEmptyLockedFolder();
     void heldKeyActsOnItsRealReleaseOnly();
 };
 
@@ -400,6 +401,27 @@ void BrowsingTest::expanderOfALockedNodeAsksForThePassword()
     // Opening a branch lists and records nothing.
     QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000002F"));
     QCOMPARE(History(), QStringList{"000002F"});
+}
+
+void BrowsingTest::expandingAllAsksNothingForAnEmptyLockedFolder()
+{
+    SampleWindow w;
+    gbUnlockAll = false;
+    w.main.resize(1000, 700);
+    w.main.show();
+    TreeControl *tree = w.main.ptrvwVobix[0];
+    int prompts = 0;
+    const auto watch = WhenEachModalShown([&](QWidget *modal) {
+        ++prompts;
+        Answer(modal, QString());
+    });
+    // Home holds the locked folder Water, which holds nothing: its lock hides nothing.
+    QVERIFY(w.Node("000003F") && w.Node("000003F")->childCount() == 0 && TreeControl::HasLockMark(w.Node("000003F")));
+    tree->setCurrentItem(w.Node("000003C"));
+    QTest::keyClick(tree, Qt::Key_Asterisk);
+    QVERIFY(w.Node("000002D")->isExpanded());
+    QCOMPARE(prompts, 0);
+    QVERIFY(TreeControl::HasLockMark(w.Node("000003F")));
 }
 
 void BrowsingTest::heldKeyActsOnItsRealReleaseOnly()

@@ -140,6 +140,7 @@ public slots:
     void imgCtrlMain_DoubleClick();
     void mnuToolsSearch_Click();
     void mnuToolsImport_Click();
+    void mnuToolsTransfer_Click();
     void mnuToolsLoadTemplate_Click();
     void mnuToolsInternet_Click();
     void mnuHelpVobix_Click();
@@ -156,6 +157,8 @@ public slots:
     void mnuPUScan_Click();
     void mnuPUDel_Click();
     void mnuPUView_Click();
+    void mnuPUTransfer_Click();
+    void mnuPURoute_Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -128,3 +128,23 @@ std::optional<FiledDocument> FileHeldDocument(int seqNum, const QString &folderI
     DeleteDataFile(heldFile);
     return FiledDocument{documentId, properties.name};
 }
+
+QString ThumbnailFileOf(const QTreeWidgetItem *node, bool onHold)
+{
+    if (!node)
+        return QString();
+    const QString key = TreeControl::KeyOf(node);
+    QString sql;
+    if (onHold) {
+        bool isNumber = false;
+        const int seqNum = NodeKey::Id(key).toInt(&isNumber);
+        if (TreeControl::NodeData(node).toInt() != kHeldItemNode || !isNumber)
+            return QString();
+        sql = QStringLiteral("SELECT FileName from OnHold where SeqNum=") + QString::number(seqNum);
+    } else {
+        if (NodeKey::Suffix(key) != u"O")
+            return QString();
+        sql = QStringLiteral("SELECT FileName from Document where DocumentID=") + SqlValue(NodeKey::Id(key), SqlKind::Text);
+    }
+    return FirstValue(sql);
+}

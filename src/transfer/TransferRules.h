@@ -38,3 +38,8 @@ struct FiledDocument {
 // stays, the filing stands. Nothing when the held row has gone. Throws DbError, or
 // ReportedError when no number could be given, with nothing written and no copy left.
 std::optional<FiledDocument> FileHeldDocument(int seqNum, const QString &folderId);
+
+// The data file that the source tree's thumbnail shows for `node`: a document's file, or
+// in the routing a held scan's held file. Empty for any other node and for a row that has
+// gone or names no file. Throws DbError.
+QString ThumbnailFileOf(const QTreeWidgetItem *node, bool onHold);

@@ -1,3 +1,4 @@
+#include "support/PasswordPrompt.h"
 #include "support/TestEnvironment.h"
 
 #include "core/Database.h"
@@ -28,20 +29,6 @@ QStringList Children(const TreeControl &tree, const QString &key)
     for (int i = 0; node && i < node->childCount(); ++i)
         keys << TreeControl::KeyOf(node->child(i));
     return keys;
-}
-
-// Answers the password prompt: an empty entry cancels it.
-void Answer(QWidget *modal, const QString &typed, bool forTheSession = false)
-{
-    auto *prompt = qobject_cast<frmSecurity *>(modal);
-    QVERIFY(prompt);
-    if (typed.isEmpty()) {
-        prompt->cmdSecurity_Click(1);
-        return;
-    }
-    prompt->txtSecurity->setText(typed);
-    prompt->chkSecurity->setChecked(forTheSession);
-    prompt->cmdSecurity_Click(0);
 }
 
 // The main window on the sample filing and a dialog's tree beside it, not filled yet.
@@ -201,7 +188,7 @@ void DialogTreeTest::fillsCarryOverTheMainWindowsUnlocks()
     Picker p;
     gcnDB.Execute("INSERT INTO Cabinet (CabinetID, Name, CabinetLocked) VALUES ('000009', 'Private', 1)");
     if (!openedInMain.isEmpty()) {
-        const auto watch = WhenModalShown([](QWidget *modal) { Answer(modal, "SECRET"); });
+        const auto watch = WhenModalShown([](QWidget *modal) { AnswerPasswordPrompt(modal, "SECRET"); });
         p.main.ptrvwVobix_NodeClick(0, p.main.ptrvwVobix[0]->Find(openedInMain), 100, 100);
         QVERIFY(watch->Acted());
     }
@@ -215,7 +202,7 @@ void DialogTreeTest::fillsCarryOverTheMainWindowsUnlocks()
     QVERIFY(TreeControl::HasLockMark(p.Node("00000005O")));
 
     // An open node takes a click without a prompt and is chosen; a cancelled prompt chooses nothing.
-    const auto prompts = WhenEachModalShown([](QWidget *modal) { Answer(modal, QString()); });
+    const auto prompts = WhenEachModalShown([](QWidget *modal) { AnswerPasswordPrompt(modal, QString()); });
     p.picker->NodeClick(node);
     const bool passes = open || unlockAll;
     QCOMPARE(prompts->Times(), passes ? 0 : 1);
@@ -280,7 +267,7 @@ void DialogTreeTest::clickPassesTheGate()
     p.Show();
     gbUnlockAll = unlockAll;
     p.tree->SelectNode("000003C");
-    const auto watch = WhenEachModalShown([&](QWidget *modal) { Answer(modal, typed); });
+    const auto watch = WhenEachModalShown([&](QWidget *modal) { AnswerPasswordPrompt(modal, typed); });
     // A real click: the tree itself selects the node at the press.
     QTest::mouseClick(p.tree->viewport(), Qt::LeftButton, {}, p.Centre("000004C"));
     QCOMPARE(watch->Times(), prompts);
@@ -332,7 +319,7 @@ void DialogTreeTest::upAndDownPassTheGate()
     p.Node("000002D")->setExpanded(true);
     p.tree->SelectNode(from);
     p.other->setFocus();
-    const auto watch = WhenEachModalShown([](QWidget *modal) { Answer(modal, "SECRET"); });
+    const auto watch = WhenEachModalShown([](QWidget *modal) { AnswerPasswordPrompt(modal, "SECRET"); });
     QTest::keyClick(p.tree, Qt::Key(key));
     QCOMPARE(p.tree->SelectedKey(), onto);
     QCOMPARE(watch->Times(), prompts);
@@ -349,7 +336,7 @@ void DialogTreeTest::heldKeyAsksOnceAtItsRelease()
     p.Node("000003C")->setExpanded(true);
     p.Node("000002D")->setExpanded(true);
     p.tree->SelectNode("000002F");
-    const auto watch = WhenEachModalShown([](QWidget *modal) { Answer(modal, QString()); });
+    const auto watch = WhenEachModalShown([](QWidget *modal) { AnswerPasswordPrompt(modal, QString()); });
     auto send = [&p](QEvent::Type type, bool autoRepeat) {
         QKeyEvent key(type, Qt::Key_Down, Qt::NoModifier, QString(), autoRepeat);
         QApplication::sendEvent(p.tree, &key);
@@ -375,7 +362,7 @@ void DialogTreeTest::expanderPassesTheGate()
     p.picker->Fill();
     p.Show();
     QTreeWidgetItem *cabinet = p.Node("000004C");
-    const auto watch = WhenModalShown([](QWidget *modal) { Answer(modal, "secret"); });
+    const auto watch = WhenModalShown([](QWidget *modal) { AnswerPasswordPrompt(modal, "secret"); });
     const QRect row = p.tree->visualItemRect(cabinet);
     QTest::mouseClick(p.tree->viewport(), Qt::LeftButton, {},
                       QPoint(row.left() - p.tree->indentation() / 2, row.center().y()));

@@ -1,3 +1,4 @@
+#include "support/PasswordPrompt.h"
 #include "support/TestEnvironment.h"
 
 #include "core/Database.h"
@@ -302,17 +303,7 @@ void BrowsingTest::lockedNodeAsksForThePassword()
     SampleWindow w;
     gbUnlockAll = false;
     w.main.TreeViewClick(0, w.Node("000002F"));
-    const auto watch = WhenModalShown([&](QWidget *modal) {
-        auto *prompt = qobject_cast<frmSecurity *>(modal);
-        QVERIFY(prompt);
-        if (typed.isEmpty()) {
-            prompt->cmdSecurity_Click(1);
-            return;
-        }
-        prompt->txtSecurity->setText(typed);
-        prompt->chkSecurity->setChecked(unlockAll);
-        prompt->cmdSecurity_Click(0);
-    });
+    const auto watch = WhenModalShown([&](QWidget *modal) { AnswerPasswordPrompt(modal, typed, unlockAll); });
     w.Click("000003F");
     QVERIFY(watch->Acted());
     QTreeWidgetItem *water = w.Node("000003F");

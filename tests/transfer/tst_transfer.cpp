@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QToolButton>
 #include <QtTest>
 
@@ -119,6 +120,7 @@ private slots:
     void refusedStatementChangesNothing();
     void treeLackingAnItemSkipsIt();
     void routeFilesHeldScans();
+    void heldFileThatStaysDoesNotUndoTheFiling();
     void routeRefusesTheHoldingArea_data();
     void routeRefusesTheHoldingArea();
     void noDocumentNumberAbandonsTheFiling();
@@ -425,6 +427,26 @@ void TransferTest::routeFilesHeldScans()
     // Selected in the browse tree, the filed scan shows as its thumbnail.
     t.main.ptrvwVobix_NodeClick(0, t.Browse()->Find("00000006O"), 10, 10);
     QVERIFY(t.main.imgCtrlMain->FileName().endsWith("00000006.tif"));
+}
+
+void TransferTest::heldFileThatStaysDoesNotUndoTheFiling()
+{
+    Transfer t(true);
+    const QString held = t.env.DataFile("z2.jpg");
+    // An immutable file cannot be deleted, not even by root.
+    if (QProcess::execute("chattr", {"+i", held}) != 0)
+        QSKIP("the file system cannot make a file immutable");
+    t.Run("2O", "000002F");
+    QProcess::execute("chattr", {"-i", held});
+    QVERIFY(t.env.boxes.isEmpty());
+    QCOMPARE(t.env.notices, QStringList{"Successfully transferred a document to a folder."});
+    QVERIFY(QFile::exists(held));
+    QCOMPARE(FileBytes(t.env.DataFile("00000006.tif")), FileBytes(held));
+    QCOMPARE(FirstValue("SELECT count(*) FROM OnHold WHERE SeqNum=2"), QString("0"));
+    QVERIFY(!t.Source()->Exists("2O"));
+    QCOMPARE(ParentKey(t.Target(), "00000006O"), QString("000002F"));
+    QCOMPARE(ParentKey(t.Browse(), "00000006O"), QString("000002F"));
+    QVERIFY(!t.Browse()->Exists("2OH"));
 }
 
 void TransferTest::routeRefusesTheHoldingArea_data()

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // What the benchmarks share: an empty keyed database in a fresh application folder, the
@@ -35,3 +36,15 @@ std::vector<std::vector<qint64>> MeasureInFreshProcesses(const QString &appFolde
 // The large filing built in `appFolder`, then measured as MeasureInFreshProcesses does;
 // empty, with the reason printed, when either failed.
 std::vector<std::vector<qint64>> MeasureOnLargeFiling(const QString &appFolder, int runs, int figures);
+
+using Runs = std::vector<std::vector<qint64>>;
+
+// Every run's figure at `index`, in run order.
+std::vector<qint64> Column(const Runs &runs, int index);
+
+// The main() of a benchmark on the large filing: with "--measure <appFolder>" it is one
+// fresh process and runs `measure`; otherwise it builds the filing, runs itself `runs` times
+// (each printing `figures` numbers) and returns what `report` makes of the figures.
+int LargeFilingBenchMain(int argc, char *argv[], int runs, int figures,
+                         const std::function<int(const QString &appFolder)> &measure,
+                         const std::function<int(const Runs &runs)> &report);

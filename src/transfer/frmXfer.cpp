@@ -125,11 +125,18 @@ void frmXfer::Open(bool onHold)
     // Loaded anew for each opening: fresh trees, the mode set before the fills read it.
     frmXfer dialog(MainForm());
     dialog.mbOnHold = onHold;
-    dialog.FillTreeviewCabinet();
-    dialog.FillTreeviewDrawer();
-    dialog.FillTreeviewFolder();
-    dialog.FillTreeviewDocs();
+    dialog.Fill();
     dialog.exec();
+}
+
+void frmXfer::Fill()
+{
+    const TreeControl::BulkFill source(*ptrvwXfer[0]);
+    const TreeControl::BulkFill target(*ptrvwXfer[1]);
+    FillTreeviewCabinet();
+    FillTreeviewDrawer();
+    FillTreeviewFolder();
+    FillTreeviewDocs();
 }
 
 void frmXfer::FillTreeviewCabinet()
@@ -293,8 +300,12 @@ void frmXfer::FileSelected(QTreeWidgetItem *source, QTreeWidgetItem *target)
     }
     if (!filed)
         return;
-    // Committed: each tree follows on its own, skipping what it lacks.
+    // Committed: each tree follows on its own, skipping what it lacks. The tree would pass
+    // the selection on to another held scan, which a second Transfer would then file
+    // unseen; and the thumbnail's held file is gone.
     ptrvwXfer[0]->RemoveNode(heldKey);
+    ptrvwXfer[0]->clearSelection();
+    imgCtrlXfer->SetFileName(QString());
     const QString key = filed->documentId + u'O';
     const QIcon &picture = DialogTree::Pictures().Tree(4);
     ptrvwXfer[1]->AddNode(folderKey, key, filed->name, picture, KindColour::Document, false);

@@ -42,6 +42,8 @@ public:
     void FillTreeviewDrawer();
     void FillTreeviewFolder();
     void FillTreeviewDocs();
+    // The four fills in their order, the trees joining the view when all are done.
+    void Fill();
     // Selects the source tree's node with that node's key, when there is one.
     void pmXfer(const QTreeWidgetItem *pvNode);
 

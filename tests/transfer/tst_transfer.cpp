@@ -404,7 +404,12 @@ void TransferTest::routeFilesHeldScans()
     Transfer t(true);
     const QByteArray jpg = FileBytes(t.env.DataFile("z2.jpg"));
     const QByteArray tif = FileBytes(t.env.DataFile("z1.tif"));
+    t.Click(0, "2O");
+    QVERIFY(!t.dialog->imgCtrlXfer->FileName().isEmpty());
     t.Run("2O", "000002F");
+    // No other held scan is chosen in its place, and the filed scan's picture goes.
+    QVERIFY(!t.Source()->SelectedNode());
+    QVERIFY(t.dialog->imgCtrlXfer->FileName().isEmpty());
     t.Run("1O", "000002F");
     QCOMPARE(t.env.notices, (QStringList{"Successfully transferred a document to a folder.",
                                          "Successfully transferred a document to a folder."}));

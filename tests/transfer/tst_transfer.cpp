@@ -5,6 +5,7 @@
 #include "support/TestEnvironment.h"
 
 #include "core/Database.h"
+#include "core/DatabaseKey.h"
 #include "core/Globals.h"
 #include "core/frmSecurity.h"
 #include "intake/DialogTree.h"
@@ -341,6 +342,8 @@ void TransferTest::refusedStatementChangesNothing_data()
                           << "CREATE TRIGGER refuse BEFORE UPDATE ON Drawer BEGIN SELECT RAISE(ABORT, 'no'); END";
     QTest::newRow("filing") << true << "2O" << "000002F"
                             << "CREATE TRIGGER refuse BEFORE DELETE ON OnHold BEGIN SELECT RAISE(ABORT, 'no'); END";
+    // Another program writing all the while: the busy wait ends and the change is refused.
+    QTest::newRow("filing while another connection writes") << true << "2O" << "000002F" << "";
 }
 
 void TransferTest::refusedStatementChangesNothing()
@@ -349,7 +352,12 @@ void TransferTest::refusedStatementChangesNothing()
     QFETCH(QString, source);
     QFETCH(QString, target);
     QFETCH(QString, refusal);
-    Transfer t(onHold, {refusal});
+    Transfer t(onHold, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    Connection other;
+    if (refusal.isEmpty()) {
+        other.Open(DatabasePath(), QString::fromLatin1(kDatabasePassword));
+        other.Execute("BEGIN IMMEDIATE");
+    }
     gbUnlockAll = true;
     t.Click(1, "000004C");
     const QStringList shapes = t.AllShapes();
@@ -369,7 +377,10 @@ void TransferTest::refusedStatementChangesNothing()
     QVERIFY(!gcnDB.InTransaction());
     QVERIFY(t.env.notices.isEmpty());
     // The next change commits normally.
-    gcnDB.Execute("DROP TRIGGER refuse");
+    if (refusal.isEmpty())
+        other.Close();
+    else
+        gcnDB.Execute("DROP TRIGGER refuse");
     t.Run(source, target);
     QCOMPARE(t.env.notices.size(), 1);
     QVERIFY(!t.Source()->Exists(source) || ParentKey(t.Source(), source) == target);

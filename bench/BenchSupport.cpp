@@ -5,9 +5,11 @@
 #include "mainwindow/BrowseTree.h"
 #include "platform/AppFolder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -202,4 +204,29 @@ std::vector<std::vector<qint64>> MeasureOnLargeFiling(const QString &appFolder, 
     if (!BuildLargeFiling(appFolder))
         return {};
     return MeasureInFreshProcesses(appFolder, runs, figures);
+}
+
+std::vector<qint64> Column(const Runs &runs, int index)
+{
+    std::vector<qint64> values;
+    for (const auto &run : runs)
+        values.push_back(run.at(index));
+    return values;
+}
+
+int LargeFilingBenchMain(int argc, char *argv[], int runs, int figures,
+                         const std::function<int(const QString &appFolder)> &measure,
+                         const std::function<int(const Runs &runs)> &report)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--measure") == 0)
+        return measure(QString::fromLocal8Bit(argv[2]));
+    QTemporaryDir folder;
+    // The median of the runs keeps a busy machine from deciding.
+    const Runs measured = MeasureOnLargeFiling(folder.path(), runs, figures);
+    if (measured.empty())
+        return 1;
+    std::printf("median of %d runs, each in a fresh process\n", runs);
+    return report(measured);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class Connection;
@@ -51,3 +52,15 @@ bool BuildLargeFiling(const QString &appFolder);
 // The large filing built in `appFolder`, then measured as MeasureInFreshProcesses does;
 // empty, with the reason printed, when either failed.
 std::vector<std::vector<qint64>> MeasureOnLargeFiling(const QString &appFolder, int runs, int figures);
+
+using Runs = std::vector<std::vector<qint64>>;
+
+// Every run's figure at `index`, in run order.
+std::vector<qint64> Column(const Runs &runs, int index);
+
+// The main() of a benchmark on the large filing: with "--measure <appFolder>" it is one
+// fresh process and runs `measure`; otherwise it builds the filing, runs itself `runs` times
+// (each printing `figures` numbers) and returns what `report` makes of the figures.
+int LargeFilingBenchMain(int argc, char *argv[], int runs, int figures,
+                         const std::function<int(const QString &appFolder)> &measure,
+                         const std::function<int(const Runs &runs)> &report);

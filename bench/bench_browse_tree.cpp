@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,31 +43,16 @@ int Measure(const QString &appFolder)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], "--measure") == 0)
-        return Measure(QString::fromLocal8Bit(argv[2]));
-
-    QTemporaryDir folder;
-    // The median of the runs keeps a busy machine from deciding.
-    const auto runs = MeasureOnLargeFiling(folder.path(), kRuns, 6);
-    if (runs.empty())
-        return 1;
-    std::vector<qint64> bare, built, load;
-    for (const auto &run : runs) {
-        bare.push_back(run[0]);
-        built.push_back(run[1]);
-        load.push_back(run[2]);
-    }
-    const qint64 bareMs = Median(bare);
-    const qint64 loadMs = Median(load);
-    const qint64 totalMs = Median(built) + loadMs;
-    const double ratio = double(loadMs) / double(std::max<qint64>(bareMs, 1));
-    std::printf("median of %d runs, each in a fresh process\n", kRuns);
-    std::printf("bare statements of the nine fills, with opening the file: %lld ms\n", bareMs);
-    std::printf("main window load: %lld ms, %.2f times the bare statements (target: at most 2)\n", loadMs, ratio);
-    std::printf("window built and loaded: %lld ms (target: under 1000 ms)\n", totalMs);
-    std::printf("tree nodes: %lld\n", runs.back()[5]);
-    std::printf("peak memory: %lld MiB (%lld MiB before the window)\n", runs.back()[4], runs.back()[3]);
-    return ratio <= 2.0 && totalMs < 1000 ? 0 : 1;
+    return LargeFilingBenchMain(argc, argv, kRuns, 6, Measure, [](const Runs &runs) {
+        const qint64 bareMs = Median(Column(runs, 0));
+        const qint64 loadMs = Median(Column(runs, 2));
+        const qint64 totalMs = Median(Column(runs, 1)) + loadMs;
+        const double ratio = double(loadMs) / double(std::max<qint64>(bareMs, 1));
+        std::printf("bare statements of the nine fills, with opening the file: %lld ms\n", bareMs);
+        std::printf("main window load: %lld ms, %.2f times the bare statements (target: at most 2)\n", loadMs, ratio);
+        std::printf("window built and loaded: %lld ms (target: under 1000 ms)\n", totalMs);
+        std::printf("tree nodes: %lld\n", runs.back()[5]);
+        std::printf("peak memory: %lld MiB (%lld MiB before the window)\n", runs.back()[4], runs.back()[3]);
+        return ratio <= 2.0 && totalMs < 1000 ? 0 : 1;
+    });
 }

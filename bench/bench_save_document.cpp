@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,27 +42,14 @@ int Measure(const QString &appFolder)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], "--measure") == 0)
-        return Measure(QString::fromLocal8Bit(argv[2]));
-
-    QTemporaryDir folder;
-    const auto runs = MeasureOnLargeFiling(folder.path(), kRuns, 3);
-    if (runs.empty())
-        return 1;
-    std::vector<qint64> bare, ready;
-    for (const auto &run : runs) {
-        bare.push_back(run[0]);
-        ready.push_back(run[1]);
-    }
-    const qint64 bareMs = Median(bare);
-    const qint64 readyMs = Median(ready);
-    std::printf("median of %d runs, each in a fresh process\n", kRuns);
-    std::printf("bare statements of the four fills, with opening the file: %lld ms\n", bareMs);
-    std::printf("save-document dialog filled and shown: %lld ms, %.2f times the bare statements "
-                "(target: under %lld ms)\n",
-                readyMs, double(readyMs) / double(std::max<qint64>(bareMs, 1)), kTargetMs);
-    std::printf("tree nodes: %lld\n", runs.back()[2]);
-    return readyMs < kTargetMs ? 0 : 1;
+    return LargeFilingBenchMain(argc, argv, kRuns, 3, Measure, [](const Runs &runs) {
+        const qint64 bareMs = Median(Column(runs, 0));
+        const qint64 readyMs = Median(Column(runs, 1));
+        std::printf("bare statements of the four fills, with opening the file: %lld ms\n", bareMs);
+        std::printf("save-document dialog filled and shown: %lld ms, %.2f times the bare statements "
+                    "(target: under %lld ms)\n",
+                    readyMs, double(readyMs) / double(std::max<qint64>(bareMs, 1)), kTargetMs);
+        std::printf("tree nodes: %lld\n", runs.back()[2]);
+        return readyMs < kTargetMs ? 0 : 1;
+    });
 }

@@ -61,7 +61,7 @@ QString FolderTargetRefusal(const QTreeWidgetItem *node, const QString &noFolder
 DialogTree::DialogTree(TreeControl *tree, QObject *parent) : QObject(parent), tree_(tree)
 {
     connect(tree, &QTreeWidget::itemClicked, this, &DialogTree::NodeClick);
-    GateTreeExpanders(*tree, OpenedPicture);
+    tree->SetOpenGate([this](QTreeWidgetItem *node) { return PassMirroredGate(node); });
     tree->installEventFilter(this);
     tree->viewport()->installEventFilter(this);
     tree->viewport()->setMouseTracking(true);
@@ -126,10 +126,25 @@ void DialogTree::FillLevel(const Level &level)
     }
 }
 
+bool DialogTree::PassMirroredGate(QTreeWidgetItem *node)
+{
+    QStringList lockedKeys;
+    for (const QTreeWidgetItem *way = node; way; way = way->parent())
+        if (TreeControl::HasLockMark(way))
+            lockedKeys << TreeControl::KeyOf(way);
+    if (!PassUnlockGate(node, OpenedPicture))
+        return false;
+    if (mirror_)
+        for (const QString &key : lockedKeys)
+            if (QTreeWidgetItem *same = mirror_->Find(key); same && TreeControl::HasLockMark(same))
+                UnlockInTree(same, OpenedPicture);
+    return true;
+}
+
 bool DialogTree::PassGate(QTreeWidgetItem *node)
 {
     const bool locked = TreeControl::HasLockMark(node);
-    if (!PassUnlockGate(node, OpenedPicture))
+    if (!PassMirroredGate(node))
         return false;
     // Opened with the password: what it holds comes into view.
     if (locked && !TreeControl::HasLockMark(node))
@@ -146,9 +161,13 @@ void DialogTree::NodeClick(QTreeWidgetItem *node)
             // Refused, the node is not chosen: the selection goes back to where the press found it.
             if (tree_->SelectedNode() == node && !tree_->SelectNode(selectedBeforePress_))
                 tree_->clearSelection();
+            if (onVisit)
+                onVisit(node, false);
             return;
         }
         tree_->SelectNode(TreeControl::KeyOf(node));
+        if (onVisit)
+            onVisit(node, true);
     } catch (const DbError &error) {
         if (onClickError)
             onClickError(error.number, error.description);
@@ -160,7 +179,10 @@ void DialogTree::KeyUp(int keyCode)
     if (keyCode == Qt::Key_Up || keyCode == Qt::Key_Down) {
         // The tree has moved its selection already.
         QTreeWidgetItem *node = tree_->SelectedNode();
-        if (node && !PassGate(node))
+        const bool opened = !node || PassGate(node);
+        if (node && onVisit)
+            onVisit(node, opened);
+        if (!opened)
             return;
     }
     tree_->setFocus();
@@ -168,7 +190,7 @@ void DialogTree::KeyUp(int keyCode)
 
 void DialogTree::MouseMove(Qt::KeyboardModifiers shift, double xTwips, double yTwips)
 {
-    hover_.Track(tree_, shift, xTwips, yTwips);
+    hover_->Track(tree_, shift, xTwips, yTwips);
 }
 
 bool DialogTree::eventFilter(QObject *watched, QEvent *event)

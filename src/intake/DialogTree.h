@@ -3,6 +3,7 @@
 #include "core/HotNode.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -49,7 +50,16 @@ public:
     void MouseMove(Qt::KeyboardModifiers shift, double xTwips, double yTwips);
 
     // The dialog's one hover highlight, for its other trees to share.
-    HotNode &Hover() { return hover_; }
+    HotNode &Hover() { return *hover_; }
+    // Takes another tree's hover highlight as this tree's own: one bold node for both.
+    void ShareHover(DialogTree &other) { hover_ = &other.Hover(); }
+    // An unlock in this tree opens the same items' nodes in `other` too (a dialog showing
+    // one hierarchy twice).
+    void MirrorUnlocksInto(TreeControl *other) { mirror_ = other; }
+
+    // Runs after a click or Up/Down has put the node through the gate: `opened` false when
+    // the password was refused.
+    std::function<void(QTreeWidgetItem *node, bool opened)> onVisit;
 
     // The save-document dialog reports a failure while a click is handled; other dialogs ignore it.
     std::function<void(int number, const QString &description)> onClickError;
@@ -61,9 +71,13 @@ private:
     struct Level;
     void FillLevel(const Level &level);
     bool PassGate(QTreeWidgetItem *node);
+    // The unlock gate, the unlocked items also opened in the mirror tree.
+    bool PassMirroredGate(QTreeWidgetItem *node);
 
     TreeControl *tree_;
-    HotNode hover_;
+    HotNode ownHover_;
+    HotNode *hover_ = &ownHover_;
+    QPointer<TreeControl> mirror_;
     // The tree selects a node at the press, before the click's gate asks.
     QString selectedBeforePress_;
 };

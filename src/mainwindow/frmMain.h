@@ -162,6 +162,7 @@ public slots:
     void imgCtrlMain_DoubleClick();
     void mnuToolsSearch_Click();
     void mnuToolsImport_Click();
+    void mnuToolsTransfer_Click();
     void mnuToolsLoadTemplate_Click();
     void mnuToolsInternet_Click();
     void mnuHelpVobix_Click();
@@ -178,6 +179,8 @@ public slots:
     void mnuPUScan_Click();
     void mnuPUDel_Click();
     void mnuPUView_Click();
+    void mnuPUTransfer_Click();
+    void mnuPURoute_Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

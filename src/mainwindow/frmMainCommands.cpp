@@ -20,6 +20,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Shell.h"
 #include "platform/TreeControl.h"
+#include "transfer/frmXfer.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -83,6 +84,7 @@ void frmMain::CreateMenuBar()
     connect(mnuToolsView, &QAction::triggered, this, [this] { cmdTBarBtns_Click(9); });
     connect(mnuToolsSearch, &QAction::triggered, this, &frmMain::mnuToolsSearch_Click);
     connect(mnuToolsImport, &QAction::triggered, this, &frmMain::mnuToolsImport_Click);
+    connect(mnuToolsTransfer, &QAction::triggered, this, &frmMain::mnuToolsTransfer_Click);
     connect(mnuToolsLoadTemplate, &QAction::triggered, this, &frmMain::mnuToolsLoadTemplate_Click);
     connect(mnuToolsInternet, &QAction::triggered, this, &frmMain::mnuToolsInternet_Click);
     connect(mnuHelpVobix, &QAction::triggered, this, &frmMain::mnuHelpVobix_Click);
@@ -111,6 +113,9 @@ void frmMain::cmdTBarBtns_Click(int index)
         break;
     case 4:
         mnuOperDocument_Click();
+        break;
+    case 5:
+        mnuToolsTransfer_Click();
         break;
     case 6:
         mnuToolsImport_Click();
@@ -195,6 +200,8 @@ void frmMain::mnuToolsImport_Click()
     frmImport import(this);
     import.exec();
 }
+
+void frmMain::mnuToolsTransfer_Click() { frmXfer::Open(false); }
 
 void frmMain::mnuToolsLoadTemplate_Click()
 {

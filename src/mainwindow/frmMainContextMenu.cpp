@@ -12,6 +12,7 @@
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/TreeControl.h"
+#include "transfer/frmXfer.h"
 
 #include <QAction>
 #include <QMenu>
@@ -33,6 +34,8 @@ void frmMain::ConnectContextMenu()
     connect(mnuPUScan, &QAction::triggered, this, &frmMain::mnuPUScan_Click);
     connect(mnuPUDel, &QAction::triggered, this, &frmMain::mnuPUDel_Click);
     connect(mnuPUView, &QAction::triggered, this, &frmMain::mnuPUView_Click);
+    connect(mnuPUTransfer, &QAction::triggered, this, &frmMain::mnuPUTransfer_Click);
+    connect(mnuPURoute, &QAction::triggered, this, &frmMain::mnuPURoute_Click);
 }
 
 void frmMain::mnuPUCreateCabinet_Click()
@@ -113,4 +116,18 @@ void frmMain::mnuPUView_Click()
     } catch (const DbError &error) {
         ReportError(error.number, QStringLiteral("Failed to process the user request."));
     }
+}
+
+void frmMain::mnuPUTransfer_Click()
+{
+    const QString suffix = NodeKey::Suffix(ptrvwVobix[0]->SelectedKey());
+    if (suffix == u"C" || suffix == u"D" || suffix == u"F" || suffix == u"O")
+        mnuToolsTransfer_Click();
+}
+
+void frmMain::mnuPURoute_Click()
+{
+    // The scan right-clicked is not handed over: the user picks it in the dialog.
+    if (NodeKey::Suffix(ptrvwVobix[0]->SelectedKey()) == u"OH")
+        frmXfer::Open(true);
 }

@@ -279,6 +279,34 @@ void TreeControl::RemoveNode(const QString &key)
     delete node;
 }
 
+bool TreeControl::MoveNode(const QString &key, const QString &newParentKey)
+{
+    QTreeWidgetItem *node = Find(key);
+    QTreeWidgetItem *parent = Find(newParentKey);
+    if (!node || !parent)
+        return false;
+    for (const QTreeWidgetItem *way = parent; way; way = way->parent())
+        if (way == node)
+            return false;
+    // Taking a node out moves the selection; it is put back where it was.
+    const QString selectedKey = SelectedKey();
+    if (QTreeWidgetItem *old = node->parent())
+        old->removeChild(node);
+    else
+        takeTopLevelItem(indexOfTopLevelItem(node));
+    int at = 0;
+    while (at < parent->childCount() &&
+           QString::compare(parent->child(at)->text(0), node->text(0), Qt::CaseInsensitive) <= 0)
+        ++at;
+    parent->insertChild(at, node);
+    if (SelectedKey() != selectedKey) {
+        clearSelection();
+        if (!selectedKey.isEmpty())
+            SelectNode(selectedKey);
+    }
+    return true;
+}
+
 void TreeControl::ClearNodes()
 {
     nodes_.Clear();

@@ -44,6 +44,10 @@ public:
 
     // Removes the node and everything below it.
     void RemoveNode(const QString &key);
+    // Moves the node, with everything below it, under the node of `newParentKey`, among its
+    // children in caption order. Keys, pictures, colours, lock marks and node data go along.
+    // False, with nothing moved, when either node is missing or the new parent lies in the node.
+    bool MoveNode(const QString &key, const QString &newParentKey);
     void ClearNodes();
     int NodeCount() const { return int(nodes_.Size()); }
 

@@ -43,7 +43,9 @@ ModalWatch::ModalWatch(std::function<void(QWidget *)> action, bool everyDialog)
     : action_(std::move(action)), everyDialog_(everyDialog), poll_(new QTimer)
 {
     constexpr int kPollMs = 5;
-    constexpr int kGiveUpMs = 10000;
+    // Long enough for a slow, loaded machine to reach the dialog (a scan before it can take
+    // seconds): a watch that gave up too early leaves the dialog waiting for a person.
+    constexpr int kGiveUpMs = 120000;
     poll_->setInterval(kPollMs);
     QObject::connect(poll_, &QTimer::timeout, [this] {
         QWidget *modal = QApplication::activeModalWidget();

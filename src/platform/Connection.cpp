@@ -103,4 +103,13 @@ void Connection::RollbackTrans() noexcept
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+void Connection::SetSavepoint() { Run("SAVEPOINT step"); }
+void Connection::ReleaseSavepoint() { Run("RELEASE step"); }
+
+void Connection::RollbackToSavepoint() noexcept
+{
+    if (InTransaction())
+        sqlite3_exec(db_, "ROLLBACK TO step; RELEASE step", nullptr, nullptr, nullptr);
+}
+
 bool Connection::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }

@@ -14,8 +14,9 @@
 namespace {
 // Copies the whole of `in` into the new, empty `out`. The kernel copies without bringing
 // the bytes through this program where the file systems allow it (a copy of many files
-// costs little more than `cp`); elsewhere the bytes are read and written.
-bool CopyContent(QFile &in, QFile &out)
+// costs little more than `cp`); elsewhere the bytes are read and written. `size` counts
+// the bytes copied.
+bool CopyContent(QFile &in, QFile &out, qint64 &size)
 {
     const int from = in.handle(), to = out.handle();
     constexpr size_t kChunk = 1 << 30;
@@ -23,8 +24,10 @@ bool CopyContent(QFile &in, QFile &out)
         const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, kChunk, 0);
         if (copied == 0)
             return true;
-        if (copied > 0)
+        if (copied > 0) {
+            size += copied;
             continue;
+        }
         // Not between these file systems (nothing copied yet): the plain way.
         if (first && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
             break;
@@ -35,6 +38,7 @@ bool CopyContent(QFile &in, QFile &out)
         const QByteArray chunk = in.read(kBuffer);
         if (chunk.isEmpty() || out.write(chunk) != chunk.size())
             return false;
+        size += chunk.size();
     }
     return in.error() == QFileDevice::NoError && out.flush();
 }
@@ -79,7 +83,7 @@ DataFileCopy::DataFileCopy(const QString &source, const QString &name)
         throw DbError(ErrorNumber::FileIo, out.errorString());
     }
     name_ = name;
-    const bool written = CopyContent(in, out);
+    const bool written = CopyContent(in, out, size_);
     out.close();
     if (!written || out.error() != QFileDevice::NoError) {
         DeleteDataFile(name_);

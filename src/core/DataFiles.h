@@ -32,8 +32,11 @@ public:
 
     void Keep() { kept_ = true; }
     QString Path() const;
+    // The bytes copied: the copy's size, without asking the file system again.
+    qint64 Size() const { return size_; }
 
 private:
     QString name_;
+    qint64 size_ = 0;
     bool kept_ = false;
 };

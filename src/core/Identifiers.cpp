@@ -40,7 +40,7 @@ QString GetNewDocumentID(const QString &extension)
 {
     try {
         // The index answers the maximum at once; reading every ID grew with the filing.
-        const QString highest = FirstValue(QStringLiteral("Select max(DocumentID) from Document"));
+        const QString highest = gcnDB.RunPrepared(QStringLiteral("Select max(DocumentID) from Document")).toString();
         QString id = highest.isEmpty() ? QStringLiteral("00000001") : NextId(highest.section(u'.', 0, 0), 8);
         // A stray file under the new file's name is never overwritten and never blocks
         // filing; one stat a number, so the cost does not grow with the data folder.

@@ -12,7 +12,6 @@
 
 #include <QDate>
 #include <QElapsedTimer>
-#include <QFileInfo>
 
 #include <memory>
 #include <optional>
@@ -72,7 +71,8 @@ struct FiledDocument {
 
 // Files one source inside the open transaction as one step of it: on any failure only this
 // step is undone and only its copy removed.
-FiledDocument FileInTransaction(const QString &sourcePath, const QString &name, const QString &folderId)
+FiledDocument FileInTransaction(const QString &sourcePath, const QString &name, const QString &folderId,
+                                const QDate &today)
 {
     Savepoint step(gcnDB);
     FiledDocument document;
@@ -83,9 +83,8 @@ FiledDocument FileInTransaction(const QString &sourcePath, const QString &name, 
     document.copy = std::make_unique<DataFileCopy>(sourcePath, fileName);
     DocumentProperties properties;
     properties.name = name;
-    properties.created = QDate::currentDate();
-    InsertDocumentRow(document.documentId, folderId, properties, fileName, FileKindOf(name),
-                      QFileInfo(document.copy->Path()).size());
+    properties.created = today;
+    InsertDocumentRow(document.documentId, folderId, properties, fileName, FileKindOf(name), document.copy->Size());
     step.Release();
     return document;
 }
@@ -111,7 +110,11 @@ public:
             return;
         transaction_.emplace(gcnDB);
         clock_.start();
+        // Asked once a batch: reading the clock's date for each file showed in the profile.
+        today_ = QDate::currentDate();
     }
+
+    const QDate &Today() const { return today_; }
 
     void Add(FiledDocument document) { documents_.push_back(std::move(document)); }
 
@@ -163,13 +166,14 @@ private:
     std::vector<FiledDocument> documents_;
     std::optional<Transaction> transaction_;
     QElapsedTimer clock_;
+    QDate today_;
 };
 }
 
 QString ImportFile(const QString &sourcePath, const QString &name, const QString &folderId)
 {
     Transaction transaction(gcnDB);
-    FiledDocument document = FileInTransaction(sourcePath, name, folderId);
+    FiledDocument document = FileInTransaction(sourcePath, name, folderId, QDate::currentDate());
     transaction.Commit();
     document.copy->Keep();
     return document.documentId;
@@ -192,7 +196,7 @@ ImportRun ImportFiles(const QString &folder, const QStringList &names, const QSt
                 ++run.refused;
                 continue;
             }
-            batch.Add(FileInTransaction(prefix + name, name, folderId));
+            batch.Add(FileInTransaction(prefix + name, name, folderId, batch.Today()));
             if (batch.Due())
                 batch.Commit();
         }

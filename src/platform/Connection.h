@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QStringList>
+#include <QVariant>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // One keyed SQLCipher database file. Mirrors what the program needs of an ADO
 // connection: open with the database password, execute statements, transactions.
@@ -24,6 +27,11 @@ public:
     bool IsOpen() const { return db_ != nullptr; }
 
     void Execute(const QString &sql);
+    // Runs a statement whose values are bound to its "?" parameters (null, texts, whole
+    // numbers, doubles). It is prepared once and kept until the connection closes, so a
+    // statement run for every file of a long import is not parsed again each time. Returns
+    // the first column of the first row, or a null QVariant when there is none.
+    QVariant RunPrepared(const QString &sql, const QVariantList &values = {});
     // Rows changed by the last INSERT, UPDATE or DELETE that Execute ran.
     int RowsAffected() const;
     // Takes the write lock at once, so that a second program cannot allocate the same ID.
@@ -54,4 +62,5 @@ private:
 
     sqlite3 *db_ = nullptr;
     QString lastStatement_;
+    QHash<QString, sqlite3_stmt *> prepared_;
 };

@@ -167,8 +167,9 @@ void Connection::ReleaseSavepoint() { RunPrepared(QStringLiteral("RELEASE step")
 
 void Connection::RollbackToSavepoint() noexcept
 {
-    if (InTransaction())
-        sqlite3_exec(db_, "ROLLBACK TO step; RELEASE step", nullptr, nullptr, nullptr);
+    // What cannot be undone alone is undone with the whole transaction, never committed.
+    if (InTransaction() && sqlite3_exec(db_, "ROLLBACK TO step; RELEASE step", nullptr, nullptr, nullptr) != SQLITE_OK)
+        RollbackTrans();
 }
 
 bool Connection::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }

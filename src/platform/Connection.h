@@ -44,7 +44,8 @@ public:
     void SetSavepoint();
     void ReleaseSavepoint();
     // Undoes what followed the savepoint and ends it; never throws. Where SQLite has already
-    // rolled back the whole transaction (a full disk), there is nothing left to undo.
+    // rolled back the whole transaction (a full disk), there is nothing left to undo; where
+    // the savepoint cannot be rolled back to, the whole transaction is.
     void RollbackToSavepoint() noexcept;
 
     // The last statement given to Execute or to a recordset's Open, transaction commands

@@ -1,6 +1,7 @@
 // Times GetNewDocumentID on a filing of 100,000 documents whose data folder holds their
 // 100,000 files and one stray file past the highest number, against the bare
-// "select max(DocumentID)" statement that the call cannot go below.
+// "select max(DocumentID)" statement that the call cannot go below: the call reads that one
+// row and stats the new file's name, whatever the size of the folder.
 #include "BenchSupport.h"
 #include "core/DataFiles.h"
 #include "core/Database.h"
@@ -15,9 +16,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
 
 namespace {
 constexpr int kDocuments = 100000;
@@ -25,7 +24,8 @@ constexpr int kBareRuns = 1000;
 constexpr int kCalls = 200;
 constexpr int kImported = 200;
 constexpr int kForeignFiles = 20;
-// The mean call, on an unchanged folder and within an import, must stay under this.
+// Every call, the first and after another program's file included, must stay under this
+// on average.
 constexpr double kTargetUs = 1000;
 
 QString Id(int number) { return QString::number(number).rightJustified(8, u'0'); }
@@ -55,11 +55,7 @@ bool FillDataFolder()
     if (!WriteEmptyDataFiles(kDocuments, ".tif") || !stray.open(QIODevice::NewOnly))
         return false;
     stray.close();
-    // As a folder that last changed before the program started.
-    const std::string folder = QFile::encodeName(DataFolder()).toStdString();
-    std::error_code error;
-    std::filesystem::last_write_time(folder, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1), error);
-    return !error;
+    return true;
 }
 
 double BareStatementUs()
@@ -95,10 +91,10 @@ int main(int argc, char *argv[])
     const double bare = BareStatementUs();
     const QString expected = Id(kDocuments + 2);
     QString id;
-    const double first = TimeUs([&] { id = GetNewDocumentID(); });
+    const double first = TimeUs([&] { id = GetNewDocumentID(QStringLiteral(".pdf")); });
     double unchanged = 0;
     for (int call = 0; call < kCalls; ++call)
-        unchanged += TimeUs([&] { id = GetNewDocumentID(); });
+        unchanged += TimeUs([&] { id = GetNewDocumentID(QStringLiteral(".pdf")); });
     unchanged /= kCalls;
     const bool skipped = id == expected;
 
@@ -110,7 +106,7 @@ int main(int argc, char *argv[])
     sourceFile.close();
     double imported = 0;
     for (int document = 0; document < kImported; ++document) {
-        imported += TimeUs([&] { id = GetNewDocumentID(); });
+        imported += TimeUs([&] { id = GetNewDocumentID(QStringLiteral(".pdf")); });
         DataFileCopy copy(source, id + QStringLiteral(".pdf"));
         gcnDB.Execute(QStringLiteral("INSERT INTO Document (DocumentID, FolderID, Name, FileName) VALUES "
                                      "('%1', '000001', 'Imported', '%1.pdf')")
@@ -120,28 +116,29 @@ int main(int argc, char *argv[])
     imported /= kImported;
     const bool numbered = skipped && id == Id(kDocuments + 1 + kImported);
 
-    // Another program adds a file before each call: the folder is read again.
+    // Another program adds a file before each call.
     double afterForeign = 0;
     for (int file = 0; file < kForeignFiles; ++file) {
         QFile foreign(DataFolder() + QStringLiteral("other%1.txt").arg(file));
         if (!foreign.open(QIODevice::WriteOnly))
             return 1;
         foreign.close();
-        afterForeign += TimeUs([&] { id = GetNewDocumentID(); });
+        afterForeign += TimeUs([&] { id = GetNewDocumentID(QStringLiteral(".pdf")); });
     }
     afterForeign /= kForeignFiles;
 
     std::printf("bare select max(DocumentID): %.1f us (mean of %d)\n", bare, kBareRuns);
-    std::printf("first call, reading the folder: %.1f ms\n", first / 1000);
+    std::printf("first call: %.1f us\n", first);
     std::printf("unchanged folder: %.1f us a call (mean of %d), %.1f times the bare statement\n", unchanged, kCalls,
                 unchanged / bare);
     std::printf("import: %.1f us a call (mean of %d documents), %.1f times the bare statement\n", imported, kImported,
                 imported / bare);
-    std::printf("after another program's file: %.1f ms a call (mean of %d)\n", afterForeign / 1000, kForeignFiles);
-    std::printf("target: under %.0f us a call on an unchanged folder and within an import\n", kTargetUs);
+    std::printf("after another program's file: %.1f us a call (mean of %d)\n", afterForeign, kForeignFiles);
+    std::printf("target: under %.0f us a call, first, unchanged, within an import and after another program's file\n",
+                kTargetUs);
     if (!numbered) {
         std::fprintf(stderr, "wrong numbers: the stray file was not skipped or a number was lost\n");
         return 1;
     }
-    return unchanged < kTargetUs && imported < kTargetUs ? 0 : 1;
+    return first < kTargetUs && unchanged < kTargetUs && imported < kTargetUs && afterForeign < kTargetUs ? 0 : 1;
 }

@@ -89,7 +89,7 @@ QString FileScannedDocument(const std::vector<QImage> &pages, const QString &ext
 {
     const std::unique_ptr<StagedFile> staged = StageScanFile(pages, extension, settings);
     Transaction transaction(gcnDB);
-    const QString documentId = GetNewDocumentID();
+    const QString documentId = GetNewDocumentID(extension);
     const QString fileName = documentId + extension;
     const std::unique_ptr<DataFileCopy> file = CopyScanIn(*staged, fileName);
     InsertDocumentRow(documentId, folderId, properties, fileName, FileKind::Image, QFileInfo(file->Path()).size());

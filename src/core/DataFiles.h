@@ -13,11 +13,9 @@ bool IsDataFileName(const QString &name);
 // anything else is left alone. Nothing is reported: a file that cannot be deleted stays.
 void DeleteDataFile(const QString &name);
 
-// Whether the data folder holds a file for the document number `number`: one named the
-// number itself or the number followed by "." and any extension. It answers from the
-// folder's names as last read, read again when the folder's mtime has moved (this
-// program's own copies aside, which the reading takes in) and at least every two seconds.
-bool DataFileExistsFor(const QString &number);
+// Whether the data folder holds an entry of exactly this name: one stat, however many
+// files the folder holds.
+bool DataFileExists(const QString &name);
 
 // A source file copied into the data folder for a row that its transaction is about to
 // write. The copy never replaces a file: a name already taken is refused. Unless Keep()
@@ -34,8 +32,11 @@ public:
 
     void Keep() { kept_ = true; }
     QString Path() const;
+    // The bytes copied: the copy's size, without asking the file system again.
+    qint64 Size() const { return size_; }
 
 private:
     QString name_;
+    qint64 size_ = 0;
     bool kept_ = false;
 };

@@ -122,33 +122,47 @@ std::optional<double> ParseAmount(const QString &text)
     return number;
 }
 
-QString SqlValue(const QVariant &value, SqlKind kind)
+QVariant SqlBound(const QVariant &value, SqlKind kind)
 {
-    static const QString null = QStringLiteral("Null");
     if (!value.isValid() || value.isNull())
-        return null;
+        return QVariant();
     if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
-        return null;
+        return QVariant();
 
     switch (kind) {
     case SqlKind::Text:
-        return u'\'' + TrimSpaces(value.toString().replace(u'\'', QStringLiteral("''"))) + u'\'';
+        return TrimSpaces(value.toString());
     case SqlKind::Number: {
         // NaN and infinity have no literal; written bare they would be read as column names.
         if (IsNumberType(value))
-            return std::isfinite(value.toDouble()) ? PlainNumber(value.toDouble()) : null;
+            return std::isfinite(value.toDouble()) ? QVariant(value.toDouble()) : QVariant();
         if (value.typeId() == QMetaType::QString) {
             if (const auto number = ParseAmount(value.toString()))
-                return PlainNumber(*number);
+                return *number;
         }
-        return null;
+        return QVariant();
     }
     case SqlKind::Date: {
         const auto date = DateOf(value);
-        return date ? u'\'' + date->toString(Qt::ISODate) + u'\'' : null;
+        return date ? QVariant(date->toString(Qt::ISODate)) : QVariant();
     }
     }
-    return QString();
+    return QVariant();
+}
+
+QString SqlValue(const QVariant &value, SqlKind kind)
+{
+    const QVariant bound = SqlBound(value, kind);
+    const QString null = QStringLiteral("Null");
+    switch (kind) {
+    case SqlKind::Text:
+        return bound.isNull() ? null : u'\'' + bound.toString().replace(u'\'', QStringLiteral("''")) + u'\'';
+    case SqlKind::Number:
+        return bound.isNull() ? null : PlainNumber(bound.toDouble());
+    case SqlKind::Date:
+        return bound.isNull() ? null : u'\'' + bound.toString() + u'\'';
+    }
+    return value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()) ? null : QString();
 }
 
 QVariant NullToText(const QVariant &value)

@@ -35,6 +35,9 @@ enum class SqlKind { Text = 0, Number = 1, Date = 2 };
 // The SQL literal of a value: text trimmed with quotes doubled, numbers in plain form,
 // dates as 'yyyy-mm-dd'; Null, an empty text, a non-number or a non-date give Null.
 QString SqlValue(const QVariant &value, SqlKind kind);
+// The same value for a statement's parameter: the trimmed text, the number as a double,
+// the date's 'yyyy-mm-dd' text, or a null QVariant where SqlValue writes Null.
+QVariant SqlBound(const QVariant &value, SqlKind kind);
 
 // A field value as a control shows it: Null empty, a date mm/dd/yy, a text cut at its
 // first NUL and trimmed; anything else unchanged.

@@ -22,14 +22,16 @@ bool DocumentNameTaken(const QString &name, const QString &folderId)
 void InsertDocumentRow(const QString &documentId, const QString &folderId, const DocumentProperties &properties,
                        const QString &fileName, int fileKind, qint64 fileSize)
 {
-    gcnDB.Execute(QStringLiteral("Insert Into Document (DocumentID,FolderID,Name,Description,Desc50,DocumentLocked,"
-                                 "DocDate,DocRef,DocAmt,Field1,Field2,FileName,FileType,FileSize,Del) values (") +
-                  Text(documentId) + u',' + Text(folderId) + u',' + Text(properties.name) + u',' +
-                  Text(properties.description) + u',' + Text(LeftCharacters(properties.description, 50)) + u',' +
-                  (properties.locked ? u'1' : u'0') + u',' + SqlValue(properties.created, SqlKind::Date) + u',' +
-                  Text(properties.ref) + u',' + SqlValue(properties.amount, SqlKind::Number) + u',' +
-                  Text(properties.field1) + u',' + Text(properties.field2) + u',' + Text(fileName) + u',' +
-                  QString::number(fileKind) + u',' + QString::number(fileSize) + QStringLiteral(",0)"));
+    // Prepared once: an import runs it for every file.
+    const auto text = [](const QString &value) { return SqlBound(value, SqlKind::Text); };
+    gcnDB.RunPrepared(QStringLiteral("Insert Into Document (DocumentID,FolderID,Name,Description,Desc50,DocumentLocked,"
+                                     "DocDate,DocRef,DocAmt,Field1,Field2,FileName,FileType,FileSize,Del) "
+                                     "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)"),
+                      {text(documentId), text(folderId), text(properties.name), text(properties.description),
+                       text(LeftCharacters(properties.description, 50)), properties.locked ? 1 : 0,
+                       SqlBound(properties.created, SqlKind::Date), text(properties.ref),
+                       SqlBound(properties.amount, SqlKind::Number), text(properties.field1), text(properties.field2),
+                       text(fileName), fileKind, fileSize});
 }
 
 QString FormatAmount(double amount)

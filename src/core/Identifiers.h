@@ -10,10 +10,11 @@ QString GetNewCabinetID();
 QString GetNewDrawerID();
 QString GetNewFolderID();
 
-// Eight-digit document ID, skipping a number that a file in the data folder already
-// carries (DataFileExistsFor). On failure it shows "Failed to create new document." and
-// throws ReportedError, so no row or file can be written with an empty ID.
-QString GetNewDocumentID();
+// Eight-digit document ID: the highest stored one plus 1, passing over a number whose file
+// (the number followed by `extension`, with its dot, or by nothing) already lies in the
+// data folder. On failure it shows "Failed to create new document." and throws
+// ReportedError, so no row or file can be written with an empty ID.
+QString GetNewDocumentID(const QString &extension);
 
 // The holding area's next sequence number. On failure it shows
 // "Error: n Failed to process the user request." and throws ReportedError.

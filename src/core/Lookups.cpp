@@ -30,16 +30,17 @@ QString GetParentID(const QString &key)
 
 bool NameExists(const QString &name, const QString &parentKey)
 {
-    const QString id = SqlValue(NodeKey::Id(parentKey), SqlKind::Text);
-    const QString tail = QStringLiteral(" AND Name=") + SqlValue(name, SqlKind::Text) + QStringLiteral(" AND Del=0");
     const QString suffix = NodeKey::Suffix(parentKey);
-    if (suffix == u"C")
-        return HasRow(QStringLiteral("Select Name from Drawer WHERE CabinetID=") + id + tail);
-    if (suffix == u"D")
-        return HasRow(QStringLiteral("Select Name from Folder WHERE DrawerID=") + id + tail);
-    if (suffix == u"F")
-        return HasRow(QStringLiteral("Select Name from Document WHERE FolderID=") + id + tail);
-    return false;
+    const char *table = suffix == u"C" ? "Drawer" : suffix == u"D" ? "Folder" : suffix == u"F" ? "Document" : nullptr;
+    const char *parent = suffix == u"C" ? "CabinetID" : suffix == u"D" ? "DrawerID" : "FolderID";
+    if (!table)
+        return false;
+    // Prepared once: an import asks for every file.
+    return !gcnDB
+                .RunPrepared(QStringLiteral("Select 1 from %1 WHERE %2=? AND Name=? AND Del=0 LIMIT 1")
+                                 .arg(QLatin1String(table), QLatin1String(parent)),
+                             {SqlBound(NodeKey::Id(parentKey), SqlKind::Text), SqlBound(name, SqlKind::Text)})
+                .isNull();
 }
 
 bool IsValidName(const QString &name)

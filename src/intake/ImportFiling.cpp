@@ -11,7 +11,11 @@
 #include "platform/Transaction.h"
 
 #include <QDate>
-#include <QFileInfo>
+#include <QElapsedTimer>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 // The text after the last ".", or nothing when there is no ".".
@@ -37,13 +41,15 @@ int FileKindOf(const QString &name)
     return 5;
 }
 
-QString StoredFileName(const QString &name, const QString &documentId)
+QString StoredExtension(const QString &name)
 {
     if (!name.contains(u'.'))
-        return documentId;
+        return QString();
     const QString extension = Extension(name);
-    return extension.size() <= 4 ? documentId + u'.' + extension : documentId;
+    return extension.size() <= 4 ? u'.' + extension : QString();
 }
+
+QString StoredFileName(const QString &name, const QString &documentId) { return documentId + StoredExtension(name); }
 
 QString ImportRefusal(const QString &name, const QString &folderKey)
 {
@@ -55,47 +61,154 @@ QString ImportRefusal(const QString &name, const QString &folderKey)
     return QString();
 }
 
+namespace {
+// A document filed in the open transaction, its copy removed again unless kept.
+struct FiledDocument {
+    QString documentId;
+    QString name;
+    std::unique_ptr<DataFileCopy> copy;
+};
+
+// Files one source inside the open transaction as one step of it: on any failure only this
+// step is undone and only its copy removed.
+FiledDocument FileInTransaction(const QString &sourcePath, const QString &name, const QString &folderId,
+                                const QDate &today)
+{
+    Savepoint step(gcnDB);
+    FiledDocument document;
+    document.name = name;
+    const QString extension = StoredExtension(name);
+    document.documentId = GetNewDocumentID(extension);
+    const QString fileName = document.documentId + extension;
+    document.copy = std::make_unique<DataFileCopy>(sourcePath, fileName);
+    DocumentProperties properties;
+    properties.name = name;
+    properties.created = today;
+    InsertDocumentRow(document.documentId, folderId, properties, fileName, FileKindOf(name), document.copy->Size());
+    step.Release();
+    return document;
+}
+
+using FiledHandler = std::function<void(const QString &documentId, const QString &name)>;
+
+// The open transaction of an import run and the documents filed in it. Their copies are
+// kept, and they count and get their nodes, only once the commit that holds their rows has
+// succeeded; a batch that is not committed takes its rows and its copies with it.
+class ImportBatch {
+public:
+    ImportBatch(const ImportBatching &limits, const FiledHandler &filed, ImportRun &run)
+        : limits_(limits), filed_(filed), run_(run)
+    {
+    }
+    ~ImportBatch() { Drop(); }
+    ImportBatch(const ImportBatch &) = delete;
+    ImportBatch &operator=(const ImportBatch &) = delete;
+
+    void Open()
+    {
+        if (transaction_)
+            return;
+        transaction_.emplace(gcnDB);
+        clock_.start();
+        // Asked once a batch: reading the clock's date for each file showed in the profile.
+        today_ = QDate::currentDate();
+    }
+
+    const QDate &Today() const { return today_; }
+
+    void Add(FiledDocument document) { documents_.push_back(std::move(document)); }
+
+    bool Due() const
+    {
+        return qsizetype(documents_.size()) >= limits_.files || clock_.elapsed() >= limits_.time.count();
+    }
+
+    void Commit()
+    {
+        if (!transaction_)
+            return;
+        transaction_->Commit();
+        transaction_.reset();
+        const std::vector<FiledDocument> committed = std::move(documents_);
+        documents_.clear();
+        for (const FiledDocument &document : committed)
+            document.copy->Keep();
+        for (const FiledDocument &document : committed) {
+            ++run_.imported;
+            run_.lastDocumentId = document.documentId;
+            if (filed_)
+                filed_(document.documentId, document.name);
+        }
+    }
+
+    // After a failure of one file: what the batch filed before it stays filed, unless the
+    // commit fails too (or the failure took the transaction with it).
+    void CommitAfterFailure()
+    {
+        try {
+            Commit();
+        } catch (const DbError &) {
+            Drop();
+        }
+    }
+
+private:
+    // Rolls back first, then removes the copies, so no committed row ever lacks its file.
+    void Drop()
+    {
+        transaction_.reset();
+        documents_.clear();
+    }
+
+    const ImportBatching &limits_;
+    const FiledHandler &filed_;
+    ImportRun &run_;
+    std::vector<FiledDocument> documents_;
+    std::optional<Transaction> transaction_;
+    QElapsedTimer clock_;
+    QDate today_;
+};
+}
+
 QString ImportFile(const QString &sourcePath, const QString &name, const QString &folderId)
 {
     Transaction transaction(gcnDB);
-    const QString documentId = GetNewDocumentID();
-    const QString fileName = StoredFileName(name, documentId);
-    DataFileCopy file(sourcePath, fileName);
-    DocumentProperties properties;
-    properties.name = name;
-    properties.created = QDate::currentDate();
-    InsertDocumentRow(documentId, folderId, properties, fileName, FileKindOf(name), QFileInfo(file.Path()).size());
+    FiledDocument document = FileInTransaction(sourcePath, name, folderId, QDate::currentDate());
     transaction.Commit();
-    file.Keep();
-    return documentId;
+    document.copy->Keep();
+    return document.documentId;
 }
 
 ImportRun ImportFiles(const QString &folder, const QStringList &names, const QString &folderKey,
-                      const std::function<void(const QString &documentId, const QString &name)> &filed)
+                      const FiledHandler &filed, const ImportBatching &batching)
 {
     ImportRun run;
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
     const QString folderId = folderKey.left(folderKey.size() - 1);
-    for (const QString &name : names) {
-        try {
+    ImportBatch batch(batching, filed, run);
+    try {
+        for (const QString &name : names) {
+            // The duplicate check inside the transaction sees the batch's own new names.
+            batch.Open();
             if (const QString refusal = ImportRefusal(name, folderKey); !refusal.isEmpty()) {
+                batch.Commit();
                 MsgBox(refusal, MsgIcon::Information);
                 ++run.refused;
                 continue;
             }
-            run.lastDocumentId = ImportFile(prefix + name, name, folderId);
-            ++run.imported;
-        } catch (const ReportedError &) {
-            // No number: the user has been told once; the run ends as after any other failure.
-            run.stopped = true;
-            return run;
-        } catch (const DbError &error) {
-            ReportError(error.number, QStringLiteral("Failed to import the files."));
-            run.stopped = true;
-            return run;
+            batch.Add(FileInTransaction(prefix + name, name, folderId, batch.Today()));
+            if (batch.Due())
+                batch.Commit();
         }
-        if (filed)
-            filed(run.lastDocumentId, name);
+        batch.Commit();
+    } catch (const ReportedError &) {
+        // No number: the user has been told once; the run ends as after any other failure.
+        batch.CommitAfterFailure();
+        run.stopped = true;
+    } catch (const DbError &error) {
+        batch.CommitAfterFailure();
+        ReportError(error.number, QStringLiteral("Failed to import the files."));
+        run.stopped = true;
     }
     return run;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 
 // Importing files from disk as new documents, without a window: the rules both import
@@ -17,6 +18,8 @@ int FileKindOf(const QString &name);
 // followed by the source's extension with its dot, in its own case, when that extension
 // has at most four characters; otherwise the number alone.
 QString StoredFileName(const QString &name, const QString &documentId);
+// What StoredFileName puts after the number: ".ext" or nothing.
+QString StoredExtension(const QString &name);
 
 // Why a file of that name cannot be imported into the folder of `folderKey`: a character
 // a name may not hold, or a live document of the folder with that name. Empty when it can.
@@ -25,10 +28,10 @@ QString ImportRefusal(const QString &name, const QString &folderKey);
 
 // Files one source file as a new document of the folder: the new number, the copy created
 // new in the data folder under the stored name (never replacing a file) and the Document
-// row (name, stored name, today's date, kind, size), in one transaction. On any failure
-// the transaction is rolled back and only this copy is removed. Returns the DocumentID;
-// throws DbError (the source gone, a name taken, a refused row), or ReportedError when no
-// number could be given.
+// row (name, stored name, today's date, kind, size), in one transaction of its own. On any
+// failure the transaction is rolled back and only this copy is removed. Returns the
+// DocumentID; throws DbError (the source gone, a name taken, a refused row), or
+// ReportedError when no number could be given.
 QString ImportFile(const QString &sourcePath, const QString &name, const QString &folderId);
 
 // What one import run did.
@@ -39,12 +42,25 @@ struct ImportRun {
     QString lastDocumentId;    // the last file filed, empty when none was
 };
 
-// Imports the named files of `folder` into the folder of `folderKey`, in order. A refused
-// name is reported in its own box and counted; the run goes on. Any other failure is
-// reported ("Error: n Failed to import the files."; a number that could not be given only
-// by its own message) and ends the run; the files filed before it stay filed. `filed` runs for each new document, to show its node.
+// How much of a run one transaction holds: it is committed once it has filed this many
+// files or has held the database this long, so that the folder importer, writing the same
+// database, never waits long.
+struct ImportBatching {
+    int files = 200;
+    std::chrono::milliseconds time{200};
+};
+
+// Imports the named files of `folder` into the folder of `folderKey`, in order, filing them
+// in batches: one BEGIN IMMEDIATE transaction a batch, each file a savepoint of it. A
+// refused name is reported in its own box (after the batch so far is committed, so that no
+// box holds the database) and counted; the run goes on. Any other failure undoes that file
+// alone and removes only its copy, commits the files before it, is reported ("Error: n
+// Failed to import the files."; a number that could not be given only by its own message)
+// and ends the run. A batch whose commit fails leaves none of its rows and copies.
+// `filed` runs for each new document once its batch is committed, to show its node.
 ImportRun ImportFiles(const QString &folder, const QStringList &names, const QString &folderKey,
-                      const std::function<void(const QString &documentId, const QString &name)> &filed);
+                      const std::function<void(const QString &documentId, const QString &name)> &filed,
+                      const ImportBatching &batching = {});
 
 // The summary of a run for the message window; empty when nothing is to be said (nothing
 // imported, or the run stopped).

@@ -17,7 +17,7 @@ QString FileWebPage(WebPageWriter &writer, bool asLink, const QString &folderId,
     if (!staged)
         return {};
     Transaction transaction(gcnDB);
-    const QString documentId = GetNewDocumentID();
+    const QString documentId = GetNewDocumentID(extension);
     const QString fileName = documentId + extension;
     const std::unique_ptr<DataFileCopy> file = staged->CopyIn(fileName);
     InsertDocumentRow(documentId, folderId, properties, fileName, FileKind::WebPage, QFileInfo(file->Path()).size());

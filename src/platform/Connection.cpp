@@ -65,6 +65,9 @@ qsizetype Connection::CountTables(const QStringList &names) const
 
 void Connection::Close()
 {
+    for (sqlite3_stmt *statement : std::as_const(prepared_))
+        sqlite3_finalize(statement);
+    prepared_.clear();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -92,6 +95,61 @@ void Connection::Run(const QByteArray &sql)
         ThrowLastError();
 }
 
+QVariant Connection::RunPrepared(const QString &sql, const QVariantList &values)
+{
+    if (!db_)
+        ThrowLastError();
+    lastStatement_ = sql;
+    sqlite3_stmt *statement = prepared_.value(sql);
+    if (!statement) {
+        if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+            ThrowLastError();
+        prepared_.insert(sql, statement);
+    }
+    // Ready for the next call however this one ends.
+    struct Reset {
+        sqlite3_stmt *statement;
+        ~Reset()
+        {
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);
+        }
+    } reset{statement};
+    for (int index = 0; index < values.size(); ++index) {
+        const QVariant &value = values[index];
+        int rc = SQLITE_OK;
+        if (!value.isValid() || value.isNull()) {
+            rc = sqlite3_bind_null(statement, index + 1);
+        } else if (value.typeId() == QMetaType::Double) {
+            rc = sqlite3_bind_double(statement, index + 1, value.toDouble());
+        } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ||
+                   value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::Bool) {
+            rc = sqlite3_bind_int64(statement, index + 1, value.toLongLong());
+        } else {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text(statement, index + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            ThrowLastError();
+    }
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE)
+        return QVariant();
+    if (rc != SQLITE_ROW)
+        ThrowLastError();
+    switch (sqlite3_column_type(statement, 0)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(statement, 0)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, 0));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)),
+                                 sqlite3_column_bytes(statement, 0));
+    }
+}
+
 int Connection::RowsAffected() const { return db_ ? sqlite3_changes(db_) : 0; }
 
 void Connection::BeginTrans() { Run("BEGIN IMMEDIATE"); }
@@ -101,6 +159,17 @@ void Connection::RollbackTrans() noexcept
 {
     if (InTransaction())
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+// Prepared once: an import sets one for every file.
+void Connection::SetSavepoint() { RunPrepared(QStringLiteral("SAVEPOINT step")); }
+void Connection::ReleaseSavepoint() { RunPrepared(QStringLiteral("RELEASE step")); }
+
+void Connection::RollbackToSavepoint() noexcept
+{
+    // What cannot be undone alone is undone with the whole transaction, never committed.
+    if (InTransaction() && sqlite3_exec(db_, "ROLLBACK TO step; RELEASE step", nullptr, nullptr, nullptr) != SQLITE_OK)
+        RollbackTrans();
 }
 
 bool Connection::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QStringList>
+#include <QVariant>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // One keyed SQLCipher database file. Mirrors what the program needs of an ADO
 // connection: open with the database password, execute statements, transactions.
@@ -24,6 +27,11 @@ public:
     bool IsOpen() const { return db_ != nullptr; }
 
     void Execute(const QString &sql);
+    // Runs a statement whose values are bound to its "?" parameters (null, texts, whole
+    // numbers, doubles). It is prepared once and kept until the connection closes, so a
+    // statement run for every file of a long import is not parsed again each time. Returns
+    // the first column of the first row, or a null QVariant when there is none.
+    QVariant RunPrepared(const QString &sql, const QVariantList &values = {});
     // Rows changed by the last INSERT, UPDATE or DELETE that Execute ran.
     int RowsAffected() const;
     // Takes the write lock at once, so that a second program cannot allocate the same ID.
@@ -32,6 +40,13 @@ public:
     // Never throws: it runs in failure paths, and a failed rollback leaves nothing to undo.
     void RollbackTrans() noexcept;
     bool InTransaction() const;
+    // A savepoint within the open transaction, so that one step of it can be undone alone.
+    void SetSavepoint();
+    void ReleaseSavepoint();
+    // Undoes what followed the savepoint and ends it; never throws. Where SQLite has already
+    // rolled back the whole transaction (a full disk), there is nothing left to undo; where
+    // the savepoint cannot be rolled back to, the whole transaction is.
+    void RollbackToSavepoint() noexcept;
 
     // The last statement given to Execute or to a recordset's Open, transaction commands
     // aside: what a failure report shows as the statement that was being run.
@@ -48,4 +63,5 @@ private:
 
     sqlite3 *db_ = nullptr;
     QString lastStatement_;
+    QHash<QString, sqlite3_stmt *> prepared_;
 };

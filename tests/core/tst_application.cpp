@@ -45,7 +45,7 @@ void ApplicationTest::failureEscapingAHandlerIsCaught()
         gcnDB.BeginTrans();
         gcnDB.Execute("INSERT INTO Cabinet (CabinetID, Name) VALUES ('000003', 'Half written')");
         if (failure == "reported")
-            GetNewDocumentID();
+            GetNewDocumentID(".tif");
         else if (failure == "database")
             gcnDB.Execute("INSERT INTO NoSuchTable VALUES (1)");
         else if (failure == "memory")

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QtTest>
 
-#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -38,14 +37,6 @@ QString WriteSource(const TestEnvironment &env, const QByteArray &content)
 std::filesystem::path DataFolderPath(const TestEnvironment &env)
 {
     return QFile::encodeName(env.DataFile("")).toStdString();
-}
-
-// As a data folder last changed before the program started: whatever the test changes in
-// it then moves its mtime, however coarsely the file system's clock ticks.
-void AgeDataFolder(const TestEnvironment &env)
-{
-    const std::filesystem::path folder = DataFolderPath(env);
-    std::filesystem::last_write_time(folder, std::filesystem::last_write_time(folder) - std::chrono::hours(1));
 }
 
 // Another program's file on a file system whose clock did not tick meanwhile: the folder's
@@ -84,7 +75,7 @@ private slots:
     void newNumberSkipsStrayFiles();
     void newNumberSeesChangesAfterTheFirst_data();
     void newNumberSeesChangesAfterTheFirst();
-    void fileLeavingTheMtimeIsSeenWithinSeconds();
+    void fileLeavingTheMtimeIsSeenAtOnce();
     void collisionIsNotRepeated();
     void writerLeavesAStrayFileAsItWas();
     void copyNeverReplacesAFile();
@@ -123,25 +114,38 @@ void DataFilesTest::dataFileNames()
 void DataFilesTest::newNumberSkipsStrayFiles_data()
 {
     QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("extension");  // of the new document's file
     QTest::addColumn<QString>("expected");
-    QTest::newRow("file with an extension") << QStringList{"00000010.pdf"} << "00000011";
-    QTest::newRow("file without one") << QStringList{"00000010"} << "00000011";
-    QTest::newRow("two extensions") << QStringList{"00000010.tar.gz"} << "00000011";
-    QTest::newRow("a run of strays") << QStringList{"00000010.tif", "00000011", "00000012.doc"} << "00000013";
-    QTest::newRow("other names do not count") << QStringList{"000000100.pdf", "00000010x", "z10.tif", "x00000010.tif"}
-                                              << "00000010";
-    QTest::newRow("a stray below the next number") << QStringList{"00000004.tif"} << "00000010";
+    QTest::newRow("file of the new name") << QStringList{"00000010.pdf"} << ".pdf" << "00000011";
+    QTest::newRow("file without an extension") << QStringList{"00000010"} << "" << "00000011";
+    QTest::newRow("a run of strays") << QStringList{"00000010.tif", "00000011.tif", "00000012.tif"} << ".tif"
+                                     << "00000013";
+    QTest::newRow("a link of the new name, leading nowhere") << QStringList{"link 00000010.tif"} << ".tif"
+                                                             << "00000011";
+    QTest::newRow("the number's files under other names do not count")
+        << QStringList{"00000010.pdf", "00000010", "00000010.tar.gz", "00000010.tif.bak"} << ".tif" << "00000010";
+    QTest::newRow("other names do not count")
+        << QStringList{"000000100.tif", "00000010x.tif", "z10.tif", "x00000010.tif"} << ".tif" << "00000010";
+    QTest::newRow("a stray below the next number") << QStringList{"00000004.tif"} << ".tif" << "00000010";
 }
 
 void DataFilesTest::newNumberSkipsStrayFiles()
 {
     QFETCH(QStringList, files);
+    QFETCH(QString, extension);
     QFETCH(QString, expected);
     TestEnvironment env;
     InsertTopDocument();
-    for (const QString &name : files)
-        env.WriteDataFile(name, "stray");
-    QCOMPARE(GetNewDocumentID(), expected);
+    for (const QString &entry : files) {
+        if (entry.startsWith("link "))
+            std::filesystem::create_symlink("/nonexistent/target",
+                                            QFile::encodeName(env.DataFile(entry.section(' ', 1))).toStdString());
+        else
+            env.WriteDataFile(entry, "stray");
+    }
+    const QStringList before = DataFolderNames(env);
+    QCOMPARE(GetNewDocumentID(extension), expected);
+    QCOMPARE(DataFolderNames(env), before);
 }
 
 void DataFilesTest::newNumberSeesChangesAfterTheFirst_data()
@@ -149,16 +153,14 @@ void DataFilesTest::newNumberSeesChangesAfterTheFirst_data()
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("changes");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("another program's file") << QStringList() << QStringList{"write 00000010.tif"} << "00000011";
-    QTest::newRow("another program's file without an extension")
-        << QStringList() << QStringList{"write 00000010"} << "00000011";
+    QTest::newRow("another program's file") << QStringList() << QStringList{"write 00000010.pdf"} << "00000011";
     QTest::newRow("another program's run of files")
-        << QStringList() << QStringList{"write 00000010.pdf", "write 00000011"} << "00000012";
+        << QStringList() << QStringList{"write 00000010.pdf", "write 00000011.pdf"} << "00000012";
     QTest::newRow("this program's copy with no row yet") << QStringList() << QStringList{"copy 00000010.pdf"} << "00000011";
     QTest::newRow("another program's file, then this program's copy")
-        << QStringList() << QStringList{"write 00000011.tif", "copy 00000010.pdf"} << "00000012";
+        << QStringList() << QStringList{"write 00000011.pdf", "copy 00000010.pdf"} << "00000012";
     QTest::newRow("a stray another program removed")
-        << QStringList{"00000010.tif"} << QStringList{"remove 00000010.tif"} << "00000010";
+        << QStringList{"00000010.pdf"} << QStringList{"remove 00000010.pdf"} << "00000010";
 }
 
 void DataFilesTest::newNumberSeesChangesAfterTheFirst()
@@ -171,8 +173,7 @@ void DataFilesTest::newNumberSeesChangesAfterTheFirst()
     for (const QString &name : files)
         env.WriteDataFile(name, "stray");
     const QString source = WriteSource(env, "document");
-    AgeDataFolder(env);
-    GetNewDocumentID();
+    GetNewDocumentID(".pdf");
 
     for (const QString &change : changes) {
         const QString action = change.section(' ', 0, 0), name = change.section(' ', 1);
@@ -183,16 +184,16 @@ void DataFilesTest::newNumberSeesChangesAfterTheFirst()
         else
             QVERIFY(QFile::remove(env.DataFile(name)));
     }
-    QCOMPARE(GetNewDocumentID(), expected);
+    QCOMPARE(GetNewDocumentID(".pdf"), expected);
 }
 
-void DataFilesTest::fileLeavingTheMtimeIsSeenWithinSeconds()
+void DataFilesTest::fileLeavingTheMtimeIsSeenAtOnce()
 {
     TestEnvironment env;
     InsertTopDocument();
-    QCOMPARE(GetNewDocumentID(), QString("00000010"));
+    QCOMPARE(GetNewDocumentID(".tif"), QString("00000010"));
     WriteLeavingTheMtime(env, "00000010.tif");
-    QTRY_COMPARE_WITH_TIMEOUT(GetNewDocumentID(), QString("00000011"), 5000);
+    QCOMPARE(GetNewDocumentID(".tif"), QString("00000011"));
 }
 
 void DataFilesTest::collisionIsNotRepeated()
@@ -200,11 +201,13 @@ void DataFilesTest::collisionIsNotRepeated()
     TestEnvironment env;
     InsertTopDocument();
     const QString source = WriteSource(env, "document");
-    QCOMPARE(GetNewDocumentID(), QString("00000010"));
+    // Another program's file appears between the number and the copy: it is not replaced.
+    QCOMPARE(GetNewDocumentID(".pdf"), QString("00000010"));
     WriteLeavingTheMtime(env, "00000010.pdf");
 
     QCOMPARE(DbErrorNumberOf([&] { DataFileCopy copy(source, "00000010.pdf"); }), ErrorNumber::FileExists);
-    QCOMPARE(GetNewDocumentID(), QString("00000011"));
+    QCOMPARE(Content(env.DataFile("00000010.pdf")), QByteArray("another program's file"));
+    QCOMPARE(GetNewDocumentID(".pdf"), QString("00000011"));
 }
 
 void DataFilesTest::writerLeavesAStrayFileAsItWas()
@@ -214,7 +217,7 @@ void DataFilesTest::writerLeavesAStrayFileAsItWas()
     const QString source = WriteSource(env, "the new document");
 
     Transaction transaction(gcnDB);
-    const QString id = GetNewDocumentID();
+    const QString id = GetNewDocumentID(".pdf");
     DataFileCopy copy(source, id + ".pdf");
     gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName) VALUES ('" + id +
                   "', '000001', 'New', '" + id + ".pdf')");

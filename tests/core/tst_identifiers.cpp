@@ -93,7 +93,7 @@ void IdentifiersTest::documentIds()
                           .arg(entry.section(' ', 0, 0))
                           .arg(deleted ? 1 : 0));
     }
-    QCOMPARE(GetNewDocumentID(), expected);
+    QCOMPARE(GetNewDocumentID(".tif"), expected);
     QVERIFY(env.boxes.isEmpty());
 }
 
@@ -102,7 +102,7 @@ void IdentifiersTest::documentIdFailureCannotBeMissed()
     for (const QString &top : {QString("99999999"), QString("invoice")}) {
         TestEnvironment env;
         gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name) VALUES ('" + top + "', '000001', 'x')");
-        QVERIFY_THROWS_EXCEPTION(ReportedError, GetNewDocumentID());
+        QVERIFY_THROWS_EXCEPTION(ReportedError, GetNewDocumentID(".tif"));
         QCOMPARE(env.BoxTexts(), QStringList{"Failed to create new document."});
         QCOMPARE(env.boxes[0].icon, MsgIcon::Critical);
     }

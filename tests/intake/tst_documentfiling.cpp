@@ -163,12 +163,12 @@ void DocumentFilingTest::pagesOfAScanInOneFile()
 void DocumentFilingTest::twoSavesTakeConsecutiveNumbers()
 {
     TestEnvironment env;
-    // A stray file under the next number is passed over and kept as it was.
-    env.WriteDataFile("00000001.pdf", "stray");
+    // A stray file under the name the next scan would take is passed over and kept as it was.
+    env.WriteDataFile("00000001.bmp", "stray");
     const QString first = FileScannedDocument({Page()}, ".bmp", {}, "000012", Properties());
     const QString second = FileScannedDocument({Page()}, ".jpg", {}, "000012", Properties());
     QCOMPARE(QStringList({first, second}), QStringList({"00000002", "00000003"}));
-    QCOMPARE(FileBytes(env.DataFile("00000001.pdf")), QByteArray("stray"));
+    QCOMPARE(FileBytes(env.DataFile("00000001.bmp")), QByteArray("stray"));
     QCOMPARE(ReadImageFile(env.DataFile("00000003.jpg")).format, QByteArray("jpeg"));
 }
 

@@ -1,19 +1,22 @@
-// Importing files without the dialog: the file-kind and stored-name rules, and filing one
-// file as the number, its copy created new and its row, together or not at all.
+// Importing files without the dialog: the file-kind and stored-name rules, filing one file
+// as the number, its copy created new and its row, together or not at all, and a run filed
+// in batches whose documents count only once their batch is committed.
+#include "support/FileLimit.h"
 #include "support/ImageFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include "core/DataFiles.h"
 #include "core/Database.h"
+#include "core/DatabaseKey.h"
 #include "core/Identifiers.h"
 #include "intake/ImportFiling.h"
+#include "platform/Connection.h"
 #include "platform/DbError.h"
 
 #include <QDir>
 #include <QtTest>
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <optional>
 
 namespace {
 int DocumentCount() { return FirstValue("SELECT count(*) FROM Document").toInt(); }
@@ -30,6 +33,26 @@ QString WriteSource(const QTemporaryDir &folder, const QString &name, const QByt
         throw std::runtime_error("cannot write source file");
     return file.fileName();
 }
+
+// The documents' files of the data folder, the database's own files left out.
+QStringList DocumentFiles(const TestEnvironment &env)
+{
+    return DataFiles(env).filter(QRegularExpression("^[0-9]"));
+}
+
+// Five sources a.txt .. e.txt, each holding its own name (none with `empty`).
+QStringList WriteRunSources(const QTemporaryDir &folder, bool empty = false)
+{
+    QStringList names;
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) {
+        WriteSource(folder, name, empty ? QByteArray() : QByteArray(name));
+        names << name;
+    }
+    return names;
+}
+
+// Batches of two files that no clock cuts short.
+const ImportBatching kPairs{2, std::chrono::hours(1)};
 }
 
 class ImportFilingTest : public QObject {
@@ -41,6 +64,10 @@ private slots:
     void failuresLeaveNothing_data();
     void failuresLeaveNothing();
     void aFileThatAppearsUnderTheNewNameIsKept();
+    void nodesFollowTheirBatchsCommit();
+    void aFailingFileUndoesOnlyItself();
+    void aFailedCommitLeavesNothingOfItsBatch_data();
+    void aFailedCommitLeavesNothingOfItsBatch();
 };
 
 void ImportFilingTest::rules_data()
@@ -139,26 +166,121 @@ void ImportFilingTest::aFileThatAppearsUnderTheNewNameIsKept()
     QCOMPARE(ImportFile(source, "Letter.doc", "000012"), QString("00000002"));
     QCOMPARE(FileBytes(env.DataFile("00000001.doc")), QByteArray("stray"));
 
-    // Another program's file, created under the next number in the same instant as the
-    // folder was last seen, so that the numbering cannot know of it: it is not replaced.
-    struct stat folder {};
-    QCOMPARE(::stat(QFile::encodeName(env.DataFile("")).constData(), &folder), 0);
+    // Another program's file under the next number, created since: it is not replaced, and
+    // the number after it is taken.
     env.WriteDataFile("00000003.doc", "another program's");
-    const timespec times[2] = {folder.st_atim, folder.st_mtim};
-    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(env.DataFile("")).constData(), times, 0), 0);
-    bool refused = false;
-    try {
-        ImportFile(source, "Letter.doc", "000012");
-    } catch (const DbError &error) {
-        refused = error.number == ErrorNumber::FileExists;
-    }
-    QVERIFY(refused);
-    QCOMPARE(FileBytes(env.DataFile("00000003.doc")), QByteArray("another program's"));
-    QCOMPARE(DocumentCount(), 1);
-    QVERIFY(!gcnDB.InTransaction());
-    // The next try knows of the file and takes the number after it.
     QCOMPARE(ImportFile(source, "Letter.doc", "000012"), QString("00000004"));
+    QCOMPARE(FileBytes(env.DataFile("00000003.doc")), QByteArray("another program's"));
     QCOMPARE(FileBytes(env.DataFile("00000004.doc")), QByteArray("letter"));
+    QCOMPARE(DocumentCount(), 2);
+    // A file of the number under another name does not block it.
+    env.WriteDataFile("00000005.pdf", "another program's");
+    QCOMPARE(ImportFile(source, "Letter.doc", "000012"), QString("00000005"));
+    QCOMPARE(FileBytes(env.DataFile("00000005.pdf")), QByteArray("another program's"));
+    QCOMPARE(FileBytes(env.DataFile("00000005.doc")), QByteArray("letter"));
+    QVERIFY(!gcnDB.InTransaction());
+}
+
+void ImportFilingTest::nodesFollowTheirBatchsCommit()
+{
+    TestEnvironment env;
+    QTemporaryDir sources;
+    const QStringList names = WriteRunSources(sources);
+    // What another program sees of the filing while each node is added.
+    Connection other;
+    other.Open(env.DataFile("VOBIX.db"), kDatabasePassword);
+    QStringList seen;
+    const ImportRun run = ImportFiles(sources.path(), names, "000012F", [&](const QString &id, const QString &name) {
+        QCOMPARE(FirstValue("SELECT FileName FROM Document WHERE DocumentID='" + id + "'"), id + ".txt");
+        QCOMPARE(FileBytes(env.DataFile(id + ".txt")), name.toUtf8());
+        Recordset rst;
+        rst.Open("SELECT count(*) FROM Document", other);
+        seen << name + '=' + rst.Field(0).toString();
+        // The database is free for the other program while the nodes are added.
+        other.BeginTrans();
+        other.RollbackTrans();
+    }, kPairs);
+    QCOMPARE(seen, QStringList({"a.txt=2", "b.txt=2", "c.txt=4", "d.txt=4", "e.txt=5"}));
+    QCOMPARE(run.imported, 5);
+    QCOMPARE(run.lastDocumentId, QString("00000005"));
+    QVERIFY(!run.stopped);
+    QVERIFY(!gcnDB.InTransaction());
+}
+
+void ImportFilingTest::aFailingFileUndoesOnlyItself()
+{
+    // The third file fails within the second batch, after the first and second are
+    // committed and while the batch holds nothing else; then the fourth within a batch that
+    // holds the third.
+    for (const QString &failing : {QString("c.txt"), QString("d.txt")}) {
+        TestEnvironment env;
+        QTemporaryDir sources;
+        const QStringList names = WriteRunSources(sources);
+        QVERIFY(QFile::remove(sources.filePath(failing)));
+        QStringList nodes;
+        const ImportRun run = ImportFiles(sources.path(), names, "000012F", [&](const QString &id, const QString &) {
+            nodes << id;
+        }, kPairs);
+        const QStringList filed = names.mid(0, names.indexOf(failing));
+        QCOMPARE(FirstValue("SELECT group_concat(Name, ' ') FROM (SELECT Name FROM Document ORDER BY DocumentID)"),
+                 filed.join(' '));
+        QStringList files;
+        for (int number = 1; number <= filed.size(); ++number)
+            files << QString("0000000%1.txt").arg(number);
+        QCOMPARE(DocumentFiles(env), files);
+        QCOMPARE(nodes, QStringList(files).replaceInStrings(".txt", ""));
+        QCOMPARE(run.imported, int(filed.size()));
+        QVERIFY(run.stopped);
+        QCOMPARE(env.BoxTexts(), QStringList{"Error: 53 Failed to import the files."});
+        QVERIFY(!gcnDB.InTransaction());
+    }
+}
+
+void ImportFilingTest::aFailedCommitLeavesNothingOfItsBatch_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("the disk is full") << "disk";
+    QTest::newRow("a rule the commit checks") << "deferred";
+}
+
+void ImportFilingTest::aFailedCommitLeavesNothingOfItsBatch()
+{
+    QFETCH(QString, failure);
+    TestEnvironment env;
+    QTemporaryDir sources;
+    // Empty sources: their copies need no room on the full disk, only the commit does.
+    const QStringList names = WriteRunSources(sources, failure == "disk");
+    if (failure == "deferred") {
+        // The fourth file's row breaks a rule that only the commit of its batch checks.
+        gcnDB.Execute("PRAGMA foreign_keys=ON");
+        gcnDB.Execute("CREATE TABLE Parent (ID INTEGER PRIMARY KEY)");
+        gcnDB.Execute("CREATE TABLE Child (ParentID INTEGER REFERENCES Parent(ID) DEFERRABLE INITIALLY DEFERRED)");
+        gcnDB.Execute("CREATE TRIGGER breaks AFTER INSERT ON Document WHEN NEW.Name='d.txt' "
+                      "BEGIN INSERT INTO Child VALUES (1); END");
+    }
+    std::optional<FileSizeLimit> fullDisk;
+    QStringList nodes;
+    const ImportRun run = ImportFiles(sources.path(), names, "000012F", [&](const QString &id, const QString &) {
+        nodes << id;
+        // The disk fills up once the first batch is committed.
+        if (failure == "disk" && nodes.size() == 2)
+            fullDisk.emplace(1);
+    }, kPairs);
+    fullDisk.reset();
+
+    // The first batch stays filed; of the second (c.txt, d.txt) no row, no copy, no node.
+    QCOMPARE(FirstValue("SELECT group_concat(Name||'='||FileName, ' ') FROM "
+                        "(SELECT Name, FileName FROM Document ORDER BY DocumentID)"),
+             QString("a.txt=00000001.txt b.txt=00000002.txt"));
+    QCOMPARE(DocumentFiles(env), QStringList({"00000001.txt", "00000002.txt"}));
+    QCOMPARE(nodes, QStringList({"00000001", "00000002"}));
+    QCOMPARE(run.imported, 2);
+    QCOMPARE(run.lastDocumentId, QString("00000002"));
+    QVERIFY(run.stopped);
+    QCOMPARE(env.boxes.size(), 1);
+    QVERIFY2(env.boxes[0].text.startsWith("Error: ") && env.boxes[0].text.endsWith(" Failed to import the files."),
+             qPrintable(env.boxes[0].text));
+    QVERIFY(!gcnDB.InTransaction());
 }
 
 QTEST_MAIN(ImportFilingTest)

@@ -118,7 +118,7 @@ std::optional<FiledDocument> FileHeldDocument(int seqNum, const QString &folderI
     // Only a plain file of the data folder is read; anything else is no held scan.
     if (!IsDataFileName(heldFile))
         throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 is no name for a data file.").arg(heldFile));
-    const QString documentId = GetNewDocumentID();
+    const QString documentId = GetNewDocumentID(QStringLiteral(".tif"));
     // The held bytes as they are, under the ".tif" name; images are read by their content.
     DataFileCopy copy(DataFolder() + heldFile, documentId + QStringLiteral(".tif"));
     InsertDocumentRow(documentId, folderId, properties, documentId + QStringLiteral(".tif"), fileKind, fileSize);

@@ -69,12 +69,12 @@ struct FiledDocument {
     std::unique_ptr<DataFileCopy> copy;
 };
 
-// Files one source inside the open transaction as one step of it: on any failure only this
-// step is undone and only its copy removed.
+// Files one source inside the open transaction: on any failure only its copy is removed.
+// Its one write is a single INSERT, which SQLite undoes by itself when it fails, so the
+// batch's earlier rows stay as they were (a savepoint a file cost a third of the import).
 FiledDocument FileInTransaction(const QString &sourcePath, const QString &name, const QString &folderId,
                                 const QDate &today)
 {
-    Savepoint step(gcnDB);
     FiledDocument document;
     document.name = name;
     const QString extension = StoredExtension(name);
@@ -85,7 +85,6 @@ FiledDocument FileInTransaction(const QString &sourcePath, const QString &name, 
     properties.name = name;
     properties.created = today;
     InsertDocumentRow(document.documentId, folderId, properties, fileName, FileKindOf(name), document.copy->Size());
-    step.Release();
     return document;
 }
 

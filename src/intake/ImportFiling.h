@@ -51,7 +51,7 @@ struct ImportBatching {
 };
 
 // Imports the named files of `folder` into the folder of `folderKey`, in order, filing them
-// in batches: one BEGIN IMMEDIATE transaction a batch, each file a savepoint of it. A
+// in batches: one BEGIN IMMEDIATE transaction a batch, each file one INSERT in it. A
 // refused name is reported in its own box (after the batch so far is committed, so that no
 // box holds the database) and counted; the run goes on. Any other failure undoes that file
 // alone and removes only its copy, commits the files before it, is reported ("Error: n

@@ -161,15 +161,4 @@ void Connection::RollbackTrans() noexcept
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-// Prepared once: an import sets one for every file.
-void Connection::SetSavepoint() { RunPrepared(QStringLiteral("SAVEPOINT step")); }
-void Connection::ReleaseSavepoint() { RunPrepared(QStringLiteral("RELEASE step")); }
-
-void Connection::RollbackToSavepoint() noexcept
-{
-    // What cannot be undone alone is undone with the whole transaction, never committed.
-    if (InTransaction() && sqlite3_exec(db_, "ROLLBACK TO step; RELEASE step", nullptr, nullptr, nullptr) != SQLITE_OK)
-        RollbackTrans();
-}
-
 bool Connection::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }

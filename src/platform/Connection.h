@@ -40,13 +40,6 @@ public:
     // Never throws: it runs in failure paths, and a failed rollback leaves nothing to undo.
     void RollbackTrans() noexcept;
     bool InTransaction() const;
-    // A savepoint within the open transaction, so that one step of it can be undone alone.
-    void SetSavepoint();
-    void ReleaseSavepoint();
-    // Undoes what followed the savepoint and ends it; never throws. Where SQLite has already
-    // rolled back the whole transaction (a full disk), there is nothing left to undo; where
-    // the savepoint cannot be rolled back to, the whole transaction is.
-    void RollbackToSavepoint() noexcept;
 
     // The last statement given to Execute or to a recordset's Open, transaction commands
     // aside: what a failure report shows as the statement that was being run.

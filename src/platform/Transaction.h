@@ -17,19 +17,3 @@ private:
     Connection &connection_;
     bool committed_ = false;
 };
-
-// One step within the open transaction (a savepoint): the destructor undoes the step alone
-// unless Release() has run, and the transaction's earlier steps stay.
-class Savepoint {
-public:
-    explicit Savepoint(Connection &connection);
-    ~Savepoint();
-    Savepoint(const Savepoint &) = delete;
-    Savepoint &operator=(const Savepoint &) = delete;
-
-    void Release();
-
-private:
-    Connection &connection_;
-    bool released_ = false;
-};

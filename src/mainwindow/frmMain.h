@@ -177,6 +177,7 @@ public slots:
     void mnuPUProp_Click();
     void mnuPUScan_Click();
     void mnuPUDel_Click();
+    void mnuPURestore_Click();
     void mnuPUView_Click();
 
 protected:

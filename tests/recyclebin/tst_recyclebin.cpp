@@ -224,6 +224,8 @@ QStringList BrokenInvariants(const SampleWindow &w)
 class RecycleBinTest : public QObject {
     Q_OBJECT
 private slots:
+    void confirmations_data();
+    void confirmations();
     void scenarios_data();
     void scenarios();
     void refusalsAndMissingRows_data();
@@ -235,6 +237,72 @@ private slots:
     void copiesAndPictures();
     void randomSequenceKeepsTheInvariants();
 };
+
+void RecycleBinTest::confirmations_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("notice");  // after Yes
+
+    QTest::newRow("delete a cabinet") << "delete 000003C"
+                                      << "You are about to delete the selected cabinet. Do you want to continue?"
+                                      << "Successfully deleted.";
+    QTest::newRow("delete a drawer by key") << "key 000003D"
+                                            << "You are about to delete the selected drawer. Do you want to continue?"
+                                            << "Successfully deleted.";
+    QTest::newRow("delete a folder") << "delete 000002F"
+                                     << "You are about to delete the selected folder. Do you want to continue?"
+                                     << "Successfully deleted.";
+    QTest::newRow("delete a document") << "delete 00000001O"
+                                       << "You are about to delete the selected document. Do you want to continue?"
+                                       << "Successfully deleted.";
+    QTest::newRow("purge a cabinet")
+        << "delete 000005CR" << "You are about to delete permanently the selected cabinet. Do you want to continue?"
+        << "Successfully deleted the selected cabinet.";
+    QTest::newRow("purge a document by key")
+        << "key 00000004OR" << "You are about to delete permanently the selected document. Do you want to continue?"
+        << "Successfully deleted the selected document.";
+    QTest::newRow("restore a cabinet") << "restore 000005CR"
+                                       << "You are about to restore the selected cabinet. Do you want to continue?"
+                                       << "Successfully restored the selected cabinet.";
+    QTest::newRow("restore a document")
+        << "restore 00000004OR" << "You are about to restore the selected document. Do you want to continue?"
+        << "Successfully restored the selected document.";
+}
+
+void RecycleBinTest::confirmations()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, question);
+    QFETCH(QString, notice);
+    SampleWindow w;
+    const QString key = step.section(u' ', 1);
+    // Asked by the same command, No changes nothing.
+    w.Tree().SelectNode(key);
+    const Snapshot unchanged(w);
+    for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        w.Tree().SelectNode(key);
+        w.env.answers = {answer};
+        w.env.boxes.clear();
+        if (step.startsWith("delete"))
+            w.main.mnuPUDel_Click();
+        else if (step.startsWith("key"))
+            w.main.ptrvwVobix_KeyUp(0, Qt::Key_Delete, Qt::NoModifier);
+        else
+            w.main.mnuPURestore_Click();
+        QCOMPARE(w.env.BoxTexts(), QStringList{question});
+        QCOMPARE(w.env.boxes[0].icon, MsgIcon::Question);
+        QCOMPARE(w.env.boxes[0].buttons, MsgButtons::YesNo);
+        QCOMPARE(w.env.boxes[0].defaultButton, MsgResult::No);
+        QCOMPARE(w.env.boxes[0].title, QString("Confirmation"));
+        if (answer == MsgResult::No) {
+            QVERIFY(w.env.notices.isEmpty());
+            QVERIFY(Snapshot(w) == unchanged);
+        }
+    }
+    QCOMPARE(w.env.notices, QStringList{notice});
+    QVERIFY(!w.Tree().Exists(key));
+}
 
 void RecycleBinTest::scenarios_data()
 {

@@ -235,6 +235,7 @@ private slots:
     void purgeRemovesOnlyUnclaimedPlainFiles_data();
     void purgeRemovesOnlyUnclaimedPlainFiles();
     void copiesAndPictures();
+    void refreshOnlyAddsAndSkipsRowsWithoutParentNode();
     void randomSequenceKeepsTheInvariants();
 };
 
@@ -663,6 +664,31 @@ void RecycleBinTest::copiesAndPictures()
     w.Step("restore 00000004OR");
     QVERIFY(w.Tree().Exists("00000099O"));
     QCOMPARE(w.Tree().Find("000004F")->text(0), QString("Acme"));
+}
+
+void RecycleBinTest::refreshOnlyAddsAndSkipsRowsWithoutParentNode()
+{
+    SampleWindow w;
+    // A recycle-bin row whose folder has no row and so no node.
+    gcnDB.Execute("INSERT INTO DelDoc (DocumentID, FolderID, Name, Del) VALUES ('00000077', '999999', 'Stray', 1)");
+    // A node whose row has gone meanwhile.
+    w.Tree().AddNode("000002C", "000077CR", "Gone", {});
+
+    // Electricity's copy is shown already; deleting the folder itself turns its row
+    // deleted, but its node keeps the picture it has and takes the new documents.
+    w.Step("delete 000002F");
+
+    QVERIFY(w.env.BoxTexts().filter("Failed").isEmpty());
+    QVERIFY(!w.Tree().Exists("00000077OR"));
+    QVERIFY(w.Tree().Exists("000077CR"));
+    QTreeWidgetItem *folder = w.Tree().Find("000002FR");
+    QCOMPARE(folder->icon(0).cacheKey(), w.main.Pictures.Tree(3).cacheKey());
+    QStringList children;
+    for (int i = 0; i < folder->childCount(); ++i)
+        children << TreeControl::KeyOf(folder->child(i));
+    children.sort();
+    QCOMPARE(children, (QStringList{"00000001OR", "00000002OR", "00000003OR", "00000004OR"}));
+    QCOMPARE(w.Tree().Find("00000001OR")->icon(0).cacheKey(), w.main.Pictures.deleted[3].cacheKey());
 }
 
 void RecycleBinTest::randomSequenceKeepsTheInvariants()

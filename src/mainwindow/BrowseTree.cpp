@@ -27,33 +27,49 @@ struct HierarchyLevel {
 };
 
 const HierarchyLevel kCabinets{
-    "SELECT ifnull(CabinetID,'')||'C', '', Name, CabinetLocked FROM cabinet Where Del=0 order by name", 1,
+    "SELECT ifnull(CabinetID,'')||'C', '', Name, CabinetLocked FROM cabinet Where Del=0", 1,
     KindColour::Cabinet, "Failed to get the cabinets."};
 const HierarchyLevel kDrawers{"SELECT ifnull(DrawerID,'')||'D', ifnull(CabinetID,'')||'C', Name, DrawerLocked "
-                              "FROM drawer Where Del=0 order by name",
+                              "FROM drawer Where Del=0",
                               2, KindColour::Drawer, "Failed to get the drawers list under a cabinet."};
 const HierarchyLevel kFolders{"SELECT ifnull(FolderID,'')||'F', ifnull(DrawerID,'')||'D', Name, FolderLocked "
-                              "FROM folder Where Del=0 order by name",
+                              "FROM folder Where Del=0",
                               3, KindColour::Folder, "Failed to get the folders list under a drawer."};
 const HierarchyLevel kDocuments{"SELECT ifnull(DocumentID,'')||'O', ifnull(FolderID,'')||'F', Name, DocumentLocked "
-                                "FROM document Where Del=0 order by name",
+                                "FROM document Where Del=0",
                                 4, KindColour::Document, "Failed to get the documents list under a folder."};
+
+// The start-up fill shows each level in name order; a later pass that only adds the
+// missing nodes takes the rows as they come.
+enum class Order { ByName, AsStored };
+
+QString LevelStatement(const char *sql, Order order)
+{
+    return QString::fromLatin1(sql) + (order == Order::ByName ? QStringLiteral(" order by name") : QString());
+}
+
+// Adds a node for each row of the level that has none yet; a row whose parent's node is
+// missing is passed over. Throws DbError.
+void AddLevelNodes(TreeControl &tree, const TreePictures &pictures, const HierarchyLevel &level, Order order)
+{
+    Recordset rst;
+    rst.Open(LevelStatement(level.sql, order), gcnDB, Recordset::CursorType::ForwardOnly);
+    for (; !rst.Eof(); rst.MoveNext()) {
+        const QString key = rst.Text(0);
+        bool locked = rst.Field(3).toLongLong() != 0;  // Null counts as not locked
+        const QIcon *picture = locked ? &pictures.TreeLock(level.picture) : &pictures.Tree(level.picture);
+        if (key == kRecycleBinRoot) {
+            picture = &pictures.recycleBin;
+            locked = false;
+        }
+        tree.AddNode(rst.Text(1), key, rst.Text(2), *picture, level.colour, locked);
+    }
+}
 
 void FillLevel(TreeControl &tree, const TreePictures &pictures, const HierarchyLevel &level)
 {
     try {
-        Recordset rst;
-        rst.Open(QString::fromLatin1(level.sql), gcnDB, Recordset::CursorType::ForwardOnly);
-        for (; !rst.Eof(); rst.MoveNext()) {
-            const QString key = rst.Text(0);
-            bool locked = rst.Field(3).toLongLong() != 0;  // Null counts as not locked
-            const QIcon *picture = locked ? &pictures.TreeLock(level.picture) : &pictures.Tree(level.picture);
-            if (key == kRecycleBinRoot) {
-                picture = &pictures.recycleBin;
-                locked = false;
-            }
-            tree.AddNode(rst.Text(1), key, rst.Text(2), *picture, level.colour, locked);
-        }
+        AddLevelNodes(tree, pictures, level, Order::ByName);
     } catch (const DbError &error) {
         ReportError(error.number, QString::fromLatin1(level.failure));
     }
@@ -68,29 +84,34 @@ struct RecycleLevel {
     const char *failure;
 };
 
-const RecycleLevel kDelCabinets{"SELECT ifnull(CabinetID,'')||'CR', '000002C', Name, Del FROM DelCab order by name", 1,
+const RecycleLevel kDelCabinets{"SELECT ifnull(CabinetID,'')||'CR', '000002C', Name, Del FROM DelCab", 1,
                                 KindColour::Cabinet, "Failed to get the cabinets."};
 const RecycleLevel kDelDrawers{
-    "SELECT ifnull(DrawerID,'')||'DR', ifnull(CabinetID,'')||'CR', Name, Del FROM DelDra order by name", 2,
+    "SELECT ifnull(DrawerID,'')||'DR', ifnull(CabinetID,'')||'CR', Name, Del FROM DelDra", 2,
     KindColour::Drawer, "Failed to get the drawers list under a cabinet."};
 const RecycleLevel kDelFolders{
-    "SELECT ifnull(FolderID,'')||'FR', ifnull(DrawerID,'')||'DR', Name, Del FROM DelFol order by name", 3,
+    "SELECT ifnull(FolderID,'')||'FR', ifnull(DrawerID,'')||'DR', Name, Del FROM DelFol", 3,
     KindColour::Folder, "Failed to get the folders list under a drawer."};
 const RecycleLevel kDelDocuments{
-    "SELECT ifnull(DocumentID,'')||'OR', ifnull(FolderID,'')||'FR', Name, Del FROM DelDoc order by name", 4,
+    "SELECT ifnull(DocumentID,'')||'OR', ifnull(FolderID,'')||'FR', Name, Del FROM DelDoc", 4,
     KindColour::Document, "Failed to get the documents list under a folder."};
+
+void AddRecycleLevelNodes(TreeControl &tree, const TreePictures &pictures, const RecycleLevel &level, Order order)
+{
+    Recordset rst;
+    rst.Open(LevelStatement(level.sql, order), gcnDB, Recordset::CursorType::ForwardOnly);
+    for (; !rst.Eof(); rst.MoveNext()) {
+        const bool deleted = rst.Field(3).toLongLong() != 0;
+        const QIcon &picture = deleted ? pictures.deleted[level.picture - 1] : pictures.Tree(level.picture);
+        // Recycle-bin items never carry the lock mark: nothing asks a password for them.
+        tree.AddNode(rst.Text(1), rst.Text(0), rst.Text(2), picture, level.colour, false);
+    }
+}
 
 void FillRecycleLevel(TreeControl &tree, const TreePictures &pictures, const RecycleLevel &level)
 {
     try {
-        Recordset rst;
-        rst.Open(QString::fromLatin1(level.sql), gcnDB, Recordset::CursorType::ForwardOnly);
-        for (; !rst.Eof(); rst.MoveNext()) {
-            const bool deleted = rst.Field(3).toLongLong() != 0;
-            const QIcon &picture = deleted ? pictures.deleted[level.picture - 1] : pictures.Tree(level.picture);
-            // Recycle-bin items never carry the lock mark: nothing asks a password for them.
-            tree.AddNode(rst.Text(1), rst.Text(0), rst.Text(2), picture, level.colour, false);
-        }
+        AddRecycleLevelNodes(tree, pictures, level, Order::ByName);
     } catch (const DbError &error) {
         ReportError(error.number, QString::fromLatin1(level.failure));
     }
@@ -101,6 +122,18 @@ void FillTreeCabinets(TreeControl &tree, const TreePictures &pictures) { FillLev
 void FillTreeDrawers(TreeControl &tree, const TreePictures &pictures) { FillLevel(tree, pictures, kDrawers); }
 void FillTreeFolders(TreeControl &tree, const TreePictures &pictures) { FillLevel(tree, pictures, kFolders); }
 void FillTreeDocs(TreeControl &tree, const TreePictures &pictures) { FillLevel(tree, pictures, kDocuments); }
+
+void AddMissingLiveNodes(TreeControl &tree, const TreePictures &pictures)
+{
+    for (const HierarchyLevel *level : {&kCabinets, &kDrawers, &kFolders, &kDocuments})
+        AddLevelNodes(tree, pictures, *level, Order::AsStored);
+}
+
+void AddMissingRecycleBinNodes(TreeControl &tree, const TreePictures &pictures)
+{
+    for (const RecycleLevel *level : {&kDelCabinets, &kDelDrawers, &kDelFolders, &kDelDocuments})
+        AddRecycleLevelNodes(tree, pictures, *level, Order::AsStored);
+}
 
 void FillTreeDelCabinets(TreeControl &tree, const TreePictures &pictures) { FillRecycleLevel(tree, pictures, kDelCabinets); }
 void FillTreeDelDrawers(TreeControl &tree, const TreePictures &pictures) { FillRecycleLevel(tree, pictures, kDelDrawers); }
@@ -170,9 +203,9 @@ QStringList BrowseTreeStatements()
 {
     QStringList statements;
     for (const HierarchyLevel *level : {&kCabinets, &kDrawers, &kFolders, &kDocuments})
-        statements << QString::fromLatin1(level->sql);
+        statements << LevelStatement(level->sql, Order::ByName);
     for (const RecycleLevel *level : {&kDelCabinets, &kDelDrawers, &kDelFolders, &kDelDocuments})
-        statements << QString::fromLatin1(level->sql);
+        statements << LevelStatement(level->sql, Order::ByName);
     return statements << QString::fromLatin1(kHoldingFolderSql) << QString::fromLatin1(kHeldSql);
 }
 

@@ -37,6 +37,13 @@ void FillTreeDelFolders(TreeControl &tree, const TreePictures &pictures);
 void FillTreeDelDocs(TreeControl &tree, const TreePictures &pictures);
 void FillTreeOnHold(TreeControl &tree, const TreePictures &pictures);
 
+// The same levels again, from the top down and in stored order, adding a node only for a
+// row that has none and whose parent's node exists: the live items (with their lock
+// pictures and marks), or the recycle-bin items. Nodes that exist are left as they are.
+// Throw DbError; the nodes added before a failure stay.
+void AddMissingLiveNodes(TreeControl &tree, const TreePictures &pictures);
+void AddMissingRecycleBinNodes(TreeControl &tree, const TreePictures &pictures);
+
 // All nine, in order, after ClearVectorState.
 void FillBrowseTree(TreeControl &tree, const TreePictures &pictures);
 

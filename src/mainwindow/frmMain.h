@@ -178,6 +178,7 @@ public slots:
     void mnuPUProp_Click();
     void mnuPUScan_Click();
     void mnuPUDel_Click();
+    void mnuPURestore_Click();
     void mnuPUView_Click();
     void mnuPUTransfer_Click();
     void mnuPURoute_Click();

@@ -13,6 +13,7 @@
 #include "platform/MsgBox.h"
 #include "platform/TreeControl.h"
 #include "transfer/frmXfer.h"
+#include "recyclebin/RecycleBin.h"
 
 #include <QAction>
 #include <QMenu>
@@ -33,6 +34,7 @@ void frmMain::ConnectContextMenu()
     connect(mnuPUProp, &QAction::triggered, this, &frmMain::mnuPUProp_Click);
     connect(mnuPUScan, &QAction::triggered, this, &frmMain::mnuPUScan_Click);
     connect(mnuPUDel, &QAction::triggered, this, &frmMain::mnuPUDel_Click);
+    connect(mnuPURestore, &QAction::triggered, this, &frmMain::mnuPURestore_Click);
     connect(mnuPUView, &QAction::triggered, this, &frmMain::mnuPUView_Click);
     connect(mnuPUTransfer, &QAction::triggered, this, &frmMain::mnuPUTransfer_Click);
     connect(mnuPURoute, &QAction::triggered, this, &frmMain::mnuPURoute_Click);
@@ -81,16 +83,73 @@ void frmMain::mnuPUScan_Click()
         frmScan::OpenToScan(key);
 }
 
+namespace {
+// The recycle bin's commands by the selected node's kind: the kind's word for the
+// confirmation and the operation.
+using LiveCommand = bool (*)(const QString &, TreeControl &, const TreePictures &);
+using PurgeCommand = bool (*)(const QString &, TreeControl &);
+struct KindCommands {
+    const char16_t *suffix;
+    const char16_t *word;
+    LiveCommand operation;
+};
+const KindCommands kDeletes[] = {{u"C", u"cabinet", DeleteCabinet},
+                                 {u"D", u"drawer", DeleteDrawer},
+                                 {u"F", u"folder", DeleteFolder},
+                                 {u"O", u"document", DeleteDocument}};
+const KindCommands kRestores[] = {{u"CR", u"cabinet", RestoreCabinet},
+                                  {u"DR", u"drawer", RestoreDrawer},
+                                  {u"FR", u"folder", RestoreFolder},
+                                  {u"OR", u"document", RestoreDocument}};
+const struct {
+    const char16_t *suffix;
+    const char16_t *word;
+    PurgeCommand operation;
+} kPurges[] = {{u"CR", u"cabinet", PurgeCabinet},
+               {u"DR", u"drawer", PurgeDrawer},
+               {u"FR", u"folder", PurgeFolder},
+               {u"OR", u"document", PurgeDocument}};
+
+template <typename Table>
+auto *CommandFor(const Table &table, const QString &key)
+{
+    const QString suffix = NodeKey::Suffix(key);
+    for (const auto &command : table)
+        if (suffix == QStringView(command.suffix))
+            return &command;
+    return static_cast<decltype(&table[0])>(nullptr);
+}
+
+QString Question(const char *action, const char16_t *word)
+{
+    return QStringLiteral("You are about to %1 the selected %2. Do you want to continue?")
+        .arg(QLatin1String(action), QStringView(word));
+}
+}
+
 void frmMain::mnuPUDel_Click()
 {
     const QString key = ptrvwVobix[0]->SelectedKey();
-    // Live and recycle-bin items go through the recycle bin's own commands; held scans are
-    // deleted here.
-    if (NodeKey::Suffix(key) != u"OH")
-        return;
-    if (Confirmed(QStringLiteral("You are about to delete permanently the unassigned scanned document. "
-                                 "Do you want to continue?")))
-        DeleteOnHoldDocument(key, *ptrvwVobix[0]);
+    TreeControl &tree = *ptrvwVobix[0];
+    if (NodeKey::Suffix(key) == u"OH") {
+        if (Confirmed(QStringLiteral("You are about to delete permanently the unassigned scanned document. "
+                                     "Do you want to continue?")))
+            DeleteOnHoldDocument(key, tree);
+    } else if (const auto *command = CommandFor(kDeletes, key)) {
+        if (Confirmed(Question("delete", command->word)))
+            command->operation(key, tree, Pictures);
+    } else if (const auto *purge = CommandFor(kPurges, key)) {
+        if (Confirmed(Question("delete permanently", purge->word)))
+            purge->operation(key, tree);
+    }
+}
+
+void frmMain::mnuPURestore_Click()
+{
+    const QString key = ptrvwVobix[0]->SelectedKey();
+    if (const auto *command = CommandFor(kRestores, key))
+        if (Confirmed(Question("restore", command->word)))
+            command->operation(key, *ptrvwVobix[0], Pictures);
 }
 
 void frmMain::mnuPUView_Click()

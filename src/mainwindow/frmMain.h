@@ -222,6 +222,9 @@ private:
     // Lists an item in the grid with the filler of its kind and the grid's own labels; with
     // `key` "-1" the same filler empties the grid, as a refused password does.
     void ListInGrid(DataGrid *grid, const QString &suffix, const QString &key);
+    // After the browse tree changed under the grid: the grid lists the selected node when it
+    // is a live item outside any lock, else nothing, never an item that has just gone.
+    void ListSelectedWithoutAsking();
     // The row's count label, size label and thumbnail.
     void GridRowChange(DataGrid *grid, TreeControl *tree, QLabel *countLabel, QLabel *sizeLabel);
     // A double-click on a grid: the current row's node in the grid's tree, unless it is

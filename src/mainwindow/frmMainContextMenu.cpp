@@ -136,8 +136,9 @@ void frmMain::mnuPUDel_Click()
                                      "Do you want to continue?")))
             DeleteOnHoldDocument(key, tree);
     } else if (const auto *command = CommandFor(kDeletes, key)) {
-        if (Confirmed(Question("delete", command->word)))
-            command->operation(key, tree, Pictures);
+        // The grid listed the deleted item or what held it; it follows the new selection.
+        if (Confirmed(Question("delete", command->word)) && command->operation(key, tree, Pictures))
+            ListSelectedWithoutAsking();
     } else if (const auto *purge = CommandFor(kPurges, key)) {
         if (Confirmed(Question("delete permanently", purge->word)))
             purge->operation(key, tree);

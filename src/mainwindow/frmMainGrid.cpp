@@ -217,6 +217,13 @@ void frmMain::ListInGrid(DataGrid *grid, const QString &suffix, const QString &k
         GetDocsForDoc(key, grid, countLabel, sizeLabel);
 }
 
+void frmMain::ListSelectedWithoutAsking()
+{
+    const QString key = ptrvwVobix[0]->SelectedKey();
+    const bool listable = NodeKey::IsLiveItem(key) && NodeIsOpen(key);
+    ListInGrid(tdbgrdVobix, NodeKey::Suffix(key), listable ? key : NodeKey::kNoItem);
+}
+
 bool frmMain::VisitNode(QTreeWidgetItem *node, bool select, bool record)
 {
     const QString key = TreeControl::KeyOf(node);

@@ -5,6 +5,7 @@
 #include "core/Database.h"
 #include "core/TreeNodes.h"
 #include "mainwindow/BrowseTree.h"
+#include "mainwindow/GridDataControl.h"
 #include "mainwindow/frmMain.h"
 #include "platform/TreeControl.h"
 #include "recyclebin/RecycleBin.h"
@@ -226,6 +227,8 @@ class RecycleBinTest : public QObject {
 private slots:
     void confirmations_data();
     void confirmations();
+    void theGridFollowsTheSelectionAfterADelete_data();
+    void theGridFollowsTheSelectionAfterADelete();
     void scenarios_data();
     void scenarios();
     void refusalsAndMissingRows_data();
@@ -303,6 +306,35 @@ void RecycleBinTest::confirmations()
     }
     QCOMPARE(w.env.notices, QStringList{notice});
     QVERIFY(!w.Tree().Exists(key));
+}
+
+void RecycleBinTest::theGridFollowsTheSelectionAfterADelete_data()
+{
+    QTest::addColumn<QString>("listed");  // the key whose node the grid listed before
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<int>("rows");        // rows the grid lists afterwards
+    QTest::newRow("the document it listed: its folder") << "00000003O" << "00000003O" << 2;
+    QTest::newRow("a document of the folder it listed") << "000002F" << "00000003O" << 2;
+    QTest::newRow("a folder: its drawer") << "000002F" << "000002F" << 1;
+    // Home goes: the next cabinet at the top, the holding area, lists its one drawer.
+    QTest::newRow("a cabinet") << "000002D" << "000003C" << 1;
+}
+
+void RecycleBinTest::theGridFollowsTheSelectionAfterADelete()
+{
+    QFETCH(QString, listed);
+    QFETCH(QString, deleted);
+    QFETCH(int, rows);
+    SampleWindow w;
+    w.main.TreeViewClick(0, w.Tree().Find(listed));
+    QVERIFY(w.main.adatDocs->RecordCount() > 0);
+    QVERIFY(w.Tree().SelectNode(deleted));
+    w.env.answers = {MsgResult::Yes};
+    w.main.mnuPUDel_Click();
+    QVERIFY(!w.Tree().Exists(deleted));
+    QCOMPARE(w.main.adatDocs->RecordCount(), rows);
+    for (int row = 0; row < rows; ++row)
+        QVERIFY(w.main.adatDocs->Value(row, GridDataControl::IdColumn).toString() + u'O' != deleted);
 }
 
 void RecycleBinTest::scenarios_data()

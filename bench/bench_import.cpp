@@ -76,10 +76,8 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir folder;
-    if (!OpenEmptyDatabase(folder.path()))
+    if (!BuildLargeFiling(folder.path()))
         return 1;
-    FillLargeFiling();
-    gcnDB.Close();
     const QString sources = folder.filePath(QStringLiteral("sources"));
     // The documents' files, so that the data folder is as large as the filing.
     if (!WriteEmptyDataFiles(kDocuments, ".tif") || !QDir().mkpath(sources) || !WriteSources(sources)) {

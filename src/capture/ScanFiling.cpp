@@ -74,7 +74,7 @@ HeldImage FileHeldImage(const std::vector<QImage> &pages, const QString &extensi
                 throw;
         }
     }
-    const qint64 size = QFileInfo(file->Path()).size();
+    const qint64 size = file->Size();
     gcnDB.Execute(QStringLiteral("Insert Into OnHold (SeqNum,Name,FileName,FileType,FileSize) values (") +
                   QString::number(held.seqNum) + u',' + SqlValue(QStringLiteral("Unknown%1").arg(held.seqNum), SqlKind::Text) +
                   u',' + SqlValue(held.fileName, SqlKind::Text) + u',' + QString::number(FileKind::Image) + u',' +
@@ -92,7 +92,7 @@ QString FileScannedDocument(const std::vector<QImage> &pages, const QString &ext
     const QString documentId = GetNewDocumentID(extension);
     const QString fileName = documentId + extension;
     const std::unique_ptr<DataFileCopy> file = CopyScanIn(*staged, fileName);
-    InsertDocumentRow(documentId, folderId, properties, fileName, FileKind::Image, QFileInfo(file->Path()).size());
+    InsertDocumentRow(documentId, folderId, properties, fileName, FileKind::Image, file->Size());
     transaction.Commit();
     file->Keep();
     return documentId;

@@ -9,10 +9,6 @@
 #include "mainwindow/frmMain.h"
 #include "platform/TreeControl.h"
 
-namespace {
-const QString kScanFailed = QStringLiteral("Failed to scan the document.");
-}
-
 std::optional<QString> FileScannedDocumentReported(const std::vector<QImage> &pages, const QString &extension,
                                                    const ImageSaveSettings &settings, const QString &folderId,
                                                    const DocumentProperties &properties)

@@ -9,6 +9,9 @@
 
 class QTreeWidgetItem;
 
+// What a scan window says when scanning or keeping a scan failed.
+inline const QString kScanFailed = QStringLiteral("Failed to scan the document.");
+
 // Filing scanned pages from a scan window: each failure reported with its box, nothing
 // left behind (ScanFiling.h); the documents' "Failed to insert the scanned document into
 // the system." for a refused row, "Failed to scan the document." for everything else.

@@ -32,7 +32,6 @@
 namespace {
 const QString kQuery = QStringLiteral("QUERY");
 const QString kEdit = QStringLiteral("EDIT");
-const QString kScanFailed = QStringLiteral("Failed to scan the document.");
 const QColor kOptionColour(182, 203, 224);
 constexpr short kNewScan = 4;
 constexpr short kEditing = 14;
@@ -165,7 +164,6 @@ void frmScan::BuildScanPanels()
     for (int i : {1, 2}) {
         picCreate[i] = new QLabel(this);
         picCreate[i]->setObjectName(QStringLiteral("picCreate%1").arg(i));
-        picCreate[i]->setAutoFillBackground(true);
         SetBackgroundColour(picCreate[i], kOptionColour);
     }
     PlaceInTwips(picCreate[1], 90, 4635, 3300, 390);
@@ -186,7 +184,6 @@ void frmScan::Form_Load()
 {
     CentreOnMainWindow(this);
     for (QWidget *control : std::initializer_list<QWidget *>{optScan[0], optScan[1], chkScan[0], chkScan[1]}) {
-        control->setAutoFillBackground(true);
         SetBackgroundColour(control, kOptionColour);
     }
     dtpScan[0]->setDate(QDate::currentDate());

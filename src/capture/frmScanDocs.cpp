@@ -44,7 +44,6 @@ const QColor kPanelColour(182, 203, 224);
 // cleared with it.
 const QString kWorkFile = QStringLiteral("zmulti1.tif");
 const QString kSecondWorkFile = QStringLiteral("zmulti2.tif");
-const QString kScanFailed = QStringLiteral("Failed to scan the document.");
 // As a list reports a position it does not hold.
 constexpr int kNoFileType = 380;
 constexpr int kLongestDescription = 64000;
@@ -200,7 +199,6 @@ void frmScanDocs::Form_Load()
     CenterForm(this);
     for (QWidget *control : std::initializer_list<QWidget *>{optScanDocs[6], optScanDocs[7], chkScanDocs[0],
                                                              chkScanDocs[1], imgView}) {
-        control->setAutoFillBackground(true);
         SetBackgroundColour(control, kPanelColour);
     }
     dtpScanDocs[0]->setDate(QDate::currentDate());

@@ -1,5 +1,6 @@
 #include "frmSelScan.h"
 
+#include "ScanNodes.h"
 #include "ScanSettings.h"
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
@@ -44,9 +45,7 @@ void frmSelScan::Form_Load()
 void frmSelScan::FillDeviceList()
 {
     try {
-        const int count = Twain1->SourceCount();
-        for (int index = 0; index < count; ++index)
-            lstSelScan->addItem(Twain1->SourceName(index));
+        lstSelScan->addItems(Twain1->SourceNames());
     } catch (const ScannerError &error) {
         ReportError(error.number, QStringLiteral("Failed to retrive TWAIN devices."));
         RefuseToOpen();
@@ -117,7 +116,7 @@ bool ScannerFound(Scanner &scanner)
             return true;
         MsgBox(QStringLiteral("Cannot scan since a twain compliant scanner was not found."), MsgIcon::Information);
     } catch (const ScannerError &error) {
-        ReportError(error.number, QStringLiteral("Failed to scan the document."));
+        ReportError(error.number, kScanFailed);
     }
     return false;
 }

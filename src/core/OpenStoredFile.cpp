@@ -56,8 +56,8 @@ void OpenStoredFile(const QString &file, bool fullPath, OpenedFrom from, bool vi
         return;
     // A command names a stored document, whose absence the user must hear of; a thumbnail
     // shows what it could read and reports its own failure below.
-    const QString path = from == OpenedFrom::Command ? ExistingFile(fullPath ? file : DataFolder() + file)
-                                                     : (fullPath ? file : DataFolder() + file);
+    const QString full = fullPath ? file : DataFolder() + file;
+    const QString path = from == OpenedFrom::Command ? ExistingFile(full) : full;
     if (path.isEmpty())
         return;
     bool inViewer = false;

@@ -128,16 +128,12 @@ void DialogTree::FillLevel(const Level &level)
 
 bool DialogTree::PassMirroredGate(QTreeWidgetItem *node)
 {
-    QStringList lockedKeys;
-    for (const QTreeWidgetItem *way = node; way; way = way->parent())
-        if (TreeControl::HasLockMark(way))
-            lockedKeys << TreeControl::KeyOf(way);
     if (!PassUnlockGate(node, OpenedPicture))
         return false;
+    // What the gate opened here opens in the other tree too.
     if (mirror_)
-        for (const QString &key : lockedKeys)
-            if (QTreeWidgetItem *same = mirror_->Find(key); same && TreeControl::HasLockMark(same))
-                UnlockInTree(same, OpenedPicture);
+        for (const QTreeWidgetItem *way = node; way; way = way->parent())
+            MirrorUnlock(mirror_->Find(TreeControl::KeyOf(way)), *tree_, OpenedPicture);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/DataFiles.h"
 #include "core/Database.h"
+#include "core/NodeKeys.h"
 #include "core/Documents.h"
 #include "core/Identifiers.h"
 #include "core/Lookups.h"
@@ -183,7 +184,7 @@ ImportRun ImportFiles(const QString &folder, const QStringList &names, const QSt
 {
     ImportRun run;
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-    const QString folderId = folderKey.left(folderKey.size() - 1);
+    const QString folderId = NodeKey::Id(folderKey);
     ImportBatch batch(batching, filed, run);
     try {
         for (const QString &name : names) {

@@ -6,7 +6,6 @@
 #include "core/NewDataFile.h"
 #include "platform/Transaction.h"
 
-#include <QFileInfo>
 
 QString FileWebPage(WebPageWriter &writer, bool asLink, const QString &folderId, const DocumentProperties &properties)
 {
@@ -20,7 +19,7 @@ QString FileWebPage(WebPageWriter &writer, bool asLink, const QString &folderId,
     const QString documentId = GetNewDocumentID(extension);
     const QString fileName = documentId + extension;
     const std::unique_ptr<DataFileCopy> file = staged->CopyIn(fileName);
-    InsertDocumentRow(documentId, folderId, properties, fileName, FileKind::WebPage, QFileInfo(file->Path()).size());
+    InsertDocumentRow(documentId, folderId, properties, fileName, FileKind::WebPage, file->Size());
     transaction.Commit();
     file->Keep();
     return documentId;

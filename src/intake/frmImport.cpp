@@ -222,7 +222,8 @@ void frmImport::imgCtrlImport_DoubleClick()
 
 bool frmImport::ValidateImportFolder()
 {
-    const QString refusal = FolderTargetRefusal(ptrvwImport[0]->SelectedNode(), QString());
+    const QString refusal =
+        FolderTargetRefusal(ptrvwImport[0]->SelectedNode(), QStringLiteral("Please select a folder to import into."));
     if (refusal.isEmpty())
         return true;
     MsgBox(refusal, MsgIcon::Information);
@@ -231,25 +232,22 @@ bool frmImport::ValidateImportFolder()
 
 void frmImport::ImportSelectedFiles()
 {
-    if (!ptrvwImport[0]->SelectedNode()) {
-        MsgBox(QStringLiteral("Please select a folder to import into."), MsgIcon::Information);
-        return;
-    }
     if (!ValidateImportFolder())
         return;
     const QString targetKey = ptrvwImport[0]->SelectedKey();
     frmMain *main = MainForm();
     TreeControl *mainTree = main ? main->ptrvwVobix[0] : nullptr;
     QTreeWidgetItem *lastMainNode = nullptr;
+    const QIcon &documentPicture = DialogTree::Pictures().Tree(4);
     const ImportRun run =
         ImportFiles(fileImport->Path(), fileImport->SelectedFileNames(), targetKey,
                     [&](const QString &documentId, const QString &name) {
                         const QString key = documentId + u'O';
-                        ptrvwImport[0]->AddNode(targetKey, key, name, DialogTree::Pictures().Tree(4),
+                        ptrvwImport[0]->AddNode(targetKey, key, name, documentPicture,
                                                 KindColour::Document, false);
                         if (!mainTree)
                             return;
-                        if (QTreeWidgetItem *node = mainTree->AddNode(targetKey, key, name, main->Pictures.Tree(4),
+                        if (QTreeWidgetItem *node = mainTree->AddNode(targetKey, key, name, documentPicture,
                                                                       KindColour::Document, false))
                             lastMainNode = node;
                     });

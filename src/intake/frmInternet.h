@@ -8,7 +8,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QMenu;
 class QNetworkAccessManager;
 class QPushButton;
 class QToolBar;

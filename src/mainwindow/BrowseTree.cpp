@@ -13,8 +13,6 @@
 #endif
 
 namespace {
-const QString kRecycleBinRoot = QStringLiteral("000002C");
-
 // One level of the live hierarchy: its statement and picture. Each statement gives, in
 // this order, the node's key, its parent's key (empty for a cabinet), the name and the
 // lock column. The statements build the keys themselves, which spares two strings a row
@@ -58,7 +56,7 @@ void AddLevelNodes(TreeControl &tree, const TreePictures &pictures, const Hierar
         const QString key = rst.Text(0);
         bool locked = rst.Field(3).toLongLong() != 0;  // Null counts as not locked
         const QIcon *picture = locked ? &pictures.TreeLock(level.picture) : &pictures.Tree(level.picture);
-        if (key == kRecycleBinRoot) {
+        if (key == NodeKey::kRecycleBinRoot) {
             picture = &pictures.recycleBin;
             locked = false;
         }

@@ -227,7 +227,6 @@ void frmMain::ListSelectedWithoutAsking()
 bool frmMain::VisitNode(QTreeWidgetItem *node, bool select, bool record)
 {
     const QString key = TreeControl::KeyOf(node);
-    const QString suffix = NodeKey::Suffix(key);
     if (!NodeKey::IsLiveItem(key)) {
         GetDocsForDoc(NodeKey::kNoItem, tdbgrdVobix, lblVobix[8], lblVobix[9]);
         return true;

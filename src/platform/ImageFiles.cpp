@@ -410,8 +410,6 @@ void SetImageResolution(QImage &page, int dpi)
     }
 }
 
-bool IsBilevel(const QImage &page) { return page.depth() == 1; }
-
 QImage WithLeastDepth(const QImage &page)
 {
     if (page.depth() < 24 || page.hasAlphaChannel())

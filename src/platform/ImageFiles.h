@@ -62,5 +62,3 @@ void SetImageResolution(QImage &page, int dpi);
 // A page drawn on is 32-bit colour; before it is stored it goes back to the smallest depth
 // that holds every pixel exactly: bilevel, grey or colour.
 QImage WithLeastDepth(const QImage &page);
-
-bool IsBilevel(const QImage &page);

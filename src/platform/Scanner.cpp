@@ -182,6 +182,8 @@ int Scanner::SourceCount() const { return int(DeviceNames().size()); }
 
 QString Scanner::SourceName(int index) const { return DeviceNames().value(index); }
 
+QStringList Scanner::SourceNames() const { return DeviceNames(); }
+
 void Scanner::SelectSource(const QString &name)
 {
     EnsureSane();

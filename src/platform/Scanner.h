@@ -33,6 +33,8 @@ public:
     // The sources SANE knows now; throws ScannerError when it cannot list them.
     int SourceCount() const;
     QString SourceName(int index) const;
+    // All of them from one look: each look can take seconds with network scanners.
+    QStringList SourceNames() const;
 
     // Opens the source of that name; what follows works on it.
     void SelectSource(const QString &name);

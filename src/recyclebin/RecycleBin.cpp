@@ -181,7 +181,7 @@ void CopyAncestor(int level, int item, const QString &id)
 
 bool DeleteItem(int item, const QString &key, TreeControl &tree, const TreePictures &pictures)
 {
-    const QString id = key.left(key.size() - 1);
+    const QString id = NodeKey::Id(key);
     TreeChanges changes;
     try {
         Transaction transaction(gcnDB);
@@ -259,7 +259,7 @@ QString BinIds(int level, int item, const QString &id)
 
 bool PurgeItem(int item, const QString &key, TreeControl &tree)
 {
-    const QString id = key.left(key.size() - 2);
+    const QString id = NodeKey::Id(key);
     TreeChanges changes;
     QStringList fileNames;
     try {
@@ -309,7 +309,7 @@ bool PurgeItem(int item, const QString &key, TreeControl &tree)
 
 bool RestoreItem(int item, const QString &key, TreeControl &tree, const TreePictures &pictures)
 {
-    const QString id = key.left(key.size() - 2);
+    const QString id = NodeKey::Id(key);
     const Level &own = kLevels[item];
     TreeChanges changes;
     QString refusal;

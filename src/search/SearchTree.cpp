@@ -33,6 +33,7 @@ const char *IdColumnOf(SearchLevel level) { return kWalks[int(level)].id; }
 
 void AddSearchRows(const Recordset &rows, SearchTree &tree)
 {
+    const UnlockedPicture opened = [&tree](const QString &key) { return tree.pictures.Unlocked(key); };
     for (int w = 0; w < 4; ++w) {
         const Walk &walk = kWalks[w];
         const int nameColumn = Column(rows, walk.name);
@@ -40,7 +41,6 @@ void AddSearchRows(const Recordset &rows, SearchTree &tree)
         const int parentColumn = walk.parent ? Column(rows, walk.parent) : -1;
         const int lockColumn = Column(rows, kLockColumns[w]);
         const QString kind = QString::fromLatin1(walk.kind);
-        const UnlockedPicture opened = [&tree, w](const QString &) { return tree.pictures.TreeLock(w + 5); };
         QString previousId;
         for (const QVariantList &row : rows.Rows()) {
             const QVariant &idValue = row[idColumn];

@@ -79,6 +79,8 @@ long PeakMemoryMb()
 
 int main(int argc, char **argv)
 {
+    // Run by hand, also where no display is: the painting is timed off screen, as the others are.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("00000001.tif"));

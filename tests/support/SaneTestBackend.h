@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <stdexcept>
 
 // Points SANE at a configuration folder of the test's own: `dll.conf` lists the backends
@@ -20,6 +21,10 @@ public:
         if (!testConf.isEmpty())
             Write(QStringLiteral("test.conf"), testConf);
         qputenv("SANE_CONFIG_DIR", dir_.path().toLocal8Bit());
+        // The test backend's reader writes into a pipe that a cancelled scan closes; the
+        // test runner's handler for the resulting SIGPIPE (a stack trace) can hang the
+        // scan. Ignored, the reader sees EPIPE and ends, as it does in the program.
+        std::signal(SIGPIPE, SIG_IGN);
     }
 
 private:

@@ -3,10 +3,14 @@
 #include "ImageFiles.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
 
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -161,6 +165,30 @@ QImage FrameImage(const SANE_Parameters &parameters, const QByteArray &data)
     return image;
 }
 
+// The number of threads this process runs now, from the kernel's own count.
+int ThreadCount()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    return 0;
+}
+
+// Many SANE backends read the device in a thread of their own and cancel it, asynchronously,
+// in the read that delivers the frame's last byte. A reader cancelled while it frees its
+// buffer dies holding the allocator's lock and deadlocks on its way out, and that read then
+// waits for it forever. So the last byte is asked for only once the reader has ended: by
+// then it has written everything and has nothing left to do.
+void LetTheReaderThreadEnd(int threadsBeforeTheFrame)
+{
+    QDeadlineTimer deadline(2000);
+    while (ThreadCount() > threadsBeforeTheFrame && !deadline.hasExpired())
+        QThread::msleep(1);
+}
+
 // Ends the device's acquisition however reading ends.
 class AcquisitionGuard {
 public:
@@ -269,6 +297,7 @@ void Scanner::Acquire(bool)
 
 bool Scanner::AcquirePage()
 {
+    const int threadsBeforeTheFrame = ThreadCount();
     const SANE_Status started = sane_start(handle_);
     if (started == SANE_STATUS_NO_DOCS || started == SANE_STATUS_CANCELLED)
         return false;
@@ -279,12 +308,21 @@ bool Scanner::AcquirePage()
         throw ScannerError(SANE_STATUS_UNSUPPORTED,
                            QStringLiteral("The scanner delivers colours in separate passes, which this program does not read."));
 
+    const qint64 frameBytes = parameters.lines > 0 ? qint64(parameters.lines) * parameters.bytes_per_line : -1;
     QByteArray data;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     for (;;) {
+        qint64 wanted = buffer.size();
+        if (frameBytes > 0) {
+            const qint64 remaining = frameBytes - data.size();
+            if (remaining == 1)
+                LetTheReaderThreadEnd(threadsBeforeTheFrame);
+            else if (remaining > 1)
+                wanted = std::min(wanted, remaining - 1);
+        }
         SANE_Int length = 0;
         const SANE_Status status =
-            sane_read(handle_, reinterpret_cast<SANE_Byte *>(buffer.data()), SANE_Int(buffer.size()), &length);
+            sane_read(handle_, reinterpret_cast<SANE_Byte *>(buffer.data()), SANE_Int(wanted), &length);
         if (status == SANE_STATUS_EOF)
             break;
         if (status == SANE_STATUS_CANCELLED)

@@ -3,7 +3,9 @@
 #include "DbError.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <zip.h>
 
@@ -34,6 +36,18 @@ QString ErrorText(int code)
     return text;
 }
 
+// The temporary files of an earlier write to this path that a crash or a kill cut short:
+// ours (".name.XXXXXX") and libzip's beside it (".name.XXXXXX.XXXXXX").
+void RemoveCutShortWrites(const QFileInfo &target)
+{
+    const QRegularExpression pattern(QStringLiteral("^\\.") + QRegularExpression::escape(target.fileName()) +
+                                     QStringLiteral("\\.[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$"));
+    QDir folder(target.absolutePath());
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (pattern.match(name).hasMatch())
+            folder.remove(name);
+}
+
 mode_t CreationMask()
 {
     static const mode_t mask = [] {
@@ -62,6 +76,7 @@ void WriteZipArchive(const QString &path, const QStringList &files, int level)
     const QFileInfo target(path);
     const QByteArray finalPath = QFile::encodeName(target.absoluteFilePath());
     const QByteArray folder = QFile::encodeName(target.absolutePath());
+    RemoveCutShortWrites(target);
     // A hidden name beside the archive: the same file system, so the rename is atomic.
     QByteArray temporary = folder + "/." + QFile::encodeName(target.fileName()) + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());

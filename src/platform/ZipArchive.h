@@ -16,6 +16,8 @@ struct zip;
 // alone, deflated at `level` (1 fastest to 9 smallest). The archive appears at `path`
 // only complete: it is written to a temporary file in the same folder, synced, and renamed
 // over `path`; a failure removes that temporary file and leaves whatever was at `path`.
+// Temporary files that an earlier write to the same path left when it was killed are
+// removed first: the caller makes sure that no other write to that path runs at once.
 void WriteZipArchive(const QString &path, const QStringList &files, int level);
 
 // An existing archive, opened read-only with libzip's consistency check, so a truncated

@@ -61,6 +61,7 @@ private slots:
     void failureKeepsTheEarlierArchive();
     void refusedWhileKelpraRuns();
     void lateErrorKeepsTheCompleteArchive();
+    void temporaryFilesOfAKilledBackupCleared();
 };
 
 void BackupTest::packsEveryPlainFileOfTheDataFolder()
@@ -175,7 +176,7 @@ void BackupTest::refusedPaths_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no folder part") << "VobixBU.vxb" << "Invalid path. Please try again.";
+    QTest::newRow("no folder part") << "NoFolderPart.vxb" << "Invalid path. Please try again.";
     QTest::newRow("empty") << "" << "Invalid path. Please try again.";
     QTest::newRow("missing folder") << "@/missing/VobixBU.vxb" << "Path doesn't exist. Please try again";
     QTest::newRow("a file as folder") << "@/data/VOBIX.db/x.vxb" << "Path doesn't exist. Please try again";
@@ -272,6 +273,30 @@ void BackupTest::lateErrorKeepsTheCompleteArchive()
              (QStringList{"Backup operation successful.", "Failed to backup the data. The system will shutdown."}));
     QCOMPARE(env.boxes[1].icon, MsgIcon::Critical);
     QCOMPARE(ArchiveContents(path).keys(), ExpectedEntries(env).keys());
+}
+
+void BackupTest::temporaryFilesOfAKilledBackupCleared()
+{
+    TestEnvironment env(false);
+    PrepareDataFolder(env);
+    const QString folder = env.AppFolder() + "/Saves";
+    QVERIFY(QDir().mkdir(folder));
+    // What a backup killed while writing leaves (its own file and libzip's), and files
+    // of the user's that only look alike.
+    const QStringList killed{".Week1.vxb.a1B2c3", ".Week1.vxb.a1B2c3.Zz9y8X"};
+    const QStringList kept{".Week1.vxb.notes", "Week1.vxb.a1B2c3", ".Week2.vxb.a1B2c3"};
+    for (const QString &name : killed + kept) {
+        QFile file(folder + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    QString path = folder + "/Week1.vxb";
+    QCOMPARE(BackupDatabase(path), BackupOutcome::Succeeded);
+
+    QStringList expected = kept;
+    expected << "Week1.vxb";
+    expected.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 }
 
 QTEST_MAIN(BackupTest)

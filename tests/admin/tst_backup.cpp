@@ -205,6 +205,9 @@ void BackupTest::failureKeepsTheEarlierArchive_data()
     QTest::addColumn<QString>("cause");
     QTest::newRow("a data file cannot be read") << "unreadable file";
     QTest::newRow("the destination cannot be written") << "unwritable folder";
+    // A second program reading keeps the journal from being folded in: a copy taken then
+    // could miss what the journal holds, or be torn by that program's next write.
+    QTest::newRow("another connection is reading") << "reader";
 }
 
 void BackupTest::failureKeepsTheEarlierArchive()
@@ -221,10 +224,18 @@ void BackupTest::failureKeepsTheEarlierArchive()
     env.boxes.clear();
     env.answers = {MsgResult::Yes};
 
-    if (cause == "unreadable file")
+    Connection reader;
+    Recordset reading;
+    if (cause == "unreadable file") {
         QVERIFY(QFile::setPermissions(env.DataFile("00000001.tif"), {}));
-    else
+    } else if (cause == "unwritable folder") {
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    } else {
+        gcnDB.Execute("UPDATE Cabinet SET Description='in the journal' WHERE CabinetID='000003'");
+        ConnectDatabase(reader);
+        reader.Execute("BEGIN");
+        reading.Open("SELECT * FROM Cabinet", reader);
+    }
     BackupOutcome outcome;
     {
         WithoutFileOverride asUser;

@@ -51,6 +51,7 @@ class BackupDialogTest : public QObject {
 private slots:
     void modesFromTheMainWindow();
     void helpTopicByMode();
+    void hoverColours();
     void browseInBackupMode_data();
     void browseInBackupMode();
     void browseInRestoreMode();
@@ -99,6 +100,22 @@ void BackupDialogTest::helpTopicByMode()
     QCOMPARE(env.openedUrls.size(), 2);
     QCOMPARE(HelpTopicOf(env.openedUrls[0]), QString("1023"));
     QCOMPARE(HelpTopicOf(env.openedUrls[1]), QString("1024"));
+}
+
+void BackupDialogTest::hoverColours()
+{
+    TestEnvironment env;
+    frmBackup dialog;
+    const QColor entered[] = {QColor(0, 153, 0), QColor(255, 51, 51), QColor(255, 51, 51), QColor(0, 153, 153)};
+    for (int index = 0; index < 4; ++index) {
+        const QImage normal = dialog.cmdBackup[index]->Picture().toImage();
+        dialog.cmdBackup_MouseEnter(index);
+        QCOMPARE(dialog.cmdBackup[index]->TextColor(), entered[index]);
+        QVERIFY(dialog.cmdBackup[index]->Picture().toImage() != normal);
+        dialog.cmdBackup_MouseLeave(index);
+        QCOMPARE(dialog.cmdBackup[index]->TextColor(), QColor(Qt::black));
+        QCOMPARE(dialog.cmdBackup[index]->Picture().toImage(), normal);
+    }
 }
 
 void BackupDialogTest::browseInBackupMode_data()

@@ -11,6 +11,7 @@
 #include "platform/Termination.h"
 #include "platform/ZipArchive.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -144,10 +145,14 @@ RestoreOutcome RestoreDatabase(const QString &path)
 
     bool oldDataInPlace = true;
     if (const int failure = SwapInStagedData(oldDataInPlace)) {
-        // The staging folder holds the archive's data again; when even the swap back
-        // failed it holds the old data, which is never deleted.
+        // The staging folder holds the archive's data again. When even the swap back
+        // failed it holds the old data: it moves out of the way of the next restore's
+        // clearing, under a name of its own, and is never deleted.
         if (oldDataInPlace)
             RemoveFolder(stage);
+        else
+            QDir().rename(stage, AppFolder() + QStringLiteral("/data.kept-") +
+                                     QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
         OpenDatabase();
         ReportError(failure, QStringLiteral("Failed to retrieve the database."));
         return RestoreOutcome::SwapFailed;

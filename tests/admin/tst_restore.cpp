@@ -74,6 +74,16 @@ QByteArray DatabaseBytes(const QString &key, const QString &sql = QString())
 
 const QByteArray kMarker = "a document's own bytes, found again in the stored archive";
 
+// The data folder as a user changes it after a backup: a row, a file changed, one gone,
+// one new.
+void AlterDataFolder(const TestEnvironment &env)
+{
+    gcnDB.Execute("UPDATE Cabinet SET Name='Renamed' WHERE CabinetID='000003'");
+    env.WriteDataFile("00000001.tif", "overwritten");
+    QVERIFY(QFile::remove(env.DataFile("000010 with blanks.pdf")));
+    env.WriteDataFile("00000099.txt", "new since the backup");
+}
+
 // The sample filing opened, and the data folder as it is before a restore.
 struct RestoreFixture {
     RestoreFixture()
@@ -85,18 +95,21 @@ struct RestoreFixture {
     ~RestoreFixture() { SetRenameFunction({}); }
     QString Archive() const { return env.AppFolder() + "/VobixBU.vxb"; }
     QString Stage() const { return RestoreStagingFolder(); }
+    // Backed up, then changed by the user, the journal folded in: the archive's path, or
+    // an empty one when the backup failed.
+    QString BackUpThenAlter()
+    {
+        QString path = Archive();
+        if (BackupDatabase(path) != BackupOutcome::Succeeded)
+            return {};
+        AlterDataFolder(env);
+        gcnDB.Execute("PRAGMA wal_checkpoint(TRUNCATE)");
+        env.boxes.clear();
+        return path;
+    }
     TestEnvironment env{false};
 };
 
-// The data folder as a user changes it after a backup: a row, a file changed, one gone,
-// one new.
-void AlterDataFolder(const TestEnvironment &env)
-{
-    gcnDB.Execute("UPDATE Cabinet SET Name='Renamed' WHERE CabinetID='000003'");
-    env.WriteDataFile("00000001.tif", "overwritten");
-    QVERIFY(QFile::remove(env.DataFile("000010 with blanks.pdf")));
-    env.WriteDataFile("00000099.txt", "new since the backup");
-}
 }
 
 class RestoreTest : public QObject {
@@ -110,6 +123,7 @@ private slots:
     void failedSwapBringsTheOldDataBack_data();
     void failedSwapBringsTheOldDataBack();
     void twoRenamesWhereFoldersCannotBeExchanged();
+    void oldDataKeptWhenEvenTheSwapBackFails();
 };
 
 void RestoreTest::backUpAlterRestore()
@@ -261,11 +275,8 @@ void RestoreTest::failedSwapBringsTheOldDataBack()
 {
     QFETCH(QString, failure);
     RestoreFixture f;
-    QString path = f.Archive();
-    QCOMPARE(BackupDatabase(path), BackupOutcome::Succeeded);
-    AlterDataFolder(f.env);
-    gcnDB.Execute("PRAGMA wal_checkpoint(TRUNCATE)");
-    f.env.boxes.clear();
+    const QString path = f.BackUpThenAlter();
+    QVERIFY(!path.isEmpty());
     const QMap<QString, QByteArray> before = FolderContents(f.env.DataFile(""));
     int renames = 0;
     SetRenameFunction([&](const QByteArray &from, const QByteArray &to, unsigned flags) {
@@ -331,6 +342,38 @@ void RestoreTest::twoRenamesWhereFoldersCannotBeExchanged()
     QCOMPARE(FolderContents(f.env.DataFile("")), archived);
     QVERIFY(!QFileInfo::exists(f.Stage()));
     QVERIFY(!QFileInfo::exists(RestoreAsideFolder()));
+}
+
+void RestoreTest::oldDataKeptWhenEvenTheSwapBackFails()
+{
+    RestoreFixture f;
+    const QString path = f.BackUpThenAlter();
+    QVERIFY(!path.isEmpty());
+    QMap<QString, QByteArray> old = FolderContents(f.env.DataFile(""));
+    old.remove("VOBIX.db-wal");
+    int renames = 0;
+    // The swap works, the new database then fails to open, and the swap back fails.
+    SetRenameFunction([&](const QByteArray &from, const QByteArray &to, unsigned flags) {
+        if (++renames > 1) {
+            errno = EIO;
+            return -1;
+        }
+        const int done = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags);
+        WriteAll(f.env.DataFile("VOBIX.db"), "damaged on the way");
+        return done;
+    });
+
+    // The data folder then holds a database that does not open: the program cannot go on.
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(path));
+
+    QVERIFY(f.env.BoxTexts().last().endsWith(" Failed to connect to the database."));
+    const QStringList kept = QDir(f.env.AppFolder()).entryList({"data.kept-*"}, QDir::Dirs);
+    QCOMPARE(kept.size(), 1);
+    QMap<QString, QByteArray> keptContents = FolderContents(f.env.AppFolder() + u'/' + kept[0]);
+    keptContents.remove("VOBIX.db-wal");
+    QCOMPARE(keptContents, old);
+    // Out of the way of the next restore, which clears its staging folder first.
+    QVERIFY(!QFileInfo::exists(f.Stage()));
 }
 
 QTEST_MAIN(RestoreTest)

@@ -569,12 +569,15 @@ void frmMain::MDIForm_Unload()
             // The key stored before stays; the exit goes on.
         }
     }
+    bool backupWanted = false;
     try {
-        // A Yes opens the backup dialog once it exists; until then the reminder only counts.
-        CheckBackupReminder();
+        backupWanted = CheckBackupReminder();
     } catch (const DbError &) {
         // A lost count is no reason to keep the program from ending.
     }
+    // The exit goes on once the backup dialog has closed.
+    if (backupWanted)
+        mnuFileBackUp_Click();
     gcnDB.Close();
 }
 

@@ -169,6 +169,8 @@ public slots:
     void mnuHelpAbout_Click();
     void mnuFileExit_Click();
     void mnuFileSelScanner_Click();
+    void mnuFileBackUp_Click();
+    void mnuFileRestore_Click();
     void mnuOperDocument_Click();
 
     // Context-menu commands on the browse tree's selected node.

@@ -2,6 +2,7 @@
 #include "frmMain.h"
 
 #include "DataGrid.h"
+#include "admin/frmBackup.h"
 #include "capture/frmScanDocs.h"
 #include "capture/frmSelScan.h"
 #include "containers/frmCrDr.h"
@@ -91,6 +92,8 @@ void frmMain::CreateMenuBar()
     connect(mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuHelpAbout_Click);
     connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
     connect(mnuFileSelScanner, &QAction::triggered, this, &frmMain::mnuFileSelScanner_Click);
+    connect(mnuFileBackUp, &QAction::triggered, this, &frmMain::mnuFileBackUp_Click);
+    connect(mnuFileRestore, &QAction::triggered, this, &frmMain::mnuFileRestore_Click);
 
     for (int index = 0; index < 12; ++index) {
         connect(cmdTBarBtns[index], &QToolButton::clicked, this, [this, index] { cmdTBarBtns_Click(index); });
@@ -125,6 +128,9 @@ void frmMain::cmdTBarBtns_Click(int index)
         break;
     case 9:
         ViewOrRun();
+        break;
+    case 10:
+        mnuFileBackUp_Click();
         break;
     case 11:
         PrintCurrentDocument();
@@ -202,6 +208,19 @@ void frmMain::mnuToolsImport_Click()
 }
 
 void frmMain::mnuToolsTransfer_Click() { frmXfer::Open(false); }
+
+void frmMain::mnuFileBackUp_Click()
+{
+    frmBackup dialog(this);
+    dialog.exec();
+}
+
+void frmMain::mnuFileRestore_Click()
+{
+    frmBackup dialog(this);
+    dialog.SetRestoreMode();
+    dialog.exec();
+}
 
 void frmMain::mnuToolsLoadTemplate_Click()
 {

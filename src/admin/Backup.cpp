@@ -1,0 +1,102 @@
+#include "Backup.h"
+
+#include "core/Database.h"
+#include "platform/AppFolder.h"
+#include "platform/DataLock.h"
+#include "platform/DbError.h"
+#include "platform/MsgBox.h"
+#include "platform/Termination.h"
+#include "platform/ZipArchive.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+// Most of the data folder is compressed images and an encrypted database, which deflate
+// cannot shrink; the fastest level still packs the plain files and costs the least time.
+constexpr int kDeflateLevel = 1;
+
+const QString kArchiveExtension = QStringLiteral(".vxb");
+
+// Everything the connection holds goes into the database file, so the file alone is a
+// whole copy; false when another connection kept the journal from being emptied.
+bool CheckpointJournal()
+{
+    Recordset result;
+    result.Open(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), gcnDB);
+    return !result.Eof() && result.Field(0).toInt() == 0;
+}
+
+// Checkpoint, close, pack, reopen; false when no complete archive was made.
+bool PackDataFolder(const QString &path)
+{
+    bool packed = false;
+    try {
+        if (CheckpointJournal()) {
+            gcnDB.Close();
+            QStringList files;
+            for (const QString &name : DataFolderFiles())
+                files << DataFolder() + name;
+            WriteZipArchive(path, files, kDeflateLevel);
+            packed = true;
+        }
+    } catch (const DbError &) {
+        // Reported below as the failed backup it is.
+    }
+    gcnDB.Close();
+    OpenDatabase();
+    return packed;
+}
+}
+
+QString DefaultBackupPath() { return AppFolder() + QStringLiteral("/VobixBU") + kArchiveExtension; }
+
+QString WithArchiveExtension(const QString &path)
+{
+    return path.endsWith(kArchiveExtension, Qt::CaseInsensitive) ? path : path + kArchiveExtension;
+}
+
+QStringList DataFolderFiles()
+{
+    return QDir(DataFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+BackupOutcome BackupDatabase(QString &path, const std::function<void()> &refresh)
+{
+    path = WithArchiveExtension(path);
+    // Nothing is deleted here: the new archive replaces the old one only once it is whole.
+    if (QFileInfo::exists(path) &&
+        MsgBox(QStringLiteral("File: ") + path + QStringLiteral(" already exists. Do you want to overwrite it?"),
+               MsgIcon::Question, MsgButtons::YesNo, MsgResult::No, QStringLiteral("Confirmation")) != MsgResult::Yes)
+        return BackupOutcome::Stopped;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0) {
+        MsgBox(QStringLiteral("Invalid path. Please try again."), MsgIcon::Information);
+        return BackupOutcome::Stopped;
+    }
+    if (!QFileInfo(slash == 0 ? QStringLiteral("/") : path.left(slash)).isDir()) {
+        MsgBox(QStringLiteral("Path doesn't exist. Please try again"), MsgIcon::Information);
+        return BackupOutcome::Stopped;
+    }
+    const DataLock lock(DataLock::Kind::Exclusive);
+    if (!lock.Held()) {
+        MsgBox(kDataFolderInUseText, MsgIcon::Information);
+        return BackupOutcome::Stopped;
+    }
+
+    if (!PackDataFolder(path)) {
+        MsgBox(QStringLiteral("Failed to backup the data."), MsgIcon::Critical);
+        return BackupOutcome::Failed;
+    }
+    MsgBox(QStringLiteral("Backup operation successful."), MsgIcon::Information);
+    try {
+        gcnDB.Execute(QStringLiteral("UPDATE SelectedKey SET UsedCount=0"));
+        if (refresh)
+            refresh();
+    } catch (const std::exception &) {
+        // The archive is complete and reported so: it stays.
+        MsgBox(QStringLiteral("Failed to backup the data. The system will shutdown."), MsgIcon::Critical);
+        EndProgram();
+    }
+    return BackupOutcome::Succeeded;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Backing up the whole data folder into one archive (".vxb"), without a window: the
+// dialog hands over the path box's text and acts on the outcome.
+
+// The refusal of a backup or restore while Kelpra holds the data lock: a database copied
+// or replaced while Kelpra writes to it could be torn.
+inline const QString kDataFolderInUseText =
+    QStringLiteral("Kelpra is using the data folder. Please close Kelpra and try again.");
+
+// The default archive: "VobixBU.vxb" in the application folder.
+QString DefaultBackupPath();
+
+// `path` with ".vxb" appended unless it already ends so (in any case); nothing else of
+// it changes, since on Linux another case names another file.
+QString WithArchiveExtension(const QString &path);
+
+// The names of the files a backup packs: the plain, non-hidden files directly in the
+// data folder, sub-folders left out.
+QStringList DataFolderFiles();
+
+enum class BackupOutcome {
+    Stopped,    // refused at a check or by the user; nothing was closed, the dialog stays
+    Failed,     // "Failed to backup the data."; any earlier archive kept, database reopened
+    Succeeded,  // the archive is complete at the path, the counter set back
+};
+
+// Runs a backup to `path` (written back with the extension rule applied) with its
+// confirmation and messages. The connection is checkpointed and closed while the data
+// folder is packed and opened again afterwards. `refresh` runs after a success (the grid
+// listed again). An error after the archive is in place ends the program, but the
+// complete archive stays.
+BackupOutcome BackupDatabase(QString &path, const std::function<void()> &refresh = {});

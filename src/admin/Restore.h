@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Replacing the data folder with the contents of a backup archive, without a window.
+//
+// The archive is checked and extracted into a staging folder beside the data folder, the
+// staged database must open with the key, hold the filing's tables and pass SQLite's
+// quick check, and only then are the two folders swapped; the old data is deleted once
+// the new database has opened. Until then the data folder is never half replaced.
+
+// The staging folder, and the place the old data folder moves to where the file system
+// cannot exchange two folders in one step. Fixed names, so a restore that was cut short
+// leaves nothing that the next one does not clear.
+QString RestoreStagingFolder();
+QString RestoreAsideFolder();
+
+// Whether an entry's name is a plain file name that extracts directly into the data
+// folder: not empty, no folder part ("/" or "\"), not "." or "..".
+bool IsPlainEntryName(const QByteArray &name);
+
+enum class RestoreOutcome {
+    Stopped,     // refused before anything was closed (path, Kelpra); the dialog stays
+    SwapFailed,  // the old data is back and open again, the error shown; the dialog stays
+};
+
+// Restores from the archive at `path` with the messages the user sees. A finished
+// restore, and an archive that is refused, end the program (EndProgram); the other
+// outcomes return.
+RestoreOutcome RestoreDatabase(const QString &path);

@@ -1,0 +1,50 @@
+#include "FolderSwap.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+
+namespace {
+RenameFunction &Override()
+{
+    static RenameFunction function;
+    return function;
+}
+
+int Rename(const QByteArray &from, const QByteArray &to, unsigned flags)
+{
+    if (Override())
+        return Override()(from, to, flags);
+    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags);
+}
+}
+
+void SetRenameFunction(RenameFunction function) { Override() = std::move(function); }
+
+int SwapFolders(const QString &first, const QString &second, const QString &spare)
+{
+    const QByteArray a = QFile::encodeName(first);
+    const QByteArray b = QFile::encodeName(second);
+    if (Rename(a, b, RENAME_EXCHANGE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+
+    const QByteArray aside = QFile::encodeName(spare);
+    if (Rename(a, aside, 0) != 0)
+        return errno;
+    if (Rename(b, a, 0) != 0) {
+        const int failure = errno;
+        Rename(aside, a, 0);
+        return failure;
+    }
+    if (Rename(aside, b, 0) != 0) {
+        const int failure = errno;
+        Rename(a, b, 0);
+        Rename(aside, a, 0);
+        return failure;
+    }
+    return 0;
+}

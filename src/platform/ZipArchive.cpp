@@ -1,0 +1,223 @@
+#include "ZipArchive.h"
+
+#include "DbError.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+[[noreturn]] void ThrowFileError(const QString &description, int number = ErrorNumber::FileIo)
+{
+    throw DbError(number, description);
+}
+
+[[noreturn]] void ThrowZipError(zip_t *archive, const QString &what)
+{
+    throw DbError(ErrorNumber::FileIo, what + QStringLiteral(": ") + QString::fromLocal8Bit(zip_strerror(archive)));
+}
+
+QString ErrorText(int code)
+{
+    zip_error_t reason;
+    zip_error_init_with_code(&reason, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&reason));
+    zip_error_fini(&reason);
+    return text;
+}
+
+// The temporary files of an earlier write to this path that a crash or a kill cut short:
+// ours (".name.XXXXXX") and libzip's beside it (".name.XXXXXX.XXXXXX").
+void RemoveCutShortWrites(const QFileInfo &target)
+{
+    const QRegularExpression pattern(QStringLiteral("^\\.") + QRegularExpression::escape(target.fileName()) +
+                                     QStringLiteral("\\.[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$"));
+    QDir folder(target.absolutePath());
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (pattern.match(name).hasMatch())
+            folder.remove(name);
+}
+
+mode_t CreationMask()
+{
+    static const mode_t mask = [] {
+        const mode_t current = ::umask(0);
+        ::umask(current);
+        return current;
+    }();
+    return mask;
+}
+
+// Makes what was written to `path` durable before it is renamed into place, so that a
+// crash right after the rename cannot leave a name pointing at missing blocks.
+bool SyncFile(const QByteArray &path, int flags = O_RDONLY)
+{
+    const int fd = ::open(path.constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+}
+
+void WriteZipArchive(const QString &path, const QStringList &files, int level)
+{
+    const QFileInfo target(path);
+    const QByteArray finalPath = QFile::encodeName(target.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(target.absolutePath());
+    RemoveCutShortWrites(target);
+    // A hidden name beside the archive: the same file system, so the rename is atomic.
+    QByteArray temporary = folder + "/." + QFile::encodeName(target.fileName()) + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        ThrowFileError(QStringLiteral("Cannot create a file in %1: %2").arg(target.absolutePath(),
+                                                                             QString::fromLocal8Bit(std::strerror(errno))),
+                       errno);
+    // The archive is an ordinary file of its user, not mkstemp's private one.
+    ::fchmod(fd, 0666 & ~CreationMask());
+    ::close(fd);
+    auto removeTemporary = [&temporary] { ::unlink(temporary.constData()); };
+
+    int error = 0;
+    zip_t *archive = zip_open(temporary.constData(), ZIP_TRUNCATE, &error);
+    if (!archive) {
+        removeTemporary();
+        ThrowFileError(QStringLiteral("Cannot begin the archive: ") + ErrorText(error));
+    }
+    try {
+        for (const QString &file : files) {
+            zip_source_t *source = zip_source_file(archive, QFile::encodeName(file).constData(), 0, 0);
+            if (!source)
+                ThrowZipError(archive, file);
+            const QByteArray name = QFile::encodeName(QFileInfo(file).fileName());
+            const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_GUESS);
+            if (index < 0) {
+                zip_source_free(source);
+                ThrowZipError(archive, file);
+            }
+            // A plain file of its owner, whatever its mode here: restored files are writable.
+            if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(level)) != 0 ||
+                zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                                 zip_uint32_t(S_IFREG | 0644) << 16) != 0)
+                ThrowZipError(archive, file);
+        }
+        // The files are read here, while the archive is written.
+        if (zip_close(archive) != 0)
+            ThrowZipError(archive, QStringLiteral("Cannot write the archive"));
+    } catch (const DbError &) {
+        zip_discard(archive);
+        removeTemporary();
+        throw;
+    }
+    if (!SyncFile(temporary) || ::rename(temporary.constData(), finalPath.constData()) != 0) {
+        const int number = errno;
+        removeTemporary();
+        ThrowFileError(QStringLiteral("Cannot put the archive in place: ") + QString::fromLocal8Bit(std::strerror(number)),
+                       number);
+    }
+    SyncFile(folder, O_RDONLY | O_DIRECTORY);
+}
+
+ZipReader::ZipReader(const QString &path)
+{
+    int error = 0;
+    archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive_) {
+        ThrowFileError(QStringLiteral("Cannot open the archive: ") + ErrorText(error));
+    }
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const char *name = zip_get_name(archive_, zip_uint64_t(index), ZIP_FL_ENC_RAW);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (!name || zip_stat_index(archive_, zip_uint64_t(index), 0, &stat) != 0 ||
+            zip_file_get_external_attributes(archive_, zip_uint64_t(index), 0, &system, &attributes) != 0) {
+            zip_discard(archive_);
+            ThrowFileError(QStringLiteral("Cannot read the archive's entries."));
+        }
+        Entry entry;
+        entry.name = QByteArray(name);
+        entry.size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+        constexpr zip_uint32_t kDosFolder = 0x10;
+        if (attributes & kDosFolder)
+            entry.plainFile = false;
+        if (system == ZIP_OPSYS_UNIX) {
+            const mode_t type = (attributes >> 16) & S_IFMT;
+            if (type != 0 && type != S_IFREG)
+                entry.plainFile = false;
+        }
+        entries_.push_back(entry);
+    }
+}
+
+ZipReader::~ZipReader()
+{
+    if (archive_)
+        zip_discard(archive_);
+}
+
+void ZipReader::Extract(std::size_t index, const QString &target) const
+{
+    const Entry &entry = entries_.at(index);
+    zip_file_t *source = zip_fopen_index(archive_, index, 0);
+    if (!source)
+        ThrowZipError(archive_, QString::fromLocal8Bit(entry.name));
+    const QByteArray targetPath = QFile::encodeName(target);
+    const int fd = ::open(targetPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int number = errno;
+        zip_fclose(source);
+        ThrowFileError(QStringLiteral("Cannot create %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(number))),
+                       number);
+    }
+    QString failure;
+    std::uint64_t written = 0;
+    constexpr std::size_t kChunk = 1 << 20;
+    const std::unique_ptr<char[]> buffer(new char[kChunk]);
+    for (;;) {
+        // libzip checks the CRC when the entry has been read to its end.
+        const zip_int64_t got = zip_fread(source, buffer.get(), kChunk);
+        if (got < 0) {
+            failure = QString::fromLocal8Bit(zip_file_strerror(source));
+            break;
+        }
+        if (got == 0)
+            break;
+        for (zip_int64_t done = 0; done < got;) {
+            const ssize_t put = ::write(fd, buffer.get() + done, std::size_t(got - done));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                failure = QString::fromLocal8Bit(std::strerror(errno));
+                break;
+            }
+            done += put;
+        }
+        if (!failure.isEmpty())
+            break;
+        written += std::uint64_t(got);
+    }
+    if (failure.isEmpty() && written != entry.size)
+        failure = QStringLiteral("length %1 instead of %2").arg(written).arg(entry.size);
+    if (zip_fclose(source) != 0 && failure.isEmpty())
+        failure = QStringLiteral("the entry is damaged");
+    if (::close(fd) != 0 && failure.isEmpty())
+        failure = QString::fromLocal8Bit(std::strerror(errno));
+    if (!failure.isEmpty()) {
+        ::unlink(targetPath.constData());
+        ThrowFileError(QStringLiteral("Cannot extract %1: %2").arg(QString::fromLocal8Bit(entry.name), failure));
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "support/TestEnvironment.h"
+
+#include "platform/DataLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <zip.h>
+
+// What a folder holds: every plain file (hidden ones too) by name with its bytes, and each
+// sub-folder by name followed by "/". SQLite's shared-memory index is left out: it is no
+// data, and a reader may write to it.
+inline QMap<QString, QByteArray> FolderContents(const QString &folder)
+{
+    QMap<QString, QByteArray> contents;
+    const QDir dir(folder);
+    for (const QFileInfo &info :
+         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (info.isDir()) {
+            contents.insert(info.fileName() + u'/', QByteArray());
+            continue;
+        }
+        if (info.fileName().endsWith(u"-shm"))
+            continue;
+        QFile file(info.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            contents.insert(info.fileName(), file.readAll());
+        else
+            contents.insert(info.fileName(), "<unreadable>");
+    }
+    return contents;
+}
+
+// Bytes that deflate cannot shrink, as in the scans and the encrypted database.
+inline QByteArray RandomBytes(qsizetype size, quint32 seed)
+{
+    QRandomGenerator generator(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    for (qsizetype i = size / 4 * 4; i < size; ++i)
+        bytes[i] = char(generator.bounded(256));
+    return bytes;
+}
+
+// The data folder's awkward files beside the sample filing: blanks and UTF-8 in names, an
+// empty file, a file of several megabytes and a read-only one.
+inline void WriteAwkwardDataFiles(const TestEnvironment &env)
+{
+    env.WriteDataFile(QStringLiteral("000010 with blanks.pdf"), "a document whose name has blanks");
+    env.WriteDataFile(QStringLiteral("Übersicht – Café №5.txt"), "UTF-8 in the name");
+    env.WriteDataFile(QStringLiteral("000011.htm"), QByteArray());
+    env.WriteDataFile(QStringLiteral("000012.tif"), RandomBytes(5 * 1024 * 1024 + 3, 12));
+    env.WriteDataFile(QStringLiteral("000013.jpg"), RandomBytes(4000, 13));
+    QFile::setPermissions(env.DataFile(QStringLiteral("000013.jpg")), QFile::ReadOwner | QFile::ReadGroup);
+}
+
+// Another process holding the data lock, as Kelpra does while it runs, until it goes out
+// of scope.
+struct LockHolder {
+    explicit LockHolder(const QString &mode = QStringLiteral("--shared"))
+    {
+        process.start(QStringLiteral("flock"), {mode, QStringLiteral("--nonblock"), QStringLiteral("--no-fork"),
+                                                DataLockPath(), QStringLiteral("-c"),
+                                                QStringLiteral("echo held; exec sleep 60")});
+        held = process.waitForReadyRead(10000) && process.readAllStandardOutput().trimmed() == "held";
+    }
+    ~LockHolder()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+    QProcess process;
+    bool held = false;
+};
+
+// The entries of an archive by name, with their bytes; empty when it cannot be read.
+inline QMap<QString, QByteArray> ArchiveContents(const QString &path)
+{
+    QMap<QString, QByteArray> contents;
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive)
+        return contents;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
+        QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+        zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        const bool read = file && zip_fread(file, bytes.data(), stat.size) == zip_int64_t(stat.size);
+        if (file)
+            zip_fclose(file);
+        contents.insert(QFile::decodeName(zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_RAW)),
+                        read ? bytes : QByteArray("<unreadable>"));
+    }
+    zip_discard(archive);
+    return contents;
+}

@@ -1,0 +1,314 @@
+// Backing up the data folder: the archive's contents, the path rules, the overwrite question,
+// and failures that must leave an earlier archive whole.
+#include "ArchiveFixtures.h"
+#include "support/DatabaseRows.h"
+#include "support/WithoutFileOverride.h"
+
+#include "admin/Backup.h"
+#include "core/Database.h"
+#include "platform/AppFolder.h"
+#include "platform/DbError.h"
+
+#include <QtTest>
+
+namespace {
+// The sample filing with the awkward files, a hidden file and a sub-folder, opened.
+void PrepareDataFolder(TestEnvironment &env)
+{
+    env.LoadSampleFiling();
+    WriteAwkwardDataFiles(env);
+    env.WriteDataFile(".hidden", "not listed");
+    QVERIFY(QDir(env.DataFile("")).mkpath("sub"));
+    QFile inside(env.DataFile("sub/inside.txt"));
+    QVERIFY(inside.open(QIODevice::WriteOnly));
+    ConnectDatabase(gcnDB);
+}
+
+// The files a backup should hold: the data folder's plain, non-hidden files; the journal
+// of the connection open again is not one of them.
+QMap<QString, QByteArray> ExpectedEntries(const TestEnvironment &env)
+{
+    QMap<QString, QByteArray> expected = FolderContents(env.DataFile(""));
+    expected.remove(".hidden");
+    expected.remove("sub/");
+    expected.remove("VOBIX.db-wal");
+    return expected;
+}
+
+// Everything in a folder other than these names: leftovers of a backup.
+QStringList OtherEntries(const QString &folder, const QStringList &known)
+{
+    QStringList others = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : known)
+        others.removeAll(name);
+    return others;
+}
+
+int UsedCount() { return Row("SELECT UsedCount FROM SelectedKey").value(0).toInt(); }
+}
+
+class BackupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void packsEveryPlainFileOfTheDataFolder();
+    void extensionAppendedWithCaseKept_data();
+    void extensionAppendedWithCaseKept();
+    void overwriteAsked_data();
+    void overwriteAsked();
+    void refusedPaths_data();
+    void refusedPaths();
+    void failureKeepsTheEarlierArchive_data();
+    void failureKeepsTheEarlierArchive();
+    void refusedWhileKelpraRuns();
+    void lateErrorKeepsTheCompleteArchive();
+    void temporaryFilesOfAKilledBackupCleared();
+};
+
+void BackupTest::packsEveryPlainFileOfTheDataFolder()
+{
+    TestEnvironment env(false);
+    PrepareDataFolder(env);
+    gcnDB.Execute("UPDATE SelectedKey SET UsedCount=7");
+    // A change that sits in the journal until the backup folds it into the database file.
+    gcnDB.Execute("UPDATE Cabinet SET Description='changed just before' WHERE CabinetID='000003'");
+    bool refreshed = false;
+    QStringList before = OtherEntries(env.AppFolder(), {});
+
+    QString path = DefaultBackupPath();
+    QCOMPARE(BackupDatabase(path, [&] { refreshed = true; }), BackupOutcome::Succeeded);
+
+    QCOMPARE(path, env.AppFolder() + "/VobixBU.vxb");
+    const QMap<QString, QByteArray> expected = ExpectedEntries(env);
+    const QMap<QString, QByteArray> archived = ArchiveContents(path);
+    QCOMPARE(archived.keys(), expected.keys());
+    QVERIFY(!archived.contains("VOBIX.db-wal"));
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QVERIFY2(archived.value(it.key()) == it.value(), qPrintable(it.key()));
+    QCOMPARE(env.BoxTexts(), QStringList{"Backup operation successful."});
+    QCOMPARE(env.boxes[0].icon, MsgIcon::Information);
+    QVERIFY(refreshed);
+    // Reopened, with the counter set back.
+    QCOMPARE(UsedCount(), 0);
+    // Nothing else appeared beside the archive but the lock file.
+    QCOMPARE(OtherEntries(env.AppFolder(), before << "VobixBU.vxb" << "vobix.lock"), QStringList());
+
+    // The database file alone, as the archive holds it, has the last change.
+    QTemporaryDir unpacked;
+    QFile db(unpacked.filePath("VOBIX.db"));
+    QVERIFY(db.open(QIODevice::WriteOnly));
+    db.write(archived.value("VOBIX.db"));
+    db.close();
+    Connection copy;
+    ConnectDatabase(copy, db.fileName());
+    Recordset rst;
+    rst.Open("SELECT Description FROM Cabinet WHERE CabinetID='000003'", copy);
+    QCOMPARE(rst.Field(0).toString(), QString("changed just before"));
+}
+
+void BackupTest::extensionAppendedWithCaseKept_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension") << "Saves/Week1" << "Saves/Week1.vxb";
+    QTest::newRow("upper-case extension kept") << "Saves/Week2.VXB" << "Saves/Week2.VXB";
+    QTest::newRow("another extension") << "Saves/Week3.zip" << "Saves/Week3.zip.vxb";
+}
+
+void BackupTest::extensionAppendedWithCaseKept()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    TestEnvironment env(false);
+    PrepareDataFolder(env);
+    QVERIFY(QDir(env.AppFolder()).mkdir("Saves"));
+
+    QString path = env.AppFolder() + u'/' + typed;
+    QCOMPARE(BackupDatabase(path), BackupOutcome::Succeeded);
+
+    QCOMPARE(path, env.AppFolder() + u'/' + written);
+    QCOMPARE(QDir(env.AppFolder() + "/Saves").entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(written).fileName()});
+    QVERIFY(ArchiveContents(path).contains("VOBIX.db"));
+}
+
+void BackupTest::overwriteAsked_data()
+{
+    QTest::addColumn<MsgResult>("answer");
+    QTest::newRow("No keeps the old archive") << MsgResult::No;
+    QTest::newRow("Yes replaces it") << MsgResult::Yes;
+}
+
+void BackupTest::overwriteAsked()
+{
+    QFETCH(MsgResult, answer);
+    TestEnvironment env(false);
+    PrepareDataFolder(env);
+    const QString path = DefaultBackupPath();
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("the earlier archive");
+    old.close();
+    sqlite3 *const connection = gcnDB.Handle();
+    env.answers = {answer};
+
+    QString typed = path;
+    const BackupOutcome outcome = BackupDatabase(typed);
+
+    QVERIFY(!env.boxes.isEmpty());
+    const MsgBoxRequest &question = env.boxes[0];
+    QCOMPARE(question.text, "File: " + path + " already exists. Do you want to overwrite it?");
+    QCOMPARE(question.icon, MsgIcon::Question);
+    QCOMPARE(question.buttons, MsgButtons::YesNo);
+    QCOMPARE(question.defaultButton, MsgResult::No);
+    QCOMPARE(question.title, QString("Confirmation"));
+    if (answer == MsgResult::No) {
+        QCOMPARE(outcome, BackupOutcome::Stopped);
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(FolderContents(env.AppFolder()).value("VobixBU.vxb"), QByteArray("the earlier archive"));
+        QCOMPARE(gcnDB.Handle(), connection);
+    } else {
+        QCOMPARE(outcome, BackupOutcome::Succeeded);
+        QCOMPARE(ArchiveContents(path).keys(), ExpectedEntries(env).keys());
+    }
+}
+
+void BackupTest::refusedPaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no folder part") << "NoFolderPart.vxb" << "Invalid path. Please try again.";
+    QTest::newRow("empty") << "" << "Invalid path. Please try again.";
+    QTest::newRow("missing folder") << "@/missing/VobixBU.vxb" << "Path doesn't exist. Please try again";
+    QTest::newRow("a file as folder") << "@/data/VOBIX.db/x.vxb" << "Path doesn't exist. Please try again";
+}
+
+void BackupTest::refusedPaths()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+    TestEnvironment env(false);
+    PrepareDataFolder(env);
+    path.replace("@", env.AppFolder());
+    sqlite3 *const connection = gcnDB.Handle();
+    const QMap<QString, QByteArray> before = FolderContents(env.AppFolder());
+
+    QCOMPARE(BackupDatabase(path), BackupOutcome::Stopped);
+
+    QCOMPARE(env.BoxTexts(), QStringList{message});
+    QCOMPARE(env.boxes[0].icon, MsgIcon::Information);
+    QCOMPARE(gcnDB.Handle(), connection);
+    QCOMPARE(FolderContents(env.AppFolder()), before);
+}
+
+void BackupTest::failureKeepsTheEarlierArchive_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("a data file cannot be read") << "unreadable file";
+    QTest::newRow("the destination cannot be written") << "unwritable folder";
+    // A second program reading keeps the journal from being folded in: a copy taken then
+    // could miss what the journal holds, or be torn by that program's next write.
+    QTest::newRow("another connection is reading") << "reader";
+}
+
+void BackupTest::failureKeepsTheEarlierArchive()
+{
+    QFETCH(QString, cause);
+    TestEnvironment env(false);
+    PrepareDataFolder(env);
+    const QString folder = env.AppFolder() + "/Saves";
+    QVERIFY(QDir().mkdir(folder));
+    QString path = folder + "/Week1.vxb";
+    QVERIFY(BackupDatabase(path) == BackupOutcome::Succeeded);
+    const QMap<QString, QByteArray> earlier = FolderContents(folder);
+    gcnDB.Execute("UPDATE SelectedKey SET UsedCount=7");
+    env.boxes.clear();
+    env.answers = {MsgResult::Yes};
+
+    Connection reader;
+    Recordset reading;
+    if (cause == "unreadable file") {
+        QVERIFY(QFile::setPermissions(env.DataFile("00000001.tif"), {}));
+    } else if (cause == "unwritable folder") {
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    } else {
+        gcnDB.Execute("UPDATE Cabinet SET Description='in the journal' WHERE CabinetID='000003'");
+        ConnectDatabase(reader);
+        reader.Execute("BEGIN");
+        reading.Open("SELECT * FROM Cabinet", reader);
+    }
+    BackupOutcome outcome;
+    {
+        WithoutFileOverride asUser;
+        if (!asUser.Active())
+            QSKIP("file modes cannot be made to apply to this process");
+        outcome = BackupDatabase(path);
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QCOMPARE(outcome, BackupOutcome::Failed);
+    QCOMPARE(env.BoxTexts(), (QStringList{"File: " + path + " already exists. Do you want to overwrite it?",
+                                          "Failed to backup the data."}));
+    QCOMPARE(env.boxes[1].icon, MsgIcon::Critical);
+    // The earlier archive byte for byte, and no temporary file beside it.
+    QCOMPARE(FolderContents(folder), earlier);
+    // Open again; the counter is set back only by a success.
+    QCOMPARE(UsedCount(), 7);
+}
+
+void BackupTest::refusedWhileKelpraRuns()
+{
+    TestEnvironment env(false);
+    PrepareDataFolder(env);
+    LockHolder kelpra;
+    QVERIFY(kelpra.held);
+    sqlite3 *const connection = gcnDB.Handle();
+
+    QString path = DefaultBackupPath();
+    QCOMPARE(BackupDatabase(path), BackupOutcome::Stopped);
+
+    QCOMPARE(env.boxes.size(), 1);
+    QVERIFY(env.boxes[0].text.contains("Kelpra"));
+    QCOMPARE(gcnDB.Handle(), connection);
+    QVERIFY(!QFile::exists(path));
+}
+
+void BackupTest::lateErrorKeepsTheCompleteArchive()
+{
+    TestEnvironment env(false);
+    PrepareDataFolder(env);
+    QString path = DefaultBackupPath();
+
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, BackupDatabase(path, [] { throw DbError(3021, "no current row"); }));
+
+    QCOMPARE(env.BoxTexts(),
+             (QStringList{"Backup operation successful.", "Failed to backup the data. The system will shutdown."}));
+    QCOMPARE(env.boxes[1].icon, MsgIcon::Critical);
+    QCOMPARE(ArchiveContents(path).keys(), ExpectedEntries(env).keys());
+}
+
+void BackupTest::temporaryFilesOfAKilledBackupCleared()
+{
+    TestEnvironment env(false);
+    PrepareDataFolder(env);
+    const QString folder = env.AppFolder() + "/Saves";
+    QVERIFY(QDir().mkdir(folder));
+    // What a backup killed while writing leaves (its own file and libzip's), and files
+    // of the user's that only look alike.
+    const QStringList killed{".Week1.vxb.a1B2c3", ".Week1.vxb.a1B2c3.Zz9y8X"};
+    const QStringList kept{".Week1.vxb.notes", "Week1.vxb.a1B2c3", ".Week2.vxb.a1B2c3"};
+    for (const QString &name : killed + kept) {
+        QFile file(folder + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    QString path = folder + "/Week1.vxb";
+    QCOMPARE(BackupDatabase(path), BackupOutcome::Succeeded);
+
+    QStringList expected = kept;
+    expected << "Week1.vxb";
+    expected.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+QTEST_MAIN(BackupTest)
+#include "tst_backup.moc"

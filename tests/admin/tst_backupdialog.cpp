@@ -1,0 +1,235 @@
+// The backup dialog: its two modes, browsing for the archive, and the main window's
+// commands and exit reminder that open it.
+#include "ArchiveFixtures.h"
+#include "support/DatabaseRows.h"
+#include "support/SampleWindow.h"
+
+#include "admin/frmBackup.h"
+#include "core/Database.h"
+#include "mainwindow/GridDataControl.h"
+#include "platform/PictureButton.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+struct Captions {
+    QString window, title, heading, pathLabel, path, run, browse;
+    bool operator==(const Captions &) const = default;
+};
+
+Captions CaptionsOf(const frmBackup &dialog)
+{
+    return {dialog.windowTitle(),        dialog.lblBackup[2]->text(), dialog.lblBackup[1]->text(),
+            dialog.lblBackup[0]->text(), dialog.txtBackup->text(),    dialog.cmdBackup[0]->text(),
+            dialog.cmdBackup[3]->text()};
+}
+
+// Chooses `path` in the next file dialog, or cancels it when `path` is empty.
+[[nodiscard]] std::unique_ptr<ModalWatch> ChooseInFileDialog(const QString &path, QString *filter = nullptr)
+{
+    return WhenModalShown([path, filter](QWidget *modal) {
+        auto *chooser = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(chooser);
+        if (filter)
+            *filter = chooser->nameFilters().join(u';');
+        if (path.isEmpty()) {
+            chooser->reject();
+            return;
+        }
+        chooser->selectFile(path);
+        QMetaObject::invokeMethod(chooser, "accept");
+    });
+}
+}
+
+class BackupDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void modesFromTheMainWindow();
+    void helpTopicByMode();
+    void hoverColours();
+    void browseInBackupMode_data();
+    void browseInBackupMode();
+    void browseInRestoreMode();
+    void backupRefreshesTheGridAndCloses();
+    void restoreRefusalKeepsTheDialogOpen();
+    void exitReminderOpensTheBackup();
+};
+
+void BackupDialogTest::modesFromTheMainWindow()
+{
+    LoadedSampleWindow w;
+    const QString folder = w.env.AppFolder();
+    const Captions backup{"Backup Database", "Backup Database", "Backup Current Database:", "Destination File:",
+                          folder + "/VobixBU.vxb", "Backup", "C&hange"};
+    const Captions restore{"Restore database", "Restore database", "Restore database from a file", "Filename:", "",
+                           "&Restore", "&Open"};
+    struct Opener {
+        const char *name;
+        std::function<void()> open;
+        Captions expected;
+    } openers[] = {{"File > Back Up", [&] { w.main.mnuFileBackUp->trigger(); }, backup},
+                   {"toolbar button 10", [&] { w.main.cmdTBarBtns[10]->click(); }, backup},
+                   {"File > Restore Database", [&] { w.main.mnuFileRestore->trigger(); }, restore}};
+    for (const Opener &opener : openers) {
+        std::optional<Captions> seen;
+        const auto watch = WhenModalShown([&](QWidget *modal) {
+            if (auto *dialog = qobject_cast<frmBackup *>(modal))
+                seen = CaptionsOf(*dialog);
+            modal->close();
+        });
+        opener.open();
+        QVERIFY2(seen.has_value(), opener.name);
+        QVERIFY2(*seen == opener.expected, opener.name);
+    }
+    QVERIFY(w.env.boxes.isEmpty());
+}
+
+void BackupDialogTest::helpTopicByMode()
+{
+    TestEnvironment env;
+    frmBackup backup;
+    backup.Form_KeyUp(112);
+    frmBackup restore;
+    restore.SetRestoreMode();
+    restore.Form_KeyUp(112);
+    QCOMPARE(env.openedUrls.size(), 2);
+    QCOMPARE(HelpTopicOf(env.openedUrls[0]), QString("1023"));
+    QCOMPARE(HelpTopicOf(env.openedUrls[1]), QString("1024"));
+}
+
+void BackupDialogTest::hoverColours()
+{
+    TestEnvironment env;
+    frmBackup dialog;
+    const QColor entered[] = {QColor(0, 153, 0), QColor(255, 51, 51), QColor(255, 51, 51), QColor(0, 153, 153)};
+    for (int index = 0; index < 4; ++index) {
+        const QImage normal = dialog.cmdBackup[index]->Picture().toImage();
+        dialog.cmdBackup_MouseEnter(index);
+        QCOMPARE(dialog.cmdBackup[index]->TextColor(), entered[index]);
+        QVERIFY(dialog.cmdBackup[index]->Picture().toImage() != normal);
+        dialog.cmdBackup_MouseLeave(index);
+        QCOMPARE(dialog.cmdBackup[index]->TextColor(), QColor(Qt::black));
+        QCOMPARE(dialog.cmdBackup[index]->Picture().toImage(), normal);
+    }
+}
+
+void BackupDialogTest::browseInBackupMode_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("pathBox");
+    QTest::newRow("no extension: appended, case kept") << "Saves/Week1" << "Saves/Week1.vxb";
+    QTest::newRow("upper-case extension as chosen") << "Saves/Week2.VXB" << "Saves/Week2.VXB";
+    QTest::newRow("cancelled") << "" << "VobixBU.vxb";
+}
+
+void BackupDialogTest::browseInBackupMode()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, pathBox);
+    TestEnvironment env;
+    QVERIFY(QDir(env.AppFolder()).mkdir("Saves"));
+    frmBackup dialog;
+    QString filter;
+    const auto watch = ChooseInFileDialog(chosen.isEmpty() ? QString() : env.AppFolder() + u'/' + chosen, &filter);
+
+    dialog.cmdBackup_Click(3);
+
+    QVERIFY(watch->Acted());
+    QCOMPARE(dialog.txtBackup->text(), env.AppFolder() + u'/' + pathBox);
+    QVERIFY(!filter.contains("vxb"));
+    QVERIFY(env.boxes.isEmpty());
+    // Browsing writes nothing.
+    QCOMPARE(QDir(env.AppFolder() + "/Saves").entryList(QDir::Files), QStringList());
+}
+
+void BackupDialogTest::browseInRestoreMode()
+{
+    TestEnvironment env;
+    const QString other = env.AppFolder() + "/archive.zip";
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    frmBackup dialog;
+    dialog.SetRestoreMode();
+
+    QString filter;
+    auto watch = ChooseInFileDialog(env.AppFolder() + "/Missing.vxb", &filter);
+    dialog.cmdBackup_Click(3);
+    QCOMPARE(filter, QString("Vobix backup (*.vxb)"));
+    QCOMPARE(env.BoxTexts(), QStringList{"File: " + env.AppFolder() + "/Missing.vxb doesnot exists. Please try again."});
+    QCOMPARE(env.boxes[0].icon, MsgIcon::Information);
+    QCOMPARE(dialog.txtBackup->text(), QString());
+
+    // Any existing file, whatever its extension, is taken as it is.
+    watch = ChooseInFileDialog(other);
+    dialog.cmdBackup_Click(3);
+    QCOMPARE(dialog.txtBackup->text(), other);
+    QCOMPARE(env.boxes.size(), 1);
+}
+
+void BackupDialogTest::backupRefreshesTheGridAndCloses()
+{
+    LoadedSampleWindow w;
+    const int listed = w.main.adatDocs->RecordCount();
+    QVERIFY(listed > 0);
+    gcnDB.Execute("UPDATE SelectedKey SET UsedCount=9");
+    // The grid emptied, as it would be after a change elsewhere; the backup lists it again.
+    w.main.GetDocsForFolder("-1", w.main.tdbgrdVobix, w.main.lblVobix[8], w.main.lblVobix[9]);
+    QCOMPARE(w.main.adatDocs->RecordCount(), 0);
+    frmBackup dialog(&w.main);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+
+    dialog.cmdBackup_Click(0);
+
+    QCOMPARE(w.env.BoxTexts(), QStringList{"Backup operation successful."});
+    QCOMPARE(accepted.size(), 1);
+    QCOMPARE(w.main.adatDocs->RecordCount(), listed);
+    QCOMPARE(Row("SELECT UsedCount FROM SelectedKey").value(0).toInt(), 0);
+    QVERIFY(ArchiveContents(w.env.AppFolder() + "/VobixBU.vxb").contains("VOBIX.db"));
+}
+
+void BackupDialogTest::restoreRefusalKeepsTheDialogOpen()
+{
+    LoadedSampleWindow w;
+    frmBackup dialog(&w.main);
+    dialog.SetRestoreMode();
+    QSignalSpy finished(&dialog, &QDialog::finished);
+
+    dialog.cmdBackup_Click(0);
+
+    QCOMPARE(w.env.BoxTexts(), QStringList{"Invalid path. Please try again."});
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(gcnDB.IsOpen());
+}
+
+void BackupDialogTest::exitReminderOpensTheBackup()
+{
+    LoadedSampleWindow w;
+    gcnDB.Execute("UPDATE SelectedKey SET UsedCount=15");
+    w.env.answers = {MsgResult::Yes};
+    bool backupShown = false;
+    const auto watch = WhenModalShown([&](QWidget *modal) {
+        auto *dialog = qobject_cast<frmBackup *>(modal);
+        backupShown = dialog && dialog->cmdBackup[0]->text() == "Backup";
+        if (dialog)
+            dialog->cmdBackup_Click(0);
+        else
+            modal->close();
+    });
+
+    w.main.MDIForm_Unload();
+
+    QVERIFY(backupShown);
+    QCOMPARE(w.env.BoxTexts(), (QStringList{"Do you want to backup now?", "Backup operation successful."}));
+    QVERIFY(ArchiveContents(w.env.AppFolder() + "/VobixBU.vxb").contains("VOBIX.db"));
+    // The exit went on after the dialog.
+    QVERIFY(!gcnDB.IsOpen());
+}
+
+QTEST_MAIN(BackupDialogTest)
+#include "tst_backupdialog.moc"

@@ -1,0 +1,380 @@
+// Restoring the data folder from an archive: the whole cycle, archives that must be refused
+// with the data folder untouched, swaps that fail, and Kelpra holding the data.
+#include "ArchiveFixtures.h"
+#include "support/DatabaseRows.h"
+
+#include "DatabaseBuilder.h"
+#include "admin/Backup.h"
+#include "admin/Restore.h"
+#include "core/Database.h"
+#include "platform/AppFolder.h"
+#include "platform/DbError.h"
+#include "platform/FolderSwap.h"
+
+#include <QtTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+struct ArchiveEntry {
+    QByteArray name;
+    QByteArray content;
+    mode_t mode = S_IFREG | 0644;
+};
+
+// Writes an archive with libzip, entries stored as they are so a test can find their bytes.
+bool MakeArchive(const QString &path, const QList<ArchiveEntry> &entries)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return false;
+    for (const ArchiveEntry &entry : entries) {
+        zip_source_t *source = zip_source_buffer(archive, entry.content.constData(), zip_uint64_t(entry.content.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, entry.name.constData(), source, ZIP_FL_ENC_RAW);
+        if (index < 0 || zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0 ||
+            zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                             zip_uint32_t(entry.mode) << 16) != 0) {
+            zip_discard(archive);
+            return false;
+        }
+    }
+    return zip_close(archive) == 0;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A keyed database file built from the schema, changed by `sql` when given.
+QByteArray DatabaseBytes(const QString &key, const QString &sql = QString())
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("VOBIX.db");
+    if (!BuildDatabaseFile(VOBIX_SCHEMA_PATH, path, key).isEmpty())
+        return {};
+    if (!sql.isEmpty()) {
+        Connection connection;
+        connection.Open(path, key);
+        connection.Execute(sql);
+    }
+    return ReadAll(path);
+}
+
+const QByteArray kMarker = "a document's own bytes, found again in the stored archive";
+
+// The data folder as a user changes it after a backup: a row, a file changed, one gone,
+// one new.
+void AlterDataFolder(const TestEnvironment &env)
+{
+    gcnDB.Execute("UPDATE Cabinet SET Name='Renamed' WHERE CabinetID='000003'");
+    env.WriteDataFile("00000001.tif", "overwritten");
+    QVERIFY(QFile::remove(env.DataFile("000010 with blanks.pdf")));
+    env.WriteDataFile("00000099.txt", "new since the backup");
+}
+
+// The sample filing opened, and the data folder as it is before a restore.
+struct RestoreFixture {
+    RestoreFixture()
+    {
+        env.LoadSampleFiling();
+        WriteAwkwardDataFiles(env);
+        ConnectDatabase(gcnDB);
+    }
+    ~RestoreFixture() { SetRenameFunction({}); }
+    QString Archive() const { return env.AppFolder() + "/VobixBU.vxb"; }
+    QString Stage() const { return RestoreStagingFolder(); }
+    // Backed up, then changed by the user, the journal folded in: the archive's path, or
+    // an empty one when the backup failed.
+    QString BackUpThenAlter()
+    {
+        QString path = Archive();
+        if (BackupDatabase(path) != BackupOutcome::Succeeded)
+            return {};
+        AlterDataFolder(env);
+        gcnDB.Execute("PRAGMA wal_checkpoint(TRUNCATE)");
+        env.boxes.clear();
+        return path;
+    }
+    TestEnvironment env{false};
+};
+
+}
+
+class RestoreTest : public QObject {
+    Q_OBJECT
+private slots:
+    void backUpAlterRestore();
+    void refusedArchives_data();
+    void refusedArchives();
+    void refusedBeforeClosingAnything_data();
+    void refusedBeforeClosingAnything();
+    void failedSwapBringsTheOldDataBack_data();
+    void failedSwapBringsTheOldDataBack();
+    void twoRenamesWhereFoldersCannotBeExchanged();
+    void oldDataKeptWhenEvenTheSwapBackFails();
+};
+
+void RestoreTest::backUpAlterRestore()
+{
+    RestoreFixture f;
+    QString path = f.Archive();
+    QCOMPARE(BackupDatabase(path), BackupOutcome::Succeeded);
+    const QMap<QString, QByteArray> archived = ArchiveContents(path);
+    QVERIFY(archived.contains("VOBIX.db"));
+    QVERIFY(archived.contains("Übersicht – Café №5.txt"));
+    AlterDataFolder(f.env);
+    // Leftovers of a restore that was cut short.
+    QVERIFY(QDir().mkpath(f.Stage() + "/junk"));
+    QVERIFY(QDir().mkpath(RestoreAsideFolder()));
+    f.env.boxes.clear();
+
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(path));
+
+    QCOMPARE(f.env.notices, QStringList{"Successfully retrieved the databased. Software will be closed now."});
+    QCOMPARE(f.env.boxes.size(), 0);
+    // As the next start finds it: the database file alone beside the documents, every
+    // byte as archived, and the row as it was at the backup.
+    QVERIFY(gcnDB.IsOpen());
+    QCOMPARE(Row("SELECT Name FROM Cabinet WHERE CabinetID='000003'").value(0).toString(), QString("Home"));
+    gcnDB.Close();
+    QCOMPARE(FolderContents(f.env.DataFile("")), archived);
+    QVERIFY(QFileInfo(f.env.DataFile("000013.jpg")).permissions() & QFile::WriteOwner);
+    QVERIFY(!QFileInfo::exists(f.Stage()));
+    QVERIFY(!QFileInfo::exists(RestoreAsideFolder()));
+}
+
+void RestoreTest::refusedArchives_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"../x", "/absolute", "sub/x", "folder entry", "symlink entry", "duplicate names",
+                             "truncated", "one flipped byte", "no VOBIX.db", "another key", "a missing table",
+                             "a damaged database page", "an empty file", "a text file"})
+        QTest::newRow(kind) << QString(kind);
+}
+
+void RestoreTest::refusedArchives()
+{
+    QFETCH(QString, kind);
+    RestoreFixture f;
+    QTemporaryDir outside;
+    const QByteArray database = ReadAll(f.env.DataFile("VOBIX.db"));
+    const ArchiveEntry goodDatabase{"VOBIX.db", DatabaseBytes(QString::fromLatin1(kDatabasePassword))};
+    const ArchiveEntry document{"00000001.tif", kMarker};
+    QList<ArchiveEntry> entries{goodDatabase, document};
+    if (kind == "../x")
+        entries << ArchiveEntry{"../x", "escaped"};
+    else if (kind == "/absolute")
+        entries << ArchiveEntry{QFile::encodeName(outside.filePath("x")), "escaped"};
+    else if (kind == "sub/x")
+        entries << ArchiveEntry{"sub/x", "in a folder"};
+    else if (kind == "folder entry")
+        entries << ArchiveEntry{"sub/", "", S_IFDIR | 0755};
+    else if (kind == "symlink entry")
+        entries << ArchiveEntry{"z9.tif", QFile::encodeName(outside.filePath("x")), S_IFLNK | 0777};
+    else if (kind == "duplicate names")
+        entries << ArchiveEntry{"00000001.tiG", "second"};
+    else if (kind == "no VOBIX.db")
+        entries = {document};
+    else if (kind == "another key")
+        entries = {{"VOBIX.db", DatabaseBytes("another key")}, document};
+    else if (kind == "a missing table")
+        entries = {{"VOBIX.db", DatabaseBytes(QString::fromLatin1(kDatabasePassword), "DROP TABLE Export")}, document};
+    else if (kind == "a damaged database page")
+        entries = {{"VOBIX.db", database.left(database.size() - 100) + QByteArray(100, '\x5a')}, document};
+    QVERIFY(MakeArchive(f.Archive(), entries));
+    QByteArray bytes = ReadAll(f.Archive());
+    if (kind == "duplicate names")
+        bytes.replace("00000001.tiG", "00000001.tif");
+    else if (kind == "truncated")
+        bytes.truncate(bytes.size() * 2 / 3);
+    else if (kind == "one flipped byte")
+        bytes[bytes.indexOf(kMarker) + 10] = bytes[bytes.indexOf(kMarker) + 10] ^ 0x01;
+    else if (kind == "an empty file")
+        bytes.clear();
+    else if (kind == "a text file")
+        bytes = "This is not an archive.\n";
+    WriteAll(f.Archive(), bytes);
+    const QMap<QString, QByteArray> before = FolderContents(f.env.DataFile(""));
+    const QMap<QString, QByteArray> appFolderBefore = FolderContents(f.env.AppFolder());
+
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(f.Archive()));
+
+    QCOMPARE(f.env.BoxTexts(), QStringList{"Failed to retrieve the backup database. Software aborts."});
+    QCOMPARE(f.env.boxes[0].icon, MsgIcon::Critical);
+    QCOMPARE(FolderContents(f.env.DataFile("")), before);
+    QMap<QString, QByteArray> appFolderAfter = FolderContents(f.env.AppFolder());
+    appFolderAfter.remove("vobix.lock");
+    QCOMPARE(appFolderAfter, appFolderBefore);
+    QVERIFY(!QFileInfo::exists(f.Stage()));
+    QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void RestoreTest::refusedBeforeClosingAnything_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("kelpraRunning");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty path") << "" << false << "Invalid path. Please try again.";
+    QTest::newRow("missing file") << "@/Missing.vxb" << false
+                                  << "File: @/Missing.vxb doesnot exists. Please try again.";
+    QTest::newRow("a folder") << "@/data" << false << "File: @/data doesnot exists. Please try again.";
+    QTest::newRow("Kelpra running") << "@/VobixBU.vxb" << true << "Kelpra";
+}
+
+void RestoreTest::refusedBeforeClosingAnything()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, kelpraRunning);
+    QFETCH(QString, message);
+    RestoreFixture f;
+    QString backup = f.Archive();
+    QCOMPARE(BackupDatabase(backup), BackupOutcome::Succeeded);
+    AlterDataFolder(f.env);
+    f.env.boxes.clear();
+    path.replace("@", f.env.AppFolder());
+    message.replace("@", f.env.AppFolder());
+    std::unique_ptr<LockHolder> kelpra;
+    if (kelpraRunning) {
+        kelpra = std::make_unique<LockHolder>();
+        QVERIFY(kelpra->held);
+    }
+    sqlite3 *const connection = gcnDB.Handle();
+    const QMap<QString, QByteArray> before = FolderContents(f.env.DataFile(""));
+
+    QCOMPARE(RestoreDatabase(path), RestoreOutcome::Stopped);
+
+    QCOMPARE(f.env.boxes.size(), 1);
+    QVERIFY2(f.env.boxes[0].text.contains(message), qPrintable(f.env.boxes[0].text));
+    QCOMPARE(f.env.boxes[0].icon, MsgIcon::Information);
+    QCOMPARE(gcnDB.Handle(), connection);
+    QCOMPARE(FolderContents(f.env.DataFile("")), before);
+    QVERIFY(!QFileInfo::exists(f.Stage()));
+}
+
+void RestoreTest::failedSwapBringsTheOldDataBack_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("the exchange fails") << "exchange";
+    QTest::newRow("no exchange, the second rename fails") << "second rename";
+    QTest::newRow("the new database does not open") << "new database";
+}
+
+void RestoreTest::failedSwapBringsTheOldDataBack()
+{
+    QFETCH(QString, failure);
+    RestoreFixture f;
+    const QString path = f.BackUpThenAlter();
+    QVERIFY(!path.isEmpty());
+    const QMap<QString, QByteArray> before = FolderContents(f.env.DataFile(""));
+    int renames = 0;
+    SetRenameFunction([&](const QByteArray &from, const QByteArray &to, unsigned flags) {
+        ++renames;
+        if (failure == "exchange" && flags == RENAME_EXCHANGE) {
+            errno = EIO;
+            return -1;
+        }
+        if (failure == "second rename") {
+            if (flags == RENAME_EXCHANGE) {
+                errno = EINVAL;
+                return -1;
+            }
+            if (renames == 3) {
+                errno = ENOSPC;
+                return -1;
+            }
+        }
+        const int done = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags);
+        if (failure == "new database" && renames == 1)
+            WriteAll(f.env.DataFile("VOBIX.db"), "damaged on the way");
+        return done;
+    });
+
+    QCOMPARE(RestoreDatabase(path), RestoreOutcome::SwapFailed);
+
+    QCOMPARE(f.env.boxes.size(), 1);
+    QVERIFY2(QRegularExpression("^Error: \\d+ Failed to retrieve the database\\.$").match(f.env.boxes[0].text).hasMatch(),
+             qPrintable(f.env.boxes[0].text));
+    QCOMPARE(f.env.boxes[0].icon, MsgIcon::Critical);
+    if (failure != "new database")
+        QCOMPARE(f.env.boxes[0].text.section(u' ', 1, 1), QString::number(failure == "exchange" ? EIO : ENOSPC));
+    // The old data, open again.
+    QCOMPARE(Row("SELECT Name FROM Cabinet WHERE CabinetID='000003'").value(0).toString(), QString("Renamed"));
+    QMap<QString, QByteArray> after = FolderContents(f.env.DataFile(""));
+    after.remove("VOBIX.db-wal");
+    QMap<QString, QByteArray> expected = before;
+    expected.remove("VOBIX.db-wal");
+    QCOMPARE(after, expected);
+    QVERIFY(!QFileInfo::exists(f.Stage()));
+    QVERIFY(!QFileInfo::exists(RestoreAsideFolder()));
+    QVERIFY(f.env.notices.isEmpty());
+}
+
+void RestoreTest::twoRenamesWhereFoldersCannotBeExchanged()
+{
+    RestoreFixture f;
+    QString path = f.Archive();
+    QCOMPARE(BackupDatabase(path), BackupOutcome::Succeeded);
+    const QMap<QString, QByteArray> archived = ArchiveContents(path);
+    AlterDataFolder(f.env);
+    SetRenameFunction([](const QByteArray &from, const QByteArray &to, unsigned flags) {
+        if (flags == RENAME_EXCHANGE) {
+            errno = EINVAL;
+            return -1;
+        }
+        return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags);
+    });
+
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(path));
+
+    gcnDB.Close();
+    QCOMPARE(FolderContents(f.env.DataFile("")), archived);
+    QVERIFY(!QFileInfo::exists(f.Stage()));
+    QVERIFY(!QFileInfo::exists(RestoreAsideFolder()));
+}
+
+void RestoreTest::oldDataKeptWhenEvenTheSwapBackFails()
+{
+    RestoreFixture f;
+    const QString path = f.BackUpThenAlter();
+    QVERIFY(!path.isEmpty());
+    QMap<QString, QByteArray> old = FolderContents(f.env.DataFile(""));
+    old.remove("VOBIX.db-wal");
+    int renames = 0;
+    // The swap works, the new database then fails to open, and the swap back fails.
+    SetRenameFunction([&](const QByteArray &from, const QByteArray &to, unsigned flags) {
+        if (++renames > 1) {
+            errno = EIO;
+            return -1;
+        }
+        const int done = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags);
+        WriteAll(f.env.DataFile("VOBIX.db"), "damaged on the way");
+        return done;
+    });
+
+    // The data folder then holds a database that does not open: the program cannot go on.
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(path));
+
+    QVERIFY(f.env.BoxTexts().last().endsWith(" Failed to connect to the database."));
+    const QStringList kept = QDir(f.env.AppFolder()).entryList({"data.kept-*"}, QDir::Dirs);
+    QCOMPARE(kept.size(), 1);
+    QMap<QString, QByteArray> keptContents = FolderContents(f.env.AppFolder() + u'/' + kept[0]);
+    keptContents.remove("VOBIX.db-wal");
+    QCOMPARE(keptContents, old);
+    // Out of the way of the next restore, which clears its staging folder first.
+    QVERIFY(!QFileInfo::exists(f.Stage()));
+}
+
+QTEST_MAIN(RestoreTest)
+#include "tst_restore.moc"

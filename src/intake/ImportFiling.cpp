@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -110,6 +111,10 @@ public:
     {
         if (transaction_)
             return false;
+        // Between two batches, a moment for the other programs that wait to write: they ask
+        // again every millisecond, and one gets its turn before the next batch begins.
+        if (committedOne_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         transaction_.emplace(gcnDB);
         clock_.start();
         // Asked once a batch: reading the clock's date for each file showed in the profile.
@@ -132,6 +137,7 @@ public:
             return;
         transaction_->Commit();
         transaction_.reset();
+        committedOne_ = true;
         const std::vector<FiledDocument> committed = std::move(documents_);
         documents_.clear();
         for (const FiledDocument &document : committed)
@@ -168,6 +174,7 @@ private:
     ImportRun &run_;
     std::vector<FiledDocument> documents_;
     std::optional<Transaction> transaction_;
+    bool committedOne_ = false;
     QElapsedTimer clock_;
     QDate today_;
 };

@@ -111,10 +111,15 @@ public:
     {
         if (transaction_)
             return false;
-        // Between two batches, a moment for the other programs that wait to write: they ask
-        // again every millisecond, and one gets its turn before the next batch begins.
-        if (committedOne_)
+        // Between two batches, now and then, a moment for the other programs that wait to
+        // write: they ask again every millisecond, and one gets its turn before the next
+        // batch begins. Without it a long import kept them out to its end.
+        if (!turnClock_.isValid()) {
+            turnClock_.start();
+        } else if (turnClock_.elapsed() >= limits_.turn.count()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            turnClock_.restart();
+        }
         transaction_.emplace(gcnDB);
         clock_.start();
         // Asked once a batch: reading the clock's date for each file showed in the profile.
@@ -137,7 +142,6 @@ public:
             return;
         transaction_->Commit();
         transaction_.reset();
-        committedOne_ = true;
         const std::vector<FiledDocument> committed = std::move(documents_);
         documents_.clear();
         for (const FiledDocument &document : committed)
@@ -174,8 +178,9 @@ private:
     ImportRun &run_;
     std::vector<FiledDocument> documents_;
     std::optional<Transaction> transaction_;
-    bool committedOne_ = false;
     QElapsedTimer clock_;
+    // Since the run's last pause for the other programs.
+    QElapsedTimer turnClock_;
     QDate today_;
 };
 }

@@ -52,6 +52,9 @@ struct ImportRun {
 struct ImportBatching {
     int files = 200;
     std::chrono::milliseconds time{200};
+    // How long a run goes on from batch to batch before it pauses for a moment, so that
+    // another program waiting to write gets its turn.
+    std::chrono::milliseconds turn{200};
 };
 
 // What differs between the two programs that import: Vobix's import dialog takes the

@@ -59,7 +59,7 @@ void KelpraConcurrencyTest::importersAtTheSameMoment()
     for (int k = 0; k < kKelpras; ++k) {
         sources.push_back(std::make_unique<SourceFolder>(QStringLiteral("kelpra%1").arg(k)));
         auto process = std::make_unique<QProcess>();
-        // Small transactions, so that the programs take turns many times.
+        // Small transactions and frequent pauses, so that the programs take turns many times.
         process->start(QStringLiteral(KELPRA_IMPORT_DRIVER),
                        {env.AppFolder(), sources.back()->folder.path(), "000002F", QString::number(3 + k)});
         kelpras.push_back(std::move(process));
@@ -75,7 +75,7 @@ void KelpraConcurrencyTest::importersAtTheSameMoment()
     }
     const QStringList vobixNames = vobixSource.contents.keys();
     const ImportRun run = ImportFiles(vobixSource.folder.path(), vobixNames, "000002F", nullptr,
-                                      ImportBatching{4, std::chrono::hours(1)});
+                                      ImportBatching{4, std::chrono::hours(1), std::chrono::milliseconds(5)});
     for (auto &process : kelpras) {
         QVERIFY(process->waitForFinished(120000));
         QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());

@@ -2,8 +2,10 @@
 
 #include "DatabaseBuilder.h"
 #include "core/Database.h"
+#include "core/DialogServices.h"
 #include "mainwindow/BrowseTree.h"
 #include "platform/AppFolder.h"
+#include "platform/MsgBox.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -229,4 +231,94 @@ int LargeFilingBenchMain(int argc, char *argv[], int runs, int figures,
         return 1;
     std::printf("median of %d runs, each in a fresh process\n", runs);
     return report(measured);
+}
+
+void ReadFilesOnce(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        QFile in(path);
+        if (in.open(QIODevice::ReadOnly))
+            in.readAll();
+    }
+}
+
+qint64 CopyIntoDataFolderMs(const QStringList &paths)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), QStringList(paths) << DataFolder());
+    const bool copied = cp.waitForFinished(600000) && cp.exitCode() == 0;
+    const qint64 ms = clock.elapsed();
+    return copied ? ms : -1;
+}
+
+void RemoveCopiesFromDataFolder(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        QFile::remove(DataFolder() + QFileInfo(path).fileName());
+}
+
+int RunImportAgainstCopy(const ImportAgainstCopy &bench)
+{
+    constexpr int kDocuments = 100000;
+    QTemporaryDir folder;
+    if (!BuildLargeFiling(folder.path()))
+        return 1;
+    const QString sources = folder.filePath(QStringLiteral("sources"));
+    const qint64 total = QDir().mkpath(sources) ? bench.writeSources(sources) : -1;
+    // The documents' files, so that the data folder is as large as the filing.
+    if (!WriteEmptyDataFiles(kDocuments, ".tif") || total < 0) {
+        std::fprintf(stderr, "cannot write the files\n");
+        return 1;
+    }
+    std::printf("data folder: %d files; sources: %d files, %.0f MB\n", kDocuments, bench.files, total / 1e6);
+    QStringList paths;
+    for (const QString &name : QDir(sources).entryList(QDir::Files, QDir::Name))
+        paths << sources + u'/' + name;
+    ReadFilesOnce(paths);
+
+    // Nothing waits on a person or on the message window's two seconds.
+    QStringList boxes, notices;
+    SetMsgBoxAnswerer([&boxes](const MsgBoxRequest &request) {
+        boxes << request.text;
+        return request.defaultButton;
+    });
+    SetMessageWindowHook([&notices](const QString &text) { notices << text; });
+    if (bench.prepare)
+        bench.prepare();
+
+    std::vector<qint64> imports, copies;
+    bool filed = true;
+    for (int round = 0; round < bench.rounds; ++round) {
+        // Each measurement starts with nothing left to write back, so neither pays for the
+        // other's writes.
+        ::sync();
+        const qint64 copy = CopyIntoDataFolderMs(paths);
+        if (copy < 0) {
+            std::fprintf(stderr, "cp failed\n");
+            return 1;
+        }
+        copies.push_back(copy);
+        ::sync();
+        // Each round into another folder of the filing. The copies go only afterwards: on
+        // ext4 new files are created past the inodes freed in the last seconds, and the
+        // import should not pay for removing the copies any more than `cp` did.
+        const qint64 import = bench.importRound(sources, QStringLiteral("%1F").arg(round + 2, 6, 10, QLatin1Char('0')));
+        RemoveCopiesFromDataFolder(paths);
+        filed = filed && import >= 0;
+        imports.push_back(import);
+    }
+    filed = filed && boxes.isEmpty() && notices.size() == bench.rounds;
+    const qint64 copyMs = Median(copies), importMs = Median(imports);
+    const double ratio = double(importMs) / double(std::max<qint64>(copyMs, 1));
+    std::printf("cp of the files: %lld ms (median of %d)\n", copyMs, bench.rounds);
+    std::printf("%s of the files: %lld ms (median of %d), %.2f ms a file\n", qPrintable(bench.what), importMs,
+                bench.rounds, double(importMs) / bench.files);
+    std::printf("ratio: %.2f (target: at most %.1f)\n", ratio, bench.targetRatio);
+    if (!filed) {
+        std::fprintf(stderr, "not every file was filed: %s\n", qPrintable(boxes.join(u'\n')));
+        return 1;
+    }
+    return ratio <= bench.targetRatio ? 0 : 1;
 }

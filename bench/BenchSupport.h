@@ -37,6 +37,34 @@ qint64 BareStatementsMs(const QString &database, const QStringList &statements);
 // named the number and `extension` (".tif"): the data folder of a filing that size.
 bool WriteEmptyDataFiles(int count, const char *extension);
 
+// Reads every file once, so that no measurement after it pays for the first read.
+void ReadFilesOnce(const QStringList &paths);
+
+// Milliseconds for `cp` of the files into the data folder, where an import puts them: the
+// same disk and the same folder; -1 when cp failed. RemoveCopiesFromDataFolder removes them.
+qint64 CopyIntoDataFolderMs(const QStringList &paths);
+void RemoveCopiesFromDataFolder(const QStringList &paths);
+
+// An import benchmark: on the large filing, with every document's file in the data folder,
+// `rounds` times a `cp` of the source files into the data folder and an import of them,
+// the medians compared.
+struct ImportAgainstCopy {
+    QString what;  // "import", "Kelpra's import"
+    int files = 1000;
+    int rounds = 5;
+    double targetRatio = 1.5;
+    // Writes the source files into the folder; the bytes written, -1 on failure.
+    std::function<qint64(const QString &folder)> writeSources;
+    // Runs before the rounds, once the filing and the sources are there.
+    std::function<void()> prepare;
+    // Imports every source file into another folder each round, `target` ("000002F" ...);
+    // the milliseconds of the import alone, -1 when not every file was filed.
+    std::function<qint64(const QString &sources, const QString &target)> importRound;
+};
+// Prints the figures; 0 when every file was filed each round, with no box and one notice a
+// round, within the target ratio. Runs in the benchmark's QApplication.
+int RunImportAgainstCopy(const ImportAgainstCopy &bench);
+
 long PeakKilobytes();
 qint64 Median(std::vector<qint64> values);
 

@@ -17,6 +17,13 @@
 namespace {
 QPointer<QWidget> gMainWindow;
 QPointer<QWidget> gToolbar;
+QPointer<QWidget> gOwnerWindow;
+
+std::function<std::unique_ptr<frmMsg>()> &MessageWindowFactory()
+{
+    static std::function<std::unique_ptr<frmMsg>()> factory;
+    return factory;
+}
 
 std::function<void(const QString &)> &MessageHook()
 {
@@ -33,15 +40,23 @@ void RegisterMainWindow(QWidget *mainWindow, QWidget *toolbar)
 
 QWidget *MainWindowWidget() { return gMainWindow; }
 
+void RegisterOwnerWindow(QWidget *ownerWindow) { gOwnerWindow = ownerWindow; }
+
+void SetMessageWindowFactory(std::function<std::unique_ptr<frmMsg>()> factory)
+{
+    MessageWindowFactory() = std::move(factory);
+}
+
 void ShowMessage(const QString &text)
 {
     if (MessageHook()) {
         MessageHook()(text);
         return;
     }
-    frmMsg window(gMainWindow);
-    window.lblMsg->setText(text);
-    window.exec();
+    std::unique_ptr<frmMsg> window =
+        MessageWindowFactory() ? MessageWindowFactory()() : std::make_unique<frmMsg>(gMainWindow);
+    window->lblMsg->setText(text);
+    window->exec();
 }
 
 void SetMessageWindowHook(std::function<void(const QString &)> hook) { MessageHook() = std::move(hook); }
@@ -63,6 +78,13 @@ WaitCursor::~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 
 void CenterForm(QWidget *form)
 {
+    if (!gMainWindow && gOwnerWindow) {
+        const QRect owner = gOwnerWindow->frameGeometry();
+        const QSize own = form->frameGeometry().size();
+        form->move(owner.left() + RoundHalfEven((owner.width() - own.width()) / 2.0),
+                   owner.top() + RoundHalfEven((owner.height() - own.height()) / 2.0));
+        return;
+    }
     if (!gMainWindow)
         return;
     const QSize main = gMainWindow->frameGeometry().size();

@@ -3,15 +3,23 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
+class frmMsg;
 
 // The main window makes itself known here once it exists; dialogs centre over it.
 void RegisterMainWindow(QWidget *mainWindow, QWidget *toolbar);
 QWidget *MainWindowWidget();
 
+// A program without a main window (the folder importer) makes its one window known here:
+// dialogs then centre over that window, wherever the user has dragged it.
+void RegisterOwnerWindow(QWidget *ownerWindow);
+
 // Reports a success in the 2-second message window and returns when it has closed.
 void ShowMessage(const QString &text);
+// The folder importer shows the message window in its own look; empty restores Vobix's.
+void SetMessageWindowFactory(std::function<std::unique_ptr<frmMsg>()> factory);
 // Tests read the notices here instead of waiting for the window; empty restores it.
 void SetMessageWindowHook(std::function<void(const QString &)> hook);
 
@@ -30,7 +38,8 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-// Centres a dialog over the main window, in the band below its toolbar.
+// Centres a dialog over the main window, in the band below its toolbar; without one, over
+// the registered owner window.
 void CenterForm(QWidget *form);
 
 // Centres a window on the main window's whole rectangle (its place included, no toolbar

@@ -36,17 +36,22 @@ QString GetNewCabinetID() { return NextContainerId(QStringLiteral("Select max(Ca
 QString GetNewDrawerID() { return NextContainerId(QStringLiteral("Select max(DrawerID) from Drawer")); }
 QString GetNewFolderID() { return NextContainerId(QStringLiteral("select max(FolderID) from Folder")); }
 
+QString NextDocumentID(const QString &extension)
+{
+    // The index answers the maximum at once; reading every ID grew with the filing.
+    const QString highest = gcnDB.RunPrepared(QStringLiteral("Select max(DocumentID) from Document")).toString();
+    QString id = highest.isEmpty() ? QStringLiteral("00000001") : NextId(highest.section(u'.', 0, 0), 8);
+    // A stray file under the new file's name is never overwritten and never blocks
+    // filing; one stat a number, so the cost does not grow with the data folder.
+    while (DataFileExists(id + extension))
+        id = NextId(id, 8);
+    return id;
+}
+
 QString GetNewDocumentID(const QString &extension)
 {
     try {
-        // The index answers the maximum at once; reading every ID grew with the filing.
-        const QString highest = gcnDB.RunPrepared(QStringLiteral("Select max(DocumentID) from Document")).toString();
-        QString id = highest.isEmpty() ? QStringLiteral("00000001") : NextId(highest.section(u'.', 0, 0), 8);
-        // A stray file under the new file's name is never overwritten and never blocks
-        // filing; one stat a number, so the cost does not grow with the data folder.
-        while (DataFileExists(id + extension))
-            id = NextId(id, 8);
-        return id;
+        return NextDocumentID(extension);
     } catch (const DbError &) {
         MsgBox(QStringLiteral("Failed to create new document."), MsgIcon::Critical);
         throw ReportedError("no new document ID");

@@ -15,6 +15,8 @@ QString GetNewFolderID();
 // data folder. On failure it shows "Failed to create new document." and throws
 // ReportedError, so no row or file can be written with an empty ID.
 QString GetNewDocumentID(const QString &extension);
+// The same number without a report: throws DbError, for a caller that reports it its own way.
+QString NextDocumentID(const QString &extension);
 
 // The holding area's next sequence number. On failure it shows
 // "Error: n Failed to process the user request." and throws ReportedError.

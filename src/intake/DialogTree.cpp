@@ -122,7 +122,10 @@ void DialogTree::FillLevel(const Level &level)
                 MirrorUnlock(node, *mainTree, OpenedPicture);
         }
     } catch (const DbError &error) {
-        ReportError(error.number, QString::fromLatin1(level.failure));
+        if (onFillError)
+            onFillError(error.number, QString::fromLatin1(level.failure), error.description);
+        else
+            ReportError(error.number, QString::fromLatin1(level.failure));
     }
 }
 

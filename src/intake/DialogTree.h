@@ -61,6 +61,10 @@ public:
     // the password was refused.
     std::function<void(QTreeWidgetItem *node, bool opened)> onVisit;
 
+    // Reports a fill's failure with its sentence; empty: "Error: n sentence" with the
+    // critical icon. The folder importer adds the error's description.
+    std::function<void(int number, const QString &sentence, const QString &description)> onFillError;
+
     // The save-document dialog reports a failure while a click is handled; other dialogs ignore it.
     std::function<void(int number, const QString &description)> onClickError;
 

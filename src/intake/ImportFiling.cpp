@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -74,12 +75,13 @@ struct FiledDocument {
 // Its one write is a single INSERT, which SQLite undoes by itself when it fails, so the
 // batch's earlier rows stay as they were (a savepoint a file cost a third of the import).
 FiledDocument FileInTransaction(const QString &sourcePath, const QString &name, const QString &folderId,
-                                const QDate &today)
+                                const QDate &today,
+                                const std::function<QString(const QString &)> &newDocumentId = GetNewDocumentID)
 {
     FiledDocument document;
     document.name = name;
     const QString extension = StoredExtension(name);
-    document.documentId = GetNewDocumentID(extension);
+    document.documentId = newDocumentId(extension);
     const QString fileName = document.documentId + extension;
     document.copy = std::make_unique<DataFileCopy>(sourcePath, fileName);
     DocumentProperties properties;
@@ -104,14 +106,25 @@ public:
     ImportBatch(const ImportBatch &) = delete;
     ImportBatch &operator=(const ImportBatch &) = delete;
 
-    void Open()
+    // True when this opened a new transaction, false when one was open already.
+    bool Open()
     {
         if (transaction_)
-            return;
+            return false;
+        // Between two batches, now and then, a moment for the other programs that wait to
+        // write: they ask again every millisecond, and one gets its turn before the next
+        // batch begins. Without it a long import kept them out to its end.
+        if (!turnClock_.isValid()) {
+            turnClock_.start();
+        } else if (turnClock_.elapsed() >= limits_.turn.count()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            turnClock_.restart();
+        }
         transaction_.emplace(gcnDB);
         clock_.start();
         // Asked once a batch: reading the clock's date for each file showed in the profile.
         today_ = QDate::currentDate();
+        return true;
     }
 
     const QDate &Today() const { return today_; }
@@ -152,7 +165,6 @@ public:
         }
     }
 
-private:
     // Rolls back first, then removes the copies, so no committed row ever lacks its file.
     void Drop()
     {
@@ -160,12 +172,15 @@ private:
         documents_.clear();
     }
 
+private:
     const ImportBatching &limits_;
     const FiledHandler &filed_;
     ImportRun &run_;
     std::vector<FiledDocument> documents_;
     std::optional<Transaction> transaction_;
     QElapsedTimer clock_;
+    // Since the run's last pause for the other programs.
+    QElapsedTimer turnClock_;
     QDate today_;
 };
 }
@@ -179,8 +194,13 @@ QString ImportFile(const QString &sourcePath, const QString &name, const QString
     return document.documentId;
 }
 
+void ImportRules::ReportImportFailure(const DbError &error)
+{
+    ReportError(error.number, QStringLiteral("Failed to import the files."));
+}
+
 ImportRun ImportFiles(const QString &folder, const QStringList &names, const QString &folderKey,
-                      const FiledHandler &filed, const ImportBatching &batching)
+                      const FiledHandler &filed, const ImportBatching &batching, const ImportRules &rules)
 {
     ImportRun run;
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
@@ -189,14 +209,22 @@ ImportRun ImportFiles(const QString &folder, const QStringList &names, const QSt
     try {
         for (const QString &name : names) {
             // The duplicate check inside the transaction sees the batch's own new names.
-            batch.Open();
-            if (const QString refusal = ImportRefusal(name, folderKey); !refusal.isEmpty()) {
+            if (batch.Open() && rules.targetRefusal) {
+                // Checked where no other program can change the folder before the commit.
+                if (const QString refusal = rules.targetRefusal(folderId); !refusal.isEmpty()) {
+                    batch.Drop();
+                    MsgBox(refusal, MsgIcon::Information);
+                    run.stopped = true;
+                    return run;
+                }
+            }
+            if (const QString refusal = rules.refusal(name, folderKey); !refusal.isEmpty()) {
                 batch.Commit();
                 MsgBox(refusal, MsgIcon::Information);
                 ++run.refused;
                 continue;
             }
-            batch.Add(FileInTransaction(prefix + name, name, folderId, batch.Today()));
+            batch.Add(FileInTransaction(prefix + name, name, folderId, batch.Today(), rules.newDocumentId));
             if (batch.Due())
                 batch.Commit();
         }
@@ -207,7 +235,7 @@ ImportRun ImportFiles(const QString &folder, const QStringList &names, const QSt
         run.stopped = true;
     } catch (const DbError &error) {
         batch.CommitAfterFailure();
-        ReportError(error.number, QStringLiteral("Failed to import the files."));
+        rules.reportFailure(error);
         run.stopped = true;
     }
     return run;

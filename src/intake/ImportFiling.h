@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/Identifiers.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
 #include <functional>
+
+class DbError;
 
 // Importing files from disk as new documents, without a window: the rules both import
 // windows (Vobix's import dialog and the folder importer) apply.
@@ -48,6 +52,27 @@ struct ImportRun {
 struct ImportBatching {
     int files = 200;
     std::chrono::milliseconds time{200};
+    // How long a run goes on from batch to batch before it pauses for a moment, so that
+    // another program waiting to write gets its turn.
+    std::chrono::milliseconds turn{200};
+};
+
+// What differs between the two programs that import: Vobix's import dialog takes the
+// defaults; the folder importer its own messages, name check and target check.
+struct ImportRules {
+    // Why a file of that name may not go into the folder; empty when it may.
+    std::function<QString(const QString &name, const QString &folderKey)> refusal = ImportRefusal;
+    // Checked first in every transaction of the run: why the folder can take no documents
+    // now (another program deleted it meanwhile); empty when it can. None by default.
+    std::function<QString(const QString &folderId)> targetRefusal;
+    // A new document number for the stored extension; reports its own failure and throws
+    // ReportedError.
+    std::function<QString(const QString &extension)> newDocumentId = GetNewDocumentID;
+    // Reports the failure that ends a run.
+    std::function<void(const DbError &error)> reportFailure = ReportImportFailure;
+
+    // "Error: n Failed to import the files." with the critical icon.
+    static void ReportImportFailure(const DbError &error);
 };
 
 // Imports the named files of `folder` into the folder of `folderKey`, in order, filing them
@@ -56,11 +81,13 @@ struct ImportBatching {
 // box holds the database) and counted; the run goes on. Any other failure undoes that file
 // alone and removes only its copy, commits the files before it, is reported ("Error: n
 // Failed to import the files."; a number that could not be given only by its own message)
-// and ends the run. A batch whose commit fails leaves none of its rows and copies.
+// and ends the run. A batch whose commit fails leaves none of its rows and copies. A target
+// that `rules` refuse at the start of a transaction is reported in its own box and ends the
+// run with nothing of that transaction written.
 // `filed` runs for each new document once its batch is committed, to show its node.
 ImportRun ImportFiles(const QString &folder, const QStringList &names, const QString &folderKey,
                       const std::function<void(const QString &documentId, const QString &name)> &filed,
-                      const ImportBatching &batching = {});
+                      const ImportBatching &batching = {}, const ImportRules &rules = {});
 
 // The summary of a run for the message window; empty when nothing is to be said (nothing
 // imported, or the run stopped).

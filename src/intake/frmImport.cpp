@@ -29,7 +29,9 @@ constexpr int kNotLoaded = -99;
 
 const QString frmImport::kPlaceholder = QStringLiteral("|Child|");
 
-frmImport::frmImport(QWidget *parent) : SkinnedDialog(parent)
+frmImport::frmImport(QWidget *parent) : frmImport(parent, true) {}
+
+frmImport::frmImport(QWidget *parent, bool load) : SkinnedDialog(parent)
 {
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("Import Documents"));
@@ -88,12 +90,21 @@ frmImport::frmImport(QWidget *parent) : SkinnedDialog(parent)
         connect(cmdImport[i], &PictureButton::clicked, this, [this, i] { cmdImport_Click(i); });
     }
 
-    Form_Load();
+    if (load)
+        Form_Load();
 }
 
 void frmImport::Form_Load()
 {
     CenterForm(this);
+    PaintControls();
+    Tree->Fill();
+    GetDrives();
+    ShapeDialogWindow();
+}
+
+void frmImport::PaintControls()
+{
     for (QWidget *control : {static_cast<QWidget *>(ptrvwImport[0]), static_cast<QWidget *>(ptrvwFol),
                              static_cast<QWidget *>(fileImport)}) {
         control->setAutoFillBackground(true);
@@ -102,9 +113,6 @@ void frmImport::Form_Load()
     imgCtrlImport->setAutoFillBackground(true);
     SetBackgroundColour(imgCtrlImport, kThumbnailColour);
     lblImport[2]->setText(QStringLiteral("Import Data"));
-    Tree->Fill();
-    GetDrives();
-    ShapeDialogWindow();
 }
 
 void frmImport::cmdImport_Click(int index)

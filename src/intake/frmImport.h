@@ -47,6 +47,10 @@ public:
     void GetSubFolders(QTreeWidgetItem *node);
     // The folder of a folder-tree node, ending in "/"; empty for the placeholder.
     QString FolderPath(const QTreeWidgetItem *node) const;
+    // Adds a folder-tree node for `path` under the node of `parentKey` (a root for an empty
+    // key), its sub-folders not read yet: data value -99 and the placeholder child.
+    QTreeWidgetItem *AddFolderNode(const QString &parentKey, const QString &caption, const QString &path,
+                                   const QPixmap &picture);
 
 public slots:
     void Form_Load();
@@ -55,17 +59,19 @@ public slots:
     void ptrvwFol_Expand(QTreeWidgetItem *node);
     void ptrvwFol_MouseMove(Qt::KeyboardModifiers shift, double xTwips, double yTwips);
     void fileImport_Click();
-    void imgCtrlImport_DoubleClick();
+    virtual void imgCtrlImport_DoubleClick();
 
 protected:
+    // For a program that loads the dialog its own way: builds the controls and does not load.
+    frmImport(QWidget *parent, bool load);
     int HelpContextId() const override { return 1014; }
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The trees', list's and thumbnail's colours and the title.
+    void PaintControls();
+    virtual void ImportSelectedFiles();
+    bool ValidateImportFolder();
 
 private:
-    QTreeWidgetItem *AddFolderNode(const QString &parentKey, const QString &caption, const QString &path,
-                                   const QPixmap &picture);
-    void ImportSelectedFiles();
-    bool ValidateImportFolder();
 
     // The folder-tree nodes' folders by node key. A folder can be reached from more than
     // one drive (a mount point is a folder of the drive it lies on), so keys are numbered.

@@ -6,6 +6,21 @@
 
 namespace {
 constexpr int kBusyTimeoutMs = 5000;
+
+// Waits for another program's write transaction by asking again every millisecond, up to
+// the timeout. SQLite's own timeout sleeps ever longer between tries, so a program that
+// commits and begins its next transaction at once (an import filing batch after batch)
+// kept every other writer out until it had finished, and they failed after the timeout.
+int WaitForTheOtherWriter(void *clock, int tries)
+{
+    auto *waited = static_cast<QElapsedTimer *>(clock);
+    if (tries == 0)
+        waited->start();
+    else if (waited->elapsed() >= kBusyTimeoutMs)
+        return 0;
+    sqlite3_sleep(1);
+    return 1;
+}
 }
 
 Connection::~Connection() { Close(); }
@@ -28,7 +43,7 @@ void Connection::Open(const QString &path, const QString &key, const QStringList
         const QByteArray keyBytes = key.toUtf8();
         if (sqlite3_key(db_, keyBytes.constData(), keyBytes.size()) != SQLITE_OK)
             ThrowLastError();
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_busy_handler(db_, WaitForTheOtherWriter, &busyClock_);
         // The key is only checked when the first page is read.
         if (CountTables(requiredTables) != requiredTables.size())
             throw DbError(SQLITE_NOTADB, QStringLiteral("The file is not the expected database."));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QStringList>
 #include <QVariant>
@@ -55,6 +56,8 @@ private:
     void Run(const QByteArray &sql);
 
     sqlite3 *db_ = nullptr;
+    // Since when a write has waited for another program's transaction.
+    QElapsedTimer busyClock_;
     QString lastStatement_;
     QHash<QString, sqlite3_stmt *> prepared_;
 };

@@ -1,6 +1,7 @@
 // The import dialog: drives, the folder tree read lazily, the file list and its thumbnail,
 // and importing the selected files into the folder picked in the target tree.
 #include "support/ImageFixtures.h"
+#include "support/ImportFixtures.h"
 #include "support/TestEnvironment.h"
 #include "support/WithoutFileOverride.h"
 
@@ -38,30 +39,6 @@ QByteArray PngBytes(int width = 40, int height = 30)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-void WriteFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        throw std::runtime_error("cannot write a test file");
-}
-
-// The captions of a node's children in the tree's order.
-QStringList Captions(const QTreeWidgetItem *node)
-{
-    QStringList captions;
-    for (int i = 0; node && i < node->childCount(); ++i)
-        captions << node->child(i)->text(0);
-    return captions;
-}
-
-QStringList Listed(const FileListBox *list)
-{
-    QStringList names;
-    for (int row = 0; row < list->count(); ++row)
-        names << list->item(row)->text();
-    return names;
 }
 
 int DocumentCount() { return FirstValue("SELECT count(*) FROM Document").toInt(); }

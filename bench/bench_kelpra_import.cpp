@@ -1,0 +1,62 @@
+// Kelpra imports 1,000 files of mixed kinds and sizes (about 200 MB) through its window into
+// one folder of the large filing (100,000 documents, their files in the data folder), and is
+// compared with a plain `cp` of the same files into the same data folder, in the same run.
+#include "BenchSupport.h"
+#include "core/Database.h"
+#include "importer/KelpraWindows.h"
+#include "intake/DialogTree.h"
+#include "platform/FileListBox.h"
+#include "platform/TreeControl.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace {
+constexpr int kFiles = 1000;
+
+// Scans, office files, web pages and notes: sizes from 4 KB to about 400 KB, 200 MB in all.
+qint64 WriteSources(const QString &folder)
+{
+    const char *const kinds[] = {"tif", "jpg", "pdf", "doc", "xls", "html", "txt", "backup"};
+    qint64 total = 0;
+    QByteArray content;
+    for (int file = 0; file < kFiles; ++file) {
+        const int bytes = 4096 + (file * 7919) % (400 * 1024 - 4096);
+        content.resize(bytes);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(content.data()), bytes / 4);
+        QFile out(QStringLiteral("%1/File %2.%3").arg(folder).arg(file, 4, 10, QLatin1Char('0')).arg(kinds[file % 8]));
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+            return -1;
+        total += bytes;
+    }
+    return total;
+}
+}
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ImportAgainstCopy bench;
+    bench.what = QStringLiteral("Kelpra's import");
+    bench.files = kFiles;
+    bench.targetRatio = 1.3;
+    bench.writeSources = WriteSources;
+    bench.importRound = [](const QString &sources, const QString &target) -> qint64 {
+        // As the desktop starts it on the folder.
+        Kelpra::frmImport window(sources);
+        window.fileImport->selectAll();
+        window.Tree->NodeClick(window.ptrvwImport[0]->Find(target));
+        const int before = FirstValue(QStringLiteral("SELECT count(*) FROM Document")).toInt();
+        QElapsedTimer clock;
+        clock.start();
+        window.cmdImport_Click(0);
+        const qint64 ms = clock.elapsed();
+        const bool filed = FirstValue(QStringLiteral("SELECT count(*) FROM Document")).toInt() == before + kFiles &&
+                           window.ptrvwImport[0]->Find(target)->childCount() == kFiles;
+        return filed ? ms : -1;
+    };
+    return RunImportAgainstCopy(bench);
+}

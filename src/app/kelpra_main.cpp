@@ -1,0 +1,3 @@
+#include "importer/KelpraStartup.h"
+
+int main(int argc, char *argv[]) { return Kelpra::Run(argc, argv); }

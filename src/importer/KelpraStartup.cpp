@@ -1,0 +1,54 @@
+#include "KelpraStartup.h"
+
+#include "KelpraWindows.h"
+#include "core/Application.h"
+#include "platform/DataLock.h"
+#include "platform/MsgBox.h"
+
+#include <QFileInfo>
+
+namespace Kelpra {
+
+QString CommandLine(const QStringList &arguments) { return arguments.mid(1).join(u' '); }
+
+Start CheckCommandLine(const QString &commandLine)
+{
+    if (commandLine.trimmed().isEmpty())
+        return Start::End;
+    if (!QFileInfo(commandLine).isDir()) {
+        MsgBox(QStringLiteral("The folder '") + commandLine + QStringLiteral("' cannot be found."),
+               MsgIcon::Exclamation);
+        return Start::End;
+    }
+    return Start::Run;
+}
+
+std::unique_ptr<DataLock> HoldDataLock()
+{
+    auto lock = std::make_unique<DataLock>(DataLock::Kind::Shared);
+    if (lock->Held())
+        return lock;
+    MsgBox(QStringLiteral("A backup or restore of the data is in progress. Please import when it has finished."),
+           MsgIcon::Exclamation);
+    return nullptr;
+}
+
+int Run(int &argc, char **argv)
+{
+    Application app(argc, argv);
+    Application::setApplicationName(QStringLiteral("Kelpra"));
+    const QString commandLine = CommandLine(Application::arguments());
+    if (CheckCommandLine(commandLine) == Start::End)
+        return 0;
+    const std::unique_ptr<DataLock> lock = HoldDataLock();
+    if (!lock)
+        return 0;
+    // The start-up's message boxes come before the window: closing them must not end the program.
+    Application::setQuitOnLastWindowClosed(false);
+    Kelpra::frmImport window(commandLine);
+    QObject::connect(&window, &QDialog::finished, &app, &QCoreApplication::quit);
+    window.show();
+    return Application::exec();
+}
+
+}

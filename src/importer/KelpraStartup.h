@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class DataLock;
+
+// The folder importer's start-up, before its window exists.
+namespace Kelpra {
+
+// The command line as the desktop gives it: the arguments after the program's name. The
+// desktop entry passes the folder as one argument; a path typed unquoted in a shell
+// arrives split at its blanks and is joined again by one blank.
+QString CommandLine(const QStringList &arguments);
+
+enum class Start {
+    End,  // nothing to do, or the user has been told why not
+    Run,  // the command line names a folder: open the window on it
+};
+
+// What the start-up does with the command line: a blank one ends the program silently;
+// one that names no folder (a missing folder, a path in quotes) is reported, naming it, and
+// ends the program before the database is opened. The path itself is used untrimmed.
+Start CheckCommandLine(const QString &commandLine);
+
+// Takes the data lock shared for the whole run, so that no backup or restore swaps the data
+// folder under an import. nullptr, after telling the user, while one holds it.
+std::unique_ptr<DataLock> HoldDataLock();
+
+// The whole program: start-up, window, events. Returns the exit status.
+int Run(int &argc, char **argv);
+
+}

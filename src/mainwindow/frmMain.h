@@ -170,6 +170,9 @@ public slots:
     void mnuFileExit_Click();
     void mnuFileSelScanner_Click();
     void mnuOperDocument_Click();
+    // Administration.
+    void mnuFileSettings_Click();
+    void mnuToolsOpenWith_Click();
 
     // Context-menu commands on the browse tree's selected node.
     void mnuPUCreateCabinet_Click();

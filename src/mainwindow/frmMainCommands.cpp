@@ -2,6 +2,8 @@
 #include "frmMain.h"
 
 #include "DataGrid.h"
+#include "admin/frmFileTypeExt.h"
+#include "admin/frmSettings.h"
 #include "capture/frmScanDocs.h"
 #include "capture/frmSelScan.h"
 #include "containers/frmCrDr.h"
@@ -91,6 +93,8 @@ void frmMain::CreateMenuBar()
     connect(mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuHelpAbout_Click);
     connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
     connect(mnuFileSelScanner, &QAction::triggered, this, &frmMain::mnuFileSelScanner_Click);
+    connect(mnuFileSettings, &QAction::triggered, this, &frmMain::mnuFileSettings_Click);
+    connect(mnuToolsOpenWith, &QAction::triggered, this, &frmMain::mnuToolsOpenWith_Click);
 
     for (int index = 0; index < 12; ++index) {
         connect(cmdTBarBtns[index], &QToolButton::clicked, this, [this, index] { cmdTBarBtns_Click(index); });
@@ -102,6 +106,9 @@ void frmMain::CreateMenuBar()
 void frmMain::cmdTBarBtns_Click(int index)
 {
     switch (index) {
+    case 0:
+        mnuFileSettings_Click();
+        break;
     case 1:
         ContainerDialog::OpenToCreate<frmCreate>();
         break;
@@ -242,3 +249,7 @@ void frmMain::mnuFileSelScanner_Click()
     frmSelScan selectScanner(this);
     selectScanner.exec();
 }
+
+void frmMain::mnuFileSettings_Click() { frmSettings::Open(); }
+
+void frmMain::mnuToolsOpenWith_Click() { frmFileTypeExt::Open(); }

@@ -17,7 +17,7 @@ frmFileTypeExt::frmFileTypeExt(QWidget *parent) : SkinnedDialog(parent)
 {
     setObjectName(QStringLiteral("frmFileTypeExt"));
     setWindowTitle(QStringLiteral("File Type Associations"));
-    setFixedSize(TwipsToPixels(7200), TwipsToPixels(5340));
+    setFixedSize(TwipsToPixels(7800), TwipsToPixels(5340));
     setFont(SansSerifFont(9.75));
 
     lblTitle = AddLabel(this, QStringLiteral("lblTitle"), QStringLiteral("File Type Associations"), 270, 105, 3000, 240);
@@ -35,11 +35,12 @@ frmFileTypeExt::frmFileTypeExt(QWidget *parent) : SkinnedDialog(parent)
     tdbgrdFileTypeExt->setSelectionMode(QAbstractItemView::SingleSelection);
     tdbgrdFileTypeExt->verticalHeader()->hide();
     tdbgrdFileTypeExt->horizontalHeader()->setStretchLastSection(true);
-    PlaceInTwips(tdbgrdFileTypeExt, 240, 600, 6720, 3900);
-    tdbgrdFileTypeExt->setColumnWidth(0, TwipsToPixels(1200));
+    PlaceInTwips(tdbgrdFileTypeExt, 240, 600, 7320, 3900);
+    tdbgrdFileTypeExt->verticalHeader()->setDefaultSectionSize(TwipsToPixels(300));
+    tdbgrdFileTypeExt->setColumnWidth(0, TwipsToPixels(1300));
     tdbgrdFileTypeExt->setColumnWidth(1, TwipsToPixels(2700));
 
-    cmdFileTypeExt = AddOkCancelClose(QStringLiteral("cmdFileTypeExt"), {5700, 4710}, {4320, 4710}, {6780, 30},
+    cmdFileTypeExt = AddOkCancelClose(QStringLiteral("cmdFileTypeExt"), {6300, 4710}, {4920, 4710}, {7380, 30},
                                       [this](int index) { cmdFileTypeExt_Click(index); });
     cmdFileTypeExt[0]->setText(QStringLiteral("Edit"));
 

@@ -166,8 +166,11 @@ void frmSettings::Form_Load()
     CenterForm(this);
     FillSettingLists();
     LoadScanSettings(2);
-    for (QWidget *control : std::initializer_list<QWidget *>{optSettings[6], optSettings[7], chkSettings[0]})
+    for (QWidget *control : std::initializer_list<QWidget *>{optSettings[6], optSettings[7], chkSettings[0]}) {
         SetBackgroundColour(control, kPanelColour);
+        // Dark text on the light panel colour, whatever the frame's caption colour.
+        SetTextColour(control, Qt::black);
+    }
     ShapeDialogWindow();
 }
 

@@ -123,6 +123,7 @@ private slots:
     void folderEntry();
     void captionsReachBothRowsAndBothGrids_data();
     void captionsReachBothRowsAndBothGrids();
+    void captionsAfterARestart();
     void captionBoxLimits();
     void passwordButton();
     void openers();
@@ -437,6 +438,19 @@ void SystemSettingsTest::captionsReachBothRowsAndBothGrids()
     frmSettings again(&w.main);
     again.cmdSettings_Click(2);
     QCOMPARE(again.txtSettings[3]->text(), stored[0] == "Null" ? QString() : stored[0]);
+}
+
+void SystemSettingsTest::captionsAfterARestart()
+{
+    // The captions a save stored, read by the next start: both grids take them.
+    LoadedSampleWindow w;
+    gcnDB.Execute("UPDATE ScannerSetting SET Field1Caption='Client',Field2Caption='Paid on'");
+    frmMain restarted;
+    restarted.MDIForm_Load();
+    for (DataGrid *grid : {restarted.tdbgrdVobix, restarted.tdbgrdSearch}) {
+        QCOMPARE(grid->model()->headerData(9, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Client:"));
+        QCOMPARE(grid->model()->headerData(10, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Paid on:"));
+    }
 }
 
 void SystemSettingsTest::captionBoxLimits()

@@ -1,6 +1,7 @@
 #include "OpenWithTable.h"
 
 #include "core/Database.h"
+#include "platform/DbError.h"
 
 std::vector<FileTypeRow> ReadFileTypes()
 {
@@ -31,4 +32,7 @@ void SetOpenWith(const QString &fileType, const QString &openWith)
     // the statement early.
     gcnDB.Execute(QStringLiteral("UPDATE FileTypeExtensions SET OpenWith=") + SqlValue(openWith, SqlKind::Text) +
                   QStringLiteral(" WHERE FileType=") + SqlValue(fileType, SqlKind::Text));
+    // A row removed meanwhile stores nothing; that is no success.
+    if (gcnDB.RowsAffected() == 0)
+        throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("No such file type"));
 }

@@ -24,5 +24,5 @@ QStringList OpenWithChoices();
 // GIF and ALL OTHERS, in any case, keep their rule.
 bool IsEditableFileType(const QString &fileType);
 
-// Stores the rule of one file type. Throws DbError.
+// Stores the rule of one file type. Throws DbError, also when no row has that type.
 void SetOpenWith(const QString &fileType, const QString &openWith);

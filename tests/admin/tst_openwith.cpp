@@ -79,6 +79,7 @@ private slots:
     void savingTheSameRuleRereadsTheGrid();
     void noCurrentRowOpensNothing();
     void aQuoteInTheFileType();
+    void failedUpdateKeepsTheEditOpen_data();
     void failedUpdateKeepsTheEditOpen();
     void unknownStoredRuleIsNotOffered();
 };
@@ -243,12 +244,21 @@ void OpenWithTest::aQuoteInTheFileType()
     QCOMPARE(Cell(list, list.CurrentRow(), 2), QString("Vobix"));
 }
 
+void OpenWithTest::failedUpdateKeepsTheEditOpen_data()
+{
+    QTest::addColumn<QString>("fault");  // run after the list has loaded
+    QTest::newRow("the database refuses the update")
+        << "CREATE TRIGGER Injected BEFORE UPDATE ON FileTypeExtensions BEGIN SELECT RAISE(ABORT, 'injected'); END";
+    QTest::newRow("the row is gone") << "DELETE FROM FileTypeExtensions WHERE FileType='JPG'";
+}
+
 void OpenWithTest::failedUpdateKeepsTheEditOpen()
 {
+    QFETCH(QString, fault);
     TestEnvironment env;
-    gcnDB.Execute("CREATE TRIGGER Injected BEFORE UPDATE ON FileTypeExtensions BEGIN SELECT RAISE(ABORT, 'injected'); END");
     frmFileTypeExt list;
     MakeCurrent(list, "JPG");
+    gcnDB.Execute(fault);
     const QStringList before = Table();
     bool stayedOpen = false;
     Edit(list, [&stayedOpen](frmFileTypeEdit *edit) {

@@ -8,12 +8,32 @@ namespace {
 constexpr int kInvalidPropertyValue = 380;
 constexpr int kJpeg = 1;
 
+// A Null where a list or a slider needs a number.
+constexpr int kInvalidUseOfNull = 94;
+
+int StoredNumber(const Recordset &rst, const char *column)
+{
+    const QVariant value = rst.Field(QString::fromLatin1(column));
+    if (value.isNull())
+        throw DbError(kInvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+    return value.toInt();
+}
+
 int ListPosition(const Recordset &rst, const char *column, ScanList list)
 {
-    const int position = rst.Field(QString::fromLatin1(column)).toInt();
+    const int position = StoredNumber(rst, column);
     if (position < 0 || position >= ScanListEntries(list).size())
         throw DbError(kInvalidPropertyValue, QStringLiteral("Invalid property value"));
     return position;
+}
+
+// A value its slider cannot show.
+int SliderValue(const Recordset &rst, const char *column, int maximum)
+{
+    const int value = StoredNumber(rst, column);
+    if (value < 0 || value > maximum)
+        throw DbError(kInvalidPropertyValue, QStringLiteral("Invalid property value"));
+    return value;
 }
 }
 
@@ -34,10 +54,10 @@ QStringList ScanListEntries(ScanList list)
     return {};
 }
 
-std::optional<ScanSettings> ReadCurrentScanSettings()
+std::optional<ScanSettings> ReadScanSettings(int idxFld)
 {
     Recordset rst;
-    rst.Open(QStringLiteral("Select * from ScannerSetting where idxfld=2"), gcnDB);
+    rst.Open(QStringLiteral("select * from ScannerSetting where idxfld=") + QString::number(idxFld), gcnDB);
     if (rst.Eof())
         return std::nullopt;
     ScanSettings settings;
@@ -45,11 +65,14 @@ std::optional<ScanSettings> ReadCurrentScanSettings()
     settings.colours = ListPosition(rst, "ColorType", ScanList::Colours);
     settings.compression = ListPosition(rst, "CompressionType", ScanList::Compression);
     settings.fileType = ListPosition(rst, "FileType", ScanList::FileType);
-    settings.resolution = rst.Field(QStringLiteral("Resolution")).toInt();
-    settings.quality = rst.Field(QStringLiteral("Quality")).toInt();
+    settings.resolution = SliderValue(rst, "Resolution", kMaxResolution);
+    settings.quality = SliderValue(rst, "Quality", kMaxQuality);
+    // Only 1 means a single page; Null too reads as multi-page.
     settings.pages = rst.Field(QStringLiteral("Pages")).toInt();
     return settings;
 }
+
+std::optional<ScanSettings> ReadCurrentScanSettings() { return ReadScanSettings(2); }
 
 std::optional<ObjectTypePreset> PresetFor(int objectType)
 {

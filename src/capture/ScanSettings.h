@@ -29,8 +29,11 @@ struct ScanSettings {
     int pages = 1;
 };
 
-// The current settings (row IdxFld 2), or nothing when that row is missing. Throws DbError,
-// also when a list column holds a position outside its list.
+// The settings of row `idxFld` (1 the defaults, 2 the current ones), or nothing when that
+// row is missing. Throws DbError, also when a list or slider column holds Null or a value
+// its control cannot show.
+std::optional<ScanSettings> ReadScanSettings(int idxFld);
+// Row 2.
 std::optional<ScanSettings> ReadCurrentScanSettings();
 
 // What choosing an object type sets.

@@ -2,6 +2,7 @@
 
 #include "DocumentFields.h"
 #include "ScanNodes.h"
+#include "admin/frmSettings.h"
 #include "core/Artwork.h"
 #include "core/Database.h"
 #include "core/DialogControls.h"
@@ -389,7 +390,8 @@ void frmScan::cmdScan_Click(int index)
         reject();
         return;
     default:
-        // The settings dialog opens here once administration is built.
+        // The next scan reads the stored settings again, so nothing is read back here.
+        frmSettings::Open();
         return;
     }
 }

@@ -1,7 +1,9 @@
 #include "frmScanDocs.h"
 
 #include "ScanFiling.h"
+#include "admin/frmSettings.h"
 #include "ScanNodes.h"
+#include "ScanSettingControls.h"
 #include "ScanSettings.h"
 #include "core/Artwork.h"
 #include "core/DataFiles.h"
@@ -33,7 +35,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QSlider>
 
 #include <cmath>
@@ -133,7 +134,7 @@ frmScanDocs::frmScanDocs(QWidget *parent) : SkinnedDialog(parent)
         cmdScan[i]->setObjectName(QStringLiteral("cmdScan%1").arg(i));
         connect(cmdScan[i], &PictureButton::clicked, this, [this, i] { cmdScan_Click(i); });
     }
-    // The system settings are reached from the main window only.
+    // The workstation carries the settings command, but never shows it.
     cmdScan[3]->hide();
 
     Form_Load();
@@ -231,14 +232,17 @@ void frmScanDocs::SetNewItemToScan()
     if (!settings)
         return;
     mbLoadingSettings = true;
-    cboScanDocs[0]->setCurrentIndex(settings->objectType);
-    cboScanDocs[1]->setCurrentIndex(settings->colours);
-    cboScanDocs[2]->setCurrentIndex(settings->compression);
-    cboScanDocs[3]->setCurrentIndex(settings->fileType);
-    SetSlider(0, settings->resolution);
-    SetSlider(2, settings->quality);
-    optScanDocs[settings->pages == 1 ? 6 : 7]->setChecked(true);
+    ShowScanSettings(Controls(), *settings);
     mbLoadingSettings = false;
+}
+
+ScanSettingControls frmScanDocs::Controls() const
+{
+    return {{cboScanDocs[0], cboScanDocs[1], cboScanDocs[2], cboScanDocs[3]},
+            {sldrScanDocs[0], sldrScanDocs[2]},
+            {lblScanDocs[0], lblScanDocs[8]},
+            {fraSettings[2], fraSettings[5]},
+            {optScanDocs[6], optScanDocs[7]}};
 }
 
 void frmScanDocs::cboScanDocs_Click(int index)
@@ -246,36 +250,13 @@ void frmScanDocs::cboScanDocs_Click(int index)
     // Only the object type sets the others, so presets never cascade.
     if (mbLoadingSettings || index != 0 || cboScanDocs[0]->currentIndex() < 0)
         return;
-    const std::optional<ObjectTypePreset> preset = PresetFor(cboScanDocs[0]->currentIndex());
-    if (!preset)
-        return;
-    cboScanDocs[1]->setCurrentIndex(preset->colours);
-    cboScanDocs[2]->setCurrentIndex(preset->compression);
-    cboScanDocs[3]->setCurrentIndex(preset->fileType);
-    SetSlider(0, preset->resolution);
-    SetSlider(2, preset->quality);
-}
-
-void frmScanDocs::SetSlider(int index, int value)
-{
-    {
-        const QSignalBlocker quiet(sldrScanDocs[index]);
-        sldrScanDocs[index]->setValue(value);
-    }
-    sldrScanDocs_Click(index);
+    ApplyObjectTypePreset(Controls());
 }
 
 void frmScanDocs::sldrScanDocs_Click(int index)
 {
-    if (index != 0 && index != 2)
-        return;
-    QLabel *label = lblScanDocs[index == 0 ? 0 : 8];
-    label->clear();
-    fraSettings[index == 0 ? 2 : 5]->repaint();
-    sldrScanDocs[index]->repaint();
-    if (index == 2)
-        LetPendingMessagesRun();
-    label->setText(QString::number(sldrScanDocs[index]->value()));
+    if (index == 0 || index == 2)
+        RefreshSliderLabel(Controls(), index / 2);
 }
 
 bool frmScanDocs::CheckMultiPageFileType()
@@ -301,6 +282,9 @@ void frmScanDocs::cmdScan_Click(int index)
         break;
     case 4:
         ScanButton();
+        break;
+    case 3:
+        frmSettings::Open();
         break;
     default:
         break;

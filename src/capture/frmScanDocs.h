@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScanSettingControls.h"
 #include "core/SkinnedDialog.h"
 
 #include <QString>
@@ -90,7 +91,7 @@ protected:
 private:
     void BuildPanel();
     void FillScanSettingLists();
-    void SetSlider(int index, int value);
+    ScanSettingControls Controls() const;
 
     void ScanButton();
     void ScanDocuments();

@@ -375,8 +375,10 @@ void frmMain::MDIForm_Load()
     ptrvwSearch[0]->hide();
     tdbgrdSearch->hide();
     try {
-        SetFieldCaptions([this](const QString &caption) { adatSearch->SetColumnCaption(GridDataControl::Field1Column, caption); },
-                         [this](const QString &caption) { adatSearch->SetColumnCaption(GridDataControl::Field2Column, caption); });
+        // Both grids: a renamed user field keeps its name in the browse grid after a restart too.
+        for (GridDataControl *grid : {adatSearch, adatDocs})
+            SetFieldCaptions([grid](const QString &caption) { grid->SetColumnCaption(GridDataControl::Field1Column, caption); },
+                             [grid](const QString &caption) { grid->SetColumnCaption(GridDataControl::Field2Column, caption); });
     } catch (const DbError &) {
         // The columns keep their designed captions.
     }

@@ -172,6 +172,9 @@ public slots:
     void mnuFileBackUp_Click();
     void mnuFileRestore_Click();
     void mnuOperDocument_Click();
+    // Administration.
+    void mnuFileSettings_Click();
+    void mnuToolsOpenWith_Click();
 
     // Context-menu commands on the browse tree's selected node.
     void mnuPUCreateCabinet_Click();

@@ -3,6 +3,8 @@
 
 #include "DataGrid.h"
 #include "admin/frmBackup.h"
+#include "admin/frmFileTypeExt.h"
+#include "admin/frmSettings.h"
 #include "capture/frmScanDocs.h"
 #include "capture/frmSelScan.h"
 #include "containers/frmCrDr.h"
@@ -94,6 +96,8 @@ void frmMain::CreateMenuBar()
     connect(mnuFileSelScanner, &QAction::triggered, this, &frmMain::mnuFileSelScanner_Click);
     connect(mnuFileBackUp, &QAction::triggered, this, &frmMain::mnuFileBackUp_Click);
     connect(mnuFileRestore, &QAction::triggered, this, &frmMain::mnuFileRestore_Click);
+    connect(mnuFileSettings, &QAction::triggered, this, &frmMain::mnuFileSettings_Click);
+    connect(mnuToolsOpenWith, &QAction::triggered, this, &frmMain::mnuToolsOpenWith_Click);
 
     for (int index = 0; index < 12; ++index) {
         connect(cmdTBarBtns[index], &QToolButton::clicked, this, [this, index] { cmdTBarBtns_Click(index); });
@@ -105,6 +109,9 @@ void frmMain::CreateMenuBar()
 void frmMain::cmdTBarBtns_Click(int index)
 {
     switch (index) {
+    case 0:
+        mnuFileSettings_Click();
+        break;
     case 1:
         ContainerDialog::OpenToCreate<frmCreate>();
         break;
@@ -261,3 +268,7 @@ void frmMain::mnuFileSelScanner_Click()
     frmSelScan selectScanner(this);
     selectScanner.exec();
 }
+
+void frmMain::mnuFileSettings_Click() { frmSettings::Open(); }
+
+void frmMain::mnuToolsOpenWith_Click() { frmFileTypeExt::Open(); }

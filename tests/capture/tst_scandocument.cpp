@@ -328,8 +328,14 @@ void ScanDocumentTest::scanFromTheFoldersContextMenu()
              << dialog->cmdScan[0]->text() << dialog->cboScan[2]->currentText() << dialog->txtScan[0]->text();
         QVERIFY(!dialog->cmdScan[3]->isHidden());
         QVERIFY(!dialog->picCreate[1]->isHidden());
-        // Settings opens nothing until the settings dialog exists.
+        // Settings shows the system settings over the scan dialog, which stays open.
+        QString settings;
+        const auto settingsWatch = WhenModalShown([&settings](QWidget *shown) {
+            settings = shown->objectName();
+            qobject_cast<QDialog *>(shown)->reject();
+        });
         dialog->cmdScan_Click(3);
+        QCOMPARE(settings, QString("frmSettings"));
         QVERIFY(dialog->isVisible());
         dialog->cmdScan_Click(1);
     });

@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "support/UserFolders.h"
 
 #include "core/FolderMenuEntry.h"
 #include "platform/AppFolder.h"
@@ -8,27 +9,6 @@
 #include <QtTest>
 
 namespace {
-// Points the user's data and home folders at a temporary folder for one test.
-class TemporaryUserFolders {
-public:
-    TemporaryUserFolders() : savedDataHome_(qgetenv("XDG_DATA_HOME")), savedHome_(qgetenv("HOME"))
-    {
-        qputenv("XDG_DATA_HOME", (dir_.path() + "/data-home").toUtf8());
-        qputenv("HOME", (dir_.path() + "/home").toUtf8());
-    }
-    ~TemporaryUserFolders()
-    {
-        qputenv("XDG_DATA_HOME", savedDataHome_);
-        qputenv("HOME", savedHome_);
-    }
-    QString Path() const { return dir_.path(); }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray savedDataHome_;
-    QByteArray savedHome_;
-};
-
 QStringList Lines(const QString &path)
 {
     QFile file(path);

@@ -37,6 +37,10 @@ qint64 BareStatementsMs(const QString &database, const QStringList &statements);
 // named the number and `extension` (".tif"): the data folder of a filing that size.
 bool WriteEmptyDataFiles(int count, const char *extension);
 
+// Gives the first user cabinet of the open large filing the second one's drawers, so it
+// holds 10,000 documents, and returns its CabinetID.
+QString CabinetOfTenThousand();
+
 long PeakKilobytes();
 qint64 Median(std::vector<qint64> values);
 

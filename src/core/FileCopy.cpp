@@ -4,18 +4,41 @@
 
 #include <QFile>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 namespace {
-// Copies the whole of `in` into the new, empty `out`. The kernel copies without bringing
+// A file descriptor closed when it goes.
+struct Descriptor {
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    // Closes it now, for the answer: a write may fail only at the close.
+    bool Close()
+    {
+        const int closing = fd;
+        fd = -1;
+        return ::close(closing) == 0;
+    }
+    int fd;
+};
+
+// Copies the whole of `from` into the new, empty `to`. The kernel copies without bringing
 // the bytes through this program where the file systems allow it (a copy of many files
 // costs little more than `cp`); elsewhere the bytes are read and written. `size` counts
 // the bytes copied.
-bool CopyContent(QFile &in, QFile &out, qint64 &size)
+bool CopyContent(int from, int to, qint64 &size)
 {
-    const int from = in.handle(), to = out.handle();
     constexpr size_t kChunk = 1 << 30;
     for (bool first = true;; first = false) {
         const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, kChunk, 0);
@@ -25,42 +48,87 @@ bool CopyContent(QFile &in, QFile &out, qint64 &size)
             size += copied;
             continue;
         }
+        if (errno == EINTR)
+            continue;
         // Not between these file systems (nothing copied yet): the plain way.
         if (first && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
             break;
         return false;
     }
-    constexpr qint64 kBuffer = 1 << 20;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(kBuffer);
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got == 0)
+            return true;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
             return false;
-        size += chunk.size();
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(to, buffer.data() + done, size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return false;
+            done += put;
+        }
+        size += got;
     }
-    return in.error() == QFileDevice::NoError && out.flush();
+}
+
+QString SystemError(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
+
+// Copies the open `source` into the first of `targets` (called with 0, 1, 2 ...) that is
+// free; an empty name from `targets` means none is left and reports `Taken`.
+enum class Outcome { Copied, Taken, Failed };
+Outcome CopyToFirstFree(const QString &source, const std::function<QString(qint64)> &targets, QString &copied,
+                        qint64 &size, DbError &failure)
+{
+    const Descriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0) {
+        failure = DbError(ErrorNumber::FileNotFound, SystemError(errno));
+        return Outcome::Failed;
+    }
+    for (qint64 attempt = 0;; ++attempt) {
+        const QString target = targets(attempt);
+        if (target.isEmpty())
+            return Outcome::Taken;
+        const QByteArray name = QFile::encodeName(target);
+        // An exclusive create: a file that appears meanwhile is not replaced either.
+        Descriptor out(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (out.fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            failure = DbError(ErrorNumber::FileIo, SystemError(errno));
+            return Outcome::Failed;
+        }
+        const bool written = CopyContent(in.fd, out.fd, size);
+        if (!written || !out.Close()) {
+            ::unlink(name.constData());
+            failure = DbError(ErrorNumber::FileIo, QStringLiteral("%1 could not be copied.").arg(source));
+            return Outcome::Failed;
+        }
+        copied = target;
+        return Outcome::Copied;
+    }
 }
 }
 
 qint64 CopyToNewFile(const QString &source, const QString &target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw DbError(ErrorNumber::FileNotFound, in.errorString());
-    QFile out(target);
-    // NewOnly is an exclusive create: a file that appears meanwhile is not replaced either.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (out.exists())
-            throw DbError(ErrorNumber::FileExists, QStringLiteral("%1 already exists.").arg(target));
-        throw DbError(ErrorNumber::FileIo, out.errorString());
-    }
     qint64 size = 0;
-    const bool written = CopyContent(in, out, size);
-    out.close();
-    if (!written || out.error() != QFileDevice::NoError) {
-        QFile::remove(target);
-        throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 could not be copied.").arg(source));
+    QString copied;
+    DbError failure(0, QString());
+    const auto only = [&target](qint64 attempt) { return attempt == 0 ? target : QString(); };
+    switch (CopyToFirstFree(source, only, copied, size, failure)) {
+    case Outcome::Copied:
+        return size;
+    case Outcome::Taken:
+        throw DbError(ErrorNumber::FileExists, QStringLiteral("%1 already exists.").arg(target));
+    default:
+        throw failure;
     }
-    return size;
 }
 
 QString SafeFileName(QString name, const QString &fallback)
@@ -76,15 +144,13 @@ QString CopyUnderFreeName(const QString &source, const QString &folder, const QS
                           const QString &extension)
 {
     const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
-    for (qint64 number = 1;; ++number) {
-        const QString target =
-            base + (number == 1 ? stem : QStringLiteral("%1 (%2)").arg(stem).arg(number)) + extension;
-        try {
-            CopyToNewFile(source, target);
-            return target;
-        } catch (const DbError &error) {
-            if (error.number != ErrorNumber::FileExists)
-                throw;
-        }
-    }
+    const auto names = [&](qint64 attempt) {
+        return base + (attempt == 0 ? stem : QStringLiteral("%1 (%2)").arg(stem).arg(attempt + 1)) + extension;
+    };
+    qint64 size = 0;
+    QString copied;
+    DbError failure(0, QString());
+    if (CopyToFirstFree(source, names, copied, size, failure) != Outcome::Copied)
+        throw failure;
+    return copied;
 }

@@ -25,25 +25,17 @@ struct ListedFile {
 // plain name, throws there: what `take` did with the rows before it stays done.
 void ForEachListedFile(const std::function<void(const ListedFile &)> &take)
 {
-    std::vector<std::pair<QString, QString>> rows;  // SelectedID, Name
-    {
-        Recordset list;
-        list.Open(ExportListStatement(), gcnDB);
-        for (; !list.Eof(); list.MoveNext())
-            rows.emplace_back(list.Field(1).toString(), list.Field(0).toString());
-    }
-    for (const auto &[selectedId, structure] : rows) {
-        Recordset document;
-        document.Open(QStringLiteral("Select FileName,name from Document Where (DocumentID=") +
-                          SqlValue(DocumentIdOfRow(selectedId), SqlKind::Text) + QStringLiteral(") AND (Del=0)"),
-                      gcnDB);
-        if (document.Eof())
-            throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("The document %1 is no longer filed.")
-                                                         .arg(DocumentIdOfRow(selectedId)));
-        const QString fileName = document.Field(0).toString();
+    Recordset rows;
+    rows.Open(ListedFilesStatement(),
+              gcnDB, Recordset::CursorType::ForwardOnly);
+    for (; !rows.Eof(); rows.MoveNext()) {
+        const QString documentId = DocumentIdOfRow(rows.Text(0));
+        if (rows.Field(2).isNull())
+            throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("The document %1 is no longer filed.").arg(documentId));
+        const QString fileName = rows.Text(2);
         if (!IsDataFileName(fileName))
             throw DbError(ErrorNumber::FileNotFound, QStringLiteral("%1 is no stored file.").arg(fileName));
-        take({document.Field(1).toString(), fileName, structure});
+        take({rows.Text(3), fileName, rows.Text(1)});
     }
 }
 
@@ -66,6 +58,14 @@ void MakeFolder(const QString &folder)
 }
 }
 
+QString ListedFilesStatement()
+{
+    return QStringLiteral("SELECT Export.SelectedID, Export.Name, Document.FileName, Document.Name FROM Export "
+                          "LEFT JOIN Document ON Document.DocumentID=substr(Export.SelectedID, "
+                          "length(rtrim(Export.SelectedID, '0123456789'))+1) AND Document.Del=0 "
+                          "ORDER BY Export.rowid");
+}
+
 QString DatedExportFolder(const QString &diskPath, const QDate &today)
 {
     return Joined(diskPath, QStringLiteral("Vobix-") + today.toString(QStringLiteral("MMddyyyy")));
@@ -77,6 +77,8 @@ void CopyExportListToDisk(const QString &diskPath, bool saveStructure, const QDa
     const QString base = saveStructure ? DatedExportFolder(chosen, today) : chosen;
     MakeFolder(base);
     const QString inside = chosen.endsWith(u'/') ? chosen : chosen + u'/';
+    // Rows of one folder come together: each folder is made once.
+    QString lastFolder;
     ForEachListedFile([&](const ListedFile &listed) {
         QString target = base;
         if (saveStructure) {
@@ -90,7 +92,10 @@ void CopyExportListToDisk(const QString &diskPath, bool saveStructure, const QDa
         const QString clean = QDir::cleanPath(target);
         if (clean != chosen && !clean.startsWith(inside))
             throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 lies outside %2.").arg(target, chosen));
-        MakeFolder(target);
+        if (target != lastFolder) {
+            MakeFolder(target);
+            lastFolder = target;
+        }
         const QString extension = ExtensionOf(listed.fileName);
         CopyUnderFreeName(DataFolder() + listed.fileName, target,
                           SafeFileName(listed.name, listed.fileName.left(listed.fileName.size() - extension.size())),

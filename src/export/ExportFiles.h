@@ -5,6 +5,11 @@
 
 // What the export does with the listed documents' files: copies on disk, or a mail.
 
+// The statement that reads the list for a copy or a mail: one for the whole list, each row
+// joined to its live document by the ID at the end of its SelectedID (the digits after the
+// last "~"); no document where it is no longer live.
+QString ListedFilesStatement();
+
 // The dated folder a structured export goes into: "Vobix-" and the date as mmddyyyy.
 QString DatedExportFolder(const QString &diskPath, const QDate &today);
 

@@ -45,9 +45,9 @@ frmDir::frmDir(QWidget *picker, FolderListBox *pickerFolders) : QDialog(picker),
     PlaceInTwips(txtDir[1], 1320, 600, 3000, 315);
     txtDir[1]->installEventFilter(this);
 
-    cmdDir[0] = AddHoverButton(this, QStringLiteral("cmdDir0"), QStringLiteral("OK"), QColor(0, 153, 0), 4560, 180,
+    cmdDir[0] = AddHoverButton(this, QStringLiteral("cmdDir0"), QStringLiteral("OK"), HoverKind::Confirm, 4560, 180,
                                1335, 420);
-    cmdDir[1] = AddHoverButton(this, QStringLiteral("cmdDir1"), QStringLiteral("Cancel"), QColor(255, 51, 51), 4560,
+    cmdDir[1] = AddHoverButton(this, QStringLiteral("cmdDir1"), QStringLiteral("Cancel"), HoverKind::Cancel, 4560,
                                720, 1335, 420);
     for (int i = 0; i < 2; ++i)
         connect(cmdDir[i], &PictureButton::clicked, this, [this, i] { cmdDir_Click(i); });

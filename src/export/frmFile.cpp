@@ -2,6 +2,7 @@
 
 #include "frmDir.h"
 #include "frmExport.h"
+#include "core/Artwork.h"
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
 #include "platform/Colours.h"
@@ -39,14 +40,26 @@ int DriveOf(const QComboBox *drives, const QString &folder)
 }
 }
 
-PictureButton *AddHoverButton(QWidget *parent, const QString &name, const QString &caption, const QColor &colour,
-                              int left, int top, int width, int height)
+PictureButton *AddHoverButton(QWidget *parent, const QString &name, const QString &caption, HoverKind kind, int left,
+                              int top, int width, int height)
 {
     auto *button = new PictureButton(caption, parent);
     button->setObjectName(name);
     PlaceInTwips(button, left, top, width, height);
-    QObject::connect(button, &PictureButton::MouseEnter, button, [button, colour] { button->SetTextColor(colour); });
-    QObject::connect(button, &PictureButton::MouseLeave, button, [button] { button->SetTextColor(Qt::black); });
+    const PictureList pictures = WideButtonPictures(button->size());
+    // Normal and hover pictures of the kind: 1-2 confirm, 4-5 cancel, 7-8 other.
+    const int first = kind == HoverKind::Confirm ? 1 : kind == HoverKind::Cancel ? 4 : 7;
+    const QColor colour = kind == HoverKind::Confirm ? kConfirm : kind == HoverKind::Cancel ? kCancel : kOther;
+    const QPixmap normal = Picture(pictures, first), hover = Picture(pictures, first + 1);
+    button->SetPicture(normal);
+    QObject::connect(button, &PictureButton::MouseEnter, button, [button, hover, colour] {
+        button->SetPicture(hover);
+        button->SetTextColor(colour);
+    });
+    QObject::connect(button, &PictureButton::MouseLeave, button, [button, normal] {
+        button->SetPicture(normal);
+        button->SetTextColor(Qt::black);
+    });
     return button;
 }
 
@@ -69,10 +82,10 @@ frmFile::frmFile(frmExport *exporter) : QDialog(exporter), exporter_(exporter)
     chkFile->setObjectName(QStringLiteral("chkFile"));
     PlaceInTwips(chkFile, 120, 4230, 3000, 315);
 
-    cmdFile[0] = AddHoverButton(this, QStringLiteral("cmdFile0"), QStringLiteral("OK"), kConfirm, 4680, 420, 1335, 420);
-    cmdFile[1] = AddHoverButton(this, QStringLiteral("cmdFile1"), QStringLiteral("Cancel"), kCancel, 4680, 960, 1335,
+    cmdFile[0] = AddHoverButton(this, QStringLiteral("cmdFile0"), QStringLiteral("OK"), HoverKind::Confirm, 4680, 420, 1335, 420);
+    cmdFile[1] = AddHoverButton(this, QStringLiteral("cmdFile1"), QStringLiteral("Cancel"), HoverKind::Cancel, 4680, 960, 1335,
                                 420);
-    cmdFile[2] = AddHoverButton(this, QStringLiteral("cmdFile2"), QStringLiteral("&New Folder"), kOther, 4680, 1500,
+    cmdFile[2] = AddHoverButton(this, QStringLiteral("cmdFile2"), QStringLiteral("&New Folder"), HoverKind::Other, 4680, 1500,
                                 1335, 420);
     for (int i = 0; i < 3; ++i)
         connect(cmdFile[i], &PictureButton::clicked, this, [this, i] { cmdFile_Click(i); });

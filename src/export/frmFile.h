@@ -37,6 +37,8 @@ private:
     int shownDrive_ = -1;
 };
 
-// The plain dialogs' buttons: `colour` for the text under the pointer, black when it leaves.
-PictureButton *AddHoverButton(QWidget *parent, const QString &name, const QString &caption, const QColor &colour,
-                              int left, int top, int width, int height);
+// The plain dialogs' buttons, by kind: under the pointer the hover picture and the kind's
+// text colour (green to confirm, red to cancel, teal for the others), black when it leaves.
+enum class HoverKind { Confirm, Cancel, Other };
+PictureButton *AddHoverButton(QWidget *parent, const QString &name, const QString &caption, HoverKind kind, int left,
+                              int top, int width, int height);

@@ -46,6 +46,11 @@ bool FolderListBox::SetPath(const QString &folder)
         auto *item = new QListWidgetItem(opened, QString(depth * 2, u' ') + name, this);
         item->setData(kPathRole, base + name);
     }
+    // The opened folder stands out: it is what OK takes while nothing is highlighted.
+    QListWidgetItem *openedEntry = item(int(chain.size()) - 1);
+    QFont bold = openedEntry->font();
+    bold.setBold(true);
+    openedEntry->setFont(bold);
     path_ = path;
     setCurrentRow(int(chain.size()) - 1);
     clearSelection();

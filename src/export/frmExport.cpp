@@ -162,6 +162,10 @@ void frmExport::Open(const QTreeWidgetItem *browseNode)
 
 void frmExport::cmdExport_Click(int index)
 {
+    // A walk lets repaints run between its documents; no command may start inside it (a
+    // Cancel would destroy the dialog under the walk).
+    if (walking_)
+        return;
     switch (index) {
     case 0:
         AddSelected();

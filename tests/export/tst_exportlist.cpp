@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -86,6 +87,7 @@ private slots:
     void walksSkipLockedParts_data();
     void walksSkipLockedParts();
     void openersOfTheMainWindow();
+    void noCommandInsideAWalk();
     void thumbnailFollowsTheTree();
 };
 
@@ -303,6 +305,27 @@ void ExportListTest::openersOfTheMainWindow()
     seen = open([&] { w.main.cmdTBarBtns[7]->click(); });
     QVERIFY(seen.listed.isEmpty());
     QCOMPARE(seen.count, QString());
+}
+
+void ExportListTest::noCommandInsideAWalk()
+{
+    Export e;
+    int closed = 0;
+    QObject::connect(e.dialog.get(), &QDialog::rejected, [&closed] { ++closed; });
+    // Whatever reaches the buttons while the walk pauses for repaints.
+    int pressed = 0;
+    QTimer::singleShot(0, e.dialog.get(), [&] {
+        ++pressed;
+        e.dialog->cmdExport_Click(6);
+        e.dialog->cmdExport_Click(1);
+    });
+    e.Add("000003C");
+    QCOMPARE(pressed, 1);
+    QCOMPARE(closed, 0);
+    QCOMPARE(e.Listed(), (QStringList{"00000002", "00000003", "00000001"}));
+    // After the walk the buttons act again.
+    e.dialog->cmdExport_Click(6);
+    QCOMPARE(closed, 1);
 }
 
 void ExportListTest::thumbnailFollowsTheTree()

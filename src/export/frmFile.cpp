@@ -104,8 +104,7 @@ void frmFile::Form_Load()
     for (const Drive &drive : MountedDrives())
         drvFile->addItem(DriveCaption(drive), drive.rootPath);
     const QString current = QDir::currentPath();
-    shownDrive_ = DriveOf(drvFile, current);
-    drvFile->setCurrentIndex(shownDrive_);
+    drvFile->setCurrentIndex(DriveOf(drvFile, current));
     dirFile->SetPath(current);
 }
 
@@ -116,9 +115,8 @@ void frmFile::drvFile_Change()
         const WaitCursor wait;
         opened = dirFile->SetPath(drvFile->currentData().toString());
     }
-    if (opened)
-        shownDrive_ = drvFile->currentIndex();
-    else
+    // The folder list stays where it was; the drive list goes on showing the drive that failed.
+    if (!opened)
         MsgBox(QStringLiteral("Failed to get the directory listings"), MsgIcon::None);
 }
 

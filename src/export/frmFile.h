@@ -34,7 +34,6 @@ public slots:
 
 private:
     frmExport *exporter_;
-    int shownDrive_ = -1;
 };
 
 // The plain dialogs' buttons, by kind: under the pointer the hover picture and the kind's

@@ -80,6 +80,7 @@ private slots:
     void deletedDocumentStopsTheRun();
     void diskFromTheDialog();
     void pickerCancelledKeepsTheList();
+    void pickerDrives();
     void newFolderDialog_data();
     void newFolderDialog();
     void mailOfTheList_data();
@@ -221,6 +222,30 @@ void ExportFilesTest::pickerCancelledKeepsTheList()
     QCOMPARE(dialog.adatExport->RecordCount(), 3);
     QVERIFY(dialog.result() != QDialog::Accepted);
     QVERIFY(w.env.boxes.isEmpty());
+}
+
+void ExportFilesTest::pickerDrives()
+{
+    LoadedSampleWindow w;
+    frmExport dialog(&w.main);
+    frmFile picker(&dialog);
+    // It opens on the process's folder, on the drive that holds it.
+    QCOMPARE(picker.dirFile->Path(), QDir::currentPath());
+    const QString root = picker.drvFile->currentData().toString();
+    QVERIFY(QDir::currentPath() == root || QDir::currentPath().startsWith(root.endsWith('/') ? root : root + '/'));
+    // Another drive: its root opens.
+    QTemporaryDir mounted;
+    picker.drvFile->addItem("mounted", mounted.path());
+    picker.drvFile->setCurrentIndex(picker.drvFile->count() - 1);
+    QCOMPARE(picker.dirFile->Path(), mounted.path());
+    QVERIFY(w.env.boxes.isEmpty());
+    // A drive that cannot be read: the box without an icon, the folder list where it was.
+    picker.drvFile->addItem("gone", mounted.path() + "/gone");
+    picker.drvFile->setCurrentIndex(picker.drvFile->count() - 1);
+    QCOMPARE(w.env.BoxTexts(), QStringList{"Failed to get the directory listings"});
+    QCOMPARE(w.env.boxes[0].icon, MsgIcon::None);
+    QCOMPARE(picker.dirFile->Path(), mounted.path());
+    QCOMPARE(picker.drvFile->currentText(), QString("gone"));
 }
 
 void ExportFilesTest::newFolderDialog_data()

@@ -11,7 +11,6 @@
 #include <QDir>
 
 #include <functional>
-#include <vector>
 
 namespace {
 struct ListedFile {
@@ -26,8 +25,7 @@ struct ListedFile {
 void ForEachListedFile(const std::function<void(const ListedFile &)> &take)
 {
     Recordset rows;
-    rows.Open(ListedFilesStatement(),
-              gcnDB, Recordset::CursorType::ForwardOnly);
+    rows.Open(ListedFilesStatement(), gcnDB, Recordset::CursorType::ForwardOnly);
     for (; !rows.Eof(); rows.MoveNext()) {
         const QString documentId = DocumentIdOfRow(rows.Text(0));
         if (rows.Field(2).isNull())

@@ -25,6 +25,8 @@
 #include <QHeaderView>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace {
 const QColor kTreeColour(234, 244, 255);
 const QColor kThumbnailColour(182, 203, 224);

@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
     constexpr double kTargetRatio = 1.2;
     constexpr int kRuns = 5;
     QTemporaryDir targets;
-    std::vector<qint64> exportMs, copyMs, exportCpuMs, copyCpuMs;
+    std::vector<qint64> exportMs, copyMs, exportCpuMs, copyCpuMs, flatMs;
     // Processor time (user and system) of this process or of its children, in ms: what the
     // shared machine's load does not stretch.
     const auto cpuMs = [](int who) {
@@ -54,17 +54,24 @@ int main(int argc, char *argv[])
     };
     const auto exportToDisk = [&](int run) {
         const QString exported = targets.filePath(QStringLiteral("export%1").arg(run));
+        const QString flat = targets.filePath(QStringLiteral("flat%1").arg(run));
         QDir().mkpath(exported);
-        ::sync();
-        const qint64 cpuBefore = cpuMs(RUSAGE_SELF);
-        clock.start();
+        QDir().mkpath(flat);
         try {
+            // Without the structure too, for where the time goes; not part of the target.
+            ::sync();
+            clock.start();
+            CopyExportListToDisk(flat, false, QDate::currentDate());
+            flatMs.push_back(clock.elapsed());
+            ::sync();
+            const qint64 cpuBefore = cpuMs(RUSAGE_SELF);
+            clock.start();
             CopyExportListToDisk(exported, true, QDate::currentDate());
+            exportMs.push_back(clock.elapsed());
+            exportCpuMs.push_back(cpuMs(RUSAGE_SELF) - cpuBefore);
         } catch (...) {
             return false;
         }
-        exportMs.push_back(clock.elapsed());
-        exportCpuMs.push_back(cpuMs(RUSAGE_SELF) - cpuBefore);
         return true;
     };
     if (qEnvironmentVariableIsSet("EXPORT_PROFILE")) {
@@ -88,5 +95,6 @@ int main(int argc, char *argv[])
                 "within %.1f)\n",
                 exportMedian, copyMedian, ratio, kTargetRatio);
     std::printf("processor time: export %lld ms, cp %lld ms\n", Median(exportCpuMs), Median(copyCpuMs));
+    std::printf("flat export, into one folder like cp: %lld ms\n", Median(flatMs));
     return !bench.failed && ratio <= kTargetRatio ? 0 : 1;
 }

@@ -141,16 +141,25 @@ QString SafeFileName(QString name, const QString &fallback)
 }
 
 QString CopyUnderFreeName(const QString &source, const QString &folder, const QString &stem,
-                          const QString &extension)
+                          const QString &extension, QHash<QString, qint64> *triedNames)
 {
     const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
     const auto names = [&](qint64 attempt) {
         return base + (attempt == 0 ? stem : QStringLiteral("%1 (%2)").arg(stem).arg(attempt + 1)) + extension;
     };
+    const QString first = names(0);
+    const qint64 start = triedNames ? triedNames->value(first, 0) : 0;
+    qint64 used = start;
+    const auto counted = [&](qint64 attempt) {
+        used = start + attempt;
+        return names(used);
+    };
     qint64 size = 0;
     QString copied;
     DbError failure(0, QString());
-    if (CopyToFirstFree(source, names, copied, size, failure) != Outcome::Copied)
+    if (CopyToFirstFree(source, counted, copied, size, failure) != Outcome::Copied)
         throw failure;
+    if (triedNames)
+        triedNames->insert(first, used + 1);
     return copied;
 }

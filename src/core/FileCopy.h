@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 // Copies that never replace a file: the data folder's own, the disk export's and the mail's.
@@ -16,6 +17,8 @@ QString SafeFileName(QString name, const QString &fallback);
 
 // Copies `source` into `folder` as `stem` + `extension`, or, when that name is taken, as
 // "stem (2)" + extension, "stem (3)" ..., the first that is free. Returns the copy's path.
-// Throws DbError as CopyToNewFile does, FileExists aside.
+// Throws DbError as CopyToNewFile does, FileExists aside. A run that copies many files of
+// one name into one folder keeps `triedNames` (by the first name) so that each copy starts
+// where the last one found its free name, instead of trying every taken name again.
 QString CopyUnderFreeName(const QString &source, const QString &folder, const QString &stem,
-                          const QString &extension);
+                          const QString &extension, QHash<QString, qint64> *triedNames = nullptr);

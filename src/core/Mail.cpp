@@ -94,10 +94,12 @@ QStringList MailAttachmentCopies(const QList<QPair<QString, QString>> &filesAndT
     if (!mailing.isValid())
         throw DbError(ErrorNumber::FileIo, mailing.errorString());
     QStringList copies;
+    QHash<QString, qint64> triedNames;
     for (const auto &[file, title] : filesAndTitles) {
         const QFileInfo source(file);
         const QString suffix = source.suffix().isEmpty() ? QString() : u'.' + source.suffix();
-        copies << CopyUnderFreeName(file, mailing.path(), SafeFileName(title, source.completeBaseName()), suffix);
+        copies << CopyUnderFreeName(file, mailing.path(), SafeFileName(title, source.completeBaseName()), suffix,
+                                    &triedNames);
     }
     // The client reads the copies after the hand-over; the next mailings clear them.
     mailing.setAutoRemove(false);

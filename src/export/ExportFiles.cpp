@@ -77,6 +77,7 @@ void CopyExportListToDisk(const QString &diskPath, bool saveStructure, const QDa
     const QString inside = chosen.endsWith(u'/') ? chosen : chosen + u'/';
     // Rows of one folder come together: each folder is made once.
     QString lastFolder;
+    QHash<QString, qint64> triedNames;
     ForEachListedFile([&](const ListedFile &listed) {
         QString target = base;
         if (saveStructure) {
@@ -97,7 +98,7 @@ void CopyExportListToDisk(const QString &diskPath, bool saveStructure, const QDa
         const QString extension = ExtensionOf(listed.fileName);
         CopyUnderFreeName(DataFolder() + listed.fileName, target,
                           SafeFileName(listed.name, listed.fileName.left(listed.fileName.size() - extension.size())),
-                          extension);
+                          extension, &triedNames);
     });
 }
 

@@ -108,6 +108,11 @@ void ExportFilesTest::layoutOnDisk_data()
         << QStringList{"Notes", "v1.2 final.doc"};
     QTest::newRow("collision") << plain << QStringList{"Invoice|00000001.tif", "Invoice|00000002.tif"} << false
                                << 1 << QStringList{"Invoice (2).tif", "Invoice.tif"};
+    QTest::newRow("three of one name, twice")
+        << plain << QStringList{"Scan|00000001.tif", "Scan|00000002.tif", "Other|00000003.tif", "Scan|00000004.tif"}
+        << false << 2
+        << QStringList{"Other (2).tif", "Other.tif", "Scan (2).tif", "Scan (3).tif", "Scan (4).tif", "Scan (5).tif",
+                       "Scan (6).tif", "Scan.tif"};
     QTest::newRow("second run the same day")
         << plain << QStringList{"Invoice|00000001.tif"} << true << 2
         << QStringList{"Vobix-03072026/Home/Bills/Power/Invoice (2).tif",

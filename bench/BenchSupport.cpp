@@ -156,6 +156,16 @@ bool WriteEmptyDataFiles(int count, const char *extension)
     return true;
 }
 
+QString CabinetOfTenThousand()
+{
+    const QString first = FirstValue("SELECT CabinetID FROM Cabinet WHERE CabinetID>'000002' ORDER BY CabinetID");
+    const QString second = FirstValue("SELECT CabinetID FROM Cabinet WHERE CabinetID>" +
+                                      SqlValue(first, SqlKind::Text) + " ORDER BY CabinetID");
+    gcnDB.Execute("UPDATE Drawer SET CabinetID=" + SqlValue(first, SqlKind::Text) +
+                  " WHERE CabinetID=" + SqlValue(second, SqlKind::Text));
+    return first;
+}
+
 long PeakKilobytes()
 {
     rusage usage{};

@@ -64,6 +64,9 @@ struct ImportAgainstCopy {
 // Prints the figures; 0 when every file was filed each round, with no box and one notice a
 // round, within the target ratio. Runs in the benchmark's QApplication.
 int RunImportAgainstCopy(const ImportAgainstCopy &bench);
+// Gives the first user cabinet of the open large filing the second one's drawers, so it
+// holds 10,000 documents, and returns its CabinetID.
+QString CabinetOfTenThousand();
 
 long PeakKilobytes();
 qint64 Median(std::vector<qint64> values);

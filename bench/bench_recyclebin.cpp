@@ -36,11 +36,7 @@ int main(int argc, char *argv[])
     main.MDIForm_Load();
     TreeControl &tree = *main.ptrvwVobix[0];
     // The first user cabinet takes the second one's drawers: 10,000 documents.
-    const QString first = FirstValue("SELECT CabinetID FROM Cabinet WHERE CabinetID>'000002' ORDER BY CabinetID");
-    const QString second =
-        FirstValue("SELECT CabinetID FROM Cabinet WHERE CabinetID>" + SqlValue(first, SqlKind::Text) + " ORDER BY CabinetID");
-    gcnDB.Execute("UPDATE Drawer SET CabinetID=" + SqlValue(first, SqlKind::Text) +
-                  " WHERE CabinetID=" + SqlValue(second, SqlKind::Text));
+    const QString first = CabinetOfTenThousand();
     const QString documents = FirstValue(
         "SELECT count(*) FROM Document JOIN Folder ON Document.FolderID=Folder.FolderID JOIN Drawer ON "
         "Folder.DrawerID=Drawer.DrawerID WHERE Drawer.CabinetID=" + SqlValue(first, SqlKind::Text));

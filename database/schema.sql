@@ -157,6 +157,8 @@ CREATE TABLE Export (
     Name       TEXT COLLATE NOCASE,
     FileSize   INTEGER
 );
+-- A document is listed once, so removing its row and the counters agree.
+CREATE UNIQUE INDEX ExportBySelectedID ON Export (SelectedID);
 
 -- The holding area (cabinet, drawer and the folder its held items hang under) and the
 -- recycle-bin root.

@@ -1,6 +1,8 @@
 #include "Mail.h"
 
 #include "Database.h"
+#include "FileCopy.h"
+#include "Text.h"
 #include "platform/DbError.h"
 #include "platform/Shell.h"
 
@@ -21,7 +23,7 @@ QString Kilobytes(qint64 bytes, bool grouped)
     const double kilobytes = std::round(bytes / 1024.0);
     if (kilobytes < 1)
         return QString();
-    return grouped ? QLocale(QLocale::English).toString(qint64(kilobytes)) : QString::number(qint64(kilobytes));
+    return grouped ? GroupedDigits(qint64(kilobytes)) : QString::number(qint64(kilobytes));
 }
 
 QString MailFolder()
@@ -36,23 +38,19 @@ void RemoveOldMailings(const QString &folder)
         if (mailing.lastModified() < dayAgo)
             QDir(mailing.filePath()).removeRecursively();
 }
-
-// A title as a file name: no folder separators or control characters, never empty.
-QString AsFileName(QString title, const QString &fallback)
-{
-    for (QChar &c : title)
-        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
-            c = u'_';
-    title = title.trimmed();
-    return title.isEmpty() || title == u"." || title == u".." ? fallback : title;
-}
 }
 
 MailSummary SummaryOfFiles(int count, qint64 totalBytes)
 {
     const QString files = QStringLiteral("# Of Files: %1, Total File size: ").arg(count);
     return {files + Kilobytes(totalBytes, false) + QStringLiteral(" KB"),
-            QStringLiteral(" \r\n") + files + Kilobytes(totalBytes, true) + QStringLiteral(" KB")};
+            QStringLiteral(" \r\n") + SummaryLine(count, totalBytes)};
+}
+
+QString SummaryLine(qint64 count, qint64 totalBytes)
+{
+    return QStringLiteral("# Of Files: %1, Total File size: ").arg(count) + Kilobytes(totalBytes, true) +
+           QStringLiteral(" KB");
 }
 
 bool HandMailToClient(const QString &subject, const QString &note, const QStringList &attachments)
@@ -79,18 +77,31 @@ QString StoredFileTitle(const QString &dataFileName)
 
 QString MailAttachmentCopy(const QString &file, const QString &title)
 {
+    try {
+        return MailAttachmentCopies({{file, title}}).value(0);
+    } catch (const DbError &) {
+        return {};
+    }
+}
+
+QStringList MailAttachmentCopies(const QList<QPair<QString, QString>> &filesAndTitles)
+{
     const QString folder = MailFolder();
     RemoveOldMailings(folder);
     if (!QDir().mkpath(folder))
-        return {};
+        throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 could not be made.").arg(folder));
     QTemporaryDir mailing(folder + QStringLiteral("/XXXXXX"));
     if (!mailing.isValid())
-        return {};
-    const QFileInfo source(file);
-    const QString suffix = source.suffix().isEmpty() ? QString() : u'.' + source.suffix();
-    const QString copy = mailing.filePath(AsFileName(title, source.completeBaseName()) + suffix);
-    if (!QFile::copy(file, copy))
-        return {};
+        throw DbError(ErrorNumber::FileIo, mailing.errorString());
+    QStringList copies;
+    QHash<QString, qint64> triedNames;
+    for (const auto &[file, title] : filesAndTitles) {
+        const QFileInfo source(file);
+        const QString suffix = source.suffix().isEmpty() ? QString() : u'.' + source.suffix();
+        copies << CopyUnderFreeName(file, mailing.path(), SafeFileName(title, source.completeBaseName()), suffix,
+                                    &triedNames);
+    }
+    // The client reads the copies after the hand-over; the next mailings clear them.
     mailing.setAutoRemove(false);
-    return copy;
+    return copies;
 }

@@ -9,6 +9,9 @@ struct MailSummary {
     QString note;
 };
 MailSummary SummaryOfFiles(int count, qint64 totalBytes);
+// The one-line summary of a list of files: "# Of Files: n, Total File size: k KB", the
+// kilobytes rounded and grouped in thousands, no digit at all below one half.
+QString SummaryLine(qint64 count, qint64 totalBytes);
 
 // Hands one message to the user's mail client (xdg-email), the recipient left to the user.
 // False when no mail client could take it.
@@ -23,3 +26,8 @@ QString StoredFileTitle(const QString &dataFileName);
 // folder's own file must stay the program's). Each mailing gets a folder of its own; those
 // older than a day go at the next mailing. Empty when no copy could be made.
 QString MailAttachmentCopy(const QString &file, const QString &title);
+
+// The same for one message of several files, each given with its title: one folder for the
+// mailing, a title met twice taking "Title (2)". Throws DbError when a copy fails; the
+// copies made so far are removed again.
+QStringList MailAttachmentCopies(const QList<QPair<QString, QString>> &filesAndTitles);

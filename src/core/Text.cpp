@@ -1,5 +1,7 @@
 #include "Text.h"
 
+#include <QLocale>
+
 namespace {
 // Where the character that starts at `index` ends.
 qsizetype NextCharacter(const QString &text, qsizetype index)
@@ -35,3 +37,5 @@ QString LeftCharacters(const QString &text, qsizetype count)
         end = NextCharacter(text, end);
     return text.left(end);
 }
+
+QString GroupedDigits(qint64 value) { return QLocale(QLocale::English).toString(value); }

@@ -10,3 +10,7 @@ QString TrimSpaces(const QString &text);
 qsizetype CharacterCount(const QString &text);
 // The first `count` characters.
 QString LeftCharacters(const QString &text, qsizetype count);
+
+// A whole number with its digits grouped in thousands ("1,234,567"), as the program's
+// size and count labels show them.
+QString GroupedDigits(qint64 value);

@@ -163,6 +163,7 @@ public slots:
     void mnuToolsSearch_Click();
     void mnuToolsImport_Click();
     void mnuToolsTransfer_Click();
+    void mnuToolsExport_Click();
     void mnuToolsLoadTemplate_Click();
     void mnuToolsInternet_Click();
     void mnuHelpVobix_Click();
@@ -186,6 +187,7 @@ public slots:
     void mnuPURestore_Click();
     void mnuPUView_Click();
     void mnuPUTransfer_Click();
+    void mnuPUExport_Click();
     void mnuPURoute_Click();
 
 protected:

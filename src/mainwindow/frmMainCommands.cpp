@@ -15,6 +15,7 @@
 #include "core/OpenStoredFile.h"
 #include "core/TemplateLoader.h"
 #include "core/frmAbout.h"
+#include "export/frmExport.h"
 #include "intake/frmImport.h"
 #include "intake/frmInternet.h"
 #include "platform/AppFolder.h"
@@ -88,6 +89,7 @@ void frmMain::CreateMenuBar()
     connect(mnuToolsSearch, &QAction::triggered, this, &frmMain::mnuToolsSearch_Click);
     connect(mnuToolsImport, &QAction::triggered, this, &frmMain::mnuToolsImport_Click);
     connect(mnuToolsTransfer, &QAction::triggered, this, &frmMain::mnuToolsTransfer_Click);
+    connect(mnuToolsExport, &QAction::triggered, this, &frmMain::mnuToolsExport_Click);
     connect(mnuToolsLoadTemplate, &QAction::triggered, this, &frmMain::mnuToolsLoadTemplate_Click);
     connect(mnuToolsInternet, &QAction::triggered, this, &frmMain::mnuToolsInternet_Click);
     connect(mnuHelpVobix, &QAction::triggered, this, &frmMain::mnuHelpVobix_Click);
@@ -129,6 +131,9 @@ void frmMain::cmdTBarBtns_Click(int index)
         break;
     case 6:
         mnuToolsImport_Click();
+        break;
+    case 7:
+        mnuToolsExport_Click();
         break;
     case 8:
         mnuToolsSearch_Click();
@@ -228,6 +233,7 @@ void frmMain::mnuFileRestore_Click()
     dialog.SetRestoreMode();
     dialog.exec();
 }
+void frmMain::mnuToolsExport_Click() { frmExport::Open(); }
 
 void frmMain::mnuToolsLoadTemplate_Click()
 {

@@ -12,6 +12,7 @@
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/TreeControl.h"
+#include "export/frmExport.h"
 #include "transfer/frmXfer.h"
 #include "recyclebin/RecycleBin.h"
 
@@ -37,6 +38,7 @@ void frmMain::ConnectContextMenu()
     connect(mnuPURestore, &QAction::triggered, this, &frmMain::mnuPURestore_Click);
     connect(mnuPUView, &QAction::triggered, this, &frmMain::mnuPUView_Click);
     connect(mnuPUTransfer, &QAction::triggered, this, &frmMain::mnuPUTransfer_Click);
+    connect(mnuPUExport, &QAction::triggered, this, &frmMain::mnuPUExport_Click);
     connect(mnuPURoute, &QAction::triggered, this, &frmMain::mnuPURoute_Click);
 }
 
@@ -183,6 +185,12 @@ void frmMain::mnuPUTransfer_Click()
     const QString suffix = NodeKey::Suffix(ptrvwVobix[0]->SelectedKey());
     if (suffix == u"C" || suffix == u"D" || suffix == u"F" || suffix == u"O")
         mnuToolsTransfer_Click();
+}
+
+void frmMain::mnuPUExport_Click()
+{
+    // The dialog opens with the item's unlocked documents listed.
+    frmExport::Open(ptrvwVobix[0]->SelectedNode());
 }
 
 void frmMain::mnuPURoute_Click()

@@ -5,9 +5,11 @@
 #include "core/Documents.h"
 #include "core/Identifiers.h"
 #include "core/Lookups.h"
+#include "core/TreeNodes.h"
 #include "core/NodeKeys.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
+#include "platform/ImageControl.h"
 #include "platform/Transaction.h"
 #include "platform/TreeControl.h"
 
@@ -147,4 +149,17 @@ QString ThumbnailFileOf(const QTreeWidgetItem *node, bool onHold)
         sql = QStringLiteral("SELECT FileName from Document where DocumentID=") + SqlValue(NodeKey::Id(key), SqlKind::Text);
     }
     return FirstValue(sql);
+}
+
+void ShowNodeThumbnail(const QTreeWidgetItem *node, bool opened, bool onHold, ImageControl *thumbnail)
+{
+    QString file;
+    try {
+        if (opened)
+            file = ThumbnailFileOf(node, onHold);
+    } catch (const DbError &) {
+        // A tree event says nothing of a failed lookup: the thumbnail stays empty.
+    }
+    if (file.isEmpty() || !LoadImageFile(file, thumbnail, false))
+        thumbnail->SetFileName(QString());
 }

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class ImageControl;
 class QTreeWidgetItem;
 
 // Moving drawers, folders and documents to another parent, and filing held scans into
@@ -43,3 +44,7 @@ std::optional<FiledDocument> FileHeldDocument(int seqNum, const QString &folderI
 // in the routing a held scan's held file. Empty for any other node and for a row that has
 // gone or names no file. Throws DbError.
 QString ThumbnailFileOf(const QTreeWidgetItem *node, bool onHold);
+
+// A dialog's thumbnail after its tree visited `node`: that file when the node was opened
+// and its file can be shown, else empty. A failed look-up only leaves it empty.
+void ShowNodeThumbnail(const QTreeWidgetItem *node, bool opened, bool onHold, ImageControl *thumbnail);

@@ -218,15 +218,7 @@ void frmXfer::ptrvwXfer_MouseMove(int index, Qt::KeyboardModifiers shift, double
 
 void frmXfer::SourceVisited(QTreeWidgetItem *node, bool opened)
 {
-    QString file;
-    try {
-        if (opened)
-            file = ThumbnailFileOf(node, mbOnHold);
-    } catch (const DbError &) {
-        // A tree event says nothing of a failed lookup: the thumbnail stays empty.
-    }
-    if (file.isEmpty() || !LoadImageFile(file, imgCtrlXfer, false))
-        imgCtrlXfer->SetFileName(QString());
+    ShowNodeThumbnail(node, opened, mbOnHold, imgCtrlXfer);
 }
 
 void frmXfer::imgCtrlXfer_DoubleClick()

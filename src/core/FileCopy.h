@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+// Copies that never replace a file: the data folder's own, the disk export's and the mail's.
+
+// Copies `source` into the new file `target`, created exclusively: a file of that name,
+// even one that appears meanwhile, is never replaced. A failed copy removes its own
+// half-written file. Returns the bytes copied. Throws DbError (FileNotFound for a source
+// that cannot be read, FileExists when `target` is taken, FileIo otherwise).
+qint64 CopyToNewFile(const QString &source, const QString &target);
+
+// A name as one part of a path: no folder separators or control characters, blanks
+// trimmed; `fallback` when nothing usable is left ("", "." and "..").
+QString SafeFileName(QString name, const QString &fallback);
+
+// Copies `source` into `folder` as `stem` + `extension`, or, when that name is taken, as
+// "stem (2)" + extension, "stem (3)" ..., the first that is free. Returns the copy's path.
+// Throws DbError as CopyToNewFile does, FileExists aside. A run that copies many files of
+// one name into one folder keeps `triedNames` (by the first name) so that each copy starts
+// where the last one found its free name, instead of trying every taken name again.
+QString CopyUnderFreeName(const QString &source, const QString &folder, const QString &stem,
+                          const QString &extension, QHash<QString, qint64> *triedNames = nullptr);

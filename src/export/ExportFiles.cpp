@@ -1,0 +1,112 @@
+#include "ExportFiles.h"
+
+#include "ExportList.h"
+#include "core/DataFiles.h"
+#include "core/Database.h"
+#include "core/FileCopy.h"
+#include "core/Mail.h"
+#include "platform/AppFolder.h"
+#include "platform/DbError.h"
+
+#include <QDir>
+
+#include <functional>
+
+namespace {
+struct ListedFile {
+    QString name;        // the document's name now
+    QString fileName;    // the stored file in the data folder
+    QString structure;   // the row's Name: "\\cabinet\drawer\folder\caption"
+};
+
+// Each row of the list with its document as it is now, in the list's order, handed to
+// `take` one after the other. A document no longer live, or a stored file name that is no
+// plain name, throws there: what `take` did with the rows before it stays done.
+void ForEachListedFile(const std::function<void(const ListedFile &)> &take)
+{
+    Recordset rows;
+    rows.Open(ListedFilesStatement(), gcnDB, Recordset::CursorType::ForwardOnly);
+    for (; !rows.Eof(); rows.MoveNext()) {
+        const QString documentId = DocumentIdOfRow(rows.Text(0));
+        if (rows.Field(2).isNull())
+            throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("The document %1 is no longer filed.").arg(documentId));
+        const QString fileName = rows.Text(2);
+        if (!IsDataFileName(fileName))
+            throw DbError(ErrorNumber::FileNotFound, QStringLiteral("%1 is no stored file.").arg(fileName));
+        take({rows.Text(3), fileName, rows.Text(1)});
+    }
+}
+
+// The stored file's extension, its dot included: none for a name without one.
+QString ExtensionOf(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot < 0 ? QString() : fileName.mid(dot);
+}
+
+QString Joined(const QString &folder, const QString &name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+void MakeFolder(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 could not be made.").arg(folder));
+}
+}
+
+QString ListedFilesStatement()
+{
+    return QStringLiteral("SELECT Export.SelectedID, Export.Name, Document.FileName, Document.Name FROM Export "
+                          "LEFT JOIN Document ON Document.DocumentID=substr(Export.SelectedID, "
+                          "length(rtrim(Export.SelectedID, '0123456789'))+1) AND Document.Del=0 "
+                          "ORDER BY Export.rowid");
+}
+
+QString DatedExportFolder(const QString &diskPath, const QDate &today)
+{
+    return Joined(diskPath, QStringLiteral("Vobix-") + today.toString(QStringLiteral("MMddyyyy")));
+}
+
+void CopyExportListToDisk(const QString &diskPath, bool saveStructure, const QDate &today)
+{
+    const QString chosen = QDir::cleanPath(QDir(diskPath).absolutePath());
+    const QString base = saveStructure ? DatedExportFolder(chosen, today) : chosen;
+    MakeFolder(base);
+    const QString inside = chosen.endsWith(u'/') ? chosen : chosen + u'/';
+    // Rows of one folder come together: each folder is made once.
+    QString lastFolder;
+    QHash<QString, qint64> triedNames;
+    ForEachListedFile([&](const ListedFile &listed) {
+        QString target = base;
+        if (saveStructure) {
+            QString rest = listed.structure.mid(2);
+            for (int level = 0; level < 3; ++level) {
+                target = Joined(target, SafeFileName(rest.section(u'\\', 0, 0), QStringLiteral("_")));
+                rest = rest.section(u'\\', 1);
+            }
+        }
+        // Every part is a plain name; the check stands guard should that ever change.
+        const QString clean = QDir::cleanPath(target);
+        if (clean != chosen && !clean.startsWith(inside))
+            throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 lies outside %2.").arg(target, chosen));
+        if (target != lastFolder) {
+            MakeFolder(target);
+            lastFolder = target;
+        }
+        const QString extension = ExtensionOf(listed.fileName);
+        CopyUnderFreeName(DataFolder() + listed.fileName, target,
+                          SafeFileName(listed.name, listed.fileName.left(listed.fileName.size() - extension.size())),
+                          extension, &triedNames);
+    });
+}
+
+bool MailExportListFiles(qint64 fileCount, qint64 fileSize)
+{
+    QList<QPair<QString, QString>> attachments;
+    ForEachListedFile(
+        [&](const ListedFile &listed) { attachments.append({DataFolder() + listed.fileName, listed.name}); });
+    const QString summary = SummaryLine(fileCount, fileSize);
+    return HandMailToClient(summary, summary, MailAttachmentCopies(attachments));
+}

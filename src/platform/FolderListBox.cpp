@@ -1,0 +1,64 @@
+#include "FolderListBox.h"
+
+#include "FolderListing.h"
+
+#include <QDir>
+#include <QFileIconProvider>
+
+namespace {
+constexpr int kPathRole = Qt::UserRole;
+}
+
+FolderListBox::FolderListBox(QWidget *parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *item) { SetPath(item->data(kPathRole).toString()); });
+}
+
+bool FolderListBox::SetPath(const QString &folder)
+{
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    QStringList files, folders;
+    if (!QFileInfo(path).isDir() || !ReadFolder(path, &files, &folders))
+        return false;
+    folders.sort(Qt::CaseInsensitive);
+    clear();
+    const QIcon opened = QFileIconProvider().icon(QFileIconProvider::Folder);
+    // The folders it lies in, from the root down, each one step further in.
+    QStringList chain;
+    for (QDir up(path);; ) {
+        chain.prepend(up.absolutePath());
+        if (!up.cdUp())
+            break;
+    }
+    int depth = 0;
+    for (const QString &step : chain) {
+        const QString caption = step == u"/" ? step : QFileInfo(step).fileName();
+        auto *item = new QListWidgetItem(opened, QString(depth * 2, u' ') + caption, this);
+        item->setData(kPathRole, step);
+        ++depth;
+    }
+    const QString base = path.endsWith(u'/') ? path : path + u'/';
+    for (const QString &name : folders) {
+        if (name.startsWith(u'.'))
+            continue;
+        auto *item = new QListWidgetItem(opened, QString(depth * 2, u' ') + name, this);
+        item->setData(kPathRole, base + name);
+    }
+    // The opened folder stands out: it is what OK takes while nothing is highlighted.
+    QListWidgetItem *openedEntry = item(int(chain.size()) - 1);
+    QFont bold = openedEntry->font();
+    bold.setBold(true);
+    openedEntry->setFont(bold);
+    path_ = path;
+    setCurrentRow(int(chain.size()) - 1);
+    clearSelection();
+    return true;
+}
+
+QString FolderListBox::HighlightedPath() const
+{
+    const QList<QListWidgetItem *> selected = selectedItems();
+    return selected.isEmpty() ? path_ : selected.first()->data(kPathRole).toString();
+}

@@ -40,7 +40,10 @@ QString HelpTopicOf(const QUrl &page)
 }
 
 ModalWatch::ModalWatch(std::function<void(QWidget *)> action, bool everyDialog)
-    : action_(std::move(action)), everyDialog_(everyDialog), poll_(new QTimer)
+    : action_(std::move(action)), everyDialog_(everyDialog), poll_(new QTimer),
+      // A watch set while a dialog is up waits for the next one: the poll may run before
+      // the next dialog shows, and must not act on the one already there.
+      last_(QApplication::activeModalWidget())
 {
     constexpr int kPollMs = 5;
     // Long enough for a slow, loaded machine to reach the dialog (a scan before it can take

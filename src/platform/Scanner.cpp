@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QThread>
 
 #include <sane/sane.h>
@@ -165,29 +167,68 @@ QImage FrameImage(const SANE_Parameters &parameters, const QByteArray &data)
     return image;
 }
 
-// The number of threads this process runs now, from the kernel's own count.
-int ThreadCount()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith("Threads:"))
-            return line.mid(8).trimmed().toInt();
-    return 0;
-}
+// Many SANE backends read the device in a thread of their own and cancel it asynchronously
+// when a frame ends: in the read that delivers its last byte, or in sane_cancel. A reader
+// cancelled while it allocates or frees memory dies holding the allocator's lock and
+// deadlocks on its way out, and the read or cancel that waits for it never returns. So the
+// last byte is asked for only once the reader has ended (it has written everything and has
+// nothing left to do), and a frame given up midway is cancelled only once the reader has
+// ended or sleeps in a system call, where a cancel is safe. The threads are the kernel's.
+class FrameReaderThreads {
+public:
+    FrameReaderThreads() : before_(ThreadIds()) {}
+    // Frames that end early leave the device to sane_cancel; let the reader settle first.
+    ~FrameReaderThreads()
+    {
+        if (!complete_)
+            WaitFor([](char state) { return state != 'R'; });
+    }
+    FrameReaderThreads(const FrameReaderThreads &) = delete;
+    FrameReaderThreads &operator=(const FrameReaderThreads &) = delete;
 
-// Many SANE backends read the device in a thread of their own and cancel it, asynchronously,
-// in the read that delivers the frame's last byte. A reader cancelled while it frees its
-// buffer dies holding the allocator's lock and deadlocks on its way out, and that read then
-// waits for it forever. So the last byte is asked for only once the reader has ended: by
-// then it has written everything and has nothing left to do.
-void LetTheReaderThreadEnd(int threadsBeforeTheFrame)
-{
-    QDeadlineTimer deadline(2000);
-    while (ThreadCount() > threadsBeforeTheFrame && !deadline.hasExpired())
-        QThread::msleep(1);
-}
+    void BeforeTheLastByte()
+    {
+        WaitFor([](char) { return false; });
+    }
+    void Complete() { complete_ = true; }
+
+private:
+    static QSet<QString> ThreadIds()
+    {
+        const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return QSet<QString>(ids.begin(), ids.end());
+    }
+    // The thread's scheduling state ('R' running, 'S' sleeping ...); 0 once it is gone.
+    static char ThreadState(const QString &id)
+    {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(id));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        return close < 0 || close + 2 >= line.size() ? 0 : line.at(close + 2);
+    }
+    // Waits, two seconds at most, until every thread started since the frame began is gone
+    // or in a state that `settled` accepts.
+    template <typename Settled> void WaitFor(Settled settled) const
+    {
+        QDeadlineTimer deadline(2000);
+        for (;;) {
+            bool waiting = false;
+            for (const QString &id : ThreadIds())
+                if (!before_.contains(id)) {
+                    const char state = ThreadState(id);
+                    waiting = waiting || (state != 0 && !settled(state));
+                }
+            if (!waiting || deadline.hasExpired())
+                return;
+            QThread::msleep(1);
+        }
+    }
+
+    QSet<QString> before_;
+    bool complete_ = false;
+};
 
 // Ends the device's acquisition however reading ends.
 class AcquisitionGuard {
@@ -297,7 +338,7 @@ void Scanner::Acquire(bool)
 
 bool Scanner::AcquirePage()
 {
-    const int threadsBeforeTheFrame = ThreadCount();
+    FrameReaderThreads readers;
     const SANE_Status started = sane_start(handle_);
     if (started == SANE_STATUS_NO_DOCS || started == SANE_STATUS_CANCELLED)
         return false;
@@ -316,7 +357,7 @@ bool Scanner::AcquirePage()
         if (frameBytes > 0) {
             const qint64 remaining = frameBytes - data.size();
             if (remaining == 1)
-                LetTheReaderThreadEnd(threadsBeforeTheFrame);
+                readers.BeforeTheLastByte();
             else if (remaining > 1)
                 wanted = std::min(wanted, remaining - 1);
         }
@@ -331,6 +372,7 @@ bool Scanner::AcquirePage()
         data.append(buffer.constData(), length);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
+    readers.Complete();
 
     QImage page = FrameImage(parameters, data);
     if (pixelType_ == Palette)

@@ -73,30 +73,31 @@ void CopyExportListToDisk(const QString &diskPath, bool saveStructure, const QDa
 {
     const QString chosen = QDir::cleanPath(QDir(diskPath).absolutePath());
     const QString base = saveStructure ? DatedExportFolder(chosen, today) : chosen;
-    MakeFolder(base);
     const QString inside = chosen.endsWith(u'/') ? chosen : chosen + u'/';
-    // Rows of one folder come together: each folder is made once.
-    QString lastFolder;
+    // Rows of one folder come together: each folder's path is worked out and made once.
+    QString target = base;
+    QString lastFolders;
+    bool first = true;
     QHash<QString, qint64> triedNames;
+    const QString dataFolder = DataFolder();
     ForEachListedFile([&](const ListedFile &listed) {
-        QString target = base;
-        if (saveStructure) {
-            QString rest = listed.structure.mid(2);
-            for (int level = 0; level < 3; ++level) {
-                target = Joined(target, SafeFileName(rest.section(u'\\', 0, 0), QStringLiteral("_")));
-                rest = rest.section(u'\\', 1);
-            }
-        }
-        // Every part is a plain name; the check stands guard should that ever change.
-        const QString clean = QDir::cleanPath(target);
-        if (clean != chosen && !clean.startsWith(inside))
-            throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 lies outside %2.").arg(target, chosen));
-        if (target != lastFolder) {
+        // "\\cabinet\drawer\folder\caption": the three container names.
+        const QString folders = saveStructure ? listed.structure.mid(2).section(u'\\', 0, 2) : QString();
+        if (first || folders != lastFolders) {
+            first = false;
+            lastFolders = folders;
+            target = base;
+            if (saveStructure)
+                for (int level = 0; level < 3; ++level)
+                    target = Joined(target, SafeFileName(folders.section(u'\\', level, level), QStringLiteral("_")));
+            // Every part is a plain name; the check stands guard should that ever change.
+            const QString clean = QDir::cleanPath(target);
+            if (clean != chosen && !clean.startsWith(inside))
+                throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 lies outside %2.").arg(target, chosen));
             MakeFolder(target);
-            lastFolder = target;
         }
         const QString extension = ExtensionOf(listed.fileName);
-        CopyUnderFreeName(DataFolder() + listed.fileName, target,
+        CopyUnderFreeName(dataFolder + listed.fileName, target,
                           SafeFileName(listed.name, listed.fileName.left(listed.fileName.size() - extension.size())),
                           extension, &triedNames);
     });

@@ -6,7 +6,6 @@
 #include "core/NewDataFile.h"
 #include "platform/Transaction.h"
 
-
 QString FileWebPage(WebPageWriter &writer, bool asLink, const QString &folderId, const DocumentProperties &properties)
 {
     const QString extension = asLink ? QStringLiteral(".url") : QStringLiteral(".htm");

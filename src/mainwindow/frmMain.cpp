@@ -530,8 +530,9 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (!ptrvwSearch[0])
         return QMainWindow::eventFilter(watched, event);  // the controls are still being built
-    if (HandleTreeEvent(watched, event) || HandleSearchViewEvent(watched, event))
+    if (HandleTreeEvent(watched, event))
         return true;
+    HandleSearchViewEvent(watched, event);
     if (event->type() == QEvent::Enter) {
         for (int index = 0; index < 12; ++index)
             if (watched == cmdTBarBtns[index])

@@ -200,7 +200,8 @@ private:
     void CreateViews(QWidget *client);
     void CreateSearchView();
     void ConnectSearchView();
-    bool HandleSearchViewEvent(QObject *watched, QEvent *event);
+    // Watches the query fields' focus; consumes no event.
+    void HandleSearchViewEvent(QObject *watched, QEvent *event);
     // The query as the search view's fields and lists hold it.
     SearchFields QueryFields() const;
     // Runs the query into the emptied result tree and writes the found count; returns the
@@ -232,6 +233,9 @@ private:
     // After the browse tree changed under the grid: the grid lists the selected node when it
     // is a live item outside any lock, else nothing, never an item that has just gone.
     void ListSelectedWithoutAsking();
+    // The properties dialog of a tree's item by its key; `containersViewOnly` shows a
+    // cabinet, drawer or folder without letting it be changed.
+    void OpenItemProperties(const QString &key, bool containersViewOnly);
     // The row's count label, size label and thumbnail.
     void GridRowChange(DataGrid *grid, TreeControl *tree, QLabel *countLabel, QLabel *sizeLabel);
     // A double-click on a grid: the current row's node in the grid's tree, unless it is

@@ -64,19 +64,20 @@ void frmMain::mnuPUCreateFolder_Click()
         ContainerDialog::OpenToCreate<frmCrFol>(key);
 }
 
-void frmMain::mnuPUProp_Click()
+void frmMain::OpenItemProperties(const QString &key, bool containersViewOnly)
 {
-    const QString key = ptrvwVobix[0]->SelectedKey();
     const QString suffix = NodeKey::Suffix(key);
     if (suffix == u"C")
-        ContainerDialog::OpenProperties<frmCreate>(key);
+        ContainerDialog::OpenProperties<frmCreate>(key, containersViewOnly);
     else if (suffix == u"D")
-        ContainerDialog::OpenProperties<frmCrDr>(key);
+        ContainerDialog::OpenProperties<frmCrDr>(key, containersViewOnly);
     else if (suffix == u"F")
-        ContainerDialog::OpenProperties<frmCrFol>(key);
+        ContainerDialog::OpenProperties<frmCrFol>(key, containersViewOnly);
     else if (suffix == u"O")
         frmScan::OpenProperties(key);
 }
+
+void frmMain::mnuPUProp_Click() { OpenItemProperties(ptrvwVobix[0]->SelectedKey(), false); }
 
 void frmMain::mnuPUScan_Click()
 {
@@ -88,38 +89,35 @@ void frmMain::mnuPUScan_Click()
 namespace {
 // The recycle bin's commands by the selected node's kind: the kind's word for the
 // confirmation and the operation.
-using LiveCommand = bool (*)(const QString &, TreeControl &, const TreePictures &);
-using PurgeCommand = bool (*)(const QString &, TreeControl &);
-struct KindCommands {
+template <typename Operation>
+struct KindCommand {
     const char16_t *suffix;
     const char16_t *word;
-    LiveCommand operation;
+    Operation operation;
 };
-const KindCommands kDeletes[] = {{u"C", u"cabinet", DeleteCabinet},
-                                 {u"D", u"drawer", DeleteDrawer},
-                                 {u"F", u"folder", DeleteFolder},
-                                 {u"O", u"document", DeleteDocument}};
-const KindCommands kRestores[] = {{u"CR", u"cabinet", RestoreCabinet},
-                                  {u"DR", u"drawer", RestoreDrawer},
-                                  {u"FR", u"folder", RestoreFolder},
-                                  {u"OR", u"document", RestoreDocument}};
-const struct {
-    const char16_t *suffix;
-    const char16_t *word;
-    PurgeCommand operation;
-} kPurges[] = {{u"CR", u"cabinet", PurgeCabinet},
-               {u"DR", u"drawer", PurgeDrawer},
-               {u"FR", u"folder", PurgeFolder},
-               {u"OR", u"document", PurgeDocument}};
+using LiveCommand = KindCommand<bool (*)(const QString &, TreeControl &, const TreePictures &)>;
+using PurgeCommand = KindCommand<bool (*)(const QString &, TreeControl &)>;
+const LiveCommand kDeletes[] = {{u"C", u"cabinet", DeleteCabinet},
+                                {u"D", u"drawer", DeleteDrawer},
+                                {u"F", u"folder", DeleteFolder},
+                                {u"O", u"document", DeleteDocument}};
+const LiveCommand kRestores[] = {{u"CR", u"cabinet", RestoreCabinet},
+                                 {u"DR", u"drawer", RestoreDrawer},
+                                 {u"FR", u"folder", RestoreFolder},
+                                 {u"OR", u"document", RestoreDocument}};
+const PurgeCommand kPurges[] = {{u"CR", u"cabinet", PurgeCabinet},
+                                {u"DR", u"drawer", PurgeDrawer},
+                                {u"FR", u"folder", PurgeFolder},
+                                {u"OR", u"document", PurgeDocument}};
 
-template <typename Table>
-auto *CommandFor(const Table &table, const QString &key)
+template <typename Operation, std::size_t Count>
+const KindCommand<Operation> *CommandFor(const KindCommand<Operation> (&table)[Count], const QString &key)
 {
     const QString suffix = NodeKey::Suffix(key);
-    for (const auto &command : table)
+    for (const KindCommand<Operation> &command : table)
         if (suffix == QStringView(command.suffix))
             return &command;
-    return static_cast<decltype(&table[0])>(nullptr);
+    return nullptr;
 }
 
 QString Question(const char *action, const char16_t *word)
@@ -182,8 +180,7 @@ void frmMain::mnuPUView_Click()
 
 void frmMain::mnuPUTransfer_Click()
 {
-    const QString suffix = NodeKey::Suffix(ptrvwVobix[0]->SelectedKey());
-    if (suffix == u"C" || suffix == u"D" || suffix == u"F" || suffix == u"O")
+    if (NodeKey::IsLiveItem(ptrvwVobix[0]->SelectedKey()))
         mnuToolsTransfer_Click();
 }
 

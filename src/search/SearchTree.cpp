@@ -15,16 +15,16 @@ struct Walk {
     const char *name;
     const char *id;
     const char *parent;  // nullptr: a cabinet, a root node
+    const char *locked;
     const char *kind;
     int picture;
 };
 constexpr Walk kWalks[] = {
-    {"CName", "CabinetID", nullptr, "C", 1},
-    {"DName", "DrawerID", "CabinetID", "D", 2},
-    {"FName", "FolderID", "DrawerID", "F", 3},
-    {"OName", "DocumentID", "FolderID", "O", 4},
+    {"CName", "CabinetID", nullptr, "CabinetLocked", "C", 1},
+    {"DName", "DrawerID", "CabinetID", "DrawerLocked", "D", 2},
+    {"FName", "FolderID", "DrawerID", "FolderLocked", "F", 3},
+    {"OName", "DocumentID", "FolderID", "DocumentLocked", "O", 4},
 };
-const char *const kLockColumns[] = {"CabinetLocked", "DrawerLocked", "FolderLocked", "DocumentLocked"};
 
 int Column(const Recordset &rows, const char *name) { return rows.FieldIndex(QString::fromLatin1(name)); }
 
@@ -34,12 +34,11 @@ const char *IdColumnOf(SearchLevel level) { return kWalks[int(level)].id; }
 void AddSearchRows(const Recordset &rows, SearchTree &tree)
 {
     const UnlockedPicture opened = [&tree](const QString &key) { return tree.pictures.Unlocked(key); };
-    for (int w = 0; w < 4; ++w) {
-        const Walk &walk = kWalks[w];
+    for (const Walk &walk : kWalks) {
         const int nameColumn = Column(rows, walk.name);
         const int idColumn = Column(rows, walk.id);
         const int parentColumn = walk.parent ? Column(rows, walk.parent) : -1;
-        const int lockColumn = Column(rows, kLockColumns[w]);
+        const int lockColumn = Column(rows, walk.locked);
         const QString kind = QString::fromLatin1(walk.kind);
         QString previousId;
         for (const QVariantList &row : rows.Rows()) {

@@ -3,10 +3,6 @@
 #include "mainwindow/frmMain.h"
 
 #include "SearchTree.h"
-#include "capture/frmScan.h"
-#include "containers/frmCrDr.h"
-#include "containers/frmCrFol.h"
-#include "containers/frmCreate.h"
 #include "core/DialogServices.h"
 #include "core/Lookups.h"
 #include "core/NodeKeys.h"
@@ -90,15 +86,13 @@ void frmMain::ConnectSearchView()
     connect(tdbgrdSearch, &DataGrid::HeaderClick, this, &frmMain::tdbgrdSearch_HeaderClick);
 }
 
-bool frmMain::HandleSearchViewEvent(QObject *watched, QEvent *event)
+void frmMain::HandleSearchViewEvent(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn) {
-        for (int index = 0; index < 8; ++index)
-            if (watched == txtVobix[index])
-                txtVobix_GotFocus(index);
-        return false;
-    }
-    return false;
+    if (event->type() != QEvent::FocusIn)
+        return;
+    for (int index = 0; index < 8; ++index)
+        if (watched == txtVobix[index])
+            txtVobix_GotFocus(index);
 }
 
 SearchFields frmMain::QueryFields() const
@@ -278,20 +272,8 @@ void frmMain::ptrvwSearch_NodeRightClick(int index, QTreeWidgetItem *node, doubl
     mnuS->popup(QCursor::pos());
 }
 
-void frmMain::mnuSProp_Click()
-{
-    const QString key = ptrvwSearch[0]->SelectedKey();
-    const QString suffix = NodeKey::Suffix(key);
-    // Containers are shown, not edited, from here.
-    if (suffix == u"C")
-        ContainerDialog::OpenProperties<frmCreate>(key, true);
-    else if (suffix == u"D")
-        ContainerDialog::OpenProperties<frmCrDr>(key, true);
-    else if (suffix == u"F")
-        ContainerDialog::OpenProperties<frmCrFol>(key, true);
-    else if (suffix == u"O")
-        frmScan::OpenProperties(key);
-}
+// Containers are shown, not edited, from here.
+void frmMain::mnuSProp_Click() { OpenItemProperties(ptrvwSearch[0]->SelectedKey(), true); }
 
 void frmMain::mnuSView_Click()
 {

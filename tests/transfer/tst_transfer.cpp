@@ -1,6 +1,7 @@
 // The transfer dialog on the sample filing beside a loaded main window: its openers, its
 // fills in both modes, moves and filings as the user runs them, with all three trees, the
 // lock gate, the thumbnail and the hover highlight.
+#include "support/ImageFixtures.h"
 #include "support/PasswordPrompt.h"
 #include "support/TestEnvironment.h"
 
@@ -31,12 +32,6 @@
 #include <memory>
 
 namespace {
-QByteArray FileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString ParentKey(const TreeControl *tree, const QString &key)
 {
     const QTreeWidgetItem *node = tree->Find(key);

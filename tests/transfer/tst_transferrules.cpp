@@ -2,6 +2,7 @@
 // a request, the one statement of a move, the filing of a held scan, and moving a node
 // with its branch in a tree.
 #include "support/DatabaseRows.h"
+#include "support/ImageFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include "core/Database.h"
@@ -17,12 +18,6 @@
 #include <QtTest>
 
 namespace {
-QByteArray FileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList DataFiles(const TestEnvironment &env) { return QDir(env.DataFile("")).entryList(QDir::Files, QDir::Name); }
 
 // Every row of the three tables a move may write, one text per row.

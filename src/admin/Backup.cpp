@@ -27,6 +27,17 @@ bool CheckpointJournal()
     return !result.Eof() && result.Field(0).toInt() == 0;
 }
 
+// The files a backup packs: the plain, non-hidden files directly in the data folder,
+// sub-folders left out.
+QStringList DataFolderFiles()
+{
+    const QDir data(DataFolder());
+    QStringList files;
+    for (const QString &name : data.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        files << data.filePath(name);
+    return files;
+}
+
 // Checkpoint, close, pack, reopen; false when no complete archive was made.
 bool PackDataFolder(const QString &path)
 {
@@ -34,10 +45,7 @@ bool PackDataFolder(const QString &path)
     try {
         if (CheckpointJournal()) {
             gcnDB.Close();
-            QStringList files;
-            for (const QString &name : DataFolderFiles())
-                files << DataFolder() + name;
-            WriteZipArchive(path, files, kDeflateLevel);
+            WriteZipArchive(path, DataFolderFiles(), kDeflateLevel);
             packed = true;
         }
     } catch (const DbError &) {
@@ -54,11 +62,6 @@ QString DefaultBackupPath() { return AppFolder() + QStringLiteral("/VobixBU") + 
 QString WithArchiveExtension(const QString &path)
 {
     return path.endsWith(kArchiveExtension, Qt::CaseInsensitive) ? path : path + kArchiveExtension;
-}
-
-QStringList DataFolderFiles()
-{
-    return QDir(DataFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 BackupOutcome BackupDatabase(QString &path, const std::function<void()> &refresh)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
@@ -19,10 +18,6 @@ QString DefaultBackupPath();
 // `path` with ".vxb" appended unless it already ends so (in any case); nothing else of
 // it changes, since on Linux another case names another file.
 QString WithArchiveExtension(const QString &path);
-
-// The names of the files a backup packs: the plain, non-hidden files directly in the
-// data folder, sub-folders left out.
-QStringList DataFolderFiles();
 
 enum class BackupOutcome {
     Stopped,    // refused at a check or by the user; nothing was closed, the dialog stays

@@ -13,7 +13,6 @@ std::optional<QByteArray> EntryFile()
         return std::nullopt;
     return file.readAll();
 }
-}
 
 bool RegisterFolderMenu()
 {
@@ -22,13 +21,12 @@ bool RegisterFolderMenu()
         return true;
     return WriteFolderMenuEntry();
 }
-
-bool UnregisterFolderMenu() { return RemoveFolderMenuEntry(); }
+}
 
 bool FolderMenuChange::Apply(bool wanted)
 {
     before_ = EntryFile();
-    return wanted ? RegisterFolderMenu() : UnregisterFolderMenu();
+    return wanted ? RegisterFolderMenu() : RemoveFolderMenuEntry();
 }
 
 void FolderMenuChange::Undo()

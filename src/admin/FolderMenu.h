@@ -5,20 +5,13 @@
 #include <optional>
 
 // The folder entry through which the desktop starts Kelpra, kept as the settings' box says.
-
-// Writes the entry when none is there; an entry that is there, whatever program it names
-// (another installation's), is left as it is. False when a missing entry could not be
-// written.
-bool RegisterFolderMenu();
-
-// Removes the entry, whether or not there is one. False when one is left.
-bool UnregisterFolderMenu();
-
 // One change of the entry that can be taken back when the settings that go with it cannot
 // be stored, so the stored flag and the entry never disagree.
 class FolderMenuChange {
 public:
-    // Registers or unregisters; false when the entry could not be changed (nothing was).
+    // Wanted: writes the entry when none is there; an entry that is there, whatever program
+    // it names (another installation's), is left as it is. Not wanted: removes the entry,
+    // whether or not there is one. False when the entry could not be changed (nothing was).
     bool Apply(bool wanted);
     // Puts the entry back as it was before Apply.
     void Undo();

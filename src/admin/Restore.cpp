@@ -22,7 +22,8 @@
 #include <unistd.h>
 
 namespace {
-QString DataFolderPath() { return AppFolder() + QStringLiteral("/data"); }
+// The data folder as a name to rename: without DataFolder()'s trailing slash.
+QString DataFolderPath() { return DataFolder().chopped(1); }
 
 void RemoveFolder(const QString &path)
 {
@@ -31,6 +32,14 @@ void RemoveFolder(const QString &path)
 }
 
 [[noreturn]] void Refuse(const QString &why) { throw DbError(ErrorNumber::FileIo, why); }
+
+// Whether an entry's name is a plain file name that extracts directly into the data
+// folder: not empty, no folder part ("/" or "\"), not "." or "..".
+bool IsPlainEntryName(const QByteArray &name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\\') &&
+           !name.contains('\0');
+}
 
 // Every entry checked before any is extracted: one bad entry refuses the whole archive.
 void CheckEntries(const ZipReader &archive)
@@ -109,10 +118,9 @@ int SwapInStagedData(bool &oldDataInPlace)
 QString RestoreStagingFolder() { return AppFolder() + QStringLiteral("/data.restoring"); }
 QString RestoreAsideFolder() { return AppFolder() + QStringLiteral("/data.replaced"); }
 
-bool IsPlainEntryName(const QByteArray &name)
+QString MissingArchiveText(const QString &path)
 {
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\\') &&
-           !name.contains('\0');
+    return QStringLiteral("File: ") + path + QStringLiteral(" doesnot exists. Please try again.");
 }
 
 RestoreOutcome RestoreDatabase(const QString &path)
@@ -122,8 +130,7 @@ RestoreOutcome RestoreDatabase(const QString &path)
         return RestoreOutcome::Stopped;
     }
     if (!QFileInfo(path).isFile()) {
-        MsgBox(QStringLiteral("File: ") + path + QStringLiteral(" doesnot exists. Please try again."),
-               MsgIcon::Information);
+        MsgBox(MissingArchiveText(path), MsgIcon::Information);
         return RestoreOutcome::Stopped;
     }
     const DataLock lock(DataLock::Kind::Exclusive);

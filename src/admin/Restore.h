@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 // Replacing the data folder with the contents of a backup archive, without a window.
@@ -16,9 +15,8 @@
 QString RestoreStagingFolder();
 QString RestoreAsideFolder();
 
-// Whether an entry's name is a plain file name that extracts directly into the data
-// folder: not empty, no folder part ("/" or "\"), not "." or "..".
-bool IsPlainEntryName(const QByteArray &name);
+// What the user is told of an archive path that names no file.
+QString MissingArchiveText(const QString &path);
 
 enum class RestoreOutcome {
     Stopped,     // refused before anything was closed (path, Kelpra); the dialog stays

@@ -12,21 +12,16 @@ const QString kNoCurrentRow = QStringLiteral("No settings row");
 
 SystemSettings ReadSystemSettings(int idxFld)
 {
-    const std::optional<ScanSettings> scan = ReadScanSettings(idxFld);
-    if (!scan)
-        throw DbError(ErrorNumber::NoCurrentRow, kNoCurrentRow);
     Recordset rst;
-    rst.Open(QStringLiteral("select ShowOnRightClick,Field1Caption,Field2Caption from ScannerSetting where idxfld=") +
-                 QString::number(idxFld),
-             gcnDB);
+    rst.Open(QStringLiteral("select * from ScannerSetting where idxfld=") + QString::number(idxFld), gcnDB);
     if (rst.Eof())
         throw DbError(ErrorNumber::NoCurrentRow, kNoCurrentRow);
     SystemSettings settings;
-    settings.scan = *scan;
+    settings.scan = ScanSettingsOfRow(rst);
     // Null and 0 both leave the box cleared.
-    settings.showOnRightClick = rst.Field(0).toInt() != 0;
-    settings.field1Caption = NullToText(rst.Field(1)).toString();
-    settings.field2Caption = NullToText(rst.Field(2)).toString();
+    settings.showOnRightClick = rst.Field(QStringLiteral("ShowOnRightClick")).toInt() != 0;
+    settings.field1Caption = NullToText(rst.Field(QStringLiteral("Field1Caption"))).toString();
+    settings.field2Caption = NullToText(rst.Field(QStringLiteral("Field2Caption"))).toString();
     return settings;
 }
 

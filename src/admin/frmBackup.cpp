@@ -108,8 +108,9 @@ void frmBackup::Browse()
         chooser.setAcceptMode(QFileDialog::AcceptSave);
         // The backup asks its own overwrite question.
         chooser.setOption(QFileDialog::DontConfirmOverwrite);
-        chooser.setDirectory(AppFolder());
-        chooser.selectFile(QStringLiteral("VobixBU.vxb"));
+        const QFileInfo suggested(DefaultBackupPath());
+        chooser.setDirectory(suggested.absolutePath());
+        chooser.selectFile(suggested.fileName());
     }
     // A cancelled browse leaves the path box as it was.
     if (chooser.exec() != QDialog::Accepted)
@@ -124,8 +125,7 @@ void frmBackup::Browse()
     } else if (QFileInfo::exists(chosen)) {
         txtBackup->setText(chosen);
     } else {
-        MsgBox(QStringLiteral("File: ") + chosen + QStringLiteral(" doesnot exists. Please try again."),
-               MsgIcon::Information);
+        MsgBox(MissingArchiveText(chosen), MsgIcon::Information);
     }
 }
 

@@ -182,10 +182,7 @@ void frmSettings::FillSettingLists()
         cboSettings[i]->clear();
         cboSettings[i]->addItems(ScanListEntries(lists[i]));
     }
-    cboSettings[0]->setCurrentIndex(0);
-    cboSettings[1]->setCurrentIndex(0);
-    cboSettings[2]->setCurrentIndex(1);
-    cboSettings[3]->setCurrentIndex(2);
+    ShowInitialListChoices(Controls());
     mbFilling = false;
 }
 

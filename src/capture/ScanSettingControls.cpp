@@ -8,6 +8,14 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+void ShowInitialListChoices(const ScanSettingControls &controls)
+{
+    controls.lists[0]->setCurrentIndex(0);
+    controls.lists[1]->setCurrentIndex(0);
+    controls.lists[2]->setCurrentIndex(1);
+    controls.lists[3]->setCurrentIndex(2);
+}
+
 void ShowScanSettings(const ScanSettingControls &controls, const ScanSettings &settings)
 {
     controls.lists[0]->setCurrentIndex(settings.objectType);

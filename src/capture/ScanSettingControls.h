@@ -23,6 +23,9 @@ struct ScanSettingControls {
     std::array<QRadioButton *, 2> pages{};
 };
 
+// The lists' choices before any stored row is shown; the caller keeps the preset off.
+void ShowInitialListChoices(const ScanSettingControls &controls);
+
 // Shows stored settings; the caller keeps the preset off while it does.
 void ShowScanSettings(const ScanSettingControls &controls, const ScanSettings &settings);
 

@@ -54,12 +54,17 @@ QStringList ScanListEntries(ScanList list)
     return {};
 }
 
-std::optional<ScanSettings> ReadScanSettings(int idxFld)
+std::optional<ScanSettings> ReadCurrentScanSettings()
 {
     Recordset rst;
-    rst.Open(QStringLiteral("select * from ScannerSetting where idxfld=") + QString::number(idxFld), gcnDB);
+    rst.Open(QStringLiteral("Select * from ScannerSetting where idxfld=2"), gcnDB);
     if (rst.Eof())
         return std::nullopt;
+    return ScanSettingsOfRow(rst);
+}
+
+ScanSettings ScanSettingsOfRow(const Recordset &rst)
+{
     ScanSettings settings;
     settings.objectType = ListPosition(rst, "ObjectType", ScanList::ObjectType);
     settings.colours = ListPosition(rst, "ColorType", ScanList::Colours);
@@ -71,8 +76,6 @@ std::optional<ScanSettings> ReadScanSettings(int idxFld)
     settings.pages = rst.Field(QStringLiteral("Pages")).toInt();
     return settings;
 }
-
-std::optional<ScanSettings> ReadCurrentScanSettings() { return ReadScanSettings(2); }
 
 std::optional<ObjectTypePreset> PresetFor(int objectType)
 {

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class Recordset;
+
 // The stored scan settings and the rules around them, without a window. The list columns
 // of ScannerSetting hold 0-based positions in the lists below.
 
@@ -29,12 +31,12 @@ struct ScanSettings {
     int pages = 1;
 };
 
-// The settings of row `idxFld` (1 the defaults, 2 the current ones), or nothing when that
-// row is missing. Throws DbError, also when a list or slider column holds Null or a value
-// its control cannot show.
-std::optional<ScanSettings> ReadScanSettings(int idxFld);
-// Row 2.
+// The current settings (row IdxFld 2), or nothing when that row is missing. Throws
+// DbError, also when a list or slider column holds Null or a value its control cannot show.
 std::optional<ScanSettings> ReadCurrentScanSettings();
+// The settings of a ScannerSetting row already read (the defaults' or the current one's),
+// with the same checks.
+ScanSettings ScanSettingsOfRow(const Recordset &rst);
 
 // What choosing an object type sets.
 struct ObjectTypePreset {

@@ -212,10 +212,7 @@ void frmScanDocs::Form_Load()
 void frmScanDocs::FillScanSettingLists()
 {
     mbLoadingSettings = true;
-    cboScanDocs[0]->setCurrentIndex(0);
-    cboScanDocs[1]->setCurrentIndex(0);
-    cboScanDocs[2]->setCurrentIndex(1);
-    cboScanDocs[3]->setCurrentIndex(2);
+    ShowInitialListChoices(Controls());
     mbLoadingSettings = false;
 }
 

@@ -376,9 +376,13 @@ void frmMain::MDIForm_Load()
     tdbgrdSearch->hide();
     try {
         // Both grids: a renamed user field keeps its name in the browse grid after a restart too.
-        for (GridDataControl *grid : {adatSearch, adatDocs})
-            SetFieldCaptions([grid](const QString &caption) { grid->SetColumnCaption(GridDataControl::Field1Column, caption); },
-                             [grid](const QString &caption) { grid->SetColumnCaption(GridDataControl::Field2Column, caption); });
+        const auto bothGrids = [this](int column) {
+            return [this, column](const QString &caption) {
+                for (GridDataControl *grid : {adatSearch, adatDocs})
+                    grid->SetColumnCaption(column, caption);
+            };
+        };
+        SetFieldCaptions(bothGrids(GridDataControl::Field1Column), bothGrids(GridDataControl::Field2Column));
     } catch (const DbError &) {
         // The columns keep their designed captions.
     }

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "support/LockHolder.h"
 #include "support/TestEnvironment.h"
-
-#include "platform/DataLock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QProcess>
 #include <QRandomGenerator>
 
 #include <zip.h>
@@ -58,25 +56,6 @@ inline void WriteAwkwardDataFiles(const TestEnvironment &env)
     env.WriteDataFile(QStringLiteral("000013.jpg"), RandomBytes(4000, 13));
     QFile::setPermissions(env.DataFile(QStringLiteral("000013.jpg")), QFile::ReadOwner | QFile::ReadGroup);
 }
-
-// Another process holding the data lock, as Kelpra does while it runs, until it goes out
-// of scope.
-struct LockHolder {
-    explicit LockHolder(const QString &mode = QStringLiteral("--shared"))
-    {
-        process.start(QStringLiteral("flock"), {mode, QStringLiteral("--nonblock"), QStringLiteral("--no-fork"),
-                                                DataLockPath(), QStringLiteral("-c"),
-                                                QStringLiteral("echo held; exec sleep 60")});
-        held = process.waitForReadyRead(10000) && process.readAllStandardOutput().trimmed() == "held";
-    }
-    ~LockHolder()
-    {
-        process.kill();
-        process.waitForFinished();
-    }
-    QProcess process;
-    bool held = false;
-};
 
 // The entries of an archive by name, with their bytes; empty when it cannot be read.
 inline QMap<QString, QByteArray> ArchiveContents(const QString &path)

@@ -1,3 +1,5 @@
+#include "support/LockHolder.h"
+
 #include "platform/AppFolder.h"
 #include "platform/DataLock.h"
 
@@ -5,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// The lock is held by another process here (util-linux's flock), as Kelpra or a backup
-// would hold it, because flock() does not conflict within one open file description.
+#include <optional>
+
 class DataLockTest : public QObject {
     Q_OBJECT
 private slots:
@@ -23,17 +25,6 @@ private:
 void DataLockTest::init() { SetAppFolder(folder_.path()); }
 void DataLockTest::cleanup() { SetAppFolder(QString()); }
 
-namespace {
-// Starts a process that holds the lock until it is killed (no fork, so the kill frees it);
-// waits until it has it.
-void HoldElsewhere(QProcess &holder, const QString &mode)
-{
-    holder.start("flock", {mode, "--nonblock", "--no-fork", DataLockPath(), "-c", "echo held; exec sleep 60"});
-    QVERIFY(holder.waitForReadyRead(10000));
-    QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("held"));
-}
-}
-
 void DataLockTest::anotherProcessHoldingIt_data()
 {
     QTest::addColumn<QString>("otherMode");
@@ -49,9 +40,11 @@ void DataLockTest::anotherProcessHoldingIt()
     QFETCH(QString, otherMode);
     QFETCH(bool, sharedTaken);
     QFETCH(bool, exclusiveTaken);
-    QProcess holder;
-    if (!otherMode.isEmpty())
-        HoldElsewhere(holder, otherMode);
+    std::optional<LockHolder> holder;
+    if (!otherMode.isEmpty()) {
+        holder.emplace(otherMode);
+        QVERIFY(holder->held);
+    }
     {
         DataLock shared(DataLock::Kind::Shared);
         QCOMPARE(shared.Held(), sharedTaken);
@@ -60,19 +53,16 @@ void DataLockTest::anotherProcessHoldingIt()
         DataLock exclusive(DataLock::Kind::Exclusive);
         QCOMPARE(exclusive.Held(), exclusiveTaken);
     }
-    holder.kill();
-    holder.waitForFinished();
+    holder.reset();
     QVERIFY(!QFile::exists(DataFolder()));
 }
 
 void DataLockTest::releasedWhenTheHolderGoes()
 {
     {
-        QProcess holder;
-        HoldElsewhere(holder, "--exclusive");
+        const LockHolder holder(QStringLiteral("--exclusive"));
+        QVERIFY(holder.held);
         QVERIFY(!DataLock(DataLock::Kind::Shared).Held());
-        holder.kill();
-        holder.waitForFinished();
     }
     QVERIFY(DataLock(DataLock::Kind::Exclusive).Held());
 

@@ -3,9 +3,13 @@
 #include "DatabaseBuilder.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
+#include "intake/DialogTree.h"
+#include "intake/frmImport.h"
 #include "mainwindow/BrowseTree.h"
 #include "platform/AppFolder.h"
+#include "platform/FileListBox.h"
 #include "platform/MsgBox.h"
+#include "platform/TreeControl.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -243,6 +247,8 @@ int LargeFilingBenchMain(int argc, char *argv[], int runs, int figures,
     return report(measured);
 }
 
+namespace {
+// Reads every file once, so that no measurement after it pays for the first read.
 void ReadFilesOnce(const QStringList &paths)
 {
     for (const QString &path : paths) {
@@ -252,6 +258,8 @@ void ReadFilesOnce(const QStringList &paths)
     }
 }
 
+// Milliseconds for `cp` of the files into the data folder, where an import puts them: the
+// same disk and the same folder; -1 when cp failed.
 qint64 CopyIntoDataFolderMs(const QStringList &paths)
 {
     QElapsedTimer clock;
@@ -267,6 +275,19 @@ void RemoveCopiesFromDataFolder(const QStringList &paths)
 {
     for (const QString &path : paths)
         QFile::remove(DataFolder() + QFileInfo(path).fileName());
+}
+}
+
+qint64 TimeImportClick(frmImport &window, const QString &target, int files)
+{
+    window.fileImport->selectAll();
+    window.Tree->NodeClick(window.ptrvwImport[0]->Find(target));
+    const int before = FirstValue(QStringLiteral("SELECT count(*) FROM Document")).toInt();
+    QElapsedTimer clock;
+    clock.start();
+    window.cmdImport_Click(0);
+    const qint64 ms = clock.elapsed();
+    return FirstValue(QStringLiteral("SELECT count(*) FROM Document")).toInt() == before + files ? ms : -1;
 }
 
 int RunImportAgainstCopy(const ImportAgainstCopy &bench)

@@ -8,6 +8,7 @@
 #include <vector>
 
 class Connection;
+class frmImport;
 
 // What the benchmarks share: an empty keyed database in a fresh application folder, the
 // large filing most of them measure on, and the figures they print.
@@ -37,14 +38,6 @@ qint64 BareStatementsMs(const QString &database, const QStringList &statements);
 // named the number and `extension` (".tif"): the data folder of a filing that size.
 bool WriteEmptyDataFiles(int count, const char *extension);
 
-// Reads every file once, so that no measurement after it pays for the first read.
-void ReadFilesOnce(const QStringList &paths);
-
-// Milliseconds for `cp` of the files into the data folder, where an import puts them: the
-// same disk and the same folder; -1 when cp failed. RemoveCopiesFromDataFolder removes them.
-qint64 CopyIntoDataFolderMs(const QStringList &paths);
-void RemoveCopiesFromDataFolder(const QStringList &paths);
-
 // An import benchmark: on the large filing, with every document's file in the data folder,
 // `rounds` times a `cp` of the source files into the data folder and an import of them,
 // the medians compared.
@@ -61,6 +54,9 @@ struct ImportAgainstCopy {
     // the milliseconds of the import alone, -1 when not every file was filed.
     std::function<qint64(const QString &sources, const QString &target)> importRound;
 };
+// Selects every file the import window lists and the target folder, and clicks Import:
+// the milliseconds of the click, -1 unless it filed `files` new documents.
+qint64 TimeImportClick(frmImport &window, const QString &target, int files);
 // Prints the figures; 0 when every file was filed each round, with no box and one notice a
 // round, within the target ratio. Runs in the benchmark's QApplication.
 int RunImportAgainstCopy(const ImportAgainstCopy &bench);

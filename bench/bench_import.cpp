@@ -3,15 +3,12 @@
 // and compares it with a plain `cp` of the same files into the same data folder, measured
 // in the same run.
 #include "BenchSupport.h"
-#include "core/Database.h"
-#include "intake/DialogTree.h"
 #include "intake/frmImport.h"
 #include "mainwindow/frmMain.h"
 #include "platform/FileListBox.h"
 #include "platform/TreeControl.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -52,16 +49,8 @@ int main(int argc, char *argv[])
         // Each target folder holds 50 documents of the filing.
         frmImport dialog(main.get());
         dialog.fileImport->SetPath(sources);
-        dialog.fileImport->selectAll();
-        dialog.Tree->NodeClick(dialog.ptrvwImport[0]->Find(target));
-        const int before = FirstValue(QStringLiteral("SELECT count(*) FROM Document")).toInt();
-        QElapsedTimer clock;
-        clock.start();
-        dialog.cmdImport_Click(0);
-        const qint64 ms = clock.elapsed();
-        const bool filed = FirstValue(QStringLiteral("SELECT count(*) FROM Document")).toInt() == before + kFiles &&
-                           main->ptrvwVobix[0]->Find(target)->childCount() == 50 + kFiles;
-        return filed ? ms : -1;
+        const qint64 ms = TimeImportClick(dialog, target, kFiles);
+        return ms >= 0 && main->ptrvwVobix[0]->Find(target)->childCount() == 50 + kFiles ? ms : -1;
     };
     return RunImportAgainstCopy(bench);
 }

@@ -2,14 +2,10 @@
 // one folder of the large filing (100,000 documents, their files in the data folder), and is
 // compared with a plain `cp` of the same files into the same data folder, in the same run.
 #include "BenchSupport.h"
-#include "core/Database.h"
 #include "importer/KelpraWindows.h"
-#include "intake/DialogTree.h"
-#include "platform/FileListBox.h"
 #include "platform/TreeControl.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -47,16 +43,8 @@ int main(int argc, char *argv[])
     bench.importRound = [](const QString &sources, const QString &target) -> qint64 {
         // As the desktop starts it on the folder.
         Kelpra::frmImport window(sources);
-        window.fileImport->selectAll();
-        window.Tree->NodeClick(window.ptrvwImport[0]->Find(target));
-        const int before = FirstValue(QStringLiteral("SELECT count(*) FROM Document")).toInt();
-        QElapsedTimer clock;
-        clock.start();
-        window.cmdImport_Click(0);
-        const qint64 ms = clock.elapsed();
-        const bool filed = FirstValue(QStringLiteral("SELECT count(*) FROM Document")).toInt() == before + kFiles &&
-                           window.ptrvwImport[0]->Find(target)->childCount() == kFiles;
-        return filed ? ms : -1;
+        const qint64 ms = TimeImportClick(window, target, kFiles);
+        return ms >= 0 && window.ptrvwImport[0]->Find(target)->childCount() == kFiles ? ms : -1;
     };
     return RunImportAgainstCopy(bench);
 }

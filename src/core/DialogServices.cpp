@@ -76,13 +76,17 @@ void ShowHelp(int helpContextId)
 WaitCursor::WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 WaitCursor::~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 
+void CentreInRect(QWidget *window, const QRect &area)
+{
+    const QSize own = window->frameGeometry().size();
+    window->move(area.left() + RoundHalfEven((area.width() - own.width()) / 2.0),
+                 area.top() + RoundHalfEven((area.height() - own.height()) / 2.0));
+}
+
 void CenterForm(QWidget *form)
 {
     if (!gMainWindow && gOwnerWindow) {
-        const QRect owner = gOwnerWindow->frameGeometry();
-        const QSize own = form->frameGeometry().size();
-        form->move(owner.left() + RoundHalfEven((owner.width() - own.width()) / 2.0),
-                   owner.top() + RoundHalfEven((owner.height() - own.height()) / 2.0));
+        CentreInRect(form, gOwnerWindow->frameGeometry());
         return;
     }
     if (!gMainWindow)

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class QRect;
 class QWidget;
 class frmMsg;
 
@@ -41,6 +42,8 @@ public:
 // Centres a dialog over the main window, in the band below its toolbar; without one, over
 // the registered owner window.
 void CenterForm(QWidget *form);
+// Centres a window, frame included, on `area`.
+void CentreInRect(QWidget *window, const QRect &area);
 
 // Centres a window on the main window's whole rectangle (its place included, no toolbar
 // offset).

@@ -8,15 +8,14 @@
 
 #include <cmath>
 
-namespace {
-QString Text(const QString &value) { return SqlValue(value, SqlKind::Text); }
-}
-
 bool DocumentNameTaken(const QString &name, const QString &folderId)
 {
     // No Del filter: a name in the recycle bin would collide when the document comes back.
-    return HasRow(QStringLiteral("SELECT DocumentID FROM Document WHERE (Name=") + Text(name) +
-                  QStringLiteral(") AND (FolderID=") + Text(folderId) + u')');
+    // Prepared once: the folder importer asks for every file.
+    return !gcnDB
+                .RunPrepared(QStringLiteral("SELECT 1 FROM Document WHERE Name=? AND FolderID=? LIMIT 1"),
+                             {SqlBound(name, SqlKind::Text), SqlBound(folderId, SqlKind::Text)})
+                .isNull();
 }
 
 void InsertDocumentRow(const QString &documentId, const QString &folderId, const DocumentProperties &properties,

@@ -28,7 +28,7 @@ QString GetParentID(const QString &key)
     return FirstValue(sql);
 }
 
-bool NameExists(const QString &name, const QString &parentKey, NameScope scope)
+bool NameExists(const QString &name, const QString &parentKey)
 {
     const QString suffix = NodeKey::Suffix(parentKey);
     const char *table = suffix == u"C" ? "Drawer" : suffix == u"D" ? "Folder" : suffix == u"F" ? "Document" : nullptr;
@@ -37,9 +37,8 @@ bool NameExists(const QString &name, const QString &parentKey, NameScope scope)
         return false;
     // Prepared once: an import asks for every file.
     return !gcnDB
-                .RunPrepared(QStringLiteral("Select 1 from %1 WHERE %2=? AND Name=?%3 LIMIT 1")
-                                 .arg(QLatin1String(table), QLatin1String(parent),
-                                      scope == NameScope::Live ? QLatin1String(" AND Del=0") : QLatin1String()),
+                .RunPrepared(QStringLiteral("Select 1 from %1 WHERE %2=? AND Name=? AND Del=0 LIMIT 1")
+                                 .arg(QLatin1String(table), QLatin1String(parent)),
                              {SqlBound(NodeKey::Id(parentKey), SqlKind::Text), SqlBound(name, SqlKind::Text)})
                 .isNull();
 }

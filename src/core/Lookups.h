@@ -16,13 +16,9 @@ class QPlainTextEdit;
 // rows included; empty when there is none.
 QString GetParentID(const QString &key);
 
-// Which siblings a name check counts: the live ones, or those in the recycle bin too (the
-// folder importer's check, so that a restore never meets a second item of the same name).
-enum class NameScope { Live, WithRecycled };
-
-// A sibling under the parent of `parentKey` ("C", "D" or "F") has this name; case and
+// A live sibling under the parent of `parentKey` ("C", "D" or "F") has this name; case and
 // surrounding blanks do not matter.
-bool NameExists(const QString &name, const QString &parentKey, NameScope scope = NameScope::Live);
+bool NameExists(const QString &name, const QString &parentKey);
 
 // The name holds none of \ / : * ? " < > | ~
 bool IsValidName(const QString &name);

@@ -2,8 +2,10 @@
 
 #include "KelpraDatabase.h"
 #include "core/Database.h"
+#include "core/Documents.h"
 #include "core/Identifiers.h"
 #include "core/Lookups.h"
+#include "core/NodeKeys.h"
 #include "core/ReportedError.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
@@ -25,7 +27,8 @@ QString ImportRefusal(const QString &name, const QString &folderKey)
     if (!IsValidName(name))
         return QStringLiteral("Failed to import file '") + name +
                QStringLiteral("' since it has on of these characters ~ \\ / : * ? \" < > |");
-    if (NameExists(name, folderKey, NameScope::WithRecycled))
+    // One in the recycle bin counts too: a restore must never meet a second of that name.
+    if (DocumentNameTaken(name, NodeKey::Id(folderKey)))
         return QStringLiteral("Failed to import file '") + name + QStringLiteral("' since it causes duplicate entry.");
     return QString();
 }

@@ -12,9 +12,7 @@ namespace Kelpra {
 
 void FillTargetTree(DialogTree &tree)
 {
-    tree.onFillError = [](int number, const QString &sentence, const QString &description) {
-        ReportError(number, sentence, description);
-    };
+    tree.onFillError = ReportError;
     const TreeControl::BulkFill bulk(*tree.Tree());
     tree.FillTreeviewCabinet();
     tree.FillTreeviewDrawer();

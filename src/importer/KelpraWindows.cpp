@@ -9,7 +9,6 @@
 #include "mainwindow/BrowseTree.h"
 #include "platform/Colours.h"
 #include "platform/FileListBox.h"
-#include "platform/MsgBox.h"
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
 
@@ -29,11 +28,8 @@ void frmImport::Form_Load()
 {
     // There is no main window: the window stands in the screen's middle, and the password
     // prompt and the message window centre over it.
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.left() + RoundHalfEven((area.width() - width()) / 2.0),
-             area.top() + RoundHalfEven((area.height() - height()) / 2.0));
-    }
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        CentreInRect(this, screen->geometry());
     RegisterOwnerWindow(this);
     SetMessageWindowFactory([] { return std::make_unique<Kelpra::frmMsg>(); });
     PaintControls();
@@ -45,11 +41,7 @@ void frmImport::Form_Load()
 
 void frmImport::ImportSelectedFiles()
 {
-    if (!ptrvwImport[0]->SelectedNode()) {
-        MsgBox(QStringLiteral("Please selecta folder to import into."), MsgIcon::Information);
-        return;
-    }
-    if (!ValidateImportFolder())
+    if (!ValidateImportFolder(QStringLiteral("Please selecta folder to import into.")))
         return;
     const QString targetKey = ptrvwImport[0]->SelectedKey();
     const QIcon &documentPicture = DialogTree::Pictures().Tree(4);

@@ -228,10 +228,9 @@ void frmImport::imgCtrlImport_DoubleClick()
     OpenStoredFile(imgCtrlImport->FileName(), true, OpenedFrom::Thumbnail, false);
 }
 
-bool frmImport::ValidateImportFolder()
+bool frmImport::ValidateImportFolder(const QString &noFolder)
 {
-    const QString refusal =
-        FolderTargetRefusal(ptrvwImport[0]->SelectedNode(), QStringLiteral("Please select a folder to import into."));
+    const QString refusal = FolderTargetRefusal(ptrvwImport[0]->SelectedNode(), noFolder);
     if (refusal.isEmpty())
         return true;
     MsgBox(refusal, MsgIcon::Information);
@@ -240,7 +239,7 @@ bool frmImport::ValidateImportFolder()
 
 void frmImport::ImportSelectedFiles()
 {
-    if (!ValidateImportFolder())
+    if (!ValidateImportFolder(QStringLiteral("Please select a folder to import into.")))
         return;
     const QString targetKey = ptrvwImport[0]->SelectedKey();
     frmMain *main = MainForm();

@@ -69,7 +69,8 @@ protected:
     // The trees', list's and thumbnail's colours and the title.
     void PaintControls();
     virtual void ImportSelectedFiles();
-    bool ValidateImportFolder();
+    // Reports why the selected target takes no files (`noFolder` when none is selected).
+    bool ValidateImportFolder(const QString &noFolder);
 
 private:
 

@@ -27,8 +27,6 @@
 #include <memory>
 
 namespace {
-int DocumentCount() { return FirstValue("SELECT count(*) FROM Document").toInt(); }
-
 // The data folder's files, the database's own left out.
 QStringList DataFiles(const TestEnvironment &env)
 {
@@ -70,21 +68,9 @@ struct KelpraWindow {
 
     void Open() { window = std::make_unique<Kelpra::frmImport>(sources.path()); }
 
-    void Select(const QStringList &names) const
-    {
-        for (const QString &name : names) {
-            const QList<QListWidgetItem *> found = window->fileImport->findItems(name, Qt::MatchExactly);
-            QCOMPARE(found.size(), 1);
-            found[0]->setSelected(true);
-        }
-    }
+    void Select(const QStringList &names) const { SelectFiles(*window, names); }
 
-    void SelectTarget(const QString &key) const
-    {
-        QTreeWidgetItem *node = window->ptrvwImport[0]->Find(key);
-        QVERIFY(node);
-        window->Tree->NodeClick(node);
-    }
+    void SelectTarget(const QString &key) const { ::SelectTarget(*window, key); }
 
     // Writes the named source files (each holding its own name), opens the window, selects
     // them and the target, and imports.

@@ -41,8 +41,6 @@ QByteArray PngBytes(int width = 40, int height = 30)
     return bytes;
 }
 
-int DocumentCount() { return FirstValue("SELECT count(*) FROM Document").toInt(); }
-
 QStringList DataFiles(const TestEnvironment &env) { return QDir(env.DataFile("")).entryList(QDir::Files, QDir::Name); }
 
 // The sample filing in a loaded main window, a folder of source files, and the dialog.
@@ -88,19 +86,10 @@ struct ImportDialog {
         QVERIFY(node);
         dialog->ptrvwFol_NodeClick(node);
         QCOMPARE(dialog->fileImport->Path(), sources.path() + "/");
-        for (const QString &name : names) {
-            const QList<QListWidgetItem *> found = dialog->fileImport->findItems(name, Qt::MatchExactly);
-            QCOMPARE(found.size(), 1);
-            found[0]->setSelected(true);
-        }
+        SelectFiles(*dialog, names);
     }
 
-    void SelectTarget(const QString &key) const
-    {
-        QTreeWidgetItem *node = dialog->ptrvwImport[0]->Find(key);
-        QVERIFY(node);
-        dialog->Tree->NodeClick(node);
-    }
+    void SelectTarget(const QString &key) const { ::SelectTarget(*dialog, key); }
 
     TestEnvironment env{false};
     frmMain main;

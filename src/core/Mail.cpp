@@ -26,6 +26,12 @@ QString Kilobytes(qint64 bytes, bool grouped)
     return grouped ? GroupedDigits(qint64(kilobytes)) : QString::number(qint64(kilobytes));
 }
 
+QString Summary(qint64 count, qint64 totalBytes, bool grouped)
+{
+    return QStringLiteral("# Of Files: %1, Total File size: ").arg(count) + Kilobytes(totalBytes, grouped) +
+           QStringLiteral(" KB");
+}
+
 QString MailFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/vobix/mail");
@@ -42,16 +48,10 @@ void RemoveOldMailings(const QString &folder)
 
 MailSummary SummaryOfFiles(int count, qint64 totalBytes)
 {
-    const QString files = QStringLiteral("# Of Files: %1, Total File size: ").arg(count);
-    return {files + Kilobytes(totalBytes, false) + QStringLiteral(" KB"),
-            QStringLiteral(" \r\n") + SummaryLine(count, totalBytes)};
+    return {Summary(count, totalBytes, false), QStringLiteral(" \r\n") + SummaryLine(count, totalBytes)};
 }
 
-QString SummaryLine(qint64 count, qint64 totalBytes)
-{
-    return QStringLiteral("# Of Files: %1, Total File size: ").arg(count) + Kilobytes(totalBytes, true) +
-           QStringLiteral(" KB");
-}
+QString SummaryLine(qint64 count, qint64 totalBytes) { return Summary(count, totalBytes, true); }
 
 bool HandMailToClient(const QString &subject, const QString &note, const QStringList &attachments)
 {

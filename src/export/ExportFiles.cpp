@@ -27,9 +27,9 @@ void ForEachListedFile(const std::function<void(const ListedFile &)> &take)
     Recordset rows;
     rows.Open(ListedFilesStatement(), gcnDB, Recordset::CursorType::ForwardOnly);
     for (; !rows.Eof(); rows.MoveNext()) {
-        const QString documentId = DocumentIdOfRow(rows.Text(0));
         if (rows.Field(2).isNull())
-            throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("The document %1 is no longer filed.").arg(documentId));
+            throw DbError(ErrorNumber::NoCurrentRow,
+                          QStringLiteral("The document %1 is no longer filed.").arg(DocumentIdOfRow(rows.Text(0))));
         const QString fileName = rows.Text(2);
         if (!IsDataFileName(fileName))
             throw DbError(ErrorNumber::FileNotFound, QStringLiteral("%1 is no stored file.").arg(fileName));
@@ -106,8 +106,9 @@ void CopyExportListToDisk(const QString &diskPath, bool saveStructure, const QDa
 bool MailExportListFiles(qint64 fileCount, qint64 fileSize)
 {
     QList<QPair<QString, QString>> attachments;
+    const QString dataFolder = DataFolder();
     ForEachListedFile(
-        [&](const ListedFile &listed) { attachments.append({DataFolder() + listed.fileName, listed.name}); });
+        [&](const ListedFile &listed) { attachments.append({dataFolder + listed.fileName, listed.name}); });
     const QString summary = SummaryLine(fileCount, fileSize);
     return HandMailToClient(summary, summary, MailAttachmentCopies(attachments));
 }

@@ -22,7 +22,6 @@
 #include "transfer/TransferRules.h"
 
 #include <QDate>
-#include <QHeaderView>
 #include <QLabel>
 
 #include <algorithm>

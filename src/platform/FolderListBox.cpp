@@ -19,8 +19,9 @@ FolderListBox::FolderListBox(QWidget *parent) : QListWidget(parent)
 bool FolderListBox::SetPath(const QString &folder)
 {
     const QString path = QDir::cleanPath(QDir(folder).absolutePath());
-    QStringList files, folders;
-    if (!QFileInfo(path).isDir() || !ReadFolder(path, &files, &folders))
+    // A path that is no folder fails to open as one: no separate check.
+    QStringList folders;
+    if (!ReadFolder(path, nullptr, &folders))
         return false;
     folders.sort(Qt::CaseInsensitive);
     clear();

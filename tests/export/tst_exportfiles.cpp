@@ -1,6 +1,7 @@
 // What the export does with the listed files: the copies on disk with and without the
 // structure, the destination picker and its new-folder dialog, and the mail through the
 // recording shell.
+#include "support/ImageFixtures.h"
 #include "support/SampleWindow.h"
 #include "support/TestEnvironment.h"
 
@@ -27,12 +28,6 @@
 #include <QtTest>
 
 namespace {
-QByteArray FileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Every file below a folder, by its path relative to it.
 QStringList FilesBelow(const QString &folder)
 {

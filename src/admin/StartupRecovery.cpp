@@ -1,0 +1,5 @@
+#include "StartupRecovery.h"
+
+#include "core/DataRepair.h"
+
+void RecoverDataFolder() { RepairDataFiles(); }

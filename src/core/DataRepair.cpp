@@ -1,0 +1,3 @@
+#include "DataRepair.h"
+
+void RepairDataFiles() {}

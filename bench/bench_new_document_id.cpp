@@ -1,9 +1,9 @@
-// Times GetNewDocumentID on a filing of 100,000 documents whose data folder holds their
+// Times NextDocumentID on a filing of 100,000 documents whose data folder holds their
 // 100,000 files and one stray file past the highest number, against the bare
 // "select max(DocumentID)" statement that the call cannot go below: the call reads that one
 // row and stats the new file's name, whatever the size of the folder.
 #include "BenchSupport.h"
-#include "core/DataFiles.h"
+#include "core/NewDataFile.h"
 #include "core/Database.h"
 #include "core/Identifiers.h"
 #include "platform/AppFolder.h"
@@ -91,10 +91,10 @@ int main(int argc, char *argv[])
     const double bare = BareStatementUs();
     const QString expected = Id(kDocuments + 2);
     QString id;
-    const double first = TimeUs([&] { id = GetNewDocumentID(QStringLiteral(".pdf")); });
+    const double first = TimeUs([&] { id = NextDocumentID(QStringLiteral(".pdf")); });
     double unchanged = 0;
     for (int call = 0; call < kCalls; ++call)
-        unchanged += TimeUs([&] { id = GetNewDocumentID(QStringLiteral(".pdf")); });
+        unchanged += TimeUs([&] { id = NextDocumentID(QStringLiteral(".pdf")); });
     unchanged /= kCalls;
     const bool skipped = id == expected;
 
@@ -106,12 +106,13 @@ int main(int argc, char *argv[])
     sourceFile.close();
     double imported = 0;
     for (int document = 0; document < kImported; ++document) {
-        imported += TimeUs([&] { id = GetNewDocumentID(QStringLiteral(".pdf")); });
-        DataFileCopy copy(source, id + QStringLiteral(".pdf"));
+        imported += TimeUs([&] { id = NextDocumentID(QStringLiteral(".pdf")); });
+        const auto copy = IncomingDataFile::CopyOf(source);
+        copy->GiveName(id + QStringLiteral(".pdf"));
         gcnDB.Execute(QStringLiteral("INSERT INTO Document (DocumentID, FolderID, Name, FileName) VALUES "
                                      "('%1', '000001', 'Imported', '%1.pdf')")
                           .arg(id));
-        copy.Keep();
+        copy->Keep();
     }
     imported /= kImported;
     const bool numbered = skipped && id == Id(kDocuments + 1 + kImported);
@@ -123,7 +124,7 @@ int main(int argc, char *argv[])
         if (!foreign.open(QIODevice::WriteOnly))
             return 1;
         foreign.close();
-        afterForeign += TimeUs([&] { id = GetNewDocumentID(QStringLiteral(".pdf")); });
+        afterForeign += TimeUs([&] { id = NextDocumentID(QStringLiteral(".pdf")); });
     }
     afterForeign /= kForeignFiles;
 

@@ -5,6 +5,7 @@
 #include "core/Documents.h"
 #include "core/Identifiers.h"
 #include "core/NewDataFile.h"
+#include "core/ReportedError.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/Transaction.h"
@@ -46,10 +47,10 @@ std::unique_ptr<StagedFile> StageScanFile(const std::vector<QImage> &pages, cons
     return staged;
 }
 
-std::unique_ptr<DataFileCopy> CopyScanIn(const StagedFile &staged, const QString &name)
+std::unique_ptr<IncomingDataFile> CopyScanIn(const StagedFile &staged)
 {
     try {
-        return staged.CopyIn(name);
+        return staged.CopyIn();
     } catch (const DbError &copyFailed) {
         throw ScanWriteError(copyFailed.number, copyFailed.description);
     }
@@ -58,28 +59,33 @@ std::unique_ptr<DataFileCopy> CopyScanIn(const StagedFile &staged, const QString
 
 HeldImage FileHeldImage(const std::vector<QImage> &pages, const QString &extension, const ImageSaveSettings &settings)
 {
-    const std::unique_ptr<StagedFile> staged = StageScanFile(pages, extension, settings);
-    Transaction transaction(gcnDB);
+    const std::unique_ptr<IncomingDataFile> file = CopyScanIn(*StageScanFile(pages, extension, settings));
     HeldImage held;
-    held.seqNum = GetNewSeqNum();
-    std::unique_ptr<DataFileCopy> file;
-    for (;; ++held.seqNum) {
-        held.fileName = HeldFileName(held.seqNum, extension);
-        try {
-            file = CopyScanIn(*staged, held.fileName);
-            break;
-        } catch (const DbError &error) {
-            // A stray file under the number is kept as it is; the next number is free.
-            if (error.number != ErrorNumber::FileExists)
-                throw;
+    try {
+        Transaction transaction(gcnDB);
+        held.seqNum = NextSeqNum();
+        for (;; ++held.seqNum) {
+            held.fileName = HeldFileName(held.seqNum, extension);
+            try {
+                file->GiveName(held.fileName);
+                break;
+            } catch (const DbError &error) {
+                // A stray file under the number is kept as it is; the next number is free.
+                if (error.number != ErrorNumber::FileExists)
+                    throw ScanWriteError(error.number, error.description);
+            }
         }
+        gcnDB.Execute(QStringLiteral("Insert Into OnHold (SeqNum,Name,FileName,FileType,FileSize) values (") +
+                      QString::number(held.seqNum) + u',' +
+                      SqlValue(QStringLiteral("Unknown%1").arg(held.seqNum), SqlKind::Text) + u',' +
+                      SqlValue(file->FileName(), SqlKind::Text) + u',' + QString::number(FileKind::Image) + u',' +
+                      SqlValue(file->Size(), SqlKind::Number) + u')');
+        SyncDataFolder();
+        transaction.Commit();
+    } catch (const NoNewNumber &failure) {
+        ReportNoNewSeqNum(failure);
+        throw ReportedError("no new sequence number");
     }
-    const qint64 size = file->Size();
-    gcnDB.Execute(QStringLiteral("Insert Into OnHold (SeqNum,Name,FileName,FileType,FileSize) values (") +
-                  QString::number(held.seqNum) + u',' + SqlValue(QStringLiteral("Unknown%1").arg(held.seqNum), SqlKind::Text) +
-                  u',' + SqlValue(held.fileName, SqlKind::Text) + u',' + QString::number(FileKind::Image) + u',' +
-                  SqlValue(size, SqlKind::Number) + u')');
-    transaction.Commit();
     file->Keep();
     return held;
 }
@@ -87,15 +93,8 @@ HeldImage FileHeldImage(const std::vector<QImage> &pages, const QString &extensi
 QString FileScannedDocument(const std::vector<QImage> &pages, const QString &extension, const ImageSaveSettings &settings,
                             const QString &folderId, const DocumentProperties &properties)
 {
-    const std::unique_ptr<StagedFile> staged = StageScanFile(pages, extension, settings);
-    Transaction transaction(gcnDB);
-    const QString documentId = GetNewDocumentID(extension);
-    const QString fileName = documentId + extension;
-    const std::unique_ptr<DataFileCopy> file = CopyScanIn(*staged, fileName);
-    InsertDocumentRow(documentId, folderId, properties, fileName, FileKind::Image, file->Size());
-    transaction.Commit();
-    file->Keep();
-    return documentId;
+    return FileNewDocument(*CopyScanIn(*StageScanFile(pages, extension, settings)), extension, folderId, properties,
+                           FileKind::Image);
 }
 
 void AppendPageToScan(const FiledScan &scan, const QImage &page, const ImageSaveSettings &settings)

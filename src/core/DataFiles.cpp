@@ -1,9 +1,7 @@
 #include "DataFiles.h"
 
 #include "Database.h"
-#include "FileCopy.h"
 #include "platform/AppFolder.h"
-#include "platform/DbError.h"
 
 #include <QFile>
 
@@ -11,7 +9,8 @@
 
 bool IsDataFileName(const QString &name)
 {
-    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(u'\\'))
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(u'\\') ||
+        name.startsWith(u' ') || name.endsWith(u' ') || name.startsWith(kTransientPrefix))
         return false;
     // Removing the journal of an open database would lose its last commits.
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
@@ -31,20 +30,4 @@ bool DataFileExists(const QString &name)
     // lstat: a link of that name, even a dangling one, blocks the exclusive create as well.
     struct stat status {};
     return ::lstat(QFile::encodeName(DataFolder() + name).constData(), &status) == 0;
-}
-
-DataFileCopy::DataFileCopy(const QString &source, const QString &name)
-{
-    if (!IsDataFileName(name))
-        throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 is no name for a data file.").arg(name));
-    size_ = CopyToNewFile(source, DataFolder() + name);
-    name_ = name;
-}
-
-QString DataFileCopy::Path() const { return DataFolder() + name_; }
-
-DataFileCopy::~DataFileCopy()
-{
-    if (!kept_)
-        DeleteDataFile(name_);
 }

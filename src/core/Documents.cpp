@@ -1,8 +1,12 @@
 #include "Documents.h"
 
 #include "Database.h"
+#include "Identifiers.h"
 #include "Lookups.h"
+#include "NewDataFile.h"
+#include "ReportedError.h"
 #include "Text.h"
+#include "platform/Transaction.h"
 
 #include <QLocale>
 
@@ -31,6 +35,32 @@ void InsertDocumentRow(const QString &documentId, const QString &folderId, const
                        SqlBound(properties.created, SqlKind::Date), text(properties.ref),
                        SqlBound(properties.amount, SqlKind::Number), text(properties.field1), text(properties.field2),
                        text(fileName), fileKind, fileSize});
+}
+
+QString InsertNewDocument(IncomingDataFile &file, const QString &extension, const QString &folderId,
+                          const DocumentProperties &properties, int fileKind)
+{
+    const QString documentId = NextDocumentID(extension);
+    file.GiveName(documentId + extension);
+    InsertDocumentRow(documentId, folderId, properties, file.FileName(), fileKind, file.Size());
+    return documentId;
+}
+
+QString FileNewDocument(IncomingDataFile &file, const QString &extension, const QString &folderId,
+                        const DocumentProperties &properties, int fileKind)
+{
+    QString documentId;
+    try {
+        Transaction transaction(gcnDB);
+        documentId = InsertNewDocument(file, extension, folderId, properties, fileKind);
+        SyncDataFolder();
+        transaction.Commit();
+    } catch (const NoNewNumber &) {
+        ReportNoNewDocumentID();
+        throw ReportedError("no new document ID");
+    }
+    file.Keep();
+    return documentId;
 }
 
 QString FormatAmount(double amount)

@@ -1,5 +1,7 @@
 #pragma once
 
+class IncomingDataFile;
+
 #include <QDate>
 #include <QString>
 
@@ -47,6 +49,20 @@ bool DocumentNameTaken(const QString &name, const QString &folderId);
 // amount its parsed number (Null when blank). Throws DbError.
 void InsertDocumentRow(const QString &documentId, const QString &folderId, const DocumentProperties &properties,
                        const QString &fileName, int fileKind, qint64 fileSize);
+
+// Inside the open write transaction: a new number, the incoming file under its stored name
+// (the number and `extension`) and the document's row with every property and the file's
+// size; the row's FileName is the name the file was given. Returns the DocumentID. Throws
+// NoNewNumber, or DbError (the name taken, the row refused).
+QString InsertNewDocument(IncomingDataFile &file, const QString &extension, const QString &folderId,
+                          const DocumentProperties &properties, int fileKind);
+
+// Files the incoming file as a new document in one short transaction of its own, with the
+// file on disk before the commit; the file is kept only once the row is committed. A number
+// that cannot be given is reported once the transaction has rolled back ("Failed to create
+// new document.") and ends as ReportedError. Returns the DocumentID; throws DbError.
+QString FileNewDocument(IncomingDataFile &file, const QString &extension, const QString &folderId,
+                        const DocumentProperties &properties, int fileKind);
 
 // An amount as the property dialogs show it: thousands separators and two decimals,
 // "1,234.50", in the notation ParseAmount reads back.

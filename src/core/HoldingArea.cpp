@@ -1,6 +1,6 @@
 #include "HoldingArea.h"
 
-#include "DataFiles.h"
+#include "DataFileRemoval.h"
 #include "Database.h"
 #include "DialogServices.h"
 #include "NodeKeys.h"
@@ -10,7 +10,6 @@
 #include "platform/Transaction.h"
 #include "platform/TreeControl.h"
 
-#include <QFileInfo>
 
 namespace {
 // The held item's sequence number as a bare number for the statements; a key that
@@ -44,19 +43,16 @@ bool DeleteOnHoldDocument(const QString &key, TreeControl &browseTree)
         if (!held.Eof()) {
             const QString fileName = held.Field(QStringLiteral("FileName")).toString();
             held.Close();
-            // A file that plainly cannot be deleted keeps the row too.
-            const QFileInfo heldFile(DataFolder() + fileName);
-            if (IsDataFileName(fileName) && heldFile.exists() && !heldFile.isFile())
-                throw DbError(ErrorNumber::FileIo, QStringLiteral("The held file cannot be deleted."));
-
-            Transaction transaction(gcnDB);
+            DataFileRemoval heldFileRemoval;
+            Transaction transaction(gcnDB, Transaction::Durability::Durable);
             gcnDB.Execute(QStringLiteral("Delete From OnHold Where SeqNum=") + seqNum);
             if (gcnDB.RowsAffected() != 1)
                 throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("The held document was not deleted."));
-            transaction.Commit();
-            // Only now: a failure before the commit leaves row and file together. A file
-            // already removed by hand is no reason to keep the row.
-            DeleteDataFile(fileName);
+            // The file goes with the commit: one that cannot be removed keeps the row too. A
+            // file already removed by hand is no reason to keep the row.
+            if (!heldFileRemoval.Mark(fileName))
+                throw DbError(ErrorNumber::FileIo, QStringLiteral("The held file cannot be deleted."));
+            heldFileRemoval.Commit(transaction);
         }
         RemoveHeldNode(browseTree, seqNum + QStringLiteral("OH"));
         ShowMessage(QStringLiteral("Successfully deleted the document."));

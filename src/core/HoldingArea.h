@@ -4,10 +4,10 @@
 
 class TreeControl;
 
-// Deletes one held item for good: its OnHold row, then (after the commit) its held file,
-// then its node in the browse tree, selecting the holding folder, and reports
-// "Successfully deleted the document.". A held item whose row has already gone loses its
-// node the same way. The file goes through DeleteDataFile's check: a FileName that names
-// no plain data file is left alone. A failure shows "Error: n Failed to process the user
+// Deletes one held item for good: its OnHold row in a durable transaction that its held
+// file goes with (DataFileRemoval), then its node in the browse tree, selecting the holding
+// folder, and reports "Successfully deleted the document.". A held item whose row has
+// already gone loses its node the same way. A FileName that names no plain data file is
+// left alone; a held file that is there but cannot be removed keeps the row. A failure shows "Error: n Failed to process the user
 // request.", keeps row, file and node, and returns false.
 bool DeleteOnHoldDocument(const QString &key, TreeControl &browseTree);

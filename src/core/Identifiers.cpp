@@ -2,7 +2,6 @@
 
 #include "DataFiles.h"
 #include "Database.h"
-#include "ReportedError.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 
@@ -38,27 +37,26 @@ QString GetNewFolderID() { return NextContainerId(QStringLiteral("select max(Fol
 
 QString NextDocumentID(const QString &extension)
 {
-    // The index answers the maximum at once; reading every ID grew with the filing.
-    const QString highest = gcnDB.RunPrepared(QStringLiteral("Select max(DocumentID) from Document")).toString();
-    QString id = highest.isEmpty() ? QStringLiteral("00000001") : NextId(highest.section(u'.', 0, 0), 8);
-    // A stray file under the new file's name is never overwritten and never blocks
-    // filing; one stat a number, so the cost does not grow with the data folder.
-    while (DataFileExists(id + extension))
-        id = NextId(id, 8);
-    return id;
-}
-
-QString GetNewDocumentID(const QString &extension)
-{
     try {
-        return NextDocumentID(extension);
-    } catch (const DbError &) {
-        MsgBox(QStringLiteral("Failed to create new document."), MsgIcon::Critical);
-        throw ReportedError("no new document ID");
+        // The index answers the maximum at once; reading every ID grew with the filing.
+        const QString highest = gcnDB.RunPrepared(QStringLiteral("Select max(DocumentID) from Document")).toString();
+        QString id = highest.isEmpty() ? QStringLiteral("00000001") : NextId(highest.section(u'.', 0, 0), 8);
+        // A stray file under the new file's name is never overwritten and never blocks
+        // filing; one stat a number, so the cost does not grow with the data folder.
+        while (DataFileExists(id + extension))
+            id = NextId(id, 8);
+        return id;
+    } catch (const DbError &error) {
+        throw NoNewNumber(error);
     }
 }
 
-int GetNewSeqNum()
+void ReportNoNewDocumentID()
+{
+    MsgBox(QStringLiteral("Failed to create new document."), MsgIcon::Critical);
+}
+
+int NextSeqNum()
 {
     try {
         Recordset rst;
@@ -70,7 +68,11 @@ int GetNewSeqNum()
             throw DbError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
         return int(next);
     } catch (const DbError &error) {
-        ReportError(error.number, QStringLiteral("Failed to process the user request."));
-        throw ReportedError("no new sequence number");
+        throw NoNewNumber(error);
     }
+}
+
+void ReportNoNewSeqNum(const NoNewNumber &failure)
+{
+    ReportError(failure.number, QStringLiteral("Failed to process the user request."));
 }

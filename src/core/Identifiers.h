@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DbError.h"
+
 #include <QString>
 
 // New identifiers: the highest stored one plus 1, deleted and system rows included.
@@ -10,14 +12,21 @@ QString GetNewCabinetID();
 QString GetNewDrawerID();
 QString GetNewFolderID();
 
+// No new document number or sequence number could be given. It is taken inside a write
+// transaction, so it is reported only once that transaction has rolled back: a box shown
+// while it is open would keep the other program's writes waiting on the user.
+struct NoNewNumber : DbError {
+    explicit NoNewNumber(const DbError &error) : DbError(error) {}
+};
+
 // Eight-digit document ID: the highest stored one plus 1, passing over a number whose file
 // (the number followed by `extension`, with its dot, or by nothing) already lies in the
-// data folder. On failure it shows "Failed to create new document." and throws
-// ReportedError, so no row or file can be written with an empty ID.
-QString GetNewDocumentID(const QString &extension);
-// The same number without a report: throws DbError, for a caller that reports it its own way.
+// data folder. Throws NoNewNumber, so no row or file can be written with an empty ID.
 QString NextDocumentID(const QString &extension);
+// The report of a failed document number: "Failed to create new document.".
+void ReportNoNewDocumentID();
 
-// The holding area's next sequence number. On failure it shows
-// "Error: n Failed to process the user request." and throws ReportedError.
-int GetNewSeqNum();
+// The holding area's next sequence number. Throws NoNewNumber.
+int NextSeqNum();
+// Its report: "Error: n Failed to process the user request.".
+void ReportNoNewSeqNum(const NoNewNumber &failure);

@@ -6,21 +6,10 @@
 #include "core/Identifiers.h"
 #include "core/Lookups.h"
 #include "core/NodeKeys.h"
-#include "core/ReportedError.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 
 namespace Kelpra {
-
-QString GetNewDocumentID(const QString &extension)
-{
-    try {
-        return NextDocumentID(extension);
-    } catch (const DbError &error) {
-        MsgBox(error.description);
-        throw ReportedError("no new document ID");
-    }
-}
 
 QString ImportRefusal(const QString &name, const QString &folderKey)
 {
@@ -51,7 +40,7 @@ ImportRun ImportFiles(const QString &folder, const QStringList &names, const QSt
     ImportRules rules;
     rules.refusal = ImportRefusal;
     rules.targetRefusal = TargetRefusal;
-    rules.newDocumentId = GetNewDocumentID;
+    rules.reportNoNumber = [](const NoNewNumber &failure) { MsgBox(failure.description); };
     rules.reportFailure = [](const DbError &error) {
         ReportError(error.number, QStringLiteral("Failed to import the files."), error.description);
     };

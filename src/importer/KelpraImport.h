@@ -8,15 +8,11 @@
 #include <functional>
 
 // The folder importer's filing of the selected files, without its window. It files through
-// the intake's import run (one BEGIN IMMEDIATE transaction a batch holding each file's
-// checks, number, copy and row), so that Vobix and other importers running at the same
+// the intake's import run (the files copied in first, then one BEGIN IMMEDIATE transaction
+// a batch holding each file's checks, number, name and row), so that Vobix and other importers running at the same
 // time never take the same number or replace a file; only the messages and checks here
 // are the importer's own.
 namespace Kelpra {
-
-// A new document number for a file stored with `extension`. On failure the error's
-// description alone, in a plain box, then ReportedError: nothing is written for the file.
-QString GetNewDocumentID(const QString &extension);
 
 // Why a file of that name cannot go into the folder of `folderKey`: a character a name may
 // not hold, or a document of the folder of that name, also one in the recycle bin. Empty
@@ -29,7 +25,8 @@ QString TargetRefusal(const QString &folderId);
 
 // Files the named files of `folder` into the folder of `folderKey` in order: refusals in
 // their own boxes, the run going on; any failure reported as "Error: n Failed to import the
-// files." with its description, ending the run with the files before it filed.
+// files." with its description (a number that could not be given: the description alone,
+// in a plain box), ending the run with the files before it filed.
 ImportRun ImportFiles(const QString &folder, const QStringList &names, const QString &folderKey,
                       const std::function<void(const QString &documentId, const QString &name)> &filed,
                       const ImportBatching &batching = {});

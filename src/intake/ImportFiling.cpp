@@ -1,11 +1,12 @@
 #include "ImportFiling.h"
 
-#include "core/DataFiles.h"
+#include "core/NewDataFile.h"
 #include "core/Database.h"
 #include "core/NodeKeys.h"
 #include "core/Documents.h"
 #include "core/Identifiers.h"
 #include "core/Lookups.h"
+#include "core/Text.h"
 #include "core/ReportedError.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,134 +66,178 @@ QString ImportRefusal(const QString &name, const QString &folderKey)
 }
 
 namespace {
-// A document filed in the open transaction, its copy removed again unless kept.
-struct FiledDocument {
-    QString documentId;
+// A source file copied into the data folder, waiting for its batch's transaction.
+struct PendingFile {
     QString name;
-    std::unique_ptr<DataFileCopy> copy;
+    std::unique_ptr<IncomingDataFile> file;
+    QString documentId;
 };
 
-// Files one source inside the open transaction: on any failure only its copy is removed.
+// Inside the open transaction: the number, the file's final name and the Document row.
 // Its one write is a single INSERT, which SQLite undoes by itself when it fails, so the
 // batch's earlier rows stay as they were (a savepoint a file cost a third of the import).
-FiledDocument FileInTransaction(const QString &sourcePath, const QString &name, const QString &folderId,
-                                const QDate &today,
-                                const std::function<QString(const QString &)> &newDocumentId = GetNewDocumentID)
+void FileInTransaction(PendingFile &pending, const QString &folderId, const QDate &today)
 {
-    FiledDocument document;
-    document.name = name;
-    const QString extension = StoredExtension(name);
-    document.documentId = newDocumentId(extension);
-    const QString fileName = document.documentId + extension;
-    document.copy = std::make_unique<DataFileCopy>(sourcePath, fileName);
+    // The name as the row keeps it, without blanks at its ends, decides the stored name and
+    // the kind: "report.pdf " is stored as a ".pdf" like the "report.pdf" its row names.
+    const QString name = TrimSpaces(pending.name);
     DocumentProperties properties;
     properties.name = name;
     properties.created = today;
-    InsertDocumentRow(document.documentId, folderId, properties, fileName, FileKindOf(name), document.copy->Size());
-    return document;
+    pending.documentId = InsertNewDocument(*pending.file, StoredExtension(name), folderId, properties, FileKindOf(name));
 }
 
 using FiledHandler = std::function<void(const QString &documentId, const QString &name)>;
 
-// The open transaction of an import run and the documents filed in it. Their copies are
-// kept, and they count and get their nodes, only once the commit that holds their rows has
-// succeeded; a batch that is not committed takes its rows and its copies with it.
+// The files of an import run copied in and not yet filed. The copies are made outside any
+// transaction, however long they take; a batch then files them in one short transaction.
+// A file counts and gets its node only once the commit that holds its row has succeeded; a
+// batch that is not committed takes its rows and its copies with it.
 class ImportBatch {
 public:
-    ImportBatch(const ImportBatching &limits, const FiledHandler &filed, ImportRun &run)
-        : limits_(limits), filed_(filed), run_(run)
+    ImportBatch(const QString &folderKey, const ImportBatching &limits, const ImportRules &rules,
+                const FiledHandler &filed, ImportRun &run)
+        : folderKey_(folderKey), folderId_(NodeKey::Id(folderKey)), limits_(limits), rules_(rules), filed_(filed),
+          run_(run)
     {
     }
-    ~ImportBatch() { Drop(); }
-    ImportBatch(const ImportBatch &) = delete;
-    ImportBatch &operator=(const ImportBatch &) = delete;
 
-    // True when this opened a new transaction, false when one was open already.
-    bool Open()
+    void Add(const QString &name, std::unique_ptr<IncomingDataFile> file)
     {
-        if (transaction_)
-            return false;
-        // Between two batches, now and then, a moment for the other programs that wait to
-        // write: they ask again every millisecond, and one gets its turn before the next
-        // batch begins. Without it a long import kept them out to its end.
+        if (pending_.empty())
+            clock_.start();
+        pending_.push_back({name, std::move(file), {}});
+    }
+
+    bool Due() const
+    {
+        return qsizetype(pending_.size()) >= limits_.files || clock_.elapsed() >= limits_.time.count();
+    }
+
+    // Files what is pending; false when a failure ended the run (reported by then).
+    bool File()
+    {
+        if (pending_.empty())
+            return true;
+        TakeTurn();
+        std::vector<PendingFile> batch = std::exchange(pending_, {});
+        QStringList refusals;
+        const BatchOutcome outcome = FileBatch(batch, refusals);
+        // Kept, counted and shown only now that the commit holds their rows.
+        if (outcome.committed) {
+            for (PendingFile &pending : batch) {
+                if (pending.documentId.isEmpty())
+                    continue;
+                pending.file->Keep();
+                ++run_.imported;
+                run_.lastDocumentId = pending.documentId;
+                if (filed_)
+                    filed_(pending.documentId, pending.name);
+            }
+        }
+        for (const QString &refusal : refusals)
+            Refuse(refusal);
+        if (!outcome.stop)
+            return true;
+        outcome.stop();
+        run_.stopped = true;
+        return false;
+    }
+
+    void Refuse(const QString &refusal)
+    {
+        MsgBox(refusal, MsgIcon::Information);
+        ++run_.refused;
+    }
+
+private:
+    struct BatchOutcome {
+        bool committed = false;
+        // What ended the run, to be told once no transaction is open; empty when it goes on.
+        std::function<void()> stop;
+    };
+
+    // The batch in one transaction: the target checked, then each file's name checked and
+    // the file filed; at a failure the files before it are committed and the run stops.
+    // A pending file whose documentId is set on return is filed.
+    BatchOutcome FileBatch(std::vector<PendingFile> &batch, QStringList &refusals)
+    {
+        BatchOutcome outcome;
+        try {
+            Transaction transaction(gcnDB);
+            // Checked where no other program can change the folder before the commit.
+            if (rules_.targetRefusal) {
+                if (const QString refusal = rules_.targetRefusal(folderId_); !refusal.isEmpty()) {
+                    outcome.stop = [refusal] { MsgBox(refusal, MsgIcon::Information); };
+                    return outcome;
+                }
+            }
+            const QDate today = QDate::currentDate();
+            for (PendingFile &pending : batch) {
+                // Checked again inside the transaction, where it sees the batch's own new names.
+                if (const QString refusal = rules_.refusal(pending.name, folderKey_); !refusal.isEmpty()) {
+                    refusals << refusal;
+                    continue;
+                }
+                try {
+                    FileInTransaction(pending, folderId_, today);
+                } catch (const NoNewNumber &failure) {
+                    pending.documentId.clear();
+                    outcome.stop = [this, failure] { rules_.reportNoNumber(failure); };
+                    break;
+                } catch (const DbError &failure) {
+                    pending.documentId.clear();
+                    outcome.stop = [this, failure] { rules_.reportFailure(failure); };
+                    break;
+                }
+            }
+            // The files on disk before the rows that name them: one sync for the batch.
+            SyncDataFolder();
+            transaction.Commit();
+            outcome.committed = true;
+        } catch (const DbError &failure) {
+            // Rolled back: none of the batch is filed.
+            for (PendingFile &pending : batch)
+                pending.documentId.clear();
+            outcome.stop = [this, failure] { rules_.reportFailure(failure); };
+        }
+        return outcome;
+    }
+
+    // Between two batches, now and then, a moment for the other programs that wait to
+    // write: they ask again every millisecond, and one gets its turn before the next batch
+    // begins. Without it a long import kept them out to its end.
+    void TakeTurn()
+    {
         if (!turnClock_.isValid()) {
             turnClock_.start();
         } else if (turnClock_.elapsed() >= limits_.turn.count()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             turnClock_.restart();
         }
-        transaction_.emplace(gcnDB);
-        clock_.start();
-        // Asked once a batch: reading the clock's date for each file showed in the profile.
-        today_ = QDate::currentDate();
-        return true;
     }
 
-    const QDate &Today() const { return today_; }
-
-    void Add(FiledDocument document) { documents_.push_back(std::move(document)); }
-
-    bool Due() const
-    {
-        return qsizetype(documents_.size()) >= limits_.files || clock_.elapsed() >= limits_.time.count();
-    }
-
-    void Commit()
-    {
-        if (!transaction_)
-            return;
-        transaction_->Commit();
-        transaction_.reset();
-        const std::vector<FiledDocument> committed = std::move(documents_);
-        documents_.clear();
-        for (const FiledDocument &document : committed)
-            document.copy->Keep();
-        for (const FiledDocument &document : committed) {
-            ++run_.imported;
-            run_.lastDocumentId = document.documentId;
-            if (filed_)
-                filed_(document.documentId, document.name);
-        }
-    }
-
-    // After a failure of one file: what the batch filed before it stays filed, unless the
-    // commit fails too (or the failure took the transaction with it).
-    void CommitAfterFailure()
-    {
-        try {
-            Commit();
-        } catch (const DbError &) {
-            Drop();
-        }
-    }
-
-    // Rolls back first, then removes the copies, so no committed row ever lacks its file.
-    void Drop()
-    {
-        transaction_.reset();
-        documents_.clear();
-    }
-
-private:
+    const QString folderKey_;
+    const QString folderId_;
     const ImportBatching &limits_;
+    const ImportRules &rules_;
     const FiledHandler &filed_;
     ImportRun &run_;
-    std::vector<FiledDocument> documents_;
-    std::optional<Transaction> transaction_;
+    std::vector<PendingFile> pending_;
     QElapsedTimer clock_;
     // Since the run's last pause for the other programs.
     QElapsedTimer turnClock_;
-    QDate today_;
 };
 }
 
 QString ImportFile(const QString &sourcePath, const QString &name, const QString &folderId)
 {
-    Transaction transaction(gcnDB);
-    FiledDocument document = FileInTransaction(sourcePath, name, folderId, QDate::currentDate());
-    transaction.Commit();
-    document.copy->Keep();
-    return document.documentId;
+    const QString storedName = TrimSpaces(name);
+    DocumentProperties properties;
+    properties.name = storedName;
+    properties.created = QDate::currentDate();
+    return FileNewDocument(*IncomingDataFile::CopyOf(sourcePath), StoredExtension(storedName), folderId, properties,
+                           FileKindOf(storedName));
 }
 
 void ImportRules::ReportImportFailure(const DbError &error)
@@ -204,40 +250,29 @@ ImportRun ImportFiles(const QString &folder, const QStringList &names, const QSt
 {
     ImportRun run;
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-    const QString folderId = NodeKey::Id(folderKey);
-    ImportBatch batch(batching, filed, run);
-    try {
-        for (const QString &name : names) {
-            // The duplicate check inside the transaction sees the batch's own new names.
-            if (batch.Open() && rules.targetRefusal) {
-                // Checked where no other program can change the folder before the commit.
-                if (const QString refusal = rules.targetRefusal(folderId); !refusal.isEmpty()) {
-                    batch.Drop();
-                    MsgBox(refusal, MsgIcon::Information);
-                    run.stopped = true;
-                    return run;
-                }
-            }
-            if (const QString refusal = rules.refusal(name, folderKey); !refusal.isEmpty()) {
-                batch.Commit();
-                MsgBox(refusal, MsgIcon::Information);
-                ++run.refused;
-                continue;
-            }
-            batch.Add(FileInTransaction(prefix + name, name, folderId, batch.Today(), rules.newDocumentId));
-            if (batch.Due())
-                batch.Commit();
+    ImportBatch batch(folderKey, batching, rules, filed, run);
+    for (const QString &name : names) {
+        // A name refused already is not copied; the batch's transaction checks again.
+        if (const QString refusal = rules.refusal(name, folderKey); !refusal.isEmpty()) {
+            batch.Refuse(refusal);
+            continue;
         }
-        batch.Commit();
-    } catch (const ReportedError &) {
-        // No number: the user has been told once; the run ends as after any other failure.
-        batch.CommitAfterFailure();
-        run.stopped = true;
-    } catch (const DbError &error) {
-        batch.CommitAfterFailure();
-        rules.reportFailure(error);
-        run.stopped = true;
+        std::unique_ptr<IncomingDataFile> file;
+        try {
+            file = IncomingDataFile::CopyOf(prefix + name);
+        } catch (const DbError &error) {
+            // What was copied before it is filed; then the run ends.
+            if (batch.File()) {
+                rules.reportFailure(error);
+                run.stopped = true;
+            }
+            return run;
+        }
+        batch.Add(name, std::move(file));
+        if (batch.Due() && !batch.File())
+            return run;
     }
+    batch.File();
     return run;
 }
 

@@ -30,10 +30,11 @@ QString StoredExtension(const QString &name);
 // Throws DbError.
 QString ImportRefusal(const QString &name, const QString &folderKey);
 
-// Files one source file as a new document of the folder: the new number, the copy created
-// new in the data folder under the stored name (never replacing a file) and the Document
-// row (name, stored name, today's date, kind, size), in one transaction of its own. On any
-// failure the transaction is rolled back and only this copy is removed. Returns the
+// Files one source file as a new document of the folder: the file copied into the data
+// folder first, then, in one short transaction of its own, the new number, the file's
+// stored name (never replacing a file) and the Document row (name, stored name, today's
+// date, kind, size). On any failure the transaction is rolled back and only this copy is
+// removed. Returns the
 // DocumentID; throws DbError (the source gone, a name taken, a refused row), or
 // ReportedError when no number could be given.
 QString ImportFile(const QString &sourcePath, const QString &name, const QString &folderId);
@@ -46,9 +47,10 @@ struct ImportRun {
     QString lastDocumentId;    // the last file filed, empty when none was
 };
 
-// How much of a run one transaction holds: it is committed once it has filed this many
-// files or has held the database this long, so that the folder importer, writing the same
-// database, never waits long.
+// How much of a run one transaction files: a batch is filed once this many files have been
+// copied in or the copying has gone on this long, so that new documents show as the run
+// goes and a kill loses little. The copies are made outside the transaction, which only
+// takes the numbers and writes the rows: the other program waits milliseconds for it.
 struct ImportBatching {
     int files = 200;
     std::chrono::milliseconds time{200};
@@ -65,10 +67,11 @@ struct ImportRules {
     // Checked first in every transaction of the run: why the folder can take no documents
     // now (another program deleted it meanwhile); empty when it can. None by default.
     std::function<QString(const QString &folderId)> targetRefusal;
-    // A new document number for the stored extension; reports its own failure and throws
-    // ReportedError.
-    std::function<QString(const QString &extension)> newDocumentId = GetNewDocumentID;
-    // Reports the failure that ends a run.
+    // Reports a document number that could not be given, which ends a run.
+    std::function<void(const NoNewNumber &failure)> reportNoNumber = [](const NoNewNumber &) {
+        ReportNoNewDocumentID();
+    };
+    // Reports any other failure that ends a run.
     std::function<void(const DbError &error)> reportFailure = ReportImportFailure;
 
     // "Error: n Failed to import the files." with the critical icon.
@@ -76,14 +79,15 @@ struct ImportRules {
 };
 
 // Imports the named files of `folder` into the folder of `folderKey`, in order, filing them
-// in batches: one BEGIN IMMEDIATE transaction a batch, each file one INSERT in it. A
-// refused name is reported in its own box (after the batch so far is committed, so that no
-// box holds the database) and counted; the run goes on. Any other failure undoes that file
-// alone and removes only its copy, commits the files before it, is reported ("Error: n
-// Failed to import the files."; a number that could not be given only by its own message)
-// and ends the run. A batch whose commit fails leaves none of its rows and copies. A target
-// that `rules` refuse at the start of a transaction is reported in its own box and ends the
-// run with nothing of that transaction written.
+// in batches: each file copied into the data folder, then one BEGIN IMMEDIATE transaction a
+// batch that names the files and inserts their rows, with the files on disk before its
+// commit. A refused name is reported in its own box and counted; the run goes on. Any
+// other failure undoes that file alone and removes only its copy, commits the files before
+// it, is reported ("Error: n Failed to import the files."; a number that could not be given
+// only by its own message) and ends the run. A batch whose commit fails leaves none of its
+// rows and copies. A target that `rules` refuse at the start of a transaction is reported in
+// its own box and ends the run with nothing of that transaction written. No box is shown
+// while a transaction is open.
 // `filed` runs for each new document once its batch is committed, to show its node.
 ImportRun ImportFiles(const QString &folder, const QStringList &names, const QString &folderKey,
                       const std::function<void(const QString &documentId, const QString &name)> &filed,

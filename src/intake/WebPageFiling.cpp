@@ -2,9 +2,7 @@
 
 #include "core/Database.h"
 #include "core/Documents.h"
-#include "core/Identifiers.h"
 #include "core/NewDataFile.h"
-#include "platform/Transaction.h"
 
 QString FileWebPage(WebPageWriter &writer, bool asLink, const QString &folderId, const DocumentProperties &properties)
 {
@@ -14,12 +12,5 @@ QString FileWebPage(WebPageWriter &writer, bool asLink, const QString &folderId,
     });
     if (!staged)
         return {};
-    Transaction transaction(gcnDB);
-    const QString documentId = GetNewDocumentID(extension);
-    const QString fileName = documentId + extension;
-    const std::unique_ptr<DataFileCopy> file = staged->CopyIn(fileName);
-    InsertDocumentRow(documentId, folderId, properties, fileName, FileKind::WebPage, file->Size());
-    transaction.Commit();
-    file->Keep();
-    return documentId;
+    return FileNewDocument(*staged->CopyIn(), extension, folderId, properties, FileKind::WebPage);
 }

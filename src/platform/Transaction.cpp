@@ -2,12 +2,40 @@
 
 #include "Connection.h"
 
-Transaction::Transaction(Connection &connection) : connection_(connection) { connection_.BeginTrans(); }
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+// SQLite takes the level only outside a transaction. Run as the transaction commands are,
+// not as a statement: a failure report names the statement the work was running. A
+// connection that cannot take the level keeps its own; the commit still happens.
+void SetSynchronous(Connection &connection, bool full) noexcept
+{
+    if (connection.Handle())
+        sqlite3_exec(connection.Handle(), full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr,
+                     nullptr, nullptr);
+}
+}
+
+Transaction::Transaction(Connection &connection, Durability durability)
+    : connection_(connection), durable_(durability == Durability::Durable)
+{
+    if (durable_)
+        SetSynchronous(connection_, true);
+    try {
+        connection_.BeginTrans();
+    } catch (...) {
+        if (durable_)
+            SetSynchronous(connection_, false);
+        throw;
+    }
+}
 
 Transaction::~Transaction()
 {
     if (!committed_)
         connection_.RollbackTrans();
+    if (durable_)
+        SetSynchronous(connection_, false);
 }
 
 void Transaction::Commit()

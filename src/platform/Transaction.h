@@ -6,7 +6,11 @@ class Connection;
 // it back unless Commit() has run, so an error anywhere between leaves nothing written.
 class Transaction {
 public:
-    explicit Transaction(Connection &connection);
+    // Durable: the commit is on disk when Commit() returns, as a commit after which files
+    // are removed must be (the journal's normal commit may be undone by a power cut).
+    enum class Durability { Normal, Durable };
+
+    explicit Transaction(Connection &connection, Durability durability = Durability::Normal);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -15,5 +19,6 @@ public:
 
 private:
     Connection &connection_;
+    bool durable_ = false;
     bool committed_ = false;
 };

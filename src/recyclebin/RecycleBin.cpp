@@ -1,6 +1,6 @@
 #include "RecycleBin.h"
 
-#include "core/DataFiles.h"
+#include "core/DataFileRemoval.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
 #include "core/NodeKeys.h"
@@ -261,10 +261,12 @@ bool PurgeItem(int item, const QString &key, TreeControl &tree)
 {
     const QString id = NodeKey::Id(key);
     TreeChanges changes;
-    QStringList fileNames;
     try {
-        Transaction transaction(gcnDB);
+        // Declared first, so that a rollback comes before the files are put back.
+        DataFileRemoval purgedFiles;
+        Transaction transaction(gcnDB, Transaction::Durability::Durable);
         const auto own = OwnBinRow(item, id);
+        QStringList fileNames;
         {
             Recordset files;
             files.Open(QStringLiteral("SELECT DelDoc.FileName") + ScopeBelow(kDocument, item, id, true), gcnDB);
@@ -284,22 +286,21 @@ bool PurgeItem(int item, const QString &key, TreeControl &tree)
             changes.Remove(BinKey(item, id));
             CleanUpAncestorCopies(item, own->at(0).toString(), false, changes);
         }
-        transaction.Commit();
+        // The files go with the commit, and only those that no remaining row names. One
+        // that cannot be removed stays, and the purge goes on.
+        for (const QString &name : fileNames)
+            if (!HasRow(QStringLiteral("SELECT 1 FROM Document WHERE FileName=") + Literal(name)) &&
+                !HasRow(QStringLiteral("SELECT 1 FROM OnHold WHERE FileName=") + Literal(name)))
+                purgedFiles.Mark(name);
+        purgedFiles.Commit(transaction);
     } catch (const DbError &error) {
-        // The transaction has been rolled back by now.
+        // The transaction has been rolled back and the files put back by now.
         const QString statement = gcnDB.LastStatement();
         if (item == kFolder || item == kDocument)
             MsgBox(statement);
         ReportFailure(error);
         return false;
     }
-    // The files go only now, so a rolled-back purge keeps every one, and only a plain name
-    // of the data folder that no row still names.
-    for (const QString &name : fileNames)
-        if (IsDataFileName(name) &&
-            !HasRow(QStringLiteral("SELECT 1 FROM Document WHERE FileName=") + Literal(name)) &&
-            !HasRow(QStringLiteral("SELECT 1 FROM OnHold WHERE FileName=") + Literal(name)))
-            DeleteDataFile(name);
     changes.Apply(tree);
     ShowMessage(QStringLiteral("Successfully deleted the selected %1.").arg(L1(kLevels[item].word)));
     return true;

@@ -1,10 +1,13 @@
 #include "TransferRules.h"
 
+#include "core/DataFileRemoval.h"
 #include "core/DataFiles.h"
 #include "core/Database.h"
 #include "core/Documents.h"
 #include "core/Identifiers.h"
 #include "core/Lookups.h"
+#include "core/NewDataFile.h"
+#include "core/ReportedError.h"
 #include "core/TreeNodes.h"
 #include "core/NodeKeys.h"
 #include "platform/AppFolder.h"
@@ -104,30 +107,37 @@ QString MoveItem(const QString &sourceKey, const QString &targetKey)
 std::optional<FiledDocument> FileHeldDocument(int seqNum, const QString &folderId)
 {
     const QString seq = QString::number(seqNum);
-    // Read inside the transaction: the folder importer cannot file the same scan meanwhile.
-    Transaction transaction(gcnDB);
-    Recordset held;
-    held.Open(QStringLiteral("SELECT * FROM OnHold Where SeqNum=") + seq, gcnDB, Recordset::CursorType::ForwardOnly);
-    if (held.Eof())
+    const QString heldSql = QStringLiteral("SELECT FileName FROM OnHold Where SeqNum=") + seq;
+    const QString heldFile = FirstValue(heldSql);
+    if (heldFile.isEmpty())
         return std::nullopt;
-    const QString heldFile = held.Field(QStringLiteral("FileName")).toString();
+    // Only a plain file of the data folder is read; anything else is no held scan. The held
+    // bytes stay as they are, under the ".tif" name: images are read by their content.
+    const std::unique_ptr<IncomingDataFile> file = IncomingDataFile::LinkOf(heldFile);
     DocumentProperties properties;
-    properties.name = held.Field(QStringLiteral("Name")).toString();
-    properties.created = QDate::currentDate();
-    const int fileKind = held.Field(QStringLiteral("FileType")).toInt();
-    const qint64 fileSize = held.Field(QStringLiteral("FileSize")).toLongLong();
-    held.Close();
-    // Only a plain file of the data folder is read; anything else is no held scan.
-    if (!IsDataFileName(heldFile))
-        throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 is no name for a data file.").arg(heldFile));
-    const QString documentId = GetNewDocumentID(QStringLiteral(".tif"));
-    // The held bytes as they are, under the ".tif" name; images are read by their content.
-    DataFileCopy copy(DataFolder() + heldFile, documentId + QStringLiteral(".tif"));
-    InsertDocumentRow(documentId, folderId, properties, documentId + QStringLiteral(".tif"), fileKind, fileSize);
-    gcnDB.Execute(QStringLiteral("DELETE FROM OnHold Where SeqNum=") + seq);
-    transaction.Commit();
-    copy.Keep();
-    DeleteDataFile(heldFile);
+    QString documentId;
+    try {
+        DataFileRemoval heldFileRemoval;
+        // Read again inside the transaction: the folder importer cannot file the same scan
+        // meanwhile, nor anything change the row since the file was taken.
+        Transaction transaction(gcnDB, Transaction::Durability::Durable);
+        Recordset held;
+        held.Open(QStringLiteral("SELECT * FROM OnHold Where SeqNum=") + seq, gcnDB, Recordset::CursorType::ForwardOnly);
+        if (held.Eof() || held.Field(QStringLiteral("FileName")).toString() != heldFile)
+            return std::nullopt;
+        properties.name = held.Field(QStringLiteral("Name")).toString();
+        properties.created = QDate::currentDate();
+        const int fileKind = held.Field(QStringLiteral("FileType")).toInt();
+        held.Close();
+        documentId = InsertNewDocument(*file, QStringLiteral(".tif"), folderId, properties, fileKind);
+        gcnDB.Execute(QStringLiteral("DELETE FROM OnHold Where SeqNum=") + seq);
+        heldFileRemoval.Mark(heldFile);
+        heldFileRemoval.Commit(transaction);
+    } catch (const NoNewNumber &) {
+        ReportNoNewDocumentID();
+        throw ReportedError("no new document ID");
+    }
+    file->Keep();
     return FiledDocument{documentId, properties.name};
 }
 

@@ -32,11 +32,12 @@ struct FiledDocument {
     QString name;
 };
 
-// Files the held scan of `seqNum` into the folder `folderId` as a new document: in one
-// transaction the new number, the held file's bytes copied under the number and ".tif"
-// (never over a file), the Document row dated today with the held name, kind and size, and
-// the OnHold row deleted. After the commit the held file is deleted; one that cannot be
-// stays, the filing stands. Nothing when the held row has gone. Throws DbError, or
+// Files the held scan of `seqNum` into the folder `folderId` as a new document. The held
+// file's bytes are taken in first (a second link where the file system allows, else a
+// copy); then, in one durable transaction, the new number, the file under the number and
+// ".tif" (never over a file), the Document row dated today with the held name and kind and
+// the file's true size, and the OnHold row deleted, the held file marked to go with the
+// commit; after the commit it goes. Nothing when the held row has gone. Throws DbError, or
 // ReportedError when no number could be given, with nothing written and no copy left.
 std::optional<FiledDocument> FileHeldDocument(int seqNum, const QString &folderId);
 

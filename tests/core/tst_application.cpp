@@ -2,7 +2,8 @@
 
 #include "core/Application.h"
 #include "core/Database.h"
-#include "core/Identifiers.h"
+#include "core/ReportedError.h"
+#include "platform/MsgBox.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -42,10 +43,13 @@ void ApplicationTest::failureEscapingAHandlerIsCaught()
     int runs = 0;
     QObject::connect(&button, &QPushButton::clicked, [&] {
         ++runs;
+        // A failure that has been told already (after its own transaction rolled back).
+        if (failure == "reported")
+            MsgBox("Failed to create new document.", MsgIcon::Critical);
         gcnDB.BeginTrans();
         gcnDB.Execute("INSERT INTO Cabinet (CabinetID, Name) VALUES ('000003', 'Half written')");
         if (failure == "reported")
-            GetNewDocumentID(".tif");
+            throw ReportedError("no new document ID");
         else if (failure == "database")
             gcnDB.Execute("INSERT INTO NoSuchTable VALUES (1)");
         else if (failure == "memory")

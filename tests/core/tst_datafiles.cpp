@@ -3,6 +3,7 @@
 #include "core/DataFiles.h"
 #include "core/Database.h"
 #include "core/Identifiers.h"
+#include "core/NewDataFile.h"
 #include "platform/DbError.h"
 #include "platform/Transaction.h"
 
@@ -53,6 +54,14 @@ void InsertTopDocument()
 {
     gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName) VALUES "
                   "('00000009', '000001', 'Top', '00000009.tif')");
+}
+
+// A source copied in and given its final name, as a filing does inside its transaction.
+std::unique_ptr<IncomingDataFile> IncomingCopy(const QString &source, const QString &name)
+{
+    auto file = IncomingDataFile::CopyOf(source);
+    file->GiveName(name);
+    return file;
 }
 
 int DbErrorNumberOf(const std::function<void()> &action)
@@ -144,7 +153,7 @@ void DataFilesTest::newNumberSkipsStrayFiles()
             env.WriteDataFile(entry, "stray");
     }
     const QStringList before = DataFolderNames(env);
-    QCOMPARE(GetNewDocumentID(extension), expected);
+    QCOMPARE(NextDocumentID(extension), expected);
     QCOMPARE(DataFolderNames(env), before);
 }
 
@@ -173,27 +182,27 @@ void DataFilesTest::newNumberSeesChangesAfterTheFirst()
     for (const QString &name : files)
         env.WriteDataFile(name, "stray");
     const QString source = WriteSource(env, "document");
-    GetNewDocumentID(".pdf");
+    NextDocumentID(".pdf");
 
     for (const QString &change : changes) {
         const QString action = change.section(' ', 0, 0), name = change.section(' ', 1);
         if (action == "write")
             env.WriteDataFile(name, "another program's file");
         else if (action == "copy")
-            DataFileCopy(source, name).Keep();
+            IncomingCopy(source, name)->Keep();
         else
             QVERIFY(QFile::remove(env.DataFile(name)));
     }
-    QCOMPARE(GetNewDocumentID(".pdf"), expected);
+    QCOMPARE(NextDocumentID(".pdf"), expected);
 }
 
 void DataFilesTest::fileLeavingTheMtimeIsSeenAtOnce()
 {
     TestEnvironment env;
     InsertTopDocument();
-    QCOMPARE(GetNewDocumentID(".tif"), QString("00000010"));
+    QCOMPARE(NextDocumentID(".tif"), QString("00000010"));
     WriteLeavingTheMtime(env, "00000010.tif");
-    QCOMPARE(GetNewDocumentID(".tif"), QString("00000011"));
+    QCOMPARE(NextDocumentID(".tif"), QString("00000011"));
 }
 
 void DataFilesTest::collisionIsNotRepeated()
@@ -202,12 +211,12 @@ void DataFilesTest::collisionIsNotRepeated()
     InsertTopDocument();
     const QString source = WriteSource(env, "document");
     // Another program's file appears between the number and the copy: it is not replaced.
-    QCOMPARE(GetNewDocumentID(".pdf"), QString("00000010"));
+    QCOMPARE(NextDocumentID(".pdf"), QString("00000010"));
     WriteLeavingTheMtime(env, "00000010.pdf");
 
-    QCOMPARE(DbErrorNumberOf([&] { DataFileCopy copy(source, "00000010.pdf"); }), ErrorNumber::FileExists);
+    QCOMPARE(DbErrorNumberOf([&] { IncomingCopy(source, "00000010.pdf"); }), ErrorNumber::FileExists);
     QCOMPARE(Content(env.DataFile("00000010.pdf")), QByteArray("another program's file"));
-    QCOMPARE(GetNewDocumentID(".pdf"), QString("00000011"));
+    QCOMPARE(NextDocumentID(".pdf"), QString("00000011"));
 }
 
 void DataFilesTest::writerLeavesAStrayFileAsItWas()
@@ -217,12 +226,12 @@ void DataFilesTest::writerLeavesAStrayFileAsItWas()
     const QString source = WriteSource(env, "the new document");
 
     Transaction transaction(gcnDB);
-    const QString id = GetNewDocumentID(".pdf");
-    DataFileCopy copy(source, id + ".pdf");
+    const QString id = NextDocumentID(".pdf");
+    const auto copy = IncomingCopy(source, id + ".pdf");
     gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName) VALUES ('" + id +
                   "', '000001', 'New', '" + id + ".pdf')");
     transaction.Commit();
-    copy.Keep();
+    copy->Keep();
 
     QCOMPARE(id, QString("00000002"));
     QCOMPARE(Content(env.DataFile("00000001.pdf")), QByteArray("a file no row names"));
@@ -236,7 +245,7 @@ void DataFilesTest::copyNeverReplacesAFile()
     const QString source = WriteSource(env, "something else");
     const QStringList before = DataFolderNames(env);
 
-    QCOMPARE(DbErrorNumberOf([&] { DataFileCopy copy(source, "00000003.pdf"); }), ErrorNumber::FileExists);
+    QCOMPARE(DbErrorNumberOf([&] { IncomingCopy(source, "00000003.pdf"); }), ErrorNumber::FileExists);
 
     QCOMPARE(Content(env.DataFile("00000003.pdf")), QByteArray("the stored document"));
     QCOMPARE(DataFolderNames(env), before);
@@ -251,8 +260,8 @@ void DataFilesTest::copyIsRemovedUnlessKept()
 
     try {
         Transaction transaction(gcnDB);
-        DataFileCopy copy(source, "00000005.pdf");
-        QCOMPARE(Content(copy.Path()), QByteArray("document"));
+        const auto copy = IncomingCopy(source, "00000005.pdf");
+        QCOMPARE(Content(env.DataFile(copy->FileName())), QByteArray("document"));
         gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name) VALUES ('00000005', '000001', 'Gone')");
         gcnDB.Execute("INSERT INTO NoSuchTable VALUES (1)");
         QFAIL("the insert did not fail");
@@ -262,10 +271,7 @@ void DataFilesTest::copyIsRemovedUnlessKept()
     QCOMPARE(Content(env.DataFile("00000004.tif")), QByteArray("neighbour"));
     QCOMPARE(FirstValue("SELECT count(*) FROM Document"), QString("0"));
 
-    {
-        DataFileCopy copy(source, "00000005.pdf");
-        copy.Keep();
-    }
+    IncomingCopy(source, "00000005.pdf")->Keep();
     QCOMPARE(Content(env.DataFile("00000005.pdf")), QByteArray("document"));
     QCOMPARE(Content(source), QByteArray("document"));
 }
@@ -287,7 +293,7 @@ void DataFilesTest::copyRefusesWhatIsNoDataFile()
     const QString source = sourceExists ? WriteSource(env, "document") : env.AppFolder() + "/none.pdf";
     const QStringList before = DataFolderNames(env);
 
-    QVERIFY(DbErrorNumberOf([&] { DataFileCopy copy(source, name); }) != 0);
+    QVERIFY(DbErrorNumberOf([&] { IncomingCopy(source, name); }) != 0);
 
     QCOMPARE(DataFolderNames(env), before);
     QVERIFY(!QFile::exists(env.AppFolder() + "/escaped.pdf"));

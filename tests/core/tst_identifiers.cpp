@@ -93,7 +93,7 @@ void IdentifiersTest::documentIds()
                           .arg(entry.section(' ', 0, 0))
                           .arg(deleted ? 1 : 0));
     }
-    QCOMPARE(GetNewDocumentID(".tif"), expected);
+    QCOMPARE(NextDocumentID(".tif"), expected);
     QVERIFY(env.boxes.isEmpty());
 }
 
@@ -102,24 +102,19 @@ void IdentifiersTest::documentIdFailureCannotBeMissed()
     for (const QString &top : {QString("99999999"), QString("invoice")}) {
         TestEnvironment env;
         gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name) VALUES ('" + top + "', '000001', 'x')");
-        QVERIFY_THROWS_EXCEPTION(ReportedError, GetNewDocumentID(".tif"));
-        QCOMPARE(env.BoxTexts(), QStringList{"Failed to create new document."});
-        QCOMPARE(env.boxes[0].icon, MsgIcon::Critical);
+        QVERIFY_THROWS_EXCEPTION(NoNewNumber, NextDocumentID(".tif"));
     }
 }
 
 void IdentifiersTest::seqNums()
 {
     TestEnvironment env;
-    QCOMPARE(GetNewSeqNum(), 1);
+    QCOMPARE(NextSeqNum(), 1);
     gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name) VALUES (4, 'Unknown4')");
-    QCOMPARE(GetNewSeqNum(), 5);
+    QCOMPARE(NextSeqNum(), 5);
 
     gcnDB.Execute("DROP TABLE OnHold");
-    QVERIFY_THROWS_EXCEPTION(ReportedError, GetNewSeqNum());
-    QCOMPARE(env.boxes.size(), 1);
-    QVERIFY(env.boxes[0].text.endsWith(" Failed to process the user request."));
-    QVERIFY(env.boxes[0].text.startsWith("Error: "));
+    QVERIFY_THROWS_EXCEPTION(NoNewNumber, NextSeqNum());
 }
 
 void IdentifiersTest::nameExistsIgnoresCaseBlanksAndDeletedRows()

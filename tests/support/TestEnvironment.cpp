@@ -96,6 +96,10 @@ TestEnvironment::TestEnvironment(bool openDatabase)
         QFile::copy(built.filePath(help), dir_.filePath(help));
 
     SetMsgBoxAnswerer([this](const MsgBoxRequest &request) {
+        // A box waits for the user: shown inside a write transaction, it would keep the
+        // other program's writes waiting as long. Every test checks this of every box.
+        if (gcnDB.IsOpen() && gcnDB.InTransaction())
+            qFatal("A message box was shown while a write transaction was open: %s", qPrintable(request.text));
         boxes << request;
         if (answers.empty())
             return request.defaultButton;

@@ -228,9 +228,10 @@ void TransferRulesTest::filingMakesTheHeldScanADocument()
     QVERIFY(first);
     QCOMPARE(first->documentId, QString("00000006"));
     QCOMPARE(first->name, QString("Bill & Co's"));
+    // The size is the file's own: a held row's size may have stopped at a scan's first page.
     QCOMPARE(Row("SELECT FolderID, Name, FileName, FileType, FileSize, DocDate, DocumentLocked, Del FROM Document "
                  "WHERE DocumentID='00000006'"),
-             (QVariantList{"000002", "Bill & Co's", "00000006.tif", 1, 1234,
+             (QVariantList{"000002", "Bill & Co's", "00000006.tif", 1, jpg.size(),
                            QDate::currentDate(), 0, 0}));
     QCOMPARE(FirstValue("SELECT count(*) FROM OnHold WHERE SeqNum=2").toInt(), 0);
     QCOMPARE(FileBytes(env.DataFile("00000006.tif")), jpg);

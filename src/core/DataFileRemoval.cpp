@@ -1,0 +1,59 @@
+#include "DataFileRemoval.h"
+
+#include "DataFiles.h"
+#include "NewDataFile.h"
+#include "platform/AppFolder.h"
+#include "platform/Transaction.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace {
+const QString kRemovalPrefix = kTransientPrefix + QStringLiteral("removing-");
+
+bool RenameInDataFolder(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(DataFolder() + from).constData(),
+                       QFile::encodeName(DataFolder() + to).constData()) == 0;
+}
+}
+
+QString RemovalMarkOf(const QString &name) { return kRemovalPrefix + name; }
+
+QString MarkedFileOf(const QString &mark) { return mark.startsWith(kRemovalPrefix) ? mark.mid(kRemovalPrefix.size()) : QString(); }
+
+DataFileRemoval::~DataFileRemoval()
+{
+    if (committed_)
+        return;
+    for (const QString &name : marked_)
+        RenameInDataFolder(RemovalMarkOf(name), name);
+}
+
+bool DataFileRemoval::Mark(const QString &name)
+{
+    if (!IsDataFileName(name) || marked_.contains(name))
+        return true;
+    struct stat status {};
+    if (::lstat(QFile::encodeName(DataFolder() + name).constData(), &status) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(status.st_mode) || !RenameInDataFolder(name, RemovalMarkOf(name)))
+        return false;
+    marked_ << name;
+    return true;
+}
+
+void DataFileRemoval::Commit(Transaction &transaction)
+{
+    // The renames on disk first: a durable commit whose marks a power cut undid would leave
+    // the files under their own names with no row, never to be removed.
+    if (!marked_.isEmpty())
+        SyncDataFolder();
+    transaction.Commit();
+    committed_ = true;
+    for (const QString &name : marked_)
+        QFile::remove(DataFolder() + RemovalMarkOf(name));
+}

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -41,6 +42,7 @@ class KelpraConcurrencyTest : public QObject {
     Q_OBJECT
 private slots:
     void importersAtTheSameMoment();
+    void aLongCopyKeepsNoOneWaiting();
 };
 
 void KelpraConcurrencyTest::importersAtTheSameMoment()
@@ -123,6 +125,43 @@ void KelpraConcurrencyTest::importersAtTheSameMoment()
         if (!sampleFiles.contains(file) && !file.startsWith("VOBIX.db"))
             onDisk << file;
     QCOMPARE(onDisk, files);
+}
+
+void KelpraConcurrencyTest::aLongCopyKeepsNoOneWaiting()
+{
+    TestEnvironment env(false);
+    env.LoadSampleFiling();
+    ConnectDatabase(gcnDB);
+    SourceFolder kelpraSource(QStringLiteral("kelpra"));
+    // Vobix imports a file that arrives as slowly as the test wants: a pipe, standing for a
+    // large file on a slow disk or a network share.
+    QTemporaryDir vobixSource;
+    const QString slowFile = vobixSource.filePath(QStringLiteral("scan of the year.pdf"));
+    QVERIFY(::mkfifo(QFile::encodeName(slowFile).constData(), 0644) == 0);
+    const QString kelpraLog = vobixSource.filePath(QStringLiteral("kelpra.log"));
+    // Half of the file once Vobix's copy has begun, then Kelpra's whole import, then the
+    // rest. A copy that held the write lock would keep Kelpra waiting until it gave up (or
+    // the time-out below ended it), and only then would the file be finished.
+    QProcess other;
+    other.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("exec 3> \"$4\"; yes vobix | head -c 500000 >&3; "
+                                "timeout 20 \"$0\" \"$1\" \"$2\" 000002F 50 <<< go > \"$3\" 2>&1; "
+                                "echo \"exit $?\" >> \"$3\"; yes vobix | head -c 500000 >&3"),
+                 QStringLiteral(KELPRA_IMPORT_DRIVER), env.AppFolder(), kelpraSource.folder.path(), kelpraLog,
+                 slowFile});
+    QVERIFY(other.waitForStarted(5000));
+
+    const ImportRun run = ImportFiles(vobixSource.path(), {QStringLiteral("scan of the year.pdf")}, "000002F", nullptr);
+
+    QVERIFY(other.waitForFinished(30000));
+    const QByteArray log = FileBytes(kelpraLog);
+    QVERIFY2(log.endsWith("imported 250\nexit 0\n"), log.constData());
+    QCOMPARE(run.imported, 1);
+    QVERIFY(env.boxes.isEmpty());
+    QCOMPARE(FirstValue("SELECT FileSize FROM Document WHERE DocumentID='" + run.lastDocumentId + "'"),
+             QString("1000000"));
+    QCOMPARE(FileBytes(env.DataFile(run.lastDocumentId + ".pdf")), QByteArray("vobix\n").repeated(166667).left(500000).repeated(2));
 }
 
 QTEST_MAIN(KelpraConcurrencyTest)

@@ -9,9 +9,12 @@
 #include "core/Database.h"
 #include "core/DatabaseKey.h"
 #include "core/Identifiers.h"
+#include "importer/KelpraImport.h"
 #include "intake/ImportFiling.h"
 #include "platform/Connection.h"
 #include "platform/DbError.h"
+
+#include <sqlcipher/sqlite3.h>
 
 #include <QDir>
 #include <QtTest>
@@ -68,6 +71,9 @@ private slots:
     void aFailingFileUndoesOnlyItself();
     void aFailedCommitLeavesNothingOfItsBatch_data();
     void aFailedCommitLeavesNothingOfItsBatch();
+    void namesWithBlanksAtTheirEnds_data();
+    void namesWithBlanksAtTheirEnds();
+    void noNumberIsReportedOnceTheOtherProgramCanWrite();
 };
 
 void ImportFilingTest::rules_data()
@@ -281,6 +287,89 @@ void ImportFilingTest::aFailedCommitLeavesNothingOfItsBatch()
     QVERIFY2(env.boxes[0].text.startsWith("Error: ") && env.boxes[0].text.endsWith(" Failed to import the files."),
              qPrintable(env.boxes[0].text));
     QVERIFY(!gcnDB.InTransaction());
+}
+
+void ImportFilingTest::namesWithBlanksAtTheirEnds_data()
+{
+    QTest::addColumn<bool>("kelpra");
+    QTest::addColumn<QString>("name");       // as the folder lists it
+    QTest::addColumn<QString>("rowName");    // as the row keeps it
+    QTest::addColumn<QString>("extension");  // of the stored file
+    QTest::addColumn<int>("kind");
+    for (const bool kelpra : {false, true}) {
+        const QString program = kelpra ? "Kelpra: " : "Vobix: ";
+        QTest::newRow(qPrintable(program + "a blank after the extension"))
+            << kelpra << "report.pdf " << "report.pdf" << ".pdf" << 5;
+        QTest::newRow(qPrintable(program + "blanks after an image's extension"))
+            << kelpra << "photo.jpg   " << "photo.jpg" << ".jpg" << 1;
+        QTest::newRow(qPrintable(program + "a blank in front")) << kelpra << " notes.txt" << "notes.txt" << ".txt" << 5;
+        QTest::newRow(qPrintable(program + "a long extension and a blank"))
+            << kelpra << "notes.backup " << "notes.backup" << "" << 5;
+    }
+}
+
+void ImportFilingTest::namesWithBlanksAtTheirEnds()
+{
+    QFETCH(bool, kelpra);
+    QFETCH(QString, name);
+    QFETCH(QString, rowName);
+    QFETCH(QString, extension);
+    QFETCH(int, kind);
+    TestEnvironment env(false);
+    env.LoadSampleFiling();
+    ConnectDatabase(gcnDB);
+    const QStringList before = DataFiles(env);
+    QTemporaryDir sources;
+    const QByteArray content = "the bytes of " + name.toUtf8();
+    WriteSource(sources, name, content);
+
+    const ImportRun run = kelpra ? Kelpra::ImportFiles(sources.path(), {name}, "000002F", nullptr)
+                                 : ImportFiles(sources.path(), {name}, "000002F", nullptr);
+
+    QCOMPARE(run.imported, 1);
+    QVERIFY2(env.boxes.isEmpty(), qPrintable(env.BoxTexts().join('|')));
+    const QString id = run.lastDocumentId;
+    QCOMPARE(FirstValue("SELECT Name||'|'||FileName||'|'||FileType||'|'||FileSize FROM Document WHERE DocumentID='" +
+                        id + "'"),
+             rowName + '|' + id + extension + '|' + QString::number(kind) + '|' + QString::number(content.size()));
+    // The file the row names is the one on disk, and the only new one.
+    QCOMPARE(FileBytes(env.DataFile(id + extension)), content);
+    QStringList added = DataFiles(env);
+    for (const QString &file : before)
+        added.removeOne(file);
+    added.removeIf([](const QString &file) { return file.startsWith("VOBIX.db"); });
+    QCOMPARE(added, QStringList{id + extension});
+}
+
+void ImportFilingTest::noNumberIsReportedOnceTheOtherProgramCanWrite()
+{
+    TestEnvironment env;
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name) VALUES ('99999999', '000012', 'Last')");
+    QTemporaryDir sources;
+    const QStringList names = WriteRunSources(sources);
+    const QStringList files = DataFiles(env);
+    // The box is answered by the other program's write: it must not wait for this one.
+    Connection other;
+    ConnectDatabase(other);
+    QString otherWrite;
+    SetMsgBoxAnswerer([&](const MsgBoxRequest &request) {
+        env.boxes << request;
+        try {
+            sqlite3_busy_timeout(other.Handle(), 0);
+            other.Execute("INSERT INTO Cabinet (CabinetID, Name) VALUES ('000099', 'Meanwhile')");
+            otherWrite = "written";
+        } catch (const DbError &error) {
+            otherWrite = error.description;
+        }
+        return request.defaultButton;
+    });
+
+    const ImportRun run = ImportFiles(sources.path(), names, "000012F", nullptr, kPairs);
+
+    QVERIFY(run.stopped);
+    QCOMPARE(env.BoxTexts(), QStringList{"Failed to create new document."});
+    QCOMPARE(otherWrite, QString("written"));
+    QCOMPARE(DataFiles(env), files);
 }
 
 QTEST_MAIN(ImportFilingTest)

@@ -1,0 +1,140 @@
+// What a kill can leave in the data folder while a file comes in or goes, and the start-up
+// repair of it: the programs' own leftovers are finished or undone by whether a row names
+// the file, and nothing else of the folder is touched.
+#include "support/TestEnvironment.h"
+
+#include "core/DataFileRemoval.h"
+#include "core/DataRepair.h"
+#include "core/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+using Files = QMap<QString, QByteArray>;
+
+// Every entry of the data folder, hidden ones included, with its bytes; the database's own
+// files left out.
+Files DataFolderFiles(const TestEnvironment &env)
+{
+    Files files;
+    for (const QString &name : QDir(env.DataFile("")).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.startsWith("VOBIX.db"))
+            continue;
+        QFile file(env.DataFile(name));
+        files.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+    }
+    return files;
+}
+
+void InsertDocument(const QString &id, const QString &fileName)
+{
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName) VALUES ('" + id + "', '000002', 'Doc " +
+                  id + "', '" + fileName + "')");
+}
+
+// A second name for a file of the data folder, as a filing gives a copy its final name.
+void Link(const TestEnvironment &env, const QString &from, const QString &to)
+{
+    QVERIFY(::link(QFile::encodeName(env.DataFile(from)).constData(), QFile::encodeName(env.DataFile(to)).constData()) ==
+            0);
+}
+}
+
+class DataRepairTest : public QObject {
+    Q_OBJECT
+private slots:
+    void leftoversOfAKill_data();
+    void leftoversOfAKill();
+    void withoutTheDatabaseOnlyTheUnnamedCopiesGo();
+};
+
+void DataRepairTest::leftoversOfAKill_data()
+{
+    // Each step: "file NAME" writes a file holding its name, "link FROM TO" gives it a second
+    // name, "row NAME" inserts a document row that names NAME, "held NAME" a held item's row,
+    // "bin NAME" a recycle-bin row.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");  // the files of the data folder afterwards
+    QTest::newRow("a copy killed before its transaction")
+        << QStringList{"file .vobix-incoming-a1"} << QStringList{};
+    QTest::newRow("a copy named in a transaction that never committed")
+        << QStringList{"file .vobix-incoming-a1", "link .vobix-incoming-a1 00000009.pdf"} << QStringList{};
+    QTest::newRow("a copy whose row was committed")
+        << QStringList{"file .vobix-incoming-a1", "link .vobix-incoming-a1 00000009.pdf", "row 00000009.pdf"}
+        << QStringList{"00000009.pdf"};
+    QTest::newRow("a held scan filed, its row committed")
+        << QStringList{"file .vobix-incoming-b2", "link .vobix-incoming-b2 z7.tif", "held z7.tif"}
+        << QStringList{"z7.tif"};
+    QTest::newRow("a purge killed before its commit")
+        << QStringList{"file .vobix-removing-00000003.pdf", "bin 00000003.pdf"} << QStringList{"00000003.pdf"};
+    QTest::newRow("a held item's deletion killed before its commit")
+        << QStringList{"file .vobix-removing-z4.jpg", "held z4.jpg"} << QStringList{"z4.jpg"};
+    QTest::newRow("a purge killed after its commit") << QStringList{"file .vobix-removing-00000003.pdf"}
+                                                     << QStringList{};
+    QTest::newRow("a purged file whose name a new document took since")
+        << QStringList{"file .vobix-removing-00000003.pdf", "file 00000003.pdf", "row 00000003.pdf"}
+        << QStringList{"00000003.pdf"};
+    QTest::newRow("a name that differs only in case is another file")
+        << QStringList{"file .vobix-removing-00000003.PDF", "row 00000003.pdf"} << QStringList{};
+    QTest::newRow("what the programs did not make stays")
+        << QStringList{"file 00000050.txt", "file .hidden notes", "file .vobix"}
+        << QStringList{"00000050.txt", ".hidden notes", ".vobix"};
+}
+
+void DataRepairTest::leftoversOfAKill()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    TestEnvironment env;
+    Files contents;
+    for (const QString &step : steps) {
+        const QString action = step.section(' ', 0, 0), argument = step.section(' ', 1);
+        if (action == "file") {
+            env.WriteDataFile(argument, argument.toUtf8());
+            contents.insert(argument, argument.toUtf8());
+        } else if (action == "link") {
+            Link(env, argument.section(' ', 0, 0), argument.section(' ', 1));
+            contents.insert(argument.section(' ', 1), contents.value(argument.section(' ', 0, 0)));
+        } else if (action == "row") {
+            InsertDocument("0000000" + QString::number(9 - contents.size()), argument);
+        } else if (action == "held") {
+            gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName) VALUES (7, 'Held', '" + argument + "')");
+        } else {
+            gcnDB.Execute("INSERT INTO DelDoc (DocumentID, FolderID, Name, FileName) VALUES ('00000003', '000002', "
+                          "'Binned', '" + argument + "')");
+        }
+    }
+    // The repair runs before the program opens its connection.
+    gcnDB.Close();
+    RepairDataFiles();
+
+    Files wanted;
+    for (const QString &name : expected)
+        wanted.insert(name, contents.contains(name) ? contents.value(name)
+                                                    : contents.value(RemovalMarkOf(name)));
+    QCOMPARE(DataFolderFiles(env), wanted);
+}
+
+void DataRepairTest::withoutTheDatabaseOnlyTheUnnamedCopiesGo()
+{
+    TestEnvironment env;
+    env.WriteDataFile(".vobix-incoming-a1", "never named");
+    env.WriteDataFile(".vobix-incoming-b2", "named");
+    Link(env, ".vobix-incoming-b2", "00000009.pdf");
+    env.WriteDataFile(".vobix-removing-00000003.pdf", "marked");
+    gcnDB.Close();
+    // A database that cannot be read: nothing that a row might name can be judged.
+    env.WriteDataFile("VOBIX.db", "damaged");
+
+    RepairDataFiles();
+
+    QCOMPARE(DataFolderFiles(env).keys(),
+             (QStringList{".vobix-incoming-b2", ".vobix-removing-00000003.pdf", "00000009.pdf"}));
+}
+
+QTEST_MAIN(DataRepairTest)
+#include "tst_datarepair.moc"

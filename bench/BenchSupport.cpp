@@ -266,7 +266,12 @@ qint64 CopyIntoDataFolderMs(const QStringList &paths)
     clock.start();
     QProcess cp;
     cp.start(QStringLiteral("cp"), QStringList(paths) << DataFolder());
-    const bool copied = cp.waitForFinished(600000) && cp.exitCode() == 0;
+    // The import has its files on disk before it commits their rows: `sync -f`, once, does the
+    // same for the copies, so that both pay for their writes.
+    QProcess sync;
+    const bool copied = cp.waitForFinished(600000) && cp.exitCode() == 0 &&
+                        (sync.start(QStringLiteral("sync"), {QStringLiteral("-f"), DataFolder()}),
+                         sync.waitForFinished(600000) && sync.exitCode() == 0);
     const qint64 ms = clock.elapsed();
     return copied ? ms : -1;
 }

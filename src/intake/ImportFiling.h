@@ -50,10 +50,12 @@ struct ImportRun {
 // How much of a run one transaction files: a batch is filed once this many files have been
 // copied in or the copying has gone on this long, so that new documents show as the run
 // goes and a kill loses little. The copies are made outside the transaction, which only
-// takes the numbers and writes the rows: the other program waits milliseconds for it.
+// takes the numbers and writes the rows: the other program waits milliseconds for it. Each
+// batch waits for its files to reach the disk, so a batch is not made smaller than that
+// wait is worth.
 struct ImportBatching {
-    int files = 200;
-    std::chrono::milliseconds time{200};
+    int files = 1000;
+    std::chrono::milliseconds time{1000};
     // How long a run goes on from batch to batch before it pauses for a moment, so that
     // another program waiting to write gets its turn.
     std::chrono::milliseconds turn{200};

@@ -1,5 +1,6 @@
 #include "Backup.h"
 
+#include "DatabaseCheck.h"
 #include "core/Database.h"
 #include "platform/AppFolder.h"
 #include "platform/DataLock.h"
@@ -38,13 +39,16 @@ QStringList DataFolderFiles()
     return files;
 }
 
-// Checkpoint, close, pack, reopen; false when no complete archive was made.
+// Checkpoint, close, check, pack, reopen; false when no complete archive was made. A
+// database that fails the check a restore would make is not packed: its archive would
+// replace a good one with one that no restore accepts.
 bool PackDataFolder(const QString &path)
 {
     bool packed = false;
     try {
         if (CheckpointJournal()) {
             gcnDB.Close();
+            CheckDatabaseFile(DatabasePath());
             WriteZipArchive(path, DataFolderFiles(), kDeflateLevel);
             packed = true;
         }

@@ -1,6 +1,7 @@
 #include "Restore.h"
 
 #include "Backup.h"
+#include "DatabaseCheck.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
 #include "platform/AppFolder.h"
@@ -58,16 +59,8 @@ void CheckEntries(const ZipReader &archive)
 void ValidateStagedDatabase(const QString &stage)
 {
     const QString database = stage + u'/' + kDatabaseFileName;
-    {
-        Connection staged;
-        ConnectDatabase(staged, database);
-        Recordset check;
-        check.Open(QStringLiteral("PRAGMA quick_check"), staged);
-        if (check.Eof() || check.Field(0).toString() != u"ok")
-            Refuse(QStringLiteral("The archive's database is damaged."));
-    }
-    // Closing the last connection folds the journal in; files left beside the database
-    // would belong to no connection of the new data folder.
+    CheckDatabaseFile(database);
+    // Files left beside the database would belong to no connection of the new data folder.
     QFile::remove(database + QStringLiteral("-wal"));
     QFile::remove(database + QStringLiteral("-shm"));
 }

@@ -44,6 +44,20 @@ QStringList OtherEntries(const QString &folder, const QStringList &known)
     return others;
 }
 
+// Overwrites bytes in the middle of a page halfway into the database file, with every
+// change already in the file.
+void DamageMiddlePage(const QString &database)
+{
+    gcnDB.Execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    const qint64 pageSize = Row("PRAGMA page_size").value(0).toLongLong();
+    const qint64 pages = Row("PRAGMA page_count").value(0).toLongLong();
+    QVERIFY(pages >= 3);
+    QFile file(database);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(pages / 2 * pageSize + pageSize / 2));
+    QCOMPARE(file.write(QByteArray(64, '\x5a')), 64);
+}
+
 int UsedCount() { return Row("SELECT UsedCount FROM SelectedKey").value(0).toInt(); }
 }
 
@@ -208,6 +222,9 @@ void BackupTest::failureKeepsTheEarlierArchive_data()
     // A second program reading keeps the journal from being folded in: a copy taken then
     // could miss what the journal holds, or be torn by that program's next write.
     QTest::newRow("another connection is reading") << "reader";
+    // A damaged page of a table that nothing has read since: the archive would carry the
+    // damage over the good copy.
+    QTest::newRow("a database page is damaged") << "damaged page";
 }
 
 void BackupTest::failureKeepsTheEarlierArchive()
@@ -230,6 +247,8 @@ void BackupTest::failureKeepsTheEarlierArchive()
         QVERIFY(QFile::setPermissions(env.DataFile("00000001.tif"), {}));
     } else if (cause == "unwritable folder") {
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    } else if (cause == "damaged page") {
+        DamageMiddlePage(env.DataFile("VOBIX.db"));
     } else {
         gcnDB.Execute("UPDATE Cabinet SET Description='in the journal' WHERE CabinetID='000003'");
         ConnectDatabase(reader);

@@ -61,6 +61,25 @@ bool PackDataFolder(const QString &path)
 }
 }
 
+bool HasDataFolderToItself(const ExclusiveDataUse &use)
+{
+    switch (use.Refusal()) {
+    case DataLockRefusal::None:
+        return true;
+    case DataLockRefusal::Unopenable:
+        MsgBox(use.OpenErrorText(), MsgIcon::Critical);
+        return false;
+    case DataLockRefusal::Kelpra:
+        MsgBox(QStringLiteral("Kelpra is using the data folder. Please close Kelpra and try again."),
+               MsgIcon::Information);
+        return false;
+    default:
+        MsgBox(QStringLiteral("Another Vobix is using the data folder. Please close it and try again."),
+               MsgIcon::Information);
+        return false;
+    }
+}
+
 QString DefaultBackupPath() { return AppFolder() + QStringLiteral("/VobixBU") + kArchiveExtension; }
 
 QString WithArchiveExtension(const QString &path)
@@ -85,11 +104,9 @@ BackupOutcome BackupDatabase(QString &path, const std::function<void()> &refresh
         MsgBox(QStringLiteral("Path doesn't exist. Please try again"), MsgIcon::Information);
         return BackupOutcome::Stopped;
     }
-    const DataLock lock(DataLock::Kind::Exclusive);
-    if (!lock.Held()) {
-        MsgBox(kDataFolderInUseText, MsgIcon::Information);
+    const ExclusiveDataUse lock;
+    if (!HasDataFolderToItself(lock))
         return BackupOutcome::Stopped;
-    }
 
     if (!PackDataFolder(path)) {
         MsgBox(QStringLiteral("Failed to backup the data."), MsgIcon::Critical);

@@ -126,11 +126,9 @@ RestoreOutcome RestoreDatabase(const QString &path)
         MsgBox(MissingArchiveText(path), MsgIcon::Information);
         return RestoreOutcome::Stopped;
     }
-    const DataLock lock(DataLock::Kind::Exclusive);
-    if (!lock.Held()) {
-        MsgBox(kDataFolderInUseText, MsgIcon::Information);
+    const ExclusiveDataUse lock;
+    if (!HasDataFolderToItself(lock))
         return RestoreOutcome::Stopped;
-    }
 
     const QString stage = RestoreStagingFolder();
     RemoveFolder(stage);

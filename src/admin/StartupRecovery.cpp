@@ -1,5 +1,28 @@
 #include "StartupRecovery.h"
 
 #include "core/DataRepair.h"
+#include "platform/MsgBox.h"
 
 void RecoverDataFolder() { RepairDataFiles(); }
+
+std::unique_ptr<DataLock> HoldDataFolderForRun(DataProgram program, const QString &busyText)
+{
+    std::unique_ptr<DataLock> lock = DataLock::ForRun(program, RecoverDataFolder);
+    switch (lock->Refusal()) {
+    case DataLockRefusal::None:
+        return lock;
+    case DataLockRefusal::Unopenable:
+        MsgBox(lock->OpenErrorText(), MsgIcon::Critical);
+        return nullptr;
+    default:
+        MsgBox(busyText, MsgIcon::Exclamation);
+        return nullptr;
+    }
+}
+
+std::unique_ptr<DataLock> HoldDataLockForVobix()
+{
+    return HoldDataFolderForRun(
+        DataProgram::Vobix,
+        QStringLiteral("A backup or restore of the data is in progress. Please start Vobix when it has finished."));
+}

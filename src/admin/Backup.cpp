@@ -28,14 +28,13 @@ bool CheckpointJournal()
     return !result.Eof() && result.Field(0).toInt() == 0;
 }
 
-// The files a backup packs: the plain, non-hidden files directly in the data folder,
-// sub-folders left out.
+// The files a backup packs, by their full paths.
 QStringList DataFolderFiles()
 {
-    const QDir data(DataFolder());
     QStringList files;
-    for (const QString &name : data.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
-        files << data.filePath(name);
+    for (const QFileInfo &entry : QDir(DataFolder()).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        if (IsPackedByBackup(entry))
+            files << entry.filePath();
     return files;
 }
 
@@ -59,6 +58,11 @@ bool PackDataFolder(const QString &path)
     OpenDatabase();
     return packed;
 }
+}
+
+bool IsPackedByBackup(const QFileInfo &entry)
+{
+    return entry.isFile() && !entry.isSymLink() && !entry.fileName().startsWith(u'.');
 }
 
 bool HasDataFolderToItself(const ExclusiveDataUse &use)

@@ -8,6 +8,12 @@
 // dialog hands over the path box's text and acts on the outcome.
 
 class ExclusiveDataUse;
+class QFileInfo;
+
+// Whether a backup packs this entry of the data folder: a plain file (not a link, folder or
+// special file) whose name does not begin with a dot. A restore carries everything else of
+// the old data folder over.
+bool IsPackedByBackup(const QFileInfo &entry);
 
 // A backup or restore needs the data folder to itself: a database copied or replaced while
 // another program writes to it could be torn. False, after telling the user who holds the

@@ -1,9 +1,17 @@
 #include "StartupRecovery.h"
 
+#include "RestoreFolders.h"
 #include "core/DataRepair.h"
 #include "platform/MsgBox.h"
+#include "platform/ZipArchive.h"
 
-void RecoverDataFolder() { RepairDataFiles(); }
+void RecoverDataFolder()
+{
+    // The data folder whole first: the repair of its files works on it.
+    RecoverInterruptedRestore();
+    RemoveKilledArchiveWrite();
+    RepairDataFiles();
+}
 
 std::unique_ptr<DataLock> HoldDataFolderForRun(DataProgram program, const QString &busyText)
 {

@@ -2,6 +2,7 @@
 // true message of a refusal, a lock file that cannot be opened, and a Vobix's own run lock
 // made exclusive for a backup and shared again.
 #include "admin/ArchiveFixtures.h"
+#include "support/ImportFixtures.h"
 #include "support/LockHolder.h"
 #include "support/TestEnvironment.h"
 
@@ -69,6 +70,8 @@ private slots:
     void runLockMadeExclusiveForABackupAndSharedAgain();
     void anotherVobixProcessKeepsBackupAndRestoreOut();
     void aStartWaitsForAnotherProgramsRecovery();
+    void aStartRecoversOnlyWhenNoOtherProgramHoldsTheData_data();
+    void aStartRecoversOnlyWhenNoOtherProgramHoldsTheData();
 
 private:
     QTemporaryDir folder_;
@@ -279,6 +282,45 @@ void DataLockTest::aStartWaitsForAnotherProgramsRecovery()
     QVERIFY(env.boxes.isEmpty());
     QVERIFY(recovering.waitForFinished(10000));
     QVERIFY(DataLockHeldElsewhere());
+}
+
+void DataLockTest::aStartRecoversOnlyWhenNoOtherProgramHoldsTheData_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<std::optional<LockHolder::As>>("other");
+    QTest::addColumn<bool>("recovered");
+    for (const QString program : {"Vobix", "Kelpra"}) {
+        QTest::addRow("%s, nobody else", qPrintable(program)) << program << std::optional<LockHolder::As>() << true;
+        QTest::addRow("%s beside a Kelpra", qPrintable(program))
+            << program << std::optional(LockHolder::As::Kelpra) << false;
+        QTest::addRow("%s beside a Vobix", qPrintable(program))
+            << program << std::optional(LockHolder::As::Vobix) << false;
+    }
+}
+
+void DataLockTest::aStartRecoversOnlyWhenNoOtherProgramHoldsTheData()
+{
+    QFETCH(QString, program);
+    QFETCH(std::optional<LockHolder::As>, other);
+    QFETCH(bool, recovered);
+    TestEnvironment env(false);
+    // What a restore killed while unpacking leaves: the other program may be the one
+    // unpacking it now.
+    QVERIFY(QDir().mkpath(RestoreStagingFolder()));
+    WriteFile(RestoreStagingFolder() + "/VOBIX.db", "half unpacked");
+    std::optional<LockHolder> holder;
+    if (other) {
+        holder.emplace(*other);
+        QVERIFY(holder->held);
+    }
+
+    const std::unique_ptr<DataLock> run = program == "Vobix" ? HoldDataLockForVobix() : Kelpra::HoldDataLock();
+
+    QVERIFY(run);
+    QVERIFY(env.boxes.isEmpty());
+    QCOMPARE(QFileInfo::exists(RestoreStagingFolder()), !recovered);
+    // Shared in both cases: another program may start beside it.
+    QVERIFY(SharedTakenElsewhere());
 }
 
 QTEST_MAIN(DataLockTest)

@@ -1,5 +1,6 @@
 #include "Backup.h"
 
+#include "DatabaseCheck.h"
 #include "core/Database.h"
 #include "platform/AppFolder.h"
 #include "platform/DataLock.h"
@@ -27,24 +28,26 @@ bool CheckpointJournal()
     return !result.Eof() && result.Field(0).toInt() == 0;
 }
 
-// The files a backup packs: the plain, non-hidden files directly in the data folder,
-// sub-folders left out.
+// The files a backup packs, by their full paths.
 QStringList DataFolderFiles()
 {
-    const QDir data(DataFolder());
     QStringList files;
-    for (const QString &name : data.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
-        files << data.filePath(name);
+    for (const QFileInfo &entry : QDir(DataFolder()).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        if (IsPackedByBackup(entry))
+            files << entry.filePath();
     return files;
 }
 
-// Checkpoint, close, pack, reopen; false when no complete archive was made.
+// Checkpoint, close, check, pack, reopen; false when no complete archive was made. A
+// database that fails the check a restore would make is not packed: its archive would
+// replace a good one with one that no restore accepts.
 bool PackDataFolder(const QString &path)
 {
     bool packed = false;
     try {
         if (CheckpointJournal()) {
             gcnDB.Close();
+            CheckDatabaseFile(DatabasePath());
             WriteZipArchive(path, DataFolderFiles(), kDeflateLevel);
             packed = true;
         }
@@ -55,6 +58,30 @@ bool PackDataFolder(const QString &path)
     OpenDatabase();
     return packed;
 }
+}
+
+bool IsPackedByBackup(const QFileInfo &entry)
+{
+    return entry.isFile() && !entry.isSymLink() && !entry.fileName().startsWith(u'.');
+}
+
+bool HasDataFolderToItself(const ExclusiveDataUse &use)
+{
+    switch (use.Refusal()) {
+    case DataLockRefusal::None:
+        return true;
+    case DataLockRefusal::Unopenable:
+        MsgBox(use.OpenErrorText(), MsgIcon::Critical);
+        return false;
+    case DataLockRefusal::Kelpra:
+        MsgBox(QStringLiteral("Kelpra is using the data folder. Please close Kelpra and try again."),
+               MsgIcon::Information);
+        return false;
+    default:
+        MsgBox(QStringLiteral("Another Vobix is using the data folder. Please close it and try again."),
+               MsgIcon::Information);
+        return false;
+    }
 }
 
 QString DefaultBackupPath() { return AppFolder() + QStringLiteral("/VobixBU") + kArchiveExtension; }
@@ -81,11 +108,9 @@ BackupOutcome BackupDatabase(QString &path, const std::function<void()> &refresh
         MsgBox(QStringLiteral("Path doesn't exist. Please try again"), MsgIcon::Information);
         return BackupOutcome::Stopped;
     }
-    const DataLock lock(DataLock::Kind::Exclusive);
-    if (!lock.Held()) {
-        MsgBox(kDataFolderInUseText, MsgIcon::Information);
+    const ExclusiveDataUse lock;
+    if (!HasDataFolderToItself(lock))
         return BackupOutcome::Stopped;
-    }
 
     if (!PackDataFolder(path)) {
         MsgBox(QStringLiteral("Failed to backup the data."), MsgIcon::Critical);

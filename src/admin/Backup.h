@@ -7,10 +7,18 @@
 // Backing up the whole data folder into one archive (".vxb"), without a window: the
 // dialog hands over the path box's text and acts on the outcome.
 
-// The refusal of a backup or restore while Kelpra holds the data lock: a database copied
-// or replaced while Kelpra writes to it could be torn.
-inline const QString kDataFolderInUseText =
-    QStringLiteral("Kelpra is using the data folder. Please close Kelpra and try again.");
+class ExclusiveDataUse;
+class QFileInfo;
+
+// Whether a backup packs this entry of the data folder: a plain file (not a link, folder or
+// special file) whose name does not begin with a dot. A restore carries everything else of
+// the old data folder over.
+bool IsPackedByBackup(const QFileInfo &entry);
+
+// A backup or restore needs the data folder to itself: a database copied or replaced while
+// another program writes to it could be torn. False, after telling the user who holds the
+// data (Kelpra or another Vobix) or which lock file cannot be opened, when `use` was refused.
+bool HasDataFolderToItself(const ExclusiveDataUse &use);
 
 // The default archive: "VobixBU.vxb" in the application folder.
 QString DefaultBackupPath();

@@ -1,6 +1,8 @@
 #include "Restore.h"
 
 #include "Backup.h"
+#include "DatabaseCheck.h"
+#include "RestoreFolders.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
 #include "platform/AppFolder.h"
@@ -11,7 +13,6 @@
 #include "platform/Termination.h"
 #include "platform/ZipArchive.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,15 +23,6 @@
 #include <unistd.h>
 
 namespace {
-// The data folder as a name to rename: without DataFolder()'s trailing slash.
-QString DataFolderPath() { return DataFolder().chopped(1); }
-
-void RemoveFolder(const QString &path)
-{
-    if (QFileInfo(path).isDir())
-        QDir(path).removeRecursively();
-}
-
 [[noreturn]] void Refuse(const QString &why) { throw DbError(ErrorNumber::FileIo, why); }
 
 // Whether an entry's name is a plain file name that extracts directly into the data
@@ -58,16 +50,8 @@ void CheckEntries(const ZipReader &archive)
 void ValidateStagedDatabase(const QString &stage)
 {
     const QString database = stage + u'/' + kDatabaseFileName;
-    {
-        Connection staged;
-        ConnectDatabase(staged, database);
-        Recordset check;
-        check.Open(QStringLiteral("PRAGMA quick_check"), staged);
-        if (check.Eof() || check.Field(0).toString() != u"ok")
-            Refuse(QStringLiteral("The archive's database is damaged."));
-    }
-    // Closing the last connection folds the journal in; files left beside the database
-    // would belong to no connection of the new data folder.
+    CheckDatabaseFile(database);
+    // Files left beside the database would belong to no connection of the new data folder.
     QFile::remove(database + QStringLiteral("-wal"));
     QFile::remove(database + QStringLiteral("-shm"));
 }
@@ -86,12 +70,13 @@ void StageArchive(const QString &path, const QString &stage)
     for (std::size_t index = 0; index < archive.Entries().size(); ++index)
         archive.Extract(index, stage + u'/' + QFile::decodeName(archive.Entries()[index].name));
     ValidateStagedDatabase(stage);
-    // On disk before the old data may go.
+    // On disk before it is marked ready and the old data may go.
     const int fd = ::open(QFile::encodeName(stage).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::syncfs(fd);
         ::close(fd);
     }
+    MarkStagingFolderReady();
 }
 
 // The staged folder in place of the data folder and the database opened on it; 0, or the
@@ -115,9 +100,6 @@ int SwapInStagedData(bool &oldDataInPlace)
 }
 }
 
-QString RestoreStagingFolder() { return AppFolder() + QStringLiteral("/data.restoring"); }
-QString RestoreAsideFolder() { return AppFolder() + QStringLiteral("/data.replaced"); }
-
 QString MissingArchiveText(const QString &path)
 {
     return QStringLiteral("File: ") + path + QStringLiteral(" doesnot exists. Please try again.");
@@ -133,39 +115,37 @@ RestoreOutcome RestoreDatabase(const QString &path)
         MsgBox(MissingArchiveText(path), MsgIcon::Information);
         return RestoreOutcome::Stopped;
     }
-    const DataLock lock(DataLock::Kind::Exclusive);
-    if (!lock.Held()) {
-        MsgBox(kDataFolderInUseText, MsgIcon::Information);
+    const ExclusiveDataUse lock;
+    if (!HasDataFolderToItself(lock))
         return RestoreOutcome::Stopped;
-    }
 
+    // What a restore cut short left, when no start has cleared it since.
+    RecoverInterruptedRestore();
     const QString stage = RestoreStagingFolder();
-    RemoveFolder(stage);
-    RemoveFolder(RestoreAsideFolder());
     try {
         StageArchive(path, stage);
     } catch (const DbError &) {
-        RemoveFolder(stage);
+        DiscardStagingFolder();
         MsgBox(QStringLiteral("Failed to retrieve the backup database. Software aborts."), MsgIcon::Critical);
         EndProgram();
     }
 
     bool oldDataInPlace = true;
     if (const int failure = SwapInStagedData(oldDataInPlace)) {
-        // The staging folder holds the archive's data again. When even the swap back
-        // failed it holds the old data: it moves out of the way of the next restore's
-        // clearing, under a name of its own, and is never deleted.
+        // The staging folder holds the archive's data again, and goes. When even the swap
+        // back failed it holds the old data: the start's recovery puts it back (tried now,
+        // and at the next start when it fails now too).
         if (oldDataInPlace)
-            RemoveFolder(stage);
+            DiscardStagingFolder();
         else
-            QDir().rename(stage, AppFolder() + QStringLiteral("/data.kept-") +
-                                     QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
+            RecoverInterruptedRestore();
         OpenDatabase();
         ReportError(failure, QStringLiteral("Failed to retrieve the database."));
         return RestoreOutcome::SwapFailed;
     }
     // The staging folder's name now holds the old data.
-    RemoveFolder(stage);
+    CarryOverFromOldData(stage);
+    RemoveReadyMark();
     ShowMessage(QStringLiteral("Successfully retrieved the databased. Software will be closed now."));
     EndProgram();
 }

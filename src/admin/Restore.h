@@ -1,19 +1,17 @@
 #pragma once
 
+#include "RestoreFolders.h"
+
 #include <QString>
 
 // Replacing the data folder with the contents of a backup archive, without a window.
 //
 // The archive is checked and extracted into a staging folder beside the data folder, the
 // staged database must open with the key, hold the filing's tables and pass SQLite's
-// quick check, and only then are the two folders swapped; the old data is deleted once
-// the new database has opened. Until then the data folder is never half replaced.
-
-// The staging folder, and the place the old data folder moves to where the file system
-// cannot exchange two folders in one step. Fixed names, so a restore that was cut short
-// leaves nothing that the next one does not clear.
-QString RestoreStagingFolder();
-QString RestoreAsideFolder();
+// quick check, and only then are the two folders swapped. Once the new database has opened,
+// what the archive cannot hold (sub-folders, hidden files) is carried over from the old
+// data, which is then deleted. The data folder is never half replaced, and a restore cut
+// short is finished or undone by the next start (RestoreFolders.h).
 
 // What the user is told of an archive path that names no file.
 QString MissingArchiveText(const QString &path);

@@ -1,5 +1,36 @@
 #include "StartupRecovery.h"
 
+#include "RestoreFolders.h"
 #include "core/DataRepair.h"
+#include "platform/MsgBox.h"
+#include "platform/ZipArchive.h"
 
-void RecoverDataFolder() { RepairDataFiles(); }
+void RecoverDataFolder()
+{
+    // The data folder whole first: the repair of its files works on it.
+    RecoverInterruptedRestore();
+    RemoveKilledArchiveWrite();
+    RepairDataFiles();
+}
+
+std::unique_ptr<DataLock> HoldDataFolderForRun(DataProgram program, const QString &busyText)
+{
+    std::unique_ptr<DataLock> lock = DataLock::ForRun(program, RecoverDataFolder);
+    switch (lock->Refusal()) {
+    case DataLockRefusal::None:
+        return lock;
+    case DataLockRefusal::Unopenable:
+        MsgBox(lock->OpenErrorText(), MsgIcon::Critical);
+        return nullptr;
+    default:
+        MsgBox(busyText, MsgIcon::Exclamation);
+        return nullptr;
+    }
+}
+
+std::unique_ptr<DataLock> HoldDataLockForVobix()
+{
+    return HoldDataFolderForRun(
+        DataProgram::Vobix,
+        QStringLiteral("A backup or restore of the data is in progress. Please start Vobix when it has finished."));
+}

@@ -1,3 +1,4 @@
+#include "admin/StartupRecovery.h"
 #include "core/Application.h"
 #include "core/frmSplash.h"
 #include "platform/WebEngineStart.h"
@@ -7,6 +8,11 @@ int main(int argc, char *argv[])
     PrepareWebEngine();
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("Vobix"));
+    // Held until the program ends, so no backup or restore of another program swaps the
+    // data folder under this one.
+    const std::unique_ptr<DataLock> lock = HoldDataLockForVobix();
+    if (!lock)
+        return 0;
     StartApplication();
     return Application::exec();
 }

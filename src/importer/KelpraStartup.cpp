@@ -2,7 +2,7 @@
 
 #include "KelpraWindows.h"
 #include "core/Application.h"
-#include "platform/DataLock.h"
+#include "admin/StartupRecovery.h"
 #include "platform/MsgBox.h"
 
 #include <QFileInfo>
@@ -25,12 +25,9 @@ Start CheckCommandLine(const QString &commandLine)
 
 std::unique_ptr<DataLock> HoldDataLock()
 {
-    auto lock = std::make_unique<DataLock>(DataLock::Kind::Shared);
-    if (lock->Held())
-        return lock;
-    MsgBox(QStringLiteral("A backup or restore of the data is in progress. Please import when it has finished."),
-           MsgIcon::Exclamation);
-    return nullptr;
+    return HoldDataFolderForRun(
+        DataProgram::Kelpra,
+        QStringLiteral("A backup or restore of the data is in progress. Please import when it has finished."));
 }
 
 int Run(int &argc, char **argv)

@@ -26,7 +26,9 @@ enum class Start {
 Start CheckCommandLine(const QString &commandLine);
 
 // Takes the data lock shared for the whole run, so that no backup or restore swaps the data
-// folder under an import. nullptr, after telling the user, while one holds it.
+// folder under an import, with Kelpra's mark that tells a refused backup it is Kelpra, and
+// clears what a killed program left when no other one holds the data. nullptr, after
+// telling the user, while a backup or restore holds it or a lock file cannot be opened.
 std::unique_ptr<DataLock> HoldDataLock();
 
 // The whole program: start-up, window, events. Returns the exit status.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 RenameFunction &Override()
@@ -47,4 +48,18 @@ int SwapFolders(const QString &first, const QString &second, const QString &spar
         return failure;
     }
     return 0;
+}
+
+int MoveWithoutReplacing(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (Rename(source, target, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    struct stat taken {};
+    if (::lstat(target.constData(), &taken) == 0)
+        return EEXIST;
+    return Rename(source, target, 0) == 0 ? 0 : errno;
 }

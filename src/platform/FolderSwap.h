@@ -12,7 +12,13 @@
 // both folders where they were.
 int SwapFolders(const QString &first, const QString &second, const QString &spare);
 
-// Every rename of a swap goes through this function (as renameat2 does: 0 or -1 with errno
+// Moves `from` to `to` on one file system unless `to` exists: 0, EEXIST when the name is
+// taken, or the errno of the failed rename. Where the file system cannot refuse a taken name
+// itself (RENAME_NOREPLACE), the name is looked at first: the caller makes sure that nothing
+// else creates names there meanwhile.
+int MoveWithoutReplacing(const QString &from, const QString &to);
+
+// Every rename of a swap or a move goes through this function (as renameat2 does: 0 or -1 with errno
 // set); tests put one here that fails where they want. An empty one restores the real call.
 using RenameFunction = std::function<int(const QByteArray &from, const QByteArray &to, unsigned flags)>;
 void SetRenameFunction(RenameFunction function);

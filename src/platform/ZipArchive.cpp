@@ -1,10 +1,13 @@
 #include "ZipArchive.h"
 
+#include "AppFolder.h"
 #include "DbError.h"
+#include "DurableFile.h"
 
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <zip.h>
@@ -36,58 +39,93 @@ QString ErrorText(int code)
     return text;
 }
 
-// The temporary files of an earlier write to this path that a crash or a kill cut short:
-// ours (".name.XXXXXX") and libzip's beside it (".name.XXXXXX.XXXXXX").
+// Removes the files of `folder` whose names match `pattern`.
+void RemoveMatching(const QString &folder, const QRegularExpression &pattern)
+{
+    QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (pattern.match(name).hasMatch())
+            dir.remove(name);
+}
+
+// The name of our temporary file beside an archive named `archiveName` (".name.XXXXXX"),
+// and libzip's beside that (".name.XXXXXX.XXXXXX"), which a kill can leave as well.
+QRegularExpression TemporaryPattern(const QString &archiveName)
+{
+    return QRegularExpression(QStringLiteral("^\\.") + QRegularExpression::escape(archiveName) +
+                              QStringLiteral("\\.[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$"));
+}
+
+// The temporary files of an earlier write to this path that a crash or a kill cut short.
 void RemoveCutShortWrites(const QFileInfo &target)
 {
-    const QRegularExpression pattern(QStringLiteral("^\\.") + QRegularExpression::escape(target.fileName()) +
-                                     QStringLiteral("\\.[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$"));
-    QDir folder(target.absolutePath());
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (pattern.match(name).hasMatch())
-            folder.remove(name);
+    RemoveMatching(target.absolutePath(), TemporaryPattern(target.fileName()));
 }
 
-mode_t CreationMask()
+QByteArray RandomSuffix()
 {
-    static const mode_t mask = [] {
-        const mode_t current = ::umask(0);
-        ::umask(current);
-        return current;
-    }();
-    return mask;
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray suffix(6, Qt::Uninitialized);
+    for (char &letter : suffix)
+        letter = letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)];
+    return suffix;
 }
 
-// Makes what was written to `path` durable before it is renamed into place, so that a
-// crash right after the rename cannot leave a name pointing at missing blocks.
-bool SyncFile(const QByteArray &path, int flags = O_RDONLY)
+// Creates the hidden temporary file beside the archive, its path recorded durably first,
+// so that a start after a kill removes it even when no later backup goes to that path.
+// Returns its path, the file closed.
+QByteArray CreateRecordedTemporary(const QFileInfo &target)
 {
-    const int fd = ::open(path.constData(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
+    const QByteArray stem = QFile::encodeName(target.absolutePath()) + "/." + QFile::encodeName(target.fileName()) + '.';
+    for (;;) {
+        const QByteArray temporary = stem + RandomSuffix();
+        if (!WriteFileDurably(ArchiveWriteRecordPath(), temporary))
+            ThrowFileError(QStringLiteral("Cannot record the archive's temporary file in ") + ArchiveWriteRecordPath());
+        // An ordinary file of its user, as the umask makes it.
+        const int fd = ::open(temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return temporary;
+        }
+        if (errno != EEXIST) {
+            const int number = errno;
+            QFile::remove(ArchiveWriteRecordPath());
+            ThrowFileError(QStringLiteral("Cannot create a file in %1: %2")
+                               .arg(target.absolutePath(), QString::fromLocal8Bit(std::strerror(number))),
+                           number);
+        }
+    }
 }
+}
+
+QString ArchiveWriteRecordPath() { return AppFolder() + QStringLiteral("/archive.writing"); }
+
+void RemoveKilledArchiveWrite()
+{
+    QFile record(ArchiveWriteRecordPath());
+    if (!record.open(QIODevice::ReadOnly))
+        return;
+    const QFileInfo temporary(QFile::decodeName(record.readAll()));
+    record.close();
+    // Only a name of our own making: the record may be damaged, never a user's file removed.
+    static const QRegularExpression ours(QStringLiteral("^\\.(.+)\\.[A-Za-z0-9]{6}$"));
+    const QRegularExpressionMatch match = ours.match(temporary.fileName());
+    if (temporary.isAbsolute() && match.hasMatch())
+        RemoveMatching(temporary.absolutePath(), TemporaryPattern(match.captured(1)));
+    record.remove();
 }
 
 void WriteZipArchive(const QString &path, const QStringList &files, int level)
 {
     const QFileInfo target(path);
     const QByteArray finalPath = QFile::encodeName(target.absoluteFilePath());
-    const QByteArray folder = QFile::encodeName(target.absolutePath());
     RemoveCutShortWrites(target);
     // A hidden name beside the archive: the same file system, so the rename is atomic.
-    QByteArray temporary = folder + "/." + QFile::encodeName(target.fileName()) + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        ThrowFileError(QStringLiteral("Cannot create a file in %1: %2").arg(target.absolutePath(),
-                                                                             QString::fromLocal8Bit(std::strerror(errno))),
-                       errno);
-    // The archive is an ordinary file of its user, not mkstemp's private one.
-    ::fchmod(fd, 0666 & ~CreationMask());
-    ::close(fd);
-    auto removeTemporary = [&temporary] { ::unlink(temporary.constData()); };
+    const QByteArray temporary = CreateRecordedTemporary(target);
+    auto removeTemporary = [&temporary] {
+        ::unlink(temporary.constData());
+        QFile::remove(ArchiveWriteRecordPath());
+    };
 
     int error = 0;
     zip_t *archive = zip_open(temporary.constData(), ZIP_TRUNCATE, &error);
@@ -120,13 +158,14 @@ void WriteZipArchive(const QString &path, const QStringList &files, int level)
         removeTemporary();
         throw;
     }
-    if (!SyncFile(temporary) || ::rename(temporary.constData(), finalPath.constData()) != 0) {
+    if (!SyncToDisk(QFile::decodeName(temporary)) || ::rename(temporary.constData(), finalPath.constData()) != 0) {
         const int number = errno;
         removeTemporary();
         ThrowFileError(QStringLiteral("Cannot put the archive in place: ") + QString::fromLocal8Bit(std::strerror(number)),
                        number);
     }
-    SyncFile(folder, O_RDONLY | O_DIRECTORY);
+    SyncToDisk(target.absolutePath(), true);
+    QFile::remove(ArchiveWriteRecordPath());
 }
 
 ZipReader::ZipReader(const QString &path)

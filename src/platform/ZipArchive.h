@@ -18,7 +18,15 @@ struct zip;
 // over `path`; a failure removes that temporary file and leaves whatever was at `path`.
 // Temporary files that an earlier write to the same path left when it was killed are
 // removed first: the caller makes sure that no other write to that path runs at once.
+// While it is written, the temporary file's path is recorded in the application folder
+// (ArchiveWriteRecordPath()), so that a start after a kill finds it wherever it is.
 void WriteZipArchive(const QString &path, const QStringList &files, int level);
+
+// The record of the archive being written: "archive.writing" in the application folder.
+QString ArchiveWriteRecordPath();
+// Removes the temporary files of a write that a kill cut short, as the record names them,
+// and the record. Only names of the temporary's own shape are removed.
+void RemoveKilledArchiveWrite();
 
 // An existing archive, opened read-only with libzip's consistency check, so a truncated
 // or damaged directory is refused before anything is extracted.

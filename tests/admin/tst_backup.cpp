@@ -5,10 +5,13 @@
 #include "support/WithoutFileOverride.h"
 
 #include "admin/Backup.h"
+#include "admin/StartupRecovery.h"
 #include "core/Database.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
+#include "platform/ZipArchive.h"
 
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -44,6 +47,20 @@ QStringList OtherEntries(const QString &folder, const QStringList &known)
     return others;
 }
 
+// Overwrites bytes in the middle of a page halfway into the database file, with every
+// change already in the file.
+void DamageMiddlePage(const QString &database)
+{
+    gcnDB.Execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    const qint64 pageSize = Row("PRAGMA page_size").value(0).toLongLong();
+    const qint64 pages = Row("PRAGMA page_count").value(0).toLongLong();
+    QVERIFY(pages >= 3);
+    QFile file(database);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(pages / 2 * pageSize + pageSize / 2));
+    QCOMPARE(file.write(QByteArray(64, '\x5a')), 64);
+}
+
 int UsedCount() { return Row("SELECT UsedCount FROM SelectedKey").value(0).toInt(); }
 }
 
@@ -62,6 +79,9 @@ private slots:
     void refusedWhileKelpraRuns();
     void lateErrorKeepsTheCompleteArchive();
     void temporaryFilesOfAKilledBackupCleared();
+    void recordedTemporaryRemovedAtStart_data();
+    void recordedTemporaryRemovedAtStart();
+    void killedBackupClearedByTheNextStart();
 };
 
 void BackupTest::packsEveryPlainFileOfTheDataFolder()
@@ -208,6 +228,9 @@ void BackupTest::failureKeepsTheEarlierArchive_data()
     // A second program reading keeps the journal from being folded in: a copy taken then
     // could miss what the journal holds, or be torn by that program's next write.
     QTest::newRow("another connection is reading") << "reader";
+    // A damaged page of a table that nothing has read since: the archive would carry the
+    // damage over the good copy.
+    QTest::newRow("a database page is damaged") << "damaged page";
 }
 
 void BackupTest::failureKeepsTheEarlierArchive()
@@ -230,6 +253,8 @@ void BackupTest::failureKeepsTheEarlierArchive()
         QVERIFY(QFile::setPermissions(env.DataFile("00000001.tif"), {}));
     } else if (cause == "unwritable folder") {
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    } else if (cause == "damaged page") {
+        DamageMiddlePage(env.DataFile("VOBIX.db"));
     } else {
         gcnDB.Execute("UPDATE Cabinet SET Description='in the journal' WHERE CabinetID='000003'");
         ConnectDatabase(reader);
@@ -308,6 +333,85 @@ void BackupTest::temporaryFilesOfAKilledBackupCleared()
     expected << "Week1.vxb";
     expected.sort();
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+void BackupTest::recordedTemporaryRemovedAtStart_data()
+{
+    // What a backup killed while writing to Saves/Week1.vxb leaves, as its record names it;
+    // "@" is the Saves folder.
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QStringList>("removed");
+    const QStringList both{".Week1.vxb.a1B2c3", ".Week1.vxb.a1B2c3.Zz9y8X"};
+    QTest::newRow("its temporary and libzip's") << QByteArray("@/.Week1.vxb.a1B2c3") << both;
+    QTest::newRow("a record cut short") << QByteArray("@/.Week1.vx") << QStringList();
+    QTest::newRow("a record naming a file of the user's") << QByteArray("@/Week1.vxb") << QStringList();
+    QTest::newRow("an empty record") << QByteArray() << QStringList();
+}
+
+void BackupTest::recordedTemporaryRemovedAtStart()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QStringList, removed);
+    TestEnvironment env(false);
+    const QString folder = env.AppFolder() + "/Saves";
+    QVERIFY(QDir().mkdir(folder));
+    const QStringList files{".Week1.vxb.a1B2c3", ".Week1.vxb.a1B2c3.Zz9y8X", ".Week1.vxb.notes", "Week1.vxb"};
+    for (const QString &name : files) {
+        QFile file(folder + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QFile written(ArchiveWriteRecordPath());
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    written.write(record.replace("@", QFile::encodeName(folder)));
+    written.close();
+
+    const std::unique_ptr<DataLock> start = HoldDataLockForVobix();
+
+    QVERIFY(start);
+    QStringList expected = files;
+    for (const QString &name : removed)
+        expected.removeAll(name);
+    expected.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    QVERIFY(!QFileInfo::exists(ArchiveWriteRecordPath()));
+}
+
+void BackupTest::killedBackupClearedByTheNextStart()
+{
+    TestEnvironment env(false);
+    PrepareDataFolder(env);
+    // Enough bytes that the archive takes a while to write.
+    env.WriteDataFile("000020.tif", RandomBytes(64 * 1024 * 1024, 20));
+    const QString folder = env.AppFolder() + "/Saves";
+    QVERIFY(QDir().mkdir(folder));
+    QString path = folder + "/Week1.vxb";
+    QCOMPARE(BackupDatabase(path), BackupOutcome::Succeeded);
+    const QMap<QString, QByteArray> earlier = FolderContents(folder);
+    gcnDB.Close();
+
+    // Killed while libzip writes the new archive: its temporary file beside ours.
+    QProcess backup;
+    backup.start(DATA_FOLDER_DRIVER, {"backup", env.AppFolder(), path});
+    const QRegularExpression writing("^\\.Week1\\.vxb\\.\\w{6}\\.\\w{6}$");
+    QElapsedTimer waited;
+    waited.start();
+    bool seen = false;
+    while (!seen && backup.state() != QProcess::NotRunning && waited.elapsed() < 30000) {
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            seen = seen || writing.match(name).hasMatch();
+        if (!seen)
+            QThread::usleep(500);
+    }
+    QVERIFY2(seen, "the backup ended before it could be killed");
+    backup.kill();
+    QVERIFY(backup.waitForFinished(10000));
+    QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).size() > 1);
+
+    // The next start, which no later backup to the same path follows.
+    const std::unique_ptr<DataLock> start = HoldDataLockForVobix();
+    QVERIFY(start);
+    QCOMPARE(FolderContents(folder), earlier);
+    QVERIFY(!QFileInfo::exists(ArchiveWriteRecordPath()));
 }
 
 QTEST_MAIN(BackupTest)

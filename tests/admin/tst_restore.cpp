@@ -6,11 +6,14 @@
 #include "DatabaseBuilder.h"
 #include "admin/Backup.h"
 #include "admin/Restore.h"
+#include "admin/StartupRecovery.h"
 #include "core/Database.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
+#include "platform/DataLock.h"
 #include "platform/FolderSwap.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <cerrno>
@@ -84,6 +87,44 @@ void AlterDataFolder(const TestEnvironment &env)
     env.WriteDataFile("00000099.txt", "new since the backup");
 }
 
+// What a backup does not pack, written into the data folder: a sub-folder holding a file,
+// a hidden file, a link, and a transient file of the programs.
+void WriteUnarchivedEntries(const TestEnvironment &env)
+{
+    QVERIFY(QDir(env.DataFile("")).mkpath("sub/deeper"));
+    WriteAll(env.DataFile("sub/deeper/inside.txt"), "in a sub-folder");
+    WriteAll(env.DataFile(".hidden"), "a hidden file");
+    QVERIFY(QFile::link("00000001.tif", env.DataFile("link.tif")));
+    WriteAll(env.DataFile(".vobix-page-00000001.tif"), "a transient file");
+}
+
+// Those entries as a folder holds them: bytes by path, a link by its target.
+QMap<QString, QByteArray> UnarchivedEntries(const QString &folder)
+{
+    QMap<QString, QByteArray> entries;
+    for (const QString &name : {"sub/deeper/inside.txt", ".hidden", ".vobix-page-00000001.tif"})
+        if (QFileInfo::exists(folder + u'/' + name))
+            entries.insert(name, ReadAll(folder + u'/' + name));
+    const QFileInfo link(folder + "/link.tif");
+    if (link.isSymLink())
+        entries.insert("link.tif", QFile::encodeName(link.symLinkTarget()));
+    return entries;
+}
+
+// The files a backup packs of a folder holding those entries.
+QMap<QString, QByteArray> PackedFiles(const QString &folder)
+{
+    QMap<QString, QByteArray> files = FolderContents(folder);
+    for (const QString &name : {"sub/", ".hidden", "link.tif", ".vobix-page-00000001.tif", "VOBIX.db-wal"})
+        files.remove(name);
+    return files;
+}
+
+QStringList KeptFolders(const QString &appFolder)
+{
+    return QDir(appFolder).entryList({"data.kept-*"}, QDir::Dirs | QDir::Hidden);
+}
+
 // The sample filing opened, and the data folder as it is before a restore.
 struct RestoreFixture {
     RestoreFixture()
@@ -124,6 +165,10 @@ private slots:
     void failedSwapBringsTheOldDataBack();
     void twoRenamesWhereFoldersCannotBeExchanged();
     void oldDataKeptWhenEvenTheSwapBackFails();
+    void whatTheArchiveCannotHoldIsCarriedOver();
+    void aTakenNameIsKeptBesideTheData();
+    void killedAtEachRename_data();
+    void killedAtEachRename();
 };
 
 void RestoreTest::backUpAlterRestore()
@@ -367,13 +412,130 @@ void RestoreTest::oldDataKeptWhenEvenTheSwapBackFails()
     QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(path));
 
     QVERIFY(f.env.BoxTexts().last().endsWith(" Failed to connect to the database."));
+    // The old data waits untouched for the next start, which puts it back and keeps the
+    // archive's data, which did not open, beside it.
+    QMap<QString, QByteArray> waiting = FolderContents(f.Stage());
+    waiting.remove("VOBIX.db-wal");
+    QCOMPARE(waiting, old);
+    SetRenameFunction({});
+    RecoverDataFolder();
+    QMap<QString, QByteArray> back = FolderContents(f.env.DataFile(""));
+    back.remove("VOBIX.db-wal");
+    QCOMPARE(back, old);
     const QStringList kept = QDir(f.env.AppFolder()).entryList({"data.kept-*"}, QDir::Dirs);
     QCOMPARE(kept.size(), 1);
-    QMap<QString, QByteArray> keptContents = FolderContents(f.env.AppFolder() + u'/' + kept[0]);
-    keptContents.remove("VOBIX.db-wal");
-    QCOMPARE(keptContents, old);
-    // Out of the way of the next restore, which clears its staging folder first.
+    QCOMPARE(FolderContents(f.env.AppFolder() + u'/' + kept[0]).value("VOBIX.db"), QByteArray("damaged on the way"));
     QVERIFY(!QFileInfo::exists(f.Stage()));
+    QVERIFY(!QFileInfo::exists(RestoreAsideFolder()));
+    QVERIFY(!QFileInfo::exists(RestoreReadyMarkPath()));
+}
+
+void RestoreTest::whatTheArchiveCannotHoldIsCarriedOver()
+{
+    RestoreFixture f;
+    const QString path = f.BackUpThenAlter();
+    QVERIFY(!path.isEmpty());
+    const QMap<QString, QByteArray> archived = ArchiveContents(path);
+    WriteUnarchivedEntries(f.env);
+    QMap<QString, QByteArray> carried = UnarchivedEntries(f.env.DataFile(""));
+    carried.remove(".vobix-page-00000001.tif");
+
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(path));
+
+    gcnDB.Close();
+    QCOMPARE(PackedFiles(f.env.DataFile("")), archived);
+    // Everything else of the old data folder is there with its bytes, but the programs'
+    // transient file, which went with the old data.
+    QCOMPARE(UnarchivedEntries(f.env.DataFile("")), carried);
+    QCOMPARE(KeptFolders(f.env.AppFolder()), QStringList());
+    QVERIFY(!QFileInfo::exists(f.Stage()));
+    QVERIFY(!QFileInfo::exists(RestoreReadyMarkPath()));
+}
+
+void RestoreTest::aTakenNameIsKeptBesideTheData()
+{
+    RestoreFixture f;
+    // An archive that holds a hidden name the data folder has too.
+    QVERIFY(MakeArchive(f.Archive(), {{"VOBIX.db", DatabaseBytes(QString::fromLatin1(kDatabasePassword))},
+                                      {".hidden", "from the archive"}}));
+    WriteAll(f.env.DataFile(".hidden"), "the old data's");
+
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(f.Archive()));
+
+    QCOMPARE(ReadAll(f.env.DataFile(".hidden")), QByteArray("from the archive"));
+    const QStringList kept = KeptFolders(f.env.AppFolder());
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(FolderContents(f.env.AppFolder() + u'/' + kept[0]),
+             (QMap<QString, QByteArray>{{".hidden", "the old data's"}}));
+    QVERIFY(!QFileInfo::exists(f.Stage()));
+}
+
+void RestoreTest::killedAtEachRename_data()
+{
+    // The restore of a driver process is killed as it is about to make one of its renames:
+    // the folder swap (one exchange, or three renames where the file system cannot
+    // exchange), the swap back when the new data does not open, the moves that carry over
+    // what the archive cannot hold. The last row of each kind is not killed.
+    QTest::addColumn<bool>("exchange");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<int>("killAt");
+    const struct {
+        const char *kind;
+        bool exchange;
+        bool damaged;
+        int renames;
+    } kinds[]{{"exchange", true, false, 1 + 3},
+              {"three renames", false, false, 3 + 3},
+              {"exchange, new data does not open", true, true, 2},
+              {"three renames, new data does not open", false, true, 6}};
+    for (const auto &kind : kinds)
+        for (int killAt = 0; killAt <= kind.renames; ++killAt)
+            QTest::addRow("%s, killed before rename %d", kind.kind, killAt + 1)
+                << kind.exchange << kind.damaged << (killAt == kind.renames ? -1 : killAt);
+}
+
+void RestoreTest::killedAtEachRename()
+{
+    QFETCH(bool, exchange);
+    QFETCH(bool, damaged);
+    QFETCH(int, killAt);
+    RestoreFixture f;
+    const QString path = f.BackUpThenAlter();
+    QVERIFY(!path.isEmpty());
+    const QMap<QString, QByteArray> archived = ArchiveContents(path);
+    WriteUnarchivedEntries(f.env);
+    gcnDB.Close();
+    const QMap<QString, QByteArray> old = PackedFiles(f.env.DataFile(""));
+    QMap<QString, QByteArray> carried = UnarchivedEntries(f.env.DataFile(""));
+    carried.remove(".vobix-page-00000001.tif");
+
+    QProcess restore;
+    restore.start(DATA_FOLDER_DRIVER, {"restore", f.env.AppFolder(), path, QString::number(killAt),
+                                       exchange ? "1" : "0", damaged ? "1" : "0"});
+    QVERIFY(restore.waitForFinished(30000));
+    QCOMPARE(restore.exitStatus(), killAt < 0 ? QProcess::NormalExit : QProcess::CrashExit);
+
+    // The next start.
+    const std::unique_ptr<DataLock> start = HoldDataLockForVobix();
+    QVERIFY(start);
+    const QMap<QString, QByteArray> packed = PackedFiles(f.env.DataFile(""));
+    const bool isNew = packed == archived;
+    QVERIFY2(isNew || packed == old, qPrintable(QStringList(packed.keys()).join(", ")));
+    if (damaged)
+        QVERIFY(!isNew);
+    ConnectDatabase(gcnDB);
+    QCOMPARE(Row("SELECT Name FROM Cabinet WHERE CabinetID='000003'").value(0).toString(),
+             QString(isNew ? "Home" : "Renamed"));
+    // What the archive cannot hold is there in either case; the transient file only with
+    // the old data.
+    QMap<QString, QByteArray> unarchived = UnarchivedEntries(f.env.DataFile(""));
+    unarchived.remove(".vobix-page-00000001.tif");
+    QCOMPARE(unarchived, carried);
+    QVERIFY(!QFileInfo::exists(f.Stage()));
+    QVERIFY(!QFileInfo::exists(RestoreAsideFolder()));
+    QVERIFY(!QFileInfo::exists(RestoreReadyMarkPath()));
+    if (!damaged)
+        QCOMPARE(KeptFolders(f.env.AppFolder()), QStringList());
 }
 
 QTEST_MAIN(RestoreTest)

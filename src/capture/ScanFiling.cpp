@@ -3,14 +3,20 @@
 #include "core/DataFiles.h"
 #include "core/Database.h"
 #include "core/Documents.h"
+#include "core/FileCopy.h"
 #include "core/Identifiers.h"
 #include "core/NewDataFile.h"
 #include "core/ReportedError.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
+#include "platform/FileSync.h"
 #include "platform/Transaction.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
 
 QString ScanFileExtension(int fileTypePosition, bool multiPageImage)
 {
@@ -97,23 +103,124 @@ QString FileScannedDocument(const std::vector<QImage> &pages, const QString &ext
                            FileKind::Image);
 }
 
-void AppendPageToScan(const FiledScan &scan, const QImage &page, const ImageSaveSettings &settings)
+namespace {
+const QString kPagePrefix = QStringLiteral(".vobix-page-");
+
+// Renames a file of the data folder over another.
+bool RenameOver(const QString &from, const QString &to)
 {
-    const QString path = DataFolder() + scan.fileName;
-    // A file gone since its first page is not made anew for the rest.
-    if (!QFileInfo::exists(path))
-        throw ScanWriteError(ErrorNumber::FileNotFound, QStringLiteral("The scan's file is gone."));
-    if (const int error = AppendTiffPage(path, page, settings))
-        throw ScanWriteError(error, QStringLiteral("The scanned page could not be added."));
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return false;
+    // The rename is in place already; the sync only keeps a power cut from undoing it.
+    SyncToDisk(DataFolder());
+    return true;
 }
 
-void RecordFinalFileSize(const FiledScan &scan)
+// The scan's file with its next page, under its page file name until it replaces the file;
+// removed again unless it did, or unless the repair is to finish it.
+class PageFile {
+public:
+    explicit PageFile(const QString &fileName)
+        : file_(DataFolder() + fileName), path_(DataFolder() + PageFileName(fileName)) {}
+    ~PageFile()
+    {
+        if (!kept_)
+            QFile::remove(path_);
+    }
+    PageFile(const PageFile &) = delete;
+    PageFile &operator=(const PageFile &) = delete;
+
+    // Writes the file with `page` added and syncs it; the file itself is not touched. The
+    // earlier pages are copied as they are, in the kernel where the file system can, not
+    // decoded and encoded again. Returns its size.
+    qint64 Write(const QImage &page, const ImageSaveSettings &settings)
+    {
+        // One that a kill left while its repair could not run yet: this one takes its place.
+        QFile::remove(path_);
+        try {
+            CopyToNewFile(file_, path_);
+        } catch (const DbError &copyFailed) {
+            throw ScanWriteError(copyFailed.number, copyFailed.description);
+        }
+        if (const int error = AppendTiffPage(path_, page, settings))
+            throw ScanWriteError(error, QStringLiteral("The scanned page could not be added."));
+        if (!SyncToDisk(path_))
+            throw ScanWriteError(ErrorNumber::FileIo, QStringLiteral("The scanned page could not be written."));
+        return QFileInfo(path_).size();
+    }
+
+    // Once its row is committed. A rename that fails leaves it to the next start's repair,
+    // as a kill here would.
+    void ReplaceScanFile()
+    {
+        kept_ = true;
+        if (!RenameOver(path_, file_))
+            throw ScanWriteError(ErrorNumber::FileIo, QStringLiteral("The scanned page could not be added."));
+    }
+
+private:
+    QString file_;
+    QString path_;
+    bool kept_ = false;
+};
+
+void SetFileSize(const FiledScan &scan, qint64 bytes)
 {
-    const QString size = SqlValue(QFileInfo(DataFolder() + scan.fileName).size(), SqlKind::Number);
+    const QString size = SqlValue(bytes, SqlKind::Number);
     if (scan.documentId.isEmpty())
         gcnDB.Execute(QStringLiteral("Update OnHold Set FileSize=") + size +
                       QStringLiteral(" where SeqNum=") + QString::number(scan.seqNum));
     else
         gcnDB.Execute(QStringLiteral("Update Document Set FileSize=") + size +
                       QStringLiteral(" where DocumentID=") + SqlValue(scan.documentId, SqlKind::Text));
+    // A file whose row has gone does not grow any more.
+    if (gcnDB.RowsAffected() != 1)
+        throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("The scan's row is gone."));
+}
+
+// Whether a row names `fileName` with the size `bytes`; names are compared byte for byte,
+// as the file system does.
+bool RowNamesSize(Connection &connection, const QString &fileName, qint64 bytes)
+{
+    return !connection
+                .RunPrepared(QStringLiteral("SELECT 1 FROM Document WHERE FileName=? COLLATE BINARY AND FileSize=? "
+                                            "UNION ALL SELECT 1 FROM OnHold WHERE FileName=? COLLATE BINARY AND FileSize=?"),
+                             {fileName, bytes, fileName, bytes})
+                .isNull();
+}
+}
+
+QString PageFileName(const QString &fileName) { return kPagePrefix + fileName; }
+
+void AppendPageToScan(const FiledScan &scan, const QImage &page, const ImageSaveSettings &settings)
+{
+    // A file gone since its first page is not made anew for the rest.
+    if (!QFileInfo::exists(DataFolder() + scan.fileName))
+        throw ScanWriteError(ErrorNumber::FileNotFound, QStringLiteral("The scan's file is gone."));
+    PageFile pageFile(scan.fileName);
+    const qint64 size = pageFile.Write(page, settings);
+    Transaction transaction(gcnDB);
+    SetFileSize(scan, size);
+    transaction.Commit();
+    pageFile.ReplaceScanFile();
+}
+
+void RepairInterruptedPages(Connection &connection)
+{
+    const QString folder = DataFolder();
+    const QStringList pageFiles =
+        QDir(folder).entryList({kPagePrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &pageName : pageFiles) {
+        const QString fileName = pageName.mid(kPagePrefix.size());
+        const qint64 size = QFileInfo(folder + pageName).size();
+        // A page file as long as the file itself is one whose page had not begun: the file
+        // needs nothing from it.
+        const bool committed = IsDataFileName(fileName) && QFileInfo(folder + fileName).size() != size &&
+                               RowNamesSize(connection, fileName, size);
+        // A rename that fails leaves the page file for the next start.
+        if (committed)
+            RenameOver(folder + pageName, folder + fileName);
+        else
+            QFile::remove(folder + pageName);
+    }
 }

@@ -497,7 +497,7 @@ void frmScan::ScanDocument()
             try {
                 imgScan1->Acquire(false);
             } catch (const ScannerError &) {
-                // The pages filed before a jam stay filed, their row with the file's final size.
+                // The pages filed before a jam stay filed; the grid shows them too.
                 FinishAcquisition();
                 throw;
             }
@@ -561,21 +561,16 @@ void frmScan::AppendPage(const QImage &page)
     try {
         AppendPageToScan(mPageItem, page, mSaveSettings);
     } catch (const DbError &error) {
+        // The pages after a missing one would stand in the wrong place: the item keeps those
+        // before it.
+        mbPageFailed = true;
         ReportError(error.number, kScanFailed);
     }
 }
 
 void frmScan::FinishAcquisition()
 {
-    // Pages added after the first grew the file its row was written with.
-    if (optScan[0]->isChecked() || mPageItem.fileName.isEmpty())
-        return;
-    try {
-        RecordFinalFileSize(mPageItem);
-    } catch (const DbError &error) {
-        ReportError(error.number, kScanFailed);
-        return;
-    }
-    if (!mPageItem.documentId.isEmpty())
+    // The grid listed the document with its first page; its row has grown with each page since.
+    if (!optScan[0]->isChecked() && !mPageItem.documentId.isEmpty())
         RelistScannedDocument(mPageItem.documentId);
 }

@@ -99,7 +99,7 @@ private:
     // The item the running acquisition's first page became; a multi-page scan appends
     // to its file.
     FiledScan mPageItem;
-    // The first page of a multi-page scan could not be filed: the rest are not written.
+    // A page of a multi-page scan could not be filed: the pages after it are not written.
     bool mbPageFailed = false;
     ImageSaveSettings mSaveSettings;
 };

@@ -2,25 +2,78 @@
 
 #include "DbError.h"
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QThread>
+
 #include <sqlcipher/sqlite3.h>
 
 namespace {
-constexpr int kBusyTimeoutMs = 5000;
+// How long a writer waits for another program's write transaction before it fails. The
+// longest a user can start (purging a cabinet of 1.2 million documents from the recycle bin)
+// held the write lock for 82 s (bench/README.md, bench_recyclebin --documents); over four
+// times that leaves room for a slower disk or a busier machine.
+constexpr qint64 kBusyTimeoutMs = 6 * 60 * 1000;
+// A wait longer than this is one the user notices: the busy cursor shows.
+constexpr qint64 kNoticeableWaitMs = 250;
+constexpr qint64 kRepaintEveryMs = 50;
 
-// Waits for another program's write transaction by asking again every millisecond, up to
-// the timeout. SQLite's own timeout sleeps ever longer between tries, so a program that
-// commits and begins its next transaction at once (an import filing batch after batch)
-// kept every other writer out until it had finished, and they failed after the timeout.
-int WaitForTheOtherWriter(void *clock, int tries)
+// The busy cursor and repaints belong to the windows' thread of a program with windows.
+bool OnTheWindowsThread()
 {
-    auto *waited = static_cast<QElapsedTimer *>(clock);
-    if (tries == 0)
-        waited->start();
-    else if (waited->elapsed() >= kBusyTimeoutMs)
+    const QCoreApplication *application = QCoreApplication::instance();
+    return qobject_cast<const QGuiApplication *>(application) && QThread::currentThread() == application->thread();
+}
+}
+
+// Asks again every millisecond, up to the timeout. SQLite's own timeout sleeps ever longer
+// between tries, so a program that commits and begins its next transaction at once (an
+// import filing batch after batch) kept every other writer out until it had finished.
+int Connection::WaitForTheOtherWriter(void *connection, int tries)
+{
+    auto *self = static_cast<Connection *>(connection);
+    BusyWait &wait = self->busy_;
+    if (tries == 0) {
+        wait.since.start();
+        wait.repaintedAtMs = 0;
+    }
+    const qint64 waitedMs = wait.since.elapsed();
+    if (waitedMs >= kBusyTimeoutMs)
         return 0;
+    if (waitedMs >= kNoticeableWaitMs && OnTheWindowsThread())
+        self->ShowTheWait(waitedMs);
     sqlite3_sleep(1);
     return 1;
 }
+
+void Connection::ShowTheWait(qint64 waitedMs)
+{
+    if (!busy_.cursorShown) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        busy_.cursorShown = true;
+    }
+    if (waitedMs - busy_.repaintedAtMs < kRepaintEveryMs)
+        return;
+    busy_.repaintedAtMs = waitedMs;
+    // Windows repaint; no user input starts a second command meanwhile.
+    busy_.windowsRunning = true;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    busy_.windowsRunning = false;
+}
+
+void Connection::EndTheWait()
+{
+    if (!busy_.cursorShown)
+        return;
+    busy_.cursorShown = false;
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void Connection::CheckNotWaiting() const
+{
+    if (busy_.windowsRunning)
+        throw DbError(SQLITE_BUSY, QStringLiteral("The database is waiting for another program."));
 }
 
 Connection::~Connection() { Close(); }
@@ -43,7 +96,7 @@ void Connection::Open(const QString &path, const QString &key, const QStringList
         const QByteArray keyBytes = key.toUtf8();
         if (sqlite3_key(db_, keyBytes.constData(), keyBytes.size()) != SQLITE_OK)
             ThrowLastError();
-        sqlite3_busy_handler(db_, WaitForTheOtherWriter, &busyClock_);
+        sqlite3_busy_handler(db_, WaitForTheOtherWriter, this);
         // The key is only checked when the first page is read.
         if (CountTables(requiredTables) != requiredTables.size())
             throw DbError(SQLITE_NOTADB, QStringLiteral("The file is not the expected database."));
@@ -106,6 +159,8 @@ void Connection::Run(const QByteArray &sql)
 {
     if (!db_)
         ThrowLastError();
+    CheckNotWaiting();
+    const WaitEnds waitEnds{*this};
     if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         ThrowLastError();
 }
@@ -114,6 +169,7 @@ QVariant Connection::RunPrepared(const QString &sql, const QVariantList &values)
 {
     if (!db_)
         ThrowLastError();
+    CheckNotWaiting();
     lastStatement_ = sql;
     sqlite3_stmt *statement = prepared_.value(sql);
     if (!statement) {
@@ -147,7 +203,10 @@ QVariant Connection::RunPrepared(const QString &sql, const QVariantList &values)
         if (rc != SQLITE_OK)
             ThrowLastError();
     }
-    const int rc = sqlite3_step(statement);
+    const int rc = [&] {
+        const WaitEnds waitEnds{*this};
+        return sqlite3_step(statement);
+    }();
     if (rc == SQLITE_DONE)
         return QVariant();
     if (rc != SQLITE_ROW)

@@ -21,8 +21,8 @@ public:
     // Opens an existing file (never creates one) and checks that the key fits and that
     // `requiredTables` exist: an empty or foreign file is refused before anything is
     // written to it. Then sets the journal shared by every program that opens the file:
-    // WAL (readers go on while one writes), synchronous=NORMAL and a busy timeout (a
-    // writer waits for the other instead of failing).
+    // WAL (readers go on while one writes), synchronous=NORMAL and a busy wait (a writer
+    // waits for the other's longest transaction instead of failing, the busy cursor shown).
     void Open(const QString &path, const QString &key, const QStringList &requiredTables = {});
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
@@ -55,9 +55,28 @@ private:
     friend class Recordset;
     void Run(const QByteArray &sql);
 
+    // A statement waiting for another program's write transaction. A wait longer than a
+    // moment shows the busy cursor and lets windows repaint until the statement is done.
+    struct BusyWait {
+        QElapsedTimer since;
+        qint64 repaintedAtMs = 0;
+        bool cursorShown = false;
+        // Window events run inside SQLite's call, which this connection must not enter again.
+        bool windowsRunning = false;
+    };
+    static int WaitForTheOtherWriter(void *connection, int tries);
+    void ShowTheWait(qint64 waitedMs);
+    // Once the statement that waited is done, however it ended.
+    void EndTheWait();
+    struct WaitEnds {
+        Connection &connection;
+        ~WaitEnds() { connection.EndTheWait(); }
+    };
+    // Throws DbError when a window event run during a wait would use the connection.
+    void CheckNotWaiting() const;
+
     sqlite3 *db_ = nullptr;
-    // Since when a write has waited for another program's transaction.
-    QElapsedTimer busyClock_;
+    BusyWait busy_;
     QString lastStatement_;
     QHash<QString, sqlite3_stmt *> prepared_;
 };

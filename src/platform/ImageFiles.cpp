@@ -1,5 +1,7 @@
 #include "ImageFiles.h"
 
+#include "FileSync.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -10,9 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -313,15 +313,6 @@ bool WriteTiffPage(TIFF *tif, const QImage &source, const ImageSaveSettings &set
     return TIFFWriteDirectory(tif) != 0;
 }
 
-bool SyncFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
-}
-
 bool WritePages(const QString &path, const std::vector<QImage> &pages, const QByteArray &format,
                 const ImageSaveSettings &settings)
 {
@@ -368,7 +359,7 @@ int WriteImageFile(const QString &path, const std::vector<QImage> &pages, const 
         old.exists() ? old.permissions()
                      : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (!WritePages(temporaryPath, pages, format, settings) || !QFile::setPermissions(temporaryPath, permissions) ||
-        !SyncFile(temporaryPath))
+        !SyncToDisk(temporaryPath))
         return ImageError::AccessError;
     if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) != 0)
         return ImageError::AccessError;

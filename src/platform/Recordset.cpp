@@ -29,6 +29,7 @@ void Recordset::Open(const QString &sql, Connection &connection, CursorType curs
     connection.lastStatement_ = sql;
     if (!connection.Handle())
         connection.ThrowLastError();
+    connection.CheckNotWaiting();
     connection_ = &connection;
     cursor_ = cursor;
     const QByteArray text = sql.toUtf8();
@@ -58,7 +59,10 @@ void Recordset::Open(const QString &sql, Connection &connection, CursorType curs
 
 void Recordset::Step()
 {
-    const int rc = sqlite3_step(statement_);
+    const int rc = [this] {
+        const Connection::WaitEnds waitEnds{*connection_};
+        return sqlite3_step(statement_);
+    }();
     if (rc == SQLITE_ROW) {
         eof_ = false;
     } else if (rc == SQLITE_DONE) {

@@ -280,7 +280,8 @@ void ScanDocumentTest::refusedInsertLeavesNoFile()
 void ScanDocumentTest::writtenRowKeepsItsFile()
 {
     ScanInto s;
-    // The final size cannot be written: the document filed with its first page stays.
+    // The row cannot take the second page's size: the document filed with its first page
+    // stays as its row says, and no later page is added out of its place.
     gcnDB.Execute("CREATE TRIGGER refuse BEFORE UPDATE ON Document BEGIN SELECT RAISE(ABORT, 'refused'); END");
     const QString lastDocument = FirstValue("select max(DocumentID) from Document");
     s.Set(MultiPage, false);
@@ -289,7 +290,9 @@ void ScanDocumentTest::writtenRowKeepsItsFile()
     QVERIFY(s.env.boxes[0].text.endsWith(" Failed to scan the document."));
     const auto filed = NewFiles("Document", "DocumentID>'" + lastDocument + "'");
     QCOMPARE(filed.size(), 1);
-    QCOMPARE(PagesIn(s.env.DataFile(filed[0].first)), 10);
+    QCOMPARE(PagesIn(s.env.DataFile(filed[0].first)), 1);
+    QCOMPARE(filed[0].second, QFileInfo(s.env.DataFile(filed[0].first)).size());
+    QCOMPARE(QDir(s.env.DataFile("")).entryList({".*"}, QDir::Hidden | QDir::Files), QStringList{});
     QVERIFY(s.Node(filed[0].first.chopped(4) + "O"));
 }
 

@@ -1,0 +1,374 @@
+// A multi-page scan's file and its row, page by page: the row names the file's size after
+// every page, a kill at any moment leaves what the next start's repair puts right, and a
+// full disk during a page leaves the pages filed before it as they were. Pages come from
+// SANE's test scanner, rows go into the real database, files into the real data folder.
+#include "support/DatabaseRows.h"
+#include "support/FileLimit.h"
+#include "support/ImageFixtures.h"
+#include "support/SaneTestBackend.h"
+#include "support/TestEnvironment.h"
+
+#include "capture/ScanFiling.h"
+#include "capture/frmScan.h"
+#include "core/Database.h"
+#include "core/Documents.h"
+#include "core/Globals.h"
+#include "platform/AppFolder.h"
+#include "platform/Scanner.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+enum Route { IntoFolder, IntoHoldingArea };
+
+// Every Document and OnHold row whose file is not as the row says: missing, of another size,
+// or an image that cannot be read whole. Empty when every row agrees with its file.
+QStringList RowsDisagreeingWithTheirFiles()
+{
+    QStringList faults;
+    Recordset rows;
+    rows.Open(QStringLiteral("select FileName, FileSize, FileType from Document "
+                             "union all select FileName, FileSize, FileType from OnHold"),
+              gcnDB);
+    for (; !rows.Eof(); rows.MoveNext()) {
+        const QString name = rows.Field(0).toString();
+        const QFileInfo file(DataFolder() + name);
+        if (!file.exists())
+            faults << name + QStringLiteral(" is missing");
+        else if (file.size() != rows.Field(1).toLongLong())
+            faults << QStringLiteral("%1 holds %2 bytes, its row says %3").arg(name).arg(file.size()).arg(rows.Field(1).toLongLong());
+        else if (rows.Field(2).toInt() == FileKind::Image && !ReadImageFile(file.filePath()).ok())
+            faults << name + QStringLiteral(" cannot be read");
+    }
+    return faults;
+}
+
+// The hidden files of the data folder: what a page left behind.
+QStringList HiddenDataFiles()
+{
+    return QDir(DataFolder()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+void WriteDataBytes(const QString &name, const QByteArray &bytes)
+{
+    QFile file(DataFolder() + name);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The sample filing, SANE's test scanner, and the document dialog on Home > Bills >
+// Electricity set to take every sheet of the feeder into one item.
+struct MultiPageScan {
+    explicit MultiPageScan(Route route)
+    {
+        env.LoadSampleFiling();
+        ConnectDatabase(gcnDB);
+        gsDeviceName = QStringLiteral("test:1");
+        lastDocument = FirstValue(QStringLiteral("select max(DocumentID) from Document"));
+        lastSeqNum = FirstValue(QStringLiteral("select max(SeqNum) from OnHold")).toInt();
+        dialog = std::make_unique<frmScan>();
+        dialog->msKey = QStringLiteral("000002F");
+        dialog->SetNewItemToScan();
+        dialog->optScan[1]->setChecked(true);
+        dialog->chkScan[0]->setChecked(route == IntoHoldingArea);
+    }
+    // Scans; `afterPage` runs with the pages so far once the dialog has handled each page.
+    void Scan(const std::function<void(int pages)> &afterPage)
+    {
+        int pages = 0;
+        QObject::connect(dialog->imgScan1, &Scanner::ImageAcquired, dialog.get(),
+                         [&](int, int, const QImage &) { afterPage(++pages); });
+        dialog->cmdScan_Click(0);
+    }
+    // The scan's item: its file's name and its row's FileSize; nullopt before its first page.
+    std::optional<QPair<QString, qint64>> Item() const
+    {
+        const QVariantList row =
+            Row(QStringLiteral("select FileName, FileSize from Document where DocumentID>'%1' "
+                               "union all select FileName, FileSize from OnHold where SeqNum>%2")
+                    .arg(lastDocument)
+                    .arg(lastSeqNum));
+        if (row.isEmpty())
+            return std::nullopt;
+        return qMakePair(row[0].toString(), row[1].toLongLong());
+    }
+
+    TestEnvironment env{false};
+    QString lastDocument;
+    int lastSeqNum = 0;
+    std::unique_ptr<frmScan> dialog;
+};
+
+QImage Page(int number)
+{
+    QImage page(240, 320, QImage::Format_Grayscale8);
+    page.fill(uchar(40 * number));
+    return page;
+}
+
+// Where a kill can cut adding a page short, as it leaves the data folder and the row.
+enum class KillPoint {
+    PageFileBegun,     // the page file partly written
+    PageFileAsLong,    // the page file as long as the file: copied, its page begun in place
+    PageFileWhole,     // the page file complete and synced, its row not committed
+    RowCommitted,      // the row names the page file's size, which has not replaced the file
+    PageFileRenamed,   // the page in: nothing left to do
+};
+}
+
+class ScanPagesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void rowFollowsEveryPage_data();
+    void rowFollowsEveryPage();
+    void killPoints_data();
+    void killPoints();
+    void strayPageFileGoes();
+    void killedWhileScanning();
+    void fullDiskDuringAPage_data();
+    void fullDiskDuringAPage();
+
+private:
+    std::unique_ptr<SaneTestBackend> backend_;
+};
+
+void ScanPagesTest::initTestCase() { backend_ = std::make_unique<SaneTestBackend>("test\n"); }
+
+void ScanPagesTest::rowFollowsEveryPage_data()
+{
+    QTest::addColumn<int>("route");
+    QTest::newRow("a document") << int(IntoFolder);
+    QTest::newRow("a held item") << int(IntoHoldingArea);
+}
+
+void ScanPagesTest::rowFollowsEveryPage()
+{
+    QFETCH(int, route);
+    MultiPageScan s{Route(route)};
+    QStringList seen;
+    s.Scan([&](int pages) {
+        const auto item = s.Item();
+        if (!item) {
+            seen << QStringLiteral("page %1: no item").arg(pages);
+            return;
+        }
+        const QString path = DataFolder() + item->first;
+        seen << QStringLiteral("page %1: %2 pages, the row %3")
+                    .arg(pages)
+                    .arg(PagesIn(path))
+                    .arg(item->second == QFileInfo(path).size() ? "of the file's size" : "of another size");
+    });
+    QStringList expected;
+    for (int page = 1; page <= 10; ++page)
+        expected << QStringLiteral("page %1: %1 pages, the row of the file's size").arg(page);
+    QCOMPARE(seen, expected);
+    QCOMPARE(s.env.BoxTexts(), QStringList{});
+    QCOMPARE(HiddenDataFiles(), QStringList{});
+}
+
+void ScanPagesTest::killPoints_data()
+{
+    QTest::addColumn<int>("route");
+    QTest::addColumn<KillPoint>("point");
+    QTest::addColumn<int>("pages");  // the file's pages after the repair
+    const struct {
+        const char *name;
+        KillPoint point;
+        int pages;
+    } points[] = {{"the page file begun", KillPoint::PageFileBegun, 2},
+                  {"the page file as long as the file", KillPoint::PageFileAsLong, 2},
+                  {"the page file whole, its row not committed", KillPoint::PageFileWhole, 2},
+                  {"the row committed, the page file not renamed", KillPoint::RowCommitted, 3},
+                  {"the page file renamed", KillPoint::PageFileRenamed, 3}};
+    for (const auto &point : points) {
+        QTest::addRow("document: %s", point.name) << int(IntoFolder) << point.point << point.pages;
+        QTest::addRow("held item: %s", point.name) << int(IntoHoldingArea) << point.point << point.pages;
+    }
+}
+
+void ScanPagesTest::killPoints()
+{
+    QFETCH(int, route);
+    QFETCH(KillPoint, point);
+    QFETCH(int, pages);
+    TestEnvironment env(false);
+    env.LoadSampleFiling();
+    ConnectDatabase(gcnDB);
+    // A scan filed with its first page, then two pages added: the file and its row before and
+    // after the third, as the filing itself wrote them.
+    const ImageSaveSettings settings{TiffCompression::PackBits, 75};
+    FiledScan scan;
+    if (route == IntoFolder) {
+        DocumentProperties properties;
+        properties.name = QStringLiteral("Meter");
+        scan.documentId = FileScannedDocument({Page(1)}, QStringLiteral(".tif"), settings, QStringLiteral("000002"), properties);
+        scan.fileName = scan.documentId + QStringLiteral(".tif");
+    } else {
+        const HeldImage held = FileHeldImage({Page(1)}, QStringLiteral(".tif"), settings);
+        scan.seqNum = held.seqNum;
+        scan.fileName = held.fileName;
+    }
+    AppendPageToScan(scan, Page(2), settings);
+    const QString path = DataFolder() + scan.fileName;
+    const QByteArray before = FileBytes(path);
+    AppendPageToScan(scan, Page(3), settings);
+    const QByteArray after = FileBytes(path);
+    QVERIFY(after.size() > before.size());
+
+    const auto setRowSize = [&](qint64 size) {
+        gcnDB.Execute(route == IntoFolder
+                          ? QStringLiteral("update Document set FileSize=%1 where DocumentID='%2'").arg(size).arg(scan.documentId)
+                          : QStringLiteral("update OnHold set FileSize=%1 where SeqNum=%2").arg(size).arg(scan.seqNum));
+    };
+    const QString pageFile = PageFileName(scan.fileName);
+    switch (point) {
+    case KillPoint::PageFileBegun:
+        WriteDataBytes(scan.fileName, before);
+        WriteDataBytes(pageFile, after.left(before.size() + (after.size() - before.size()) / 2));
+        setRowSize(before.size());
+        break;
+    case KillPoint::PageFileAsLong:
+        // The new page links itself to the last one by rewriting that one's end in place.
+        WriteDataBytes(scan.fileName, before);
+        WriteDataBytes(pageFile, after.left(before.size()));
+        setRowSize(before.size());
+        break;
+    case KillPoint::PageFileWhole:
+        WriteDataBytes(scan.fileName, before);
+        WriteDataBytes(pageFile, after);
+        setRowSize(before.size());
+        break;
+    case KillPoint::RowCommitted:
+        WriteDataBytes(scan.fileName, before);
+        WriteDataBytes(pageFile, after);
+        break;
+    case KillPoint::PageFileRenamed:
+        break;
+    }
+
+    RepairInterruptedPages(gcnDB);
+
+    QCOMPARE(FileBytes(path), pages == 3 ? after : before);
+    QCOMPARE(PagesIn(path), pages);
+    QCOMPARE(RowsDisagreeingWithTheirFiles(), QStringList{});
+    QCOMPARE(HiddenDataFiles(), QStringList{});
+    QVERIFY(!gcnDB.InTransaction());
+}
+
+void ScanPagesTest::strayPageFileGoes()
+{
+    TestEnvironment env(false);
+    env.LoadSampleFiling();
+    ConnectDatabase(gcnDB);
+    const QByteArray held = FileBytes(DataFolder() + QStringLiteral("z1.tif"));
+    const qint64 heldSize = held.size();
+    // Page files whose row names another size or no such file, and one that would
+    // replace the database: none is anything's next page.
+    WriteDataBytes(PageFileName(QStringLiteral("z1.tif")), held + QByteArray(10, 'x'));
+    WriteDataBytes(PageFileName(QStringLiteral("00000099.tif")), held);
+    WriteDataBytes(PageFileName(kDatabaseFileName), QByteArray(heldSize, 'x'));
+    gcnDB.Execute(QStringLiteral("update OnHold set FileName='VOBIX.db', FileSize=%1 where SeqNum=2").arg(heldSize));
+
+    const QByteArray database = FileBytes(DatabasePath());
+
+    RepairInterruptedPages(gcnDB);
+
+    QCOMPARE(HiddenDataFiles(), QStringList{});
+    QCOMPARE(FileBytes(DataFolder() + QStringLiteral("z1.tif")), held);
+    QVERIFY(!QFileInfo::exists(DataFolder() + QStringLiteral("00000099.tif")));
+    QCOMPARE(FileBytes(DatabasePath()), database);
+}
+
+void ScanPagesTest::killedWhileScanning()
+{
+    TestEnvironment env(false);
+    env.LoadSampleFiling();
+    ConnectDatabase(gcnDB);
+    // Larger pages than the routes' 75 dpi: more of each scan's time goes into writing them.
+    gcnDB.Execute(QStringLiteral("update ScannerSetting set Resolution=150 where IdxFld=2"));
+    const quint32 seed = qEnvironmentVariableIsSet("VOBIX_KILL_SEED") ? quint32(qEnvironmentVariableIntValue("VOBIX_KILL_SEED"))
+                                                                       : QRandomGenerator::system()->generate();
+    qInfo("seed %u (VOBIX_KILL_SEED=%u repeats this run)", seed, seed);
+    QRandomGenerator random(seed);
+    constexpr int kKills = 8;
+    // Each kill within the first two scans of the run: a scan of ten pages takes about a second.
+    constexpr int kKillWithinMs = 2000;
+    int pageFilesLeft = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        QProcess driver;
+        driver.start(QStringLiteral(MULTIPAGE_SCAN_DRIVER), {env.AppFolder()});
+        QVERIFY2(driver.waitForReadyRead(20000), driver.readAllStandardError().constData());
+        QCOMPARE(driver.readLine().trimmed(), QByteArray("scanning"));
+        const int afterMs = int(random.bounded(kKillWithinMs));
+        QThread::msleep(ulong(afterMs));
+        driver.kill();
+        QVERIFY(driver.waitForFinished(10000));
+        QVERIFY2(driver.exitStatus() == QProcess::CrashExit, "the driver ended before its kill");
+        QVERIFY2(!driver.readAllStandardError().contains("box:"), "the scan showed a box");
+        pageFilesLeft += int(HiddenDataFiles().size());
+
+        RepairInterruptedPages(gcnDB);
+
+        const QString when = QStringLiteral("seed %1, kill %2 after %3 ms").arg(seed).arg(kill).arg(afterMs);
+        QVERIFY2(RowsDisagreeingWithTheirFiles().isEmpty(), qPrintable(when + ": " + RowsDisagreeingWithTheirFiles().join("; ")));
+        QVERIFY2(HiddenDataFiles().isEmpty(), qPrintable(when + ": " + HiddenDataFiles().join("; ")));
+    }
+    qInfo("%d of %d kills left a page file to repair", pageFilesLeft, kKills);
+    QVERIFY(FirstValue(QStringLiteral("select count(*) from Document")).toInt() > 5);
+}
+
+void ScanPagesTest::fullDiskDuringAPage_data()
+{
+    QTest::addColumn<int>("route");
+    // The bytes the disk still takes for a file, against the item's file after its third page.
+    QTest::addColumn<qint64>("roomBeyondTheFile");
+    QTest::newRow("document: full while the earlier pages are copied") << int(IntoFolder) << qint64(-1000);
+    QTest::newRow("document: full while the new page is written") << int(IntoFolder) << qint64(100);
+    QTest::newRow("held item: full while the earlier pages are copied") << int(IntoHoldingArea) << qint64(-1000);
+    QTest::newRow("held item: full while the new page is written") << int(IntoHoldingArea) << qint64(100);
+}
+
+void ScanPagesTest::fullDiskDuringAPage()
+{
+    QFETCH(int, route);
+    QFETCH(qint64, roomBeyondTheFile);
+    MultiPageScan s{Route(route)};
+    // The journal starts afresh, so the row's commits write only near its start.
+    gcnDB.Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    std::optional<FileSizeLimit> full;
+    QByteArray afterThirdPage;
+    s.Scan([&](int pages) {
+        if (pages != 3)
+            return;
+        afterThirdPage = FileBytes(DataFolder() + s.Item()->first);
+        full.emplace(rlim_t(afterThirdPage.size() + roomBeyondTheFile));
+    });
+    full.reset();
+
+    QCOMPARE(s.env.boxes.size(), 1);
+    QVERIFY2(s.env.boxes[0].text.startsWith("Error: ") && s.env.boxes[0].text.endsWith(" Failed to scan the document."),
+             qPrintable(s.env.boxes[0].text));
+    QCOMPARE(s.env.boxes[0].icon, MsgIcon::Critical);
+    const auto item = s.Item();
+    QVERIFY(item);
+    QCOMPARE(FileBytes(DataFolder() + item->first), afterThirdPage);
+    QCOMPARE(PagesIn(DataFolder() + item->first), 3);
+    QCOMPARE(RowsDisagreeingWithTheirFiles(), QStringList{});
+    QCOMPARE(HiddenDataFiles(), QStringList{});
+    QVERIFY(!gcnDB.InTransaction());
+}
+
+QTEST_MAIN(ScanPagesTest)
+#include "tst_scanpages.moc"

@@ -21,6 +21,7 @@ private slots:
 void BusyWaitTest::writeWaitsForTheOtherProgram()
 {
     TestEnvironment env;
+    SetBusyWaitLimit(std::nullopt);  // the program's own
     QProcess other;
     // Longer than writers once waited before they failed with "database is locked".
     other.start(QStringLiteral(WRITE_LOCK_HOLDER), {env.AppFolder(), QStringLiteral("7000")});

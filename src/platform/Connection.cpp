@@ -18,7 +18,8 @@ namespace {
 // times that leaves room for a slower disk or a busier machine.
 constexpr qint64 kBusyTimeoutMs = 6 * 60 * 1000;
 std::atomic<qint64> busyWaitLimitMs{kBusyTimeoutMs};
-// A wait longer than this is one the user notices: the busy cursor shows.
+// A wait longer than this is one the user notices: the busy cursor shows, and windows
+// repaint every kRepaintEveryMs until it ends.
 constexpr qint64 kNoticeableWaitMs = 250;
 constexpr qint64 kRepaintEveryMs = 50;
 

@@ -9,13 +9,17 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <atomic>
+
 namespace {
 // How long a writer waits for another program's write transaction before it fails. The
 // longest a user can start (purging a cabinet of 1.2 million documents from the recycle bin)
 // held the write lock for 82 s (bench/README.md, bench_recyclebin --documents); over four
 // times that leaves room for a slower disk or a busier machine.
 constexpr qint64 kBusyTimeoutMs = 6 * 60 * 1000;
-// A wait longer than this is one the user notices: the busy cursor shows.
+std::atomic<qint64> busyWaitLimitMs{kBusyTimeoutMs};
+// A wait longer than this is one the user notices: the busy cursor shows, and windows
+// repaint every kRepaintEveryMs until it ends.
 constexpr qint64 kNoticeableWaitMs = 250;
 constexpr qint64 kRepaintEveryMs = 50;
 
@@ -25,6 +29,11 @@ bool OnTheWindowsThread()
     const QCoreApplication *application = QCoreApplication::instance();
     return qobject_cast<const QGuiApplication *>(application) && QThread::currentThread() == application->thread();
 }
+}
+
+void SetBusyWaitLimit(std::optional<std::chrono::milliseconds> limit)
+{
+    busyWaitLimitMs = limit ? limit->count() : kBusyTimeoutMs;
 }
 
 // Asks again every millisecond, up to the timeout. SQLite's own timeout sleeps ever longer
@@ -39,7 +48,7 @@ int Connection::WaitForTheOtherWriter(void *connection, int tries)
         wait.repaintedAtMs = 0;
     }
     const qint64 waitedMs = wait.since.elapsed();
-    if (waitedMs >= kBusyTimeoutMs)
+    if (waitedMs >= busyWaitLimitMs)
         return 0;
     if (waitedMs >= kNoticeableWaitMs && OnTheWindowsThread())
         self->ShowTheWait(waitedMs);

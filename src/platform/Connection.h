@@ -5,8 +5,17 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
+#include <optional>
+
 struct sqlite3;
 struct sqlite3_stmt;
+
+// How long a statement waits for another program's write transaction before it fails: the
+// program's own limit, which outlasts the longest transaction a user can start (minutes), or
+// a shorter one for a test that holds the lock itself and looks for the failure. nullopt
+// puts the program's own back.
+void SetBusyWaitLimit(std::optional<std::chrono::milliseconds> limit);
 
 // One keyed SQLCipher database file. Mirrors what the program needs of an ADO
 // connection: open with the database password, execute statements, transactions.

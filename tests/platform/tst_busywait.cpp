@@ -21,19 +21,28 @@ private slots:
 void BusyWaitTest::writeWaitsForTheOtherProgram()
 {
     TestEnvironment env;
+    SetBusyWaitLimit(std::nullopt);  // the program's own
     QProcess other;
     // Longer than writers once waited before they failed with "database is locked".
     other.start(QStringLiteral(WRITE_LOCK_HOLDER), {env.AppFolder(), QStringLiteral("7000")});
     QVERIFY(other.waitForReadyRead(10000));
     QCOMPARE(other.readLine().trimmed(), QByteArray("holding"));
 
-    // The cursor each time a timer fires during the wait.
+    // The cursor each time a timer fires during the wait, and what became of a statement a
+    // timer ran on the waiting connection (SQLite forbids entering it then).
     QStringList cursors;
+    QStringList statements;
     QTimer timer;
-    connect(&timer, &QTimer::timeout, this, [&cursors] {
+    connect(&timer, &QTimer::timeout, this, [&cursors, &statements] {
         const QCursor *cursor = QGuiApplication::overrideCursor();
         cursors << (!cursor ? QStringLiteral("none") : cursor->shape() == Qt::WaitCursor ? QStringLiteral("busy")
                                                                                           : QStringLiteral("other"));
+        try {
+            FirstValue(QStringLiteral("SELECT count(*) FROM Cabinet"));
+            statements << QStringLiteral("ran");
+        } catch (const DbError &) {
+            statements << QStringLiteral("refused");
+        }
     });
     timer.start(1000);
     try {
@@ -48,6 +57,7 @@ void BusyWaitTest::writeWaitsForTheOtherProgram()
     QCOMPARE(FirstValue(QStringLiteral("SELECT Name FROM Cabinet WHERE CabinetID='000099'")), QString("Waited"));
     QVERIFY2(cursors.size() >= 5, qPrintable(cursors.join(u' ')));
     QCOMPARE(cursors, QStringList(cursors.size(), QStringLiteral("busy")));
+    QCOMPARE(statements, QStringList(cursors.size(), QStringLiteral("refused")));
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QVERIFY(other.waitForFinished(10000));
     QCOMPARE(other.exitCode(), 0);

@@ -110,6 +110,9 @@ TestEnvironment::TestEnvironment(bool openDatabase)
     SetMessageWindowHook([this](const QString &text) { notices << text; });
     SetShell(std::make_unique<RecordingShell>(*this));
     SetEndProgramHandler([] { throw ProgramEnded(); });
+    // A test that holds the write lock on a connection of its own looks for the failure the
+    // wait ends in; the program's own wait lasts minutes.
+    SetBusyWaitLimit(std::chrono::seconds(5));
 
     if (openDatabase)
         ConnectDatabase(gcnDB);
@@ -122,6 +125,7 @@ TestEnvironment::~TestEnvironment()
     SetMessageWindowHook({});
     SetShell(nullptr);
     SetEndProgramHandler({});
+    SetBusyWaitLimit(std::nullopt);
     SetAppFolder(QString());
 }
 

@@ -1,6 +1,7 @@
 #include "StartupRecovery.h"
 
 #include "RestoreFolders.h"
+#include "capture/ScanFiling.h"
 #include "core/DataRepair.h"
 #include "platform/MsgBox.h"
 #include "platform/ZipArchive.h"
@@ -10,7 +11,7 @@ void RecoverDataFolder()
     // The data folder whole first: the repair of its files works on it.
     RecoverInterruptedRestore();
     RemoveKilledArchiveWrite();
-    RepairDataFiles();
+    RepairDataFiles(RepairInterruptedPages);
 }
 
 std::unique_ptr<DataLock> HoldDataFolderForRun(DataProgram program, const QString &busyText)

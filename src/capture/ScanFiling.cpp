@@ -104,7 +104,7 @@ QString FileScannedDocument(const std::vector<QImage> &pages, const QString &ext
 }
 
 namespace {
-const QString kPagePrefix = QStringLiteral(".vobix-page-");
+const QString kPagePrefix = kTransientPrefix + QStringLiteral("page-");
 
 // Renames a file of the data folder over another.
 bool RenameOver(const QString &from, const QString &to)

@@ -93,7 +93,7 @@ void RepairRemovals(const QStringList &marks, Connection &connection)
 }
 }
 
-void RepairDataFiles()
+void RepairDataFiles(const std::function<void(Connection &connection)> &alsoWithTheDatabase)
 {
     const QStringList transients =
         QDir(DataFolder()).entryList({kTransientPrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
@@ -118,6 +118,8 @@ void RepairDataFiles()
     try {
         RepairIncoming(incoming, &connection);
         RepairRemovals(marks, connection);
+        if (alsoWithTheDatabase)
+            alsoWithTheDatabase(connection);
     } catch (const DbError &) {
         // What could not be judged stays for the next start.
     }

@@ -266,13 +266,11 @@ bool PurgeItem(int item, const QString &key, TreeControl &tree)
         DataFileRemoval purgedFiles;
         Transaction transaction(gcnDB, Transaction::Durability::Durable);
         const auto own = OwnBinRow(item, id);
-        QStringList fileNames;
-        {
-            Recordset files;
-            files.Open(QStringLiteral("SELECT DelDoc.FileName") + ScopeBelow(kDocument, item, id, true), gcnDB);
-            for (; !files.Eof(); files.MoveNext())
-                fileNames << files.Field(0).toString();
-        }
+        // The files of the purged documents, set aside in one statement before their rows go.
+        gcnDB.Execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS PurgedFile (Name TEXT COLLATE NOCASE)"));
+        gcnDB.Execute(QStringLiteral("DELETE FROM temp.PurgedFile"));
+        gcnDB.Execute(QStringLiteral("INSERT INTO temp.PurgedFile SELECT DelDoc.FileName") +
+                      ScopeBelow(kDocument, item, id, true));
         for (int level = kDocument; level >= item; --level) {
             const QString ids = BinIds(level, item, id);
             const QString column = L1(kLevels[level].id);
@@ -286,12 +284,20 @@ bool PurgeItem(int item, const QString &key, TreeControl &tree)
             changes.Remove(BinKey(item, id));
             CleanUpAncestorCopies(item, own->at(0).toString(), false, changes);
         }
-        // The files go with the commit, and only those that no remaining row names. One
-        // that cannot be removed stays, and the purge goes on.
-        for (const QString &name : fileNames)
-            if (!HasRow(QStringLiteral("SELECT 1 FROM Document WHERE FileName=") + Literal(name)) &&
-                !HasRow(QStringLiteral("SELECT 1 FROM OnHold WHERE FileName=") + Literal(name)))
-                purgedFiles.Mark(name);
+        // The files go with the commit, and only those that no remaining row names: one
+        // pass over each table, however many files the purge takes (a look-up a file ran
+        // over the whole table each time). One that cannot be removed stays, and the purge
+        // goes on.
+        {
+            Recordset unnamed;
+            unnamed.Open(QStringLiteral("SELECT DISTINCT Name FROM temp.PurgedFile WHERE Name IS NOT NULL "
+                                        "AND Name NOT IN (SELECT FileName FROM Document WHERE FileName IS NOT NULL) "
+                                        "AND Name NOT IN (SELECT FileName FROM OnHold WHERE FileName IS NOT NULL)"),
+                         gcnDB, Recordset::CursorType::ForwardOnly);
+            for (; !unnamed.Eof(); unnamed.MoveNext())
+                purgedFiles.Mark(unnamed.Field(0).toString());
+        }
+        gcnDB.Execute(QStringLiteral("DELETE FROM temp.PurgedFile"));
         purgedFiles.Commit(transaction);
     } catch (const DbError &error) {
         // The transaction has been rolled back and the files put back by now.

@@ -8,6 +8,7 @@
 #include "support/SaneTestBackend.h"
 #include "support/TestEnvironment.h"
 
+#include "admin/StartupRecovery.h"
 #include "capture/ScanFiling.h"
 #include "capture/frmScan.h"
 #include "core/Database.h"
@@ -319,7 +320,11 @@ void ScanPagesTest::killedWhileScanning()
         QVERIFY2(!driver.readAllStandardError().contains("box:"), "the scan showed a box");
         pageFilesLeft += int(HiddenDataFiles().size());
 
-        RepairInterruptedPages(gcnDB);
+        // The next start's repair, before the program opens its connection: the first
+        // page's new file may be on its way in too.
+        gcnDB.Close();
+        RecoverDataFolder();
+        ConnectDatabase(gcnDB);
 
         const QString when = QStringLiteral("seed %1, kill %2 after %3 ms").arg(seed).arg(kill).arg(afterMs);
         QVERIFY2(RowsDisagreeingWithTheirFiles().isEmpty(), qPrintable(when + ": " + RowsDisagreeingWithTheirFiles().join("; ")));

@@ -62,7 +62,7 @@ struct KillOperation {
 // How large the fixture filing is: large enough that each operation works for some hundreds
 // of milliseconds, so that the kills land in the middle of the work.
 struct KillFixtureSize {
-    int importFiles = 600;     // small source files of the imports
+    int importFiles = 1000;    // small source files of the imports
     int binDocuments = 800;    // documents of the recycle-bin cabinet the purge removes
     int heldItems = 400;       // held scans the routing files and the held deletion deletes
     int bulkFiles = 8;         // larger documents, so that backup and restore take a while

@@ -1,0 +1,86 @@
+// The reliability run, by hand: every operation that writes the data folder (both imports,
+// the purge, filing and deleting held scans, backup, restore) killed with SIGKILL at random
+// moments in a process of its own, the start-up repair run after each kill, and every
+// check of tst_kill_recovery made after each. It prints the counts by operation and by
+// check and exits non-zero on any violation.
+//
+//   bench_kill_recovery [kills] [--seed N]   (default 60 kills of each operation)
+#include "support/KillRecovery.h"
+
+#include <QGuiApplication>
+#include <QMap>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+namespace {
+struct Tally {
+    int rounds = 0;
+    int landed = 0;
+    qint64 uninterruptedMs = 0;
+    QMap<QString, int> outcomes;
+    QMap<QString, int> violations;  // rounds that violated each check
+};
+
+void PrintTally(const QString &mode, const Tally &tally)
+{
+    QStringList outcomes;
+    for (auto outcome = tally.outcomes.cbegin(); outcome != tally.outcomes.cend(); ++outcome)
+        outcomes << QStringLiteral("%1 %2").arg(outcome.key()).arg(outcome.value());
+    std::printf("%-14s %5lld ms uninterrupted, %3d kills during the work of %3d%s%s\n", qPrintable(mode),
+                tally.uninterruptedMs, tally.landed, tally.rounds, outcomes.isEmpty() ? "" : ", ",
+                qPrintable(outcomes.join(QStringLiteral(", "))));
+    for (auto check = tally.violations.cbegin(); check != tally.violations.cend(); ++check)
+        std::printf("%16s%4d rounds: %s\n", "", check.value(), qPrintable(check.key()));
+}
+}
+
+int main(int argc, char *argv[])
+{
+    // The sample filing's pages are drawn with fonts.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const QStringList arguments = QGuiApplication::arguments();
+    int kills = 60;
+    quint32 seed = QRandomGenerator::global()->generate();
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == u"--seed" && i + 1 < arguments.size())
+            seed = arguments[++i].toUInt();
+        else
+            kills = arguments[i].toInt();
+    }
+    if (kills <= 0)
+        return std::fprintf(stderr, "usage: bench_kill_recovery [kills] [--seed N]\n"), 2;
+    std::printf("seed %u, %d kills of each operation\n", seed, kills);
+    std::fflush(stdout);
+
+    KillRecoveryHarness harness;
+    if (!harness.Error().isEmpty())
+        return std::fprintf(stderr, "%s\n", qPrintable(harness.Error())), 1;
+    QRandomGenerator random(seed);
+    QMap<QString, int> total;  // rounds that violated each check, over all operations
+    for (const KillOperation &operation : harness.Operations()) {
+        Tally tally;
+        harness.RunKills(operation, kills, random, [&](qint64 delayMs, const KillRound &round) {
+            if (delayMs < 0)
+                tally.uninterruptedMs = round.workedMs;
+            else
+                ++tally.rounds, tally.landed += round.killed;
+            if (!round.outcome.isEmpty())
+                ++tally.outcomes[round.outcome];
+            for (auto check = round.violations.cbegin(); check != round.violations.cend(); ++check)
+                ++tally.violations[check.key()], ++total[check.key()];
+            if (!round.violations.isEmpty())
+                std::printf("%s, %s: %s\n", qPrintable(operation.mode),
+                            delayMs < 0 ? "run to its end" : qPrintable(QStringLiteral("killed after %1 ms").arg(delayMs)),
+                            qPrintable(DescribeViolations(round.violations).replace(u'\n', QStringLiteral(" | "))));
+        });
+        PrintTally(operation.mode, tally);
+        std::fflush(stdout);
+    }
+    std::printf("\nrounds that violated each check, over all operations:\n");
+    for (const QString &check : KillChecks())
+        std::printf("%6d  %s\n", total.value(check), qPrintable(check));
+    std::printf("%s\n", total.isEmpty() ? "every kill repaired" : "VIOLATIONS FOUND");
+    return total.isEmpty() ? 0 : 1;
+}

@@ -1,0 +1,197 @@
+// One operation that writes the data folder, run in a process of its own through the
+// library's own functions, so that a test can kill it with SIGKILL at any moment; and the
+// next start's repair, run after the kill.
+//
+//   kill_recovery_driver MODE APPFOLDER [ARGUMENT...]
+//
+//   import SOURCES FOLDERKEY        the import dialog's Import of every file of SOURCES
+//   kelpra-import SOURCES FOLDERKEY Kelpra's Import of the same, with Kelpra's data lock
+//   purge KEY                       Delete of a recycle-bin item (e.g. "000005CR")
+//   file-held FOLDERID              Transfer of every held scan into the folder, one by one
+//   delete-held                     Delete of every held item, one by one
+//   backup ARCHIVE                  Back Up to ARCHIVE, over an existing one
+//   restore ARCHIVE                 Restore Database from ARCHIVE (ends the program)
+//   recover                         the start-up repair, under the exclusive data lock
+//
+// Prints "ready" once the database is open and the work begins, and "done" when it has
+// finished. Exit 0 when it did what was asked with no critical box; every box and notice is
+// printed to the standard error, the boxes answered Yes where they ask, else by default.
+#include "admin/Backup.h"
+#include "admin/Restore.h"
+#include "admin/StartupRecovery.h"
+#include "core/Database.h"
+#include "core/DialogServices.h"
+#include "core/HoldingArea.h"
+#include "importer/KelpraDatabase.h"
+#include "importer/KelpraImport.h"
+#include "importer/KelpraStartup.h"
+#include "intake/ImportFiling.h"
+#include "platform/AppFolder.h"
+#include "platform/DataLock.h"
+#include "platform/DbError.h"
+#include "platform/MsgBox.h"
+#include "platform/Termination.h"
+#include "platform/TreeControl.h"
+#include "recyclebin/RecycleBin.h"
+#include "transfer/TransferRules.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+bool criticalBoxShown = false;
+
+void Say(const char *line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+void AnswerBoxesOnStandardError()
+{
+    SetMsgBoxAnswerer([](const MsgBoxRequest &request) {
+        std::fprintf(stderr, "box: %s\n", qPrintable(request.text));
+        criticalBoxShown = criticalBoxShown || request.icon == MsgIcon::Critical;
+        const bool asks = request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel;
+        return asks ? MsgResult::Yes : request.defaultButton;
+    });
+    SetMessageWindowHook([](const QString &text) { std::fprintf(stderr, "notice: %s\n", qPrintable(text)); });
+}
+
+// The sequence numbers of every held item, in order.
+QList<int> HeldItems()
+{
+    QList<int> seqNums;
+    Recordset rst;
+    rst.Open(QStringLiteral("SELECT SeqNum FROM OnHold ORDER BY SeqNum"), gcnDB);
+    for (; !rst.Eof(); rst.MoveNext())
+        seqNums << rst.Field(0).toInt();
+    return seqNums;
+}
+
+bool Import(bool kelpra, const QString &sources, const QString &folderKey)
+{
+    const QStringList names = QDir(sources).entryList(QDir::Files, QDir::Name);
+    std::unique_ptr<DataLock> lock;
+    if (kelpra) {
+        lock = Kelpra::HoldDataLock();
+        if (!lock || !Kelpra::OpenDatabase())
+            return false;
+    } else {
+        OpenDatabase();
+    }
+    Say("ready");
+    const ImportRun run = kelpra ? Kelpra::ImportFiles(sources, names, folderKey, nullptr)
+                                 : ImportFiles(sources, names, folderKey, nullptr);
+    return run.imported == names.size();
+}
+
+bool Purge(const QString &key)
+{
+    OpenDatabase();
+    TreeControl tree;
+    Say("ready");
+    return PurgeCabinet(key, tree);
+}
+
+bool FileEveryHeldScan(const QString &folderId)
+{
+    OpenDatabase();
+    const QList<int> held = HeldItems();
+    Say("ready");
+    for (const int seqNum : held)
+        if (!FileHeldDocument(seqNum, folderId))
+            return false;
+    return true;
+}
+
+bool DeleteEveryHeldItem()
+{
+    OpenDatabase();
+    const QList<int> held = HeldItems();
+    TreeControl tree;
+    Say("ready");
+    for (const int seqNum : held)
+        if (!DeleteOnHoldDocument(QString::number(seqNum) + QStringLiteral("OH"), tree))
+            return false;
+    return true;
+}
+
+bool Backup(QString archive)
+{
+    OpenDatabase();
+    Say("ready");
+    return BackupDatabase(archive) == BackupOutcome::Succeeded;
+}
+
+// A finished restore ends the program: "done" then, unless it refused the archive.
+bool Restore(const QString &archive)
+{
+    SetEndProgramHandler([] {
+        if (!criticalBoxShown)
+            Say("done");
+        std::_Exit(criticalBoxShown ? 1 : 0);
+    });
+    OpenDatabase();
+    Say("ready");
+    RestoreDatabase(archive);
+    return false;
+}
+
+// As the next start does it: the data lock taken exclusively, no connection open.
+bool Recover()
+{
+    const DataLock lock(DataLock::Kind::Exclusive);
+    if (!lock.Held()) {
+        std::fprintf(stderr, "the data lock is held by another process\n");
+        return false;
+    }
+    Say("ready");
+    RecoverDataFolder();
+    return true;
+}
+
+bool Run(const QString &mode, const QStringList &arguments)
+{
+    if (mode == u"import" || mode == u"kelpra-import")
+        return arguments.size() == 2 && Import(mode == u"kelpra-import", arguments[0], arguments[1]);
+    if (mode == u"purge")
+        return arguments.size() == 1 && Purge(arguments[0]);
+    if (mode == u"file-held")
+        return arguments.size() == 1 && FileEveryHeldScan(arguments[0]);
+    if (mode == u"delete-held")
+        return arguments.isEmpty() && DeleteEveryHeldItem();
+    if (mode == u"backup")
+        return arguments.size() == 1 && Backup(arguments[0]);
+    if (mode == u"restore")
+        return arguments.size() == 1 && Restore(arguments[0]);
+    if (mode == u"recover")
+        return arguments.isEmpty() && Recover();
+    std::fprintf(stderr, "unknown mode %s\n", qPrintable(mode));
+    return false;
+}
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() < 3)
+        return 2;
+    SetAppFolder(arguments[2]);
+    AnswerBoxesOnStandardError();
+    try {
+        if (!Run(arguments[1], arguments.mid(3)) || criticalBoxShown)
+            return 1;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "failed: %s\n", error.what());
+        return 1;
+    }
+    Say("done");
+    return 0;
+}

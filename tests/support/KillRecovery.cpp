@@ -1,0 +1,530 @@
+#include "KillRecovery.h"
+
+#include "DatabaseBuilder.h"
+#include "SampleFiling.h"
+#include "core/Database.h"
+#include "platform/AppFolder.h"
+#include "platform/DbError.h"
+#include "platform/Transaction.h"
+#include "platform/ZipArchive.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <filesystem>
+
+namespace {
+using Hashes = QMap<QString, QByteArray>;
+
+constexpr int kStartMs = 30000;
+constexpr int kWorkMs = 120000;
+
+// The fixtures' own cabinet, drawer and folder; its name tells filing A from B.
+const QString kFixtureId = QStringLiteral("000006");
+const QString kFixtureFolderKey = QStringLiteral("000006F");
+// The sample filing's cabinet in the recycle bin, which the purge removes.
+const QString kBinCabinetKey = QStringLiteral("000005CR");
+const QString kBinFolderId = QStringLiteral("000005");
+// The sample's folder Home > Bills > Electricity, which the routing files held scans into.
+const QString kRoutingFolderId = QStringLiteral("000002");
+
+bool IsDatabaseFile(const QString &name)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        if (name == kDatabaseFileName + QLatin1String(suffix))
+            return true;
+    return false;
+}
+
+QByteArray FileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<unreadable>");
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(&file);
+    return hash.result();
+}
+
+// The plain files of a folder, hidden ones too, by name and hash; the database's own files
+// left out, since a program may rightly write to the database.
+Hashes FileHashes(const QString &folder)
+{
+    Hashes hashes;
+    for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (!IsDatabaseFile(info.fileName()))
+            hashes.insert(info.fileName(), FileHash(info.filePath()));
+    return hashes;
+}
+
+// The files of a folder copied into a new one. Plain system calls: QFile::copy goes through
+// a temporary file of its own, and resets took seconds a round.
+bool CopyFiles(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::create_directories(to.toStdString(), error);
+    std::filesystem::copy(from.toStdString(), to.toStdString(), std::filesystem::copy_options::recursive, error);
+    return !error;
+}
+
+void RemoveAll(const QString &path)
+{
+    std::error_code error;
+    std::filesystem::remove_all(path.toStdString(), error);
+}
+
+qint64 WriteRandomFile(const QString &path, qint64 size, QRandomGenerator &random)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size)
+        throw DbError(ErrorNumber::FileIo, QStringLiteral("cannot write ") + path);
+    return size;
+}
+
+QString Quoted(const QString &text) { return SqlValue(text, SqlKind::Text); }
+
+// The rows a statement returns, every column as text.
+QList<QStringList> RowsOf(Connection &connection, const QString &sql)
+{
+    QList<QStringList> rows;
+    Recordset rst;
+    rst.Open(sql, connection);
+    for (; !rst.Eof(); rst.MoveNext()) {
+        QStringList row;
+        for (int i = 0; i < rst.FieldCount(); ++i)
+            row << rst.Field(i).toString();
+        rows << row;
+    }
+    return rows;
+}
+
+// What the checks read of a database: its integrity, the fixture it names and every row's file.
+struct FilingRows {
+    struct File {
+        QString table;  // "Document" or "OnHold"
+        QString id;     // DocumentID or SeqNum
+        QString name;
+        QString fileName;
+        qint64 size = 0;
+    };
+    QString integrity;
+    QString fixture;
+    QList<File> files;
+};
+
+// Throws DbError when the file does not open with the key as a filing.
+FilingRows ReadFilingRows(const QString &databasePath)
+{
+    Connection connection;
+    ConnectDatabase(connection, databasePath);
+    FilingRows rows;
+    QStringList problems;
+    for (const QStringList &row : RowsOf(connection, QStringLiteral("PRAGMA integrity_check")))
+        problems << row;
+    rows.integrity = problems.join(u"; ");
+    for (const QStringList &row :
+         RowsOf(connection, QStringLiteral("SELECT Name FROM Cabinet WHERE CabinetID=") + Quoted(kFixtureId)))
+        rows.fixture = row[0];
+    for (const QStringList &row :
+         RowsOf(connection, QStringLiteral("SELECT 'Document', DocumentID, Name, FileName, FileSize FROM Document "
+                                           "UNION ALL SELECT 'OnHold', SeqNum, Name, FileName, FileSize FROM OnHold")))
+        rows.files.append({row[0], row[1], row[2], row[3], row[4].toLongLong()});
+    return rows;
+}
+
+// A filing in `appFolder`'s data folder: the sample, the fixtures' cabinet named `marker` with
+// `bulkFiles` larger documents, and for the filing the operations start from also the
+// recycle-bin documents and the held scans they work on.
+void BuildFiling(const QString &appFolder, const QString &marker, const KillFixtureSize &size, bool withWork,
+                 QRandomGenerator &random)
+{
+    const QString data = appFolder + QStringLiteral("/data");
+    QDir().mkpath(data);
+    const QString key = QString::fromLatin1(kDatabasePassword);
+    for (const QString &error : {BuildDatabaseFile(QStringLiteral(VOBIX_SCHEMA_PATH), data + u'/' + kDatabaseFileName, key),
+                                 BuildSampleFiling(data, key)})
+        if (!error.isEmpty())
+            throw DbError(ErrorNumber::FileIo, error);
+    SetAppFolder(appFolder);
+    ConnectDatabase(gcnDB);
+    Transaction transaction(gcnDB);
+    const QString id = Quoted(kFixtureId);
+    gcnDB.Execute("INSERT INTO Cabinet (CabinetID, Name) VALUES (" + id + ',' + Quoted(marker) + ')');
+    gcnDB.Execute("INSERT INTO Drawer (CabinetID, DrawerID, Name) VALUES (" + id + ',' + id + ",'Bulk')");
+    gcnDB.Execute("INSERT INTO Folder (DrawerID, FolderID, Name) VALUES (" + id + ',' + id + ",'Scans')");
+    const auto addDocument = [&](int number, const QString &folderId, qint64 bytes, bool inBin) {
+        const QString documentId = QString::number(number).rightJustified(8, u'0');
+        const QString fileName = documentId + QStringLiteral(".tif");
+        const qint64 written = WriteRandomFile(data + u'/' + fileName, bytes, random);
+        const QString values = Quoted(documentId) + u',' + Quoted(folderId) + u',' + Quoted("Page " + documentId) + u',' +
+                               Quoted(fileName) + QStringLiteral(",1,") + QString::number(written) + u',' +
+                               QString::number(int(inBin));
+        gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES (" +
+                      values + ')');
+        if (inBin)
+            gcnDB.Execute("INSERT INTO DelDoc (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES (" +
+                          values + ')');
+    };
+    for (int i = 0; i < size.bulkFiles; ++i)
+        addDocument(10 + i, kFixtureId, size.bulkKilobytes * 1024 + random.bounded(size.bulkKilobytes * 1024), false);
+    if (withWork) {
+        for (int i = 0; i < size.binDocuments; ++i)
+            addDocument(1000 + i, kBinFolderId, 1024 + random.bounded(3 * 1024), true);
+        // The sample holds items 1 and 2.
+        for (int seqNum = 3; seqNum < 3 + size.heldItems; ++seqNum) {
+            const QString fileName = QStringLiteral("z%1.tif").arg(seqNum);
+            const qint64 written = WriteRandomFile(data + u'/' + fileName, 2048 + random.bounded(6 * 1024), random);
+            gcnDB.Execute(QStringLiteral("INSERT INTO OnHold (SeqNum, Name, FileName, FileType, FileSize) VALUES "
+                                         "(%1, 'Held %1', %2, 1, %3)")
+                              .arg(seqNum)
+                              .arg(Quoted(fileName))
+                              .arg(written));
+        }
+    }
+    transaction.Commit();
+    gcnDB.Close();
+}
+
+bool WaitForLine(QProcess &process, const QByteArray &line, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        while (process.canReadLine())
+            if (process.readLine().trimmed() == line)
+                return true;
+        const qint64 leftMs = timeoutMs - clock.elapsed();
+        if (leftMs <= 0 || !process.waitForReadyRead(int(leftMs)))
+            return false;
+    }
+}
+
+QString ExitOf(QProcess &process)
+{
+    const QString status = process.exitStatus() == QProcess::NormalExit
+                               ? QStringLiteral("exit %1").arg(process.exitCode())
+                               : QStringLiteral("crashed");
+    return status + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+}
+
+bool Succeeded(const QProcess &process)
+{
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Runs a driver mode to its end; empty when it succeeded, else what it said.
+QString RunToEnd(const QString &mode, const QString &appFolder, const QStringList &arguments = {})
+{
+    QProcess driver;
+    driver.start(QStringLiteral(KILL_RECOVERY_DRIVER), QStringList{mode, appFolder} + arguments);
+    if (!driver.waitForFinished(kStartMs + kWorkMs)) {
+        driver.kill();
+        driver.waitForFinished();
+        return mode + QStringLiteral(" did not end");
+    }
+    return Succeeded(driver) ? QString() : mode + u' ' + ExitOf(driver);
+}
+}
+
+const QStringList &KillChecks()
+{
+    static const QStringList checks{KillCheck::Completes,    KillCheck::RepairRuns,    KillCheck::DatabaseWhole,
+                                    KillCheck::RowFiles,     KillCheck::NewFileBytes,  KillCheck::NothingLost,
+                                    KillCheck::NoOrphans,    KillCheck::NoTemporaries, KillCheck::RemovedGone,
+                                    KillCheck::DataWhole,    KillCheck::ArchiveWhole,  KillCheck::NoLeftovers,
+                                    KillCheck::NextRestore};
+    return checks;
+}
+
+QString DescribeViolations(const KillViolations &violations)
+{
+    QStringList lines;
+    for (auto check = violations.cbegin(); check != violations.cend(); ++check)
+        lines << QStringLiteral("%1: %2 (%3)").arg(check.key()).arg(check.value().size()).arg(check.value().mid(0, 3).join(u"; "));
+    return lines.join(u'\n');
+}
+
+KillRecoveryHarness::KillRecoveryHarness(const KillFixtureSize &size)
+{
+    try {
+        error_ = BuildFixtures(size);
+    } catch (const DbError &error) {
+        gcnDB.Close();
+        error_ = error.description;
+    }
+    SetAppFolder(QString());
+}
+
+QString KillRecoveryHarness::BuildFixtures(const KillFixtureSize &size)
+{
+    if (!root_.isValid())
+        return QStringLiteral("no temporary folder");
+    app_ = root_.filePath(QStringLiteral("app"));
+    archiveB_ = root_.filePath(QStringLiteral("B.vxb"));
+    const QString sources = root_.filePath(QStringLiteral("sources"));
+    const QString archive = app_ + QStringLiteral("/VobixBU.vxb");
+    QRandomGenerator random(25);
+
+    // Filing B and its archive, made by a real backup.
+    BuildFiling(app_, QStringLiteral("Fixture B"), size, false, random);
+    if (const QString failed = RunToEnd(QStringLiteral("backup"), app_, {archiveB_}); !failed.isEmpty())
+        return QStringLiteral("the archive of filing B: ") + failed;
+    filesB_ = FileHashes(app_ + QStringLiteral("/data"));
+    earlierArchive_ = FileHash(archiveB_);
+
+    RemoveAll(app_);
+    BuildFiling(app_, QStringLiteral("Fixture A"), size, true, random);
+    if (!CopyFiles(app_ + QStringLiteral("/data"), root_.filePath(QStringLiteral("A"))))
+        return QStringLiteral("cannot copy filing A");
+    filesA_ = FileHashes(app_ + QStringLiteral("/data"));
+    {
+        Connection filingA;
+        ConnectDatabase(filingA, app_ + QStringLiteral("/data/") + kDatabaseFileName);
+        for (const QStringList &row : RowsOf(filingA, QStringLiteral("SELECT DocumentID FROM Document")))
+            documentIdsA_ << row[0];
+        for (const QStringList &row :
+             RowsOf(filingA, QStringLiteral("SELECT FileName FROM DelDoc WHERE FolderID=") + Quoted(kBinFolderId)))
+            binFilesA_ << row[0];
+        // A filed held scan becomes a document of the held item's name and bytes.
+        for (const QStringList &row : RowsOf(filingA, QStringLiteral("SELECT Name, FileName FROM OnHold"))) {
+            heldFilesA_ << row[1];
+            newDocumentBytes_.insert(row[0], filesA_.value(row[1]));
+        }
+    }
+
+    QDir().mkpath(sources);
+    for (int i = 0; i < size.importFiles; ++i) {
+        const QString name = QStringLiteral("import-%1.txt").arg(i, 4, 10, QChar(u'0'));
+        WriteRandomFile(sources + u'/' + name, 1024 + random.bounded(7 * 1024), random);
+        newDocumentBytes_.insert(name, FileHash(sources + u'/' + name));
+    }
+
+    using Removes = KillOperation::Removes;
+    using Replaces = KillOperation::Replaces;
+    operations_ = {
+        {QStringLiteral("import"), {sources, kFixtureFolderKey}},
+        {QStringLiteral("kelpra-import"), {sources, kFixtureFolderKey}},
+        {QStringLiteral("purge"), {kBinCabinetKey}, Removes::BinDocuments},
+        {QStringLiteral("file-held"), {kRoutingFolderId}, Removes::HeldFiles, true},
+        {QStringLiteral("delete-held"), {}, Removes::HeldFiles},
+        {QStringLiteral("backup"), {archive}, Removes::Nothing, false, Replaces::Archive},
+        {QStringLiteral("restore"), {archiveB_}, Removes::Nothing, false, Replaces::DataFolder},
+    };
+    return QString();
+}
+
+const KillOperation *KillRecoveryHarness::Operation(const QString &mode) const
+{
+    for (const KillOperation &operation : operations_)
+        if (operation.mode == mode)
+            return &operation;
+    return nullptr;
+}
+
+// Everything of the last round goes, also what a repair may have kept in the application
+// folder: each round starts from filing A alone, with B's archive at the backup path.
+void KillRecoveryHarness::ResetApplicationFolder(const KillOperation &operation) const
+{
+    RemoveAll(app_);
+    CopyFiles(root_.filePath(QStringLiteral("A")), app_ + QStringLiteral("/data"));
+    if (operation.replaces == KillOperation::Replaces::Archive)
+        std::filesystem::copy_file(archiveB_.toStdString(), operation.arguments[0].toStdString());
+}
+
+QSet<QString> KillRecoveryHarness::RemovableFiles(const KillOperation &operation) const
+{
+    switch (operation.removes) {
+    case KillOperation::Removes::BinDocuments:
+        return binFilesA_;
+    case KillOperation::Removes::HeldFiles:
+        return heldFilesA_;
+    case KillOperation::Removes::Nothing:
+        break;
+    }
+    return {};
+}
+
+KillRound KillRecoveryHarness::Run(const KillOperation &operation, qint64 killAfterMs)
+{
+    KillRound round;
+    ResetApplicationFolder(operation);
+    QProcess driver;
+    driver.start(QStringLiteral(KILL_RECOVERY_DRIVER), QStringList{operation.mode, app_} + operation.arguments);
+    if (!WaitForLine(driver, "ready", kStartMs)) {
+        driver.kill();
+        driver.waitForFinished();
+        round.violations[KillCheck::Completes] << operation.mode + QStringLiteral(" never began: ") + ExitOf(driver);
+        return round;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    round.killed = !driver.waitForFinished(killAfterMs < 0 ? kWorkMs : int(killAfterMs));
+    if (round.killed)
+        driver.kill();  // SIGKILL
+    driver.waitForFinished(kStartMs);
+    round.workedMs = clock.elapsed();
+    if (killAfterMs < 0 && round.killed)
+        round.violations[KillCheck::Completes] << operation.mode + QStringLiteral(" did not end");
+    else if (!round.killed && !Succeeded(driver))
+        round.violations[KillCheck::Completes] << ExitOf(driver);
+
+    if (const QString failed = RunToEnd(QStringLiteral("recover"), app_); !failed.isEmpty())
+        round.violations[KillCheck::RepairRuns] << failed;
+    const KillViolations found = CheckInvariants(operation, round.outcome);
+    round.violations.insert(found);
+    if (operation.replaces == KillOperation::Replaces::DataFolder)
+        CheckNextRestore(round.violations);
+    return round;
+}
+
+void KillRecoveryHarness::RunKills(const KillOperation &operation, int kills, QRandomGenerator &random,
+                                   const std::function<void(qint64 delayMs, const KillRound &round)> &each)
+{
+    const KillRound whole = Run(operation, -1);
+    each(-1, whole);
+    qint64 shortestMs = whole.workedMs;
+    int landed = 0;
+    for (int round = 0; landed < kills && round < 2 * kills; ++round) {
+        const qint64 delayMs = random.bounded(int(shortestMs) + 1);
+        const KillRound killed = Run(operation, delayMs);
+        each(delayMs, killed);
+        if (killed.killed)
+            ++landed;
+        else if (killed.violations.value(KillCheck::Completes).isEmpty())
+            shortestMs = std::min(shortestMs, killed.workedMs);
+    }
+}
+
+KillViolations KillRecoveryHarness::CheckInvariants(const KillOperation &operation, QString &outcome) const
+{
+    KillViolations found;
+    const QString data = app_ + QStringLiteral("/data");
+    const Hashes files = FileHashes(data);
+    FilingRows rows;
+    try {
+        rows = ReadFilingRows(data + u'/' + kDatabaseFileName);
+    } catch (const DbError &error) {
+        found[KillCheck::DatabaseWhole] << error.description;
+        return found;
+    }
+    if (rows.integrity != u"ok")
+        found[KillCheck::DatabaseWhole] << rows.integrity;
+
+    QSet<QString> named;
+    QSet<QByteArray> documentBytes;
+    for (const FilingRows::File &row : rows.files) {
+        named << row.fileName;
+        const QFileInfo file(data + u'/' + row.fileName);
+        const QString what = row.table + u' ' + row.id + u' ' + row.fileName;
+        if (!file.isFile())
+            found[KillCheck::RowFiles] << what + QStringLiteral(" missing");
+        else if (file.size() != row.size)
+            found[KillCheck::RowFiles] << what + QStringLiteral(" has %1 bytes, the row says %2").arg(file.size()).arg(row.size);
+        if (row.table != u"Document")
+            continue;
+        documentBytes << files.value(row.fileName);
+        // New rows are judged against filing A only: after a restore the filing is another.
+        if (operation.replaces != KillOperation::Replaces::DataFolder && !documentIdsA_.contains(row.id) &&
+            file.isFile() && files.value(row.fileName) != newDocumentBytes_.value(row.name))
+            found[KillCheck::NewFileBytes] << what + QStringLiteral(" (") + row.name + u')';
+    }
+
+    const QSet<QString> removable = RemovableFiles(operation);
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        if (file.key().startsWith(u".vobix-"))
+            found[KillCheck::NoTemporaries] << file.key();
+        else if (!named.contains(file.key()))
+            found[removable.contains(file.key()) ? KillCheck::RemovedGone : KillCheck::NoOrphans] << file.key();
+    }
+
+    if (operation.replaces == KillOperation::Replaces::DataFolder) {
+        outcome = RestoreOutcome(found);
+    } else {
+        for (auto before = filesA_.cbegin(); before != filesA_.cend(); ++before) {
+            const auto now = files.find(before.key());
+            if (now != files.cend()) {
+                if (now.value() != before.value())
+                    found[KillCheck::NothingLost] << before.key() + QStringLiteral(" overwritten");
+            } else if (!removable.contains(before.key())) {
+                found[KillCheck::NothingLost] << before.key() + QStringLiteral(" lost");
+            } else if (operation.removedFilesMove && !named.contains(before.key()) &&
+                       !documentBytes.contains(before.value())) {
+                // A filed held scan's bytes live on as its document's file.
+                found[KillCheck::NothingLost] << before.key() + QStringLiteral(" gone with no document holding its bytes");
+            }
+        }
+    }
+    if (operation.replaces == KillOperation::Replaces::Archive)
+        outcome = ArchiveOutcome(operation.arguments[0], found);
+
+    const QDir appFolder(app_);
+    for (const QString &left : appFolder.entryList({QStringLiteral(".VobixBU.vxb.*")}, QDir::Files | QDir::Hidden) +
+                                   appFolder.entryList({QStringLiteral("data.*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+        found[KillCheck::NoLeftovers] << left;
+    return found;
+}
+
+// "old data" or "new data" when the data folder holds filing A or B whole: every file byte
+// for byte, and a database that names the same filing.
+QString KillRecoveryHarness::RestoreOutcome(KillViolations &found) const
+{
+    const QString data = app_ + QStringLiteral("/data");
+    const Hashes files = FileHashes(data);
+    QString fixture;
+    try {
+        fixture = ReadFilingRows(data + u'/' + kDatabaseFileName).fixture;
+    } catch (const DbError &) {
+        // Counted by the database check already.
+    }
+    if (files == filesA_ && fixture == u"Fixture A")
+        return QStringLiteral("old data");
+    if (files == filesB_ && fixture == u"Fixture B")
+        return QStringLiteral("new data");
+    found[KillCheck::DataWhole] << QStringLiteral("%1 files, the database naming \"%2\"").arg(files.size()).arg(fixture);
+    return QString();
+}
+
+// "earlier archive" when the path holds B's archive byte for byte, "new archive" when it
+// holds one that the restore's reader accepts (lengths and CRCs checked) with every file of
+// filing A and a whole database naming it.
+QString KillRecoveryHarness::ArchiveOutcome(const QString &path, KillViolations &found) const
+{
+    if (!QFileInfo::exists(path)) {
+        found[KillCheck::ArchiveWhole] << QStringLiteral("no archive at the path");
+        return QString();
+    }
+    if (FileHash(path) == earlierArchive_)
+        return QStringLiteral("earlier archive");
+    QTemporaryDir unpacked;
+    try {
+        const ZipReader archive(path);
+        for (std::size_t index = 0; index < archive.Entries().size(); ++index)
+            archive.Extract(index, unpacked.filePath(QFile::decodeName(archive.Entries()[index].name)));
+        const FilingRows rows = ReadFilingRows(unpacked.filePath(kDatabaseFileName));
+        if (FileHashes(unpacked.path()) == filesA_ && rows.integrity == u"ok" && rows.fixture == u"Fixture A")
+            return QStringLiteral("new archive");
+        found[KillCheck::ArchiveWhole] << QStringLiteral("a new archive that is not filing A whole");
+    } catch (const DbError &error) {
+        found[KillCheck::ArchiveWhole] << QStringLiteral("an archive that cannot be read: ") + error.description;
+    }
+    return QString();
+}
+
+// After a killed restore and the repair, a restore run to its end still replaces the data.
+void KillRecoveryHarness::CheckNextRestore(KillViolations &found) const
+{
+    const KillOperation &restore = *Operation(QStringLiteral("restore"));
+    if (const QString failed = RunToEnd(restore.mode, app_, restore.arguments); !failed.isEmpty()) {
+        found[KillCheck::NextRestore] << failed;
+        return;
+    }
+    KillViolations after;
+    if (RestoreOutcome(after) != u"new data")
+        found[KillCheck::NextRestore] << QStringLiteral("the data folder does not hold the new filing");
+}

@@ -141,21 +141,27 @@ bool Restore(const QString &archive)
     return false;
 }
 
-// As the next start does it: the data lock taken exclusively, no connection open.
+// The next start of Vobix: its run lock, taken exclusively while no other program holds the
+// data, repairs what a kill left before any connection is open.
 bool Recover()
 {
-    const DataLock lock(DataLock::Kind::Exclusive);
-    if (!lock.Held()) {
+    const std::unique_ptr<DataLock> lock = HoldDataLockForVobix();
+    if (!lock) {
         std::fprintf(stderr, "the data lock is held by another process\n");
         return false;
     }
     Say("ready");
-    RecoverDataFolder();
     return true;
 }
 
 bool Run(const QString &mode, const QStringList &arguments)
 {
+    if (mode == u"recover")
+        return arguments.isEmpty() && Recover();
+    // Every other Vobix mode runs as the program does, holding its run lock.
+    std::unique_ptr<DataLock> vobixRun;
+    if (mode != u"kelpra-import" && !(vobixRun = HoldDataLockForVobix()))
+        return false;
     if (mode == u"import" || mode == u"kelpra-import")
         return arguments.size() == 2 && Import(mode == u"kelpra-import", arguments[0], arguments[1]);
     if (mode == u"purge")
@@ -168,8 +174,6 @@ bool Run(const QString &mode, const QStringList &arguments)
         return arguments.size() == 1 && Backup(arguments[0]);
     if (mode == u"restore")
         return arguments.size() == 1 && Restore(arguments[0]);
-    if (mode == u"recover")
-        return arguments.isEmpty() && Recover();
     std::fprintf(stderr, "unknown mode %s\n", qPrintable(mode));
     return false;
 }

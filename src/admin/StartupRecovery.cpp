@@ -12,6 +12,7 @@ void RecoverDataFolder()
     RecoverInterruptedRestore();
     RemoveKilledArchiveWrite();
     RepairDataFiles(RepairInterruptedPages);
+    RemoveScanWorkFiles();
 }
 
 std::unique_ptr<DataLock> HoldDataFolderForRun(DataProgram program, const QString &busyText)

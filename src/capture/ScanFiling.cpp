@@ -30,6 +30,12 @@ QString ScanFileExtension(int fileTypePosition, bool multiPageImage)
     }
 }
 
+void RemoveScanWorkFiles()
+{
+    for (const QString &workFile : kScanWorkFiles)
+        DeleteDataFile(workFile);
+}
+
 QString HeldFileName(int seqNum, const QString &extension) { return u'z' + QString::number(seqNum) + extension; }
 
 namespace {

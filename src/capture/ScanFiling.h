@@ -18,6 +18,14 @@ struct DocumentProperties;
 // the file-type list (0 ".bmp", 1 ".jpg", 2 ".tif"); empty when the list has no selection.
 QString ScanFileExtension(int fileTypePosition, bool multiPageImage);
 
+// The work files of a multi-page scan in the data folder: the first collects its pages,
+// the second is only cleared with it. No row ever names them.
+inline const QString kScanWorkFiles[2] = {QStringLiteral("zmulti1.tif"), QStringLiteral("zmulti2.tif")};
+
+// Removes the work files: before a multi-page scan, and at start, where a killed scan
+// left them.
+void RemoveScanWorkFiles();
+
 // The one naming rule of held files: "z", the sequence number in decimal, the extension.
 QString HeldFileName(int seqNum, const QString &extension);
 

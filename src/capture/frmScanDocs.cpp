@@ -6,7 +6,6 @@
 #include "ScanSettingControls.h"
 #include "ScanSettings.h"
 #include "core/Artwork.h"
-#include "core/DataFiles.h"
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
 #include "core/Documents.h"
@@ -41,10 +40,7 @@
 
 namespace {
 const QColor kPanelColour(182, 203, 224);
-// The work files of a multi-page scan: the first collects its pages, the second is only
-// cleared with it.
-const QString kWorkFile = QStringLiteral("zmulti1.tif");
-const QString kSecondWorkFile = QStringLiteral("zmulti2.tif");
+const QString &kWorkFile = kScanWorkFiles[0];
 // As a list reports a position it does not hold.
 constexpr int kNoFileType = 380;
 constexpr int kLongestDescription = 64000;
@@ -363,8 +359,7 @@ void frmScanDocs::HandOverSettings()
         imgScan1->SetMultiPage(true);
         imgView->MultiPageSave = true;
         // Each multi-page scan starts its work file afresh.
-        DeleteDataFile(kWorkFile);
-        DeleteDataFile(kSecondWorkFile);
+        RemoveScanWorkFiles();
     }
     // Remind Me Later takes whatever the feeder holds.
     if (chkScanDocs[0]->isChecked()) {

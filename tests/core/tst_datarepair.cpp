@@ -3,6 +3,7 @@
 // the file, and nothing else of the folder is touched.
 #include "support/TestEnvironment.h"
 
+#include "admin/StartupRecovery.h"
 #include "core/DataFileRemoval.h"
 #include "core/DataRepair.h"
 #include "core/Database.h"
@@ -50,6 +51,7 @@ private slots:
     void leftoversOfAKill_data();
     void leftoversOfAKill();
     void withoutTheDatabaseOnlyTheUnnamedCopiesGo();
+    void aStartClearsTheWorkFilesOfAKilledScan();
 };
 
 void DataRepairTest::leftoversOfAKill_data()
@@ -134,6 +136,20 @@ void DataRepairTest::withoutTheDatabaseOnlyTheUnnamedCopiesGo()
 
     QCOMPARE(DataFolderFiles(env).keys(),
              (QStringList{".vobix-incoming-b2", ".vobix-removing-00000003.pdf", "00000009.pdf"}));
+}
+
+void DataRepairTest::aStartClearsTheWorkFilesOfAKilledScan()
+{
+    TestEnvironment env;
+    env.WriteDataFile("zmulti1.tif", "pages of a scan cut short");
+    env.WriteDataFile("zmulti2.tif", "its second work file");
+    env.WriteDataFile("z1.tif", "a held scan");
+    gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName) VALUES (1, 'Held', 'z1.tif')");
+    gcnDB.Close();
+
+    RecoverDataFolder();
+
+    QCOMPARE(DataFolderFiles(env), (Files{{"z1.tif", "a held scan"}}));
 }
 
 QTEST_MAIN(DataRepairTest)

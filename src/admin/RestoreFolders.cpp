@@ -1,6 +1,7 @@
 #include "RestoreFolders.h"
 
 #include "Backup.h"
+#include "core/DataFiles.h"
 #include "core/Database.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
@@ -16,10 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-// The programs' own hidden temporary files in the data folder: the start-up's repair
-// clears them, and they belong to the data they were made for.
-const QString kTransientPrefix = QStringLiteral(".vobix-");
-
 struct FolderIdentity {
     dev_t device = 0;
     ino_t inode = 0;
@@ -114,6 +111,8 @@ void CarryOverFromOldData(const QString &old)
     const QFileInfoList entries =
         QDir(old).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
+        // What a backup packs came back from the archive; the programs' own transient files
+        // belong to the old data they were made for.
         if (IsPackedByBackup(entry) || entry.fileName().startsWith(kTransientPrefix))
             continue;
         if (MoveWithoutReplacing(entry.filePath(), DataFolder() + entry.fileName()) == 0)

@@ -73,6 +73,8 @@ HeldImage FileHeldImage(const std::vector<QImage> &pages, const QString &extensi
 {
     const std::unique_ptr<IncomingDataFile> file = CopyScanIn(*StageScanFile(pages, extension, settings));
     HeldImage held;
+    // The bytes on disk before the transaction; inside it only the new name is left to sync.
+    SyncDataFolder();
     try {
         Transaction transaction(gcnDB);
         held.seqNum = NextSeqNum();

@@ -50,6 +50,8 @@ QString FileNewDocument(IncomingDataFile &file, const QString &extension, const 
                         const DocumentProperties &properties, int fileKind)
 {
     QString documentId;
+    // The bytes on disk before the transaction; inside it only the new name is left to sync.
+    SyncDataFolder();
     try {
         Transaction transaction(gcnDB);
         documentId = InsertNewDocument(file, extension, folderId, properties, fileKind);

@@ -164,6 +164,9 @@ private:
     {
         BatchOutcome outcome;
         try {
+            // The copies' bytes on disk before the transaction, however long that takes:
+            // inside it, the sync before the commit has only the new names left to write.
+            SyncDataFolder();
             Transaction transaction(gcnDB);
             // Checked where no other program can change the folder before the commit.
             if (rules_.targetRefusal) {
@@ -174,7 +177,7 @@ private:
             }
             const QDate today = QDate::currentDate();
             for (PendingFile &pending : batch) {
-                // Checked again inside the transaction, where it sees the batch's own new names.
+                // Inside the transaction the check sees the batch's own new names.
                 if (const QString refusal = rules_.refusal(pending.name, folderKey_); !refusal.isEmpty()) {
                     refusals << refusal;
                     continue;
@@ -191,7 +194,7 @@ private:
                     break;
                 }
             }
-            // The files on disk before the rows that name them: one sync for the batch.
+            // The files under their names on disk before the rows that name them.
             SyncDataFolder();
             transaction.Commit();
             outcome.committed = true;
@@ -252,11 +255,8 @@ ImportRun ImportFiles(const QString &folder, const QStringList &names, const QSt
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
     ImportBatch batch(folderKey, batching, rules, filed, run);
     for (const QString &name : names) {
-        // A name refused already is not copied; the batch's transaction checks again.
-        if (const QString refusal = rules.refusal(name, folderKey); !refusal.isEmpty()) {
-            batch.Refuse(refusal);
-            continue;
-        }
+        // Names are checked in the batch's transaction, where no other program can take one
+        // meanwhile; a refused file's copy goes again.
         std::unique_ptr<IncomingDataFile> file;
         try {
             file = IncomingDataFile::CopyOf(prefix + name);

@@ -38,9 +38,9 @@ QStringList DataFolderFiles()
     return files;
 }
 
-// Checkpoint, close, check, pack, reopen; false when no complete archive was made. A
-// database that fails the check a restore would make is not packed: its archive would
-// replace a good one with one that no restore accepts.
+// Checkpoint, close, check, pack; false when no complete archive was made. A database that
+// fails the check a restore would make is not packed: its archive would replace a good one
+// with one that no restore accepts. The connection stays closed.
 bool PackDataFolder(const QString &path)
 {
     bool packed = false;
@@ -55,7 +55,6 @@ bool PackDataFolder(const QString &path)
         // Reported below as the failed backup it is.
     }
     gcnDB.Close();
-    OpenDatabase();
     return packed;
 }
 }
@@ -112,11 +111,16 @@ BackupOutcome BackupDatabase(QString &path, const std::function<void()> &refresh
     if (!HasDataFolderToItself(lock))
         return BackupOutcome::Stopped;
 
-    if (!PackDataFolder(path)) {
+    // Told before the database opens again: a damaged one ends the program as it opens, and
+    // the user should know by then that the earlier archive was kept.
+    const bool packed = PackDataFolder(path);
+    if (packed)
+        MsgBox(QStringLiteral("Backup operation successful."), MsgIcon::Information);
+    else
         MsgBox(QStringLiteral("Failed to backup the data."), MsgIcon::Critical);
+    OpenDatabase();
+    if (!packed)
         return BackupOutcome::Failed;
-    }
-    MsgBox(QStringLiteral("Backup operation successful."), MsgIcon::Information);
     try {
         gcnDB.Execute(QStringLiteral("UPDATE SelectedKey SET UsedCount=0"));
         if (refresh)

@@ -2,6 +2,7 @@
 // and failures that must leave an earlier archive whole.
 #include "ArchiveFixtures.h"
 #include "support/DatabaseRows.h"
+#include "support/ImageFixtures.h"
 #include "support/WithoutFileOverride.h"
 
 #include "admin/Backup.h"
@@ -76,6 +77,7 @@ private slots:
     void refusedPaths();
     void failureKeepsTheEarlierArchive_data();
     void failureKeepsTheEarlierArchive();
+    void aDatabaseThatNoLongerOpensIsToldBeforeTheProgramEnds();
     void refusedWhileKelpraRuns();
     void lateErrorKeepsTheCompleteArchive();
     void temporaryFilesOfAKilledBackupCleared();
@@ -278,6 +280,33 @@ void BackupTest::failureKeepsTheEarlierArchive()
     QCOMPARE(FolderContents(folder), earlier);
     // Open again; the counter is set back only by a success.
     QCOMPARE(UsedCount(), 7);
+}
+
+void BackupTest::aDatabaseThatNoLongerOpensIsToldBeforeTheProgramEnds()
+{
+    TestEnvironment env(false);
+    PrepareDataFolder(env);
+    QString path = env.AppFolder() + "/Week1.vxb";
+    QVERIFY(BackupDatabase(path) == BackupOutcome::Succeeded);
+    const QByteArray earlier = FileBytes(path);
+    env.boxes.clear();
+    env.answers = {MsgResult::Yes};
+    // The first page, which holds what the key is checked against: the database cannot be
+    // opened again once the backup has closed it.
+    gcnDB.Execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    {
+        QFile file(env.DataFile("VOBIX.db"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(QByteArray(64, '\x5a')), 64);
+    }
+
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, BackupDatabase(path));
+
+    const QStringList boxes = env.BoxTexts();
+    QCOMPARE(boxes.size(), 3);
+    QCOMPARE(boxes[1], QString("Failed to backup the data."));
+    QVERIFY2(boxes[2].endsWith(" Failed to connect to the database."), qPrintable(boxes[2]));
+    QCOMPARE(FileBytes(path), earlier);
 }
 
 void BackupTest::refusedWhileKelpraRuns()

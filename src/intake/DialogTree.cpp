@@ -199,11 +199,13 @@ bool DialogTree::eventFilter(QObject *watched, QEvent *event)
         // A held key sends a release with every repeat; only letting go of it counts.
         if (!key->isAutoRepeat())
             KeyUp(key->key());
-    } else if (watched == tree_->viewport() && event->type() == QEvent::MouseMove) {
+    } else if (event->type() == QEvent::MouseMove && watched == tree_->viewport()) {
+        // The event's kind first: the filter also sees the events of a tree being destroyed,
+        // whose viewport may no longer be asked for. Mouse events never come then.
         auto *mouse = static_cast<QMouseEvent *>(event);
         const QPointF at = mouse->position() * kTwipsPerPixel;
         MouseMove(mouse->modifiers(), at.x(), at.y());
-    } else if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    } else if (event->type() == QEvent::MouseButtonPress && watched == tree_->viewport()) {
         selectedBeforePress_ = tree_->SelectedKey();
     }
     return QObject::eventFilter(watched, event);

@@ -18,9 +18,11 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,8 +35,6 @@ namespace {
 constexpr int kHelpContextId = 1026;
 constexpr int kF1 = 112;
 const QString kCaption = QStringLiteral("Vobix Internet Browser");
-// A download whose server stays silent that long fails, so it cannot hold the program.
-constexpr int kSilentServerGiveUpMs = 60000;
 }
 
 QUrl frmInternet::HomePage() { return QUrl(QStringLiteral("about:blank")); }
@@ -274,24 +274,46 @@ bool frmInternet::DownLoadFile(const QString &sFile)
         return false;
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::UserAgentHeader, profile_->httpUserAgent());
-    request.setTransferTimeout(kSilentServerGiveUpMs);
+    request.setTransferTimeout(downloadLimits.silenceMs);
     QNetworkReply *reply = network_->get(request);
     bool written = true;
+    bool withinLimits = true;
     auto store = [&] {
         const QByteArray part = reply->readAll();
+        if (file.size() + part.size() > downloadLimits.bytes) {
+            withinLimits = false;
+            reply->abort();
+            return;
+        }
         written = written && file.write(part) == part.size();
     };
     // The connections end with this call.
     const QObject scope;
     connect(reply, &QNetworkReply::readyRead, &scope, store);
+    QTimer tooLong;
+    tooLong.setSingleShot(true);
+    connect(&tooLong, &QTimer::timeout, &scope, [&] {
+        withinLimits = false;
+        reply->abort();
+    });
+    tooLong.start(downloadLimits.totalMs);
+    // The page may take a while: a window says so, and its Cancel gives up. It is modal, so
+    // no other command starts meanwhile, while its own button takes clicks.
+    QProgressDialog working(QStringLiteral("Saving the web page..."), QStringLiteral("Cancel"), 0, 0, this);
+    working.setWindowTitle(kCaption);
+    working.setWindowModality(Qt::ApplicationModal);
+    working.setMinimumDuration(0);
+    connect(&working, &QProgressDialog::canceled, reply, &QNetworkReply::abort);
     QEventLoop wait;
     connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
-    // The user-interface thread waits for the download, as for the system's download
-    // function; the window repaints, but no click starts another command meanwhile.
-    if (!reply->isFinished())
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
-    store();
-    const bool complete = reply->error() == QNetworkReply::NoError && written;
+    if (!reply->isFinished()) {
+        working.show();
+        wait.exec();
+    }
+    working.reset();
+    if (withinLimits)
+        store();
+    const bool complete = reply->error() == QNetworkReply::NoError && written && withinLimits;
     reply->deleteLater();
     return complete && file.commit();
 }

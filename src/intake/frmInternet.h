@@ -37,8 +37,19 @@ public:
     std::array<QPushButton *, 1> cmdInternet{};
     QWebEngineView *wbInternet = nullptr;
 
+    // How long a page may take and how large it may be: a server that trickles or never
+    // stops must not hold the window or fill the disk. A silent server gives up sooner.
+    struct DownloadLimits {
+        int silenceMs = 60000;
+        int totalMs = 5 * 60000;
+        // Far above any page a user files, far below what fills a disk.
+        qint64 bytes = qint64(256) << 20;
+    };
+    DownloadLimits downloadLimits;
+
     // The page at the browser's address fetched again into `sFile`; true only when the
-    // whole page arrived. On failure `sFile` is left as it was.
+    // whole page arrived. While it comes, a window says so and its Cancel gives up; so do
+    // the limits. On failure `sFile` is left as it was.
     bool DownLoadFile(const QString &sFile) override;
     // The link file of the browser's address: "[InternetShortcut]" and "URL=" & address,
     // each ended by CR LF; an existing file is rewritten whole.

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWebEngineView>
@@ -90,6 +91,8 @@ private slots:
     void linkFile_data();
     void linkFile();
     void downLoadFile();
+    void downloadsThatWouldNeverEnd_data();
+    void downloadsThatWouldNeverEnd();
     void saveAs_data();
     void saveAs();
     void anUnreachablePageFilesNothing();
@@ -255,6 +258,52 @@ void InternetTest::downLoadFile()
     QCOMPARE(FileBytes(file), kExamplePage);
     QVERIFY(!b.browser->DownLoadFile(dir.filePath("new.htm")));
     QVERIFY(!QFile::exists(dir.filePath("new.htm")));
+    QVERIFY(b.env.boxes.isEmpty());
+}
+
+void InternetTest::downloadsThatWouldNeverEnd_data()
+{
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<int>("intervalMs");
+    QTest::addColumn<bool>("userCancels");
+    QTest::newRow("a server that never stops sending") << QByteArray(64 * 1024, 'x') << 0 << false;
+    QTest::newRow("a server that sends a byte now and then") << QByteArray("x") << 100 << false;
+    QTest::newRow("the user cancels") << QByteArray("x") << 100 << true;
+}
+
+void InternetTest::downloadsThatWouldNeverEnd()
+{
+    QFETCH(QByteArray, chunk);
+    QFETCH(int, intervalMs);
+    QFETCH(bool, userCancels);
+    Browser b;
+    b.server.Serve("/long.html", kExamplePage);
+    QVERIFY(b.Open("/long.html"));
+    // From now on the page never ends.
+    b.server.Trickle("/long.html", chunk, intervalMs);
+    b.browser->downloadLimits.bytes = 4 << 20;
+    b.browser->downloadLimits.totalMs = userCancels ? 60000 : 1500;
+    // The window that says the page is coming; the user may press its Cancel.
+    QString shown;
+    const auto watch = WhenModalShown([&shown, userCancels](QWidget *modal) {
+        auto *working = qobject_cast<QProgressDialog *>(modal);
+        if (!working)
+            return;
+        shown = working->labelText();
+        if (auto *cancel = working->findChild<QPushButton *>(); cancel && userCancels)
+            QTimer::singleShot(300, cancel, &QPushButton::click);
+    });
+    QTemporaryDir dir;
+    const QString file = dir.filePath("page.htm");
+    QElapsedTimer clock;
+    clock.start();
+
+    QVERIFY(!b.browser->DownLoadFile(file));
+
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(shown, QString("Saving the web page..."));
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     QVERIFY(b.env.boxes.isEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include <QMutexLocker>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -28,6 +29,14 @@ LocalHttpServer::LocalHttpServer()
                         socket->setProperty("request", request);
                         if (!request.contains("\r\n\r\n"))
                             return;
+                        if (const std::optional<Trickling> trickle = TrickleFor(request)) {
+                            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n");
+                            auto *timer = new QTimer(socket);
+                            QObject::connect(timer, &QTimer::timeout, socket,
+                                             [socket, chunk = trickle->chunk] { socket->write(chunk); });
+                            timer->start(trickle->intervalMs);
+                            return;
+                        }
                         socket->write(Answer(request));
                         socket->disconnectFromHost();
                     });
@@ -56,6 +65,22 @@ void LocalHttpServer::Serve(const QString &path, const QByteArray &body, const Q
 {
     const QMutexLocker lock(&mutex_);
     pages_.insert(path, Page{body, headers});
+}
+
+void LocalHttpServer::Trickle(const QString &path, const QByteArray &chunk, int intervalMs)
+{
+    const QMutexLocker lock(&mutex_);
+    trickles_.insert(path, Trickling{chunk, intervalMs});
+}
+
+std::optional<LocalHttpServer::Trickling> LocalHttpServer::TrickleFor(const QByteArray &request)
+{
+    const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
+    const QString path = words.size() >= 2 ? QUrl(QString::fromLatin1(words[1])).path() : QString();
+    const QMutexLocker lock(&mutex_);
+    requests_[path] += trickles_.contains(path) ? 1 : 0;
+    const auto trickle = trickles_.constFind(path);
+    return trickle == trickles_.constEnd() ? std::nullopt : std::optional<Trickling>(*trickle);
 }
 
 QUrl LocalHttpServer::Url(const QString &path) const

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <optional>
+
 class QTcpServer;
 
 // A small HTTP server on 127.0.0.1 for the browser's tests: it answers GET with the page
@@ -21,6 +23,9 @@ public:
 
     // `headers`: further header lines of the answer, each ended by CR LF.
     void Serve(const QString &path, const QByteArray &body, const QByteArray &headers = QByteArray());
+    // A page that never ends: after the header, `chunk` is sent every `intervalMs`, for as
+    // long as the client stays.
+    void Trickle(const QString &path, const QByteArray &chunk, int intervalMs);
     QUrl Url(const QString &path) const;
     quint16 Port() const { return port_; }
     // How many GET requests reached the path, and the last one's header lines.
@@ -35,7 +40,13 @@ private:
         QByteArray body;
         QByteArray headers;
     };
+    struct Trickling {
+        QByteArray chunk;
+        int intervalMs = 0;
+    };
     QByteArray Answer(const QByteArray &request);
+    // The trickle asked for, if the request's path has one.
+    std::optional<Trickling> TrickleFor(const QByteArray &request);
 
     QThread thread_;
     // Lives on the server's thread: what runs there is queued to it.
@@ -44,6 +55,7 @@ private:
     quint16 port_ = 0;
     mutable QMutex mutex_;
     QHash<QString, Page> pages_;
+    QHash<QString, Trickling> trickles_;
     QHash<QString, int> requests_;
     QHash<QString, QByteArray> lastRequests_;
 };

@@ -9,20 +9,25 @@
 
 namespace {
 enum Role { KeyRole = Qt::UserRole + 1, LockMarkRole, LockFlagRole, DataRole };
+}
 
 // A node keeps the values every node carries in members of its own. The item's general
 // store allocates for each value set, which a fill of 100,000 nodes pays several times a
-// node, in time and in memory.
-class TreeNode : public QTreeWidgetItem {
+// node, in time and in memory. A node leaves its tree's key index as it is deleted, however
+// that happens (a removal of ours, Qt's clear(), a plain delete), so the index never holds
+// a node that is gone.
+class TreeControl::Node : public QTreeWidgetItem {
 public:
-    TreeNode(const QString &text, const QIcon &picture, const QString &key, const QBrush *foreground, bool locked)
-        : text_(text), icon_(picture), key_(key)
+    Node(TreeControl &tree, const QString &text, const QIcon &picture, const QString &key, const QBrush *foreground,
+         bool locked)
+        : tree_(&tree), text_(text), icon_(picture), key_(key)
     {
         if (foreground)
             foreground_ = *foreground;
         if (locked)
             lockMark_ = lockFlag_ = true;
     }
+    ~Node() override { tree_->nodes_.Remove(this); }
 
     const QString &Key() const
     {
@@ -65,6 +70,7 @@ public:
     }
 
 private:
+    TreeControl *tree_;
     template <class T>
     static QVariant ValueOf(const std::optional<T> &member)
     {
@@ -87,6 +93,7 @@ private:
     std::optional<bool> lockFlag_;
 };
 
+namespace {
 // Nodes of one colour share one brush rather than allocating one each.
 QBrush SharedBrush(const QColor &colour)
 {
@@ -121,7 +128,7 @@ size_t TreeControl::KeyIndex::Locate(QStringView key, size_t hash) const
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot &slot = slots_[i];
         // Every node in the index was built by AddNode, so it is a TreeNode.
-        if (!slot.node || (slot.hash == hash && static_cast<const TreeNode *>(slot.node)->Key() == key))
+        if (!slot.node || (slot.hash == hash && static_cast<const Node *>(slot.node)->Key() == key))
             return i;
     }
 }
@@ -163,7 +170,7 @@ void TreeControl::KeyIndex::Remove(const QTreeWidgetItem *node)
 {
     if (slots_.empty())
         return;
-    const QString &key = static_cast<const TreeNode *>(node)->Key();
+    const QString &key = static_cast<const Node *>(node)->Key();
     size_t hole = Locate(key, Hash(key));
     if (slots_[hole].node != node)
         return;
@@ -237,7 +244,7 @@ QTreeWidgetItem *TreeControl::AddNode(const QString &parentKey, const QString &k
     if (!entry)
         return nullptr;
     // Filled in before it joins the tree, so the view hears of it once.
-    QTreeWidgetItem *node = new TreeNode(text, picture, key, foreground, locked);
+    QTreeWidgetItem *node = new Node(*this, text, picture, key, foreground, locked);
     *entry = node;
     if (parentNode)
         parentNode->addChild(node);
@@ -262,20 +269,13 @@ QString TreeControl::KeyOf(const QTreeWidgetItem *node)
     return node ? node->data(0, KeyRole).toString() : QString();
 }
 
-void TreeControl::Forget(QTreeWidgetItem *node)
-{
-    for (int i = 0; i < node->childCount(); ++i)
-        Forget(node->child(i));
-    nodes_.Remove(node);
-}
-
 void TreeControl::RemoveNode(const QString &key)
 {
     QTreeWidgetItem *node = Find(key);
     if (!node)
         return;
-    Forget(node);
     waitingTopLevel_.removeOne(node);
+    // Each node of the branch leaves the index as it goes.
     delete node;
 }
 
@@ -305,6 +305,12 @@ bool TreeControl::MoveNode(const QString &key, const QString &newParentKey)
             SelectNode(selectedKey);
     }
     return true;
+}
+
+TreeControl::~TreeControl()
+{
+    // The nodes go while the index they leave is still there.
+    ClearNodes();
 }
 
 void TreeControl::ClearNodes()

@@ -13,6 +13,7 @@ class TreeControl : public QTreeWidget {
     Q_OBJECT
 public:
     explicit TreeControl(QWidget *parent = nullptr);
+    ~TreeControl() override;
 
     // Adds a node under the node with `parentKey` (top level when it is empty). Returns
     // nullptr when the key exists already or the parent is missing.
@@ -103,7 +104,7 @@ private:
         qsizetype size_ = 0;
     };
 
-    void Forget(QTreeWidgetItem *node);
+    class Node;
     void GateExpansion(QTreeWidgetItem *node);
 
     KeyIndex nodes_;

@@ -8,6 +8,8 @@ private slots:
     void selectFindAndData();
     void bulkFillJoinsTheViewAtItsEnd();
     void nodeValuesReachTheView();
+    void nodesDeletedByQtLeaveTheIndex_data();
+    void nodesDeletedByQtLeaveTheIndex();
 };
 
 void TreeControlTest::selectFindAndData()
@@ -88,6 +90,40 @@ void TreeControlTest::nodeValuesReachTheView()
     // A value never set is no value at all: no colour replaces the view's own.
     QTreeWidgetItem *plain = tree.AddNode("", "B", "b", QIcon(red));
     QVERIFY(!plain->data(0, Qt::ForegroundRole).isValid());
+}
+
+void TreeControlTest::nodesDeletedByQtLeaveTheIndex_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a node deleted") << "delete";
+    QTest::newRow("a node taken out and deleted") << "take";
+    QTest::newRow("the whole tree cleared") << "clear";
+}
+
+// Qt's own calls delete nodes without the tree's removal: the keys must not lead to them.
+void TreeControlTest::nodesDeletedByQtLeaveTheIndex()
+{
+    QFETCH(QString, how);
+    TreeControl tree;
+    tree.AddNode("", "1C", "Home", QIcon());
+    tree.AddNode("1C", "2D", "Bills", QIcon());
+    tree.AddNode("2D", "3F", "Power", QIcon());
+    tree.AddNode("", "4C", "Work", QIcon());
+    if (how == "delete")
+        delete tree.Find("2D");
+    else if (how == "take")
+        delete tree.Find("1C")->takeChild(0);
+    else
+        tree.clear();
+
+    QVERIFY(!tree.Find("2D"));
+    QVERIFY(!tree.Find("3F"));
+    QCOMPARE(tree.NodeCount(), how == "clear" ? 0 : 2);
+    // The keys are free again, and what stayed is still found.
+    QVERIFY(tree.AddNode("", "2D", "Bills again", QIcon()));
+    QCOMPARE(tree.Find("2D")->text(0), QString("Bills again"));
+    if (how != "clear")
+        QCOMPARE(tree.Find("4C")->text(0), QString("Work"));
 }
 
 QTEST_MAIN(TreeControlTest)

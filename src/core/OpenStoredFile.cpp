@@ -23,7 +23,7 @@ QString ExistingFile(const QString &path)
     return QString();
 }
 
-// The address of a link file's "URL=" line; empty when it has none a browser could open.
+// The address of a link file's "URL=" line; empty when it has no absolute address.
 QUrl LinkAddress(const QString &path)
 {
     if (!path.endsWith(QStringLiteral(".url"), Qt::CaseInsensitive))
@@ -41,6 +41,26 @@ QUrl LinkAddress(const QString &path)
         return address.isValid() && !address.isRelative() ? address : QUrl();
     }
     return {};
+}
+
+// Only these go to the desktop: any other scheme starts whatever handler the desktop has
+// for it (a local file, a network share, a custom protocol), which a link file must not.
+bool IsWebAddress(const QUrl &address)
+{
+    const QString scheme = address.scheme();
+    return (scheme == u"http" || scheme == u"https") && !address.host().isEmpty();
+}
+
+// The desktop's program for the file, or for a link file its address in the browser.
+void OpenOutsideTheViewer(const QString &path)
+{
+    const QUrl address = LinkAddress(path);
+    if (address.isEmpty())
+        TheShell().OpenUrl(QUrl::fromLocalFile(path));
+    else if (IsWebAddress(address))
+        TheShell().OpenUrl(address);
+    else
+        MsgBox(QStringLiteral("Only web addresses (http, https) can be opened."), MsgIcon::Exclamation);
 }
 
 }  // namespace
@@ -69,8 +89,7 @@ void OpenStoredFile(const QString &file, bool fullPath, OpenedFrom from, bool vi
     }
     if (!inViewer) {
         // The desktop has no program for a link file itself: its address opens in the browser.
-        const QUrl address = LinkAddress(path);
-        TheShell().OpenUrl(address.isEmpty() ? QUrl::fromLocalFile(path) : address);
+        OpenOutsideTheViewer(path);
         return;
     }
     frmDocView viewer(MainWindowWidget());

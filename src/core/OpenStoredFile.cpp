@@ -1,8 +1,8 @@
 #include "OpenStoredFile.h"
 
+#include "DataFiles.h"
 #include "DialogServices.h"
 #include "Lookups.h"
-#include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/Shell.h"
@@ -67,7 +67,7 @@ void OpenOutsideTheViewer(const QString &path)
 
 QString ExistingDataFile(const QString &file)
 {
-    return file.isEmpty() ? QString() : ExistingFile(DataFolder() + file);
+    return file.isEmpty() ? QString() : ExistingFile(StoredDataFilePath(file));
 }
 
 void OpenStoredFile(const QString &file, bool fullPath, OpenedFrom from, bool viewerToolbar)
@@ -76,8 +76,9 @@ void OpenStoredFile(const QString &file, bool fullPath, OpenedFrom from, bool vi
         return;
     // A command names a stored document, whose absence the user must hear of; a thumbnail
     // shows what it could read and reports its own failure below.
-    const QString full = fullPath ? file : DataFolder() + file;
-    const QString path = from == OpenedFrom::Command ? ExistingFile(full) : full;
+    // A stored name that is no data file's is as missing as a file that has gone.
+    const QString full = fullPath ? file : StoredDataFilePath(file);
+    const QString path = from == OpenedFrom::Command || full.isEmpty() ? ExistingFile(full) : full;
     if (path.isEmpty())
         return;
     bool inViewer = false;

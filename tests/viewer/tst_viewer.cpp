@@ -6,6 +6,8 @@
 
 #include "core/Database.h"
 #include "core/Mail.h"
+#include "core/OpenStoredFile.h"
+#include "core/TreeNodes.h"
 #include "mainwindow/DataGrid.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ImageControl.h"
@@ -14,6 +16,7 @@
 #include "viewer/frmDocView.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QLineEdit>
@@ -96,6 +99,8 @@ private slots:
     void emailThroughTheShell();
     void previousAndNextImage();
     void openedFromGridThumbnailAndHeldScan();
+    void storedNamesReachNoOtherFile_data();
+    void storedNamesReachNoOtherFile();
 };
 
 void ViewerTest::pagesAndLabel()
@@ -502,6 +507,55 @@ void ViewerTest::openedFromGridThumbnailAndHeldScan()
     QFile::remove(w.env.DataFile("00000001.tif"));
     w.main.imgCtrlMain_DoubleClick();
     QCOMPARE(w.env.BoxTexts(), (QStringList{"Error: 53 Failed to load the image.", "Failed to display the image."}));
+}
+
+void ViewerTest::storedNamesReachNoOtherFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("parent folder") << "../outside.tif";
+    QTest::newRow("absolute path") << "/etc/outside.tif";
+    QTest::newRow("sub-folder") << "a/b.tif";
+    QTest::newRow("the database's journal") << "vobix.DB-wal";
+}
+
+// A crafted row's FileName, with a real image where the name leads when joined to the data
+// folder unchecked: the viewer, its Save, the thumbnail and the commands reach none of it.
+void ViewerTest::storedNamesReachNoOtherFile()
+{
+    QFETCH(QString, name);
+    TestEnvironment env;
+    const QString reached = QDir::cleanPath(env.DataFile(name));
+    QVERIFY(QDir().mkpath(QFileInfo(reached).absolutePath()));
+    QCOMPARE(WriteImageFile(reached, {Colour(40, 30)}, "tiff", {}), 0);
+    QFile original(reached);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(60, 40)}, "tiff", {}), 0);
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
+                  "('00000002', '000001', 'Crafted', '" + name + "', 1, 1, 0)");
+
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    Scribble(viewer, 10);
+    QVERIFY(!viewer.LoadImage(name, false));
+    QCOMPARE(env.BoxTexts(), QStringList{"Error: 53 Failed to load the image."});
+    viewer.tbarView_ButtonClick(1);
+    QCOMPARE(viewer.SavePath(), env.DataFile("00000001.tif"));
+
+    ImageControl thumbnail;
+    QVERIFY(!LoadImageFile(name, &thumbnail, false));
+    env.boxes.clear();
+    QCOMPARE(ExistingDataFile(name), QString());
+    {
+        const auto watch = WhenModalShown([](QWidget *modal) { modal->close(); });
+        OpenStoredFile(name, false, OpenedFrom::Command);
+        QVERIFY(!watch->Acted());
+    }
+    QVERIFY(env.openedUrls.isEmpty());
+    QCOMPARE(env.BoxTexts(), QStringList(2, "The document's file is missing from the data folder."));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), bytes);
 }
 
 QTEST_MAIN(ViewerTest)

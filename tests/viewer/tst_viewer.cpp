@@ -97,6 +97,8 @@ private slots:
     void mailSummary_data();
     void mailSummary();
     void emailThroughTheShell();
+    void hostileTitlesAttachUnderPlainNames_data();
+    void hostileTitlesAttachUnderPlainNames();
     void previousAndNextImage();
     void openedFromGridThumbnailAndHeldScan();
     void storedNamesReachNoOtherFile_data();
@@ -427,6 +429,43 @@ void ViewerTest::emailThroughTheShell()
     QCOMPARE(env.BoxTexts(), (QStringList{"Failed to email.", "Failed to send the mail."}));
     QCOMPARE(env.boxes[1].icon, MsgIcon::Critical);
     qunsetenv("XDG_CACHE_HOME");
+}
+
+void ViewerTest::hostileTitlesAttachUnderPlainNames_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("attached");
+    QTest::newRow("Thunderbird's fields") << "Bill',to='x@y.example',attachment='/etc/passwd"
+                                          << "Bill__to__x@y.example__attachment___etc_passwd.jpg";
+    QTest::newRow("double quotes and backquotes") << "a\"b`c`" << "a_b_c_.jpg";
+    QTest::newRow("backslash") << "a\\b" << "a_b.jpg";
+    QTest::newRow("mailto syntax") << "x?subject=y&body=z#w%20" << "x_subject_y_body_z_w_20.jpg";
+    QTest::newRow("shell syntax") << "a;b|c$(d)<e>" << "a_b_c_(d)_e_.jpg";
+    QTest::newRow("control characters") << "line\nbreak\ttab\x1b" << "line_break_tab_.jpg";
+    QTest::newRow("hidden direction mark") << QString("bill\u202Egpj.exe") << "bill_gpj.exe.jpg";
+    QTest::newRow("ordinary title") << "Invoice (April) 2026 - Müller" << "Invoice (April) 2026 - Müller.jpg";
+}
+
+// A document's title in the mail client's recorded arguments: its copy's name holds no
+// character of a command line's syntax.
+void ViewerTest::hostileTitlesAttachUnderPlainNames()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, attached);
+    TestEnvironment env;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(env.AppFolder() + "/cache"));
+    gcnDB.RunPrepared("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType) "
+                      "VALUES ('00000003', '000001', ?, '00000003.jpg', 1)",
+                      {title});
+    QVERIFY(QImageWriter(env.DataFile("00000003.jpg"), "jpeg").write(Colour(30, 20)));
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000003.jpg", false));
+    viewer.tbarView_ButtonClick(14);
+    QCOMPARE(env.startedPrograms.size(), 1);
+    const QStringList arguments = env.startedPrograms[0].arguments;
+    QCOMPARE(arguments.size(), 6);
+    QCOMPARE(QFileInfo(arguments[5]).fileName(), attached);
+    QCOMPARE(FileBytes(arguments[5]), FileBytes(env.DataFile("00000003.jpg")));
 }
 
 void ViewerTest::previousAndNextImage()

@@ -103,7 +103,7 @@ int main(int argc, char *argv[])
         return MsgResult::Ok;
     });
     SetMessageWindowHook([&shown](const QString &text) { shown << text; });
-    SetEndProgramHandler([] { throw Ended(); });
+    SetEndProgramHandler([](EndStatus) { throw Ended(); });
     OpenDatabase();
 
     const qint64 zipMs = RunTool("zip", {"-r", "-1", "-q", "baseline.zip", "data"}, folder.path());

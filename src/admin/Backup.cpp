@@ -128,7 +128,7 @@ BackupOutcome BackupDatabase(QString &path, const std::function<void()> &refresh
     } catch (const std::exception &) {
         // The archive is complete and reported so: it stays.
         MsgBox(QStringLiteral("Failed to backup the data. The system will shutdown."), MsgIcon::Critical);
-        EndProgram();
+        EndProgram(EndStatus::Failed);
     }
     return BackupOutcome::Succeeded;
 }

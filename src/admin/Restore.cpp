@@ -127,7 +127,7 @@ RestoreOutcome RestoreDatabase(const QString &path)
     } catch (const DbError &) {
         DiscardStagingFolder();
         MsgBox(QStringLiteral("Failed to retrieve the backup database. Software aborts."), MsgIcon::Critical);
-        EndProgram();
+        EndProgram(EndStatus::Failed);
     }
 
     bool oldDataInPlace = true;
@@ -147,5 +147,5 @@ RestoreOutcome RestoreDatabase(const QString &path)
     CarryOverFromOldData(stage);
     RemoveReadyMark();
     ShowMessage(QStringLiteral("Successfully retrieved the databased. Software will be closed now."));
-    EndProgram();
+    EndProgram(EndStatus::Finished);
 }

@@ -22,6 +22,6 @@ enum class RestoreOutcome {
 };
 
 // Restores from the archive at `path` with the messages the user sees. A finished
-// restore, and an archive that is refused, end the program (EndProgram); the other
-// outcomes return.
+// restore ends the program with success, an archive that is refused with failure
+// (EndProgram); the other outcomes return.
 RestoreOutcome RestoreDatabase(const QString &path);

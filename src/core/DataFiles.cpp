@@ -19,6 +19,8 @@ bool IsDataFileName(const QString &name)
     return true;
 }
 
+QString StoredDataFilePath(const QString &name) { return IsDataFileName(name) ? DataFolder() + name : QString(); }
+
 void DeleteDataFile(const QString &name)
 {
     if (IsDataFileName(name))

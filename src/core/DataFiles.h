@@ -17,6 +17,11 @@ inline const QString kTransientPrefix = QStringLiteral(".vobix-");
 // the case.
 bool IsDataFileName(const QString &name);
 
+// The path of the data folder's file that a row names; empty when the name fails
+// IsDataFileName, so that a crafted row reaches no file elsewhere nor the database's own.
+// Every path built from a stored FileName comes from here.
+QString StoredDataFilePath(const QString &name);
+
 // Deletes a file of the data folder if it is there and `name` passes IsDataFileName;
 // anything else is left alone. Nothing is reported: a file that cannot be deleted stays.
 void DeleteDataFile(const QString &name);

@@ -34,7 +34,7 @@ bool OpenDatabase()
         return true;
     } catch (const DbError &error) {
         ReportError(error.number, QStringLiteral("Failed to connect to the database."));
-        EndProgram();
+        EndProgram(EndStatus::Failed);
     }
 }
 

@@ -37,6 +37,21 @@ QString MailFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/vobix/mail");
 }
 
+// A mail client's command line is built from the attachments' paths: xdg-email hands
+// Thunderbird one -compose string of key='value' fields joined by commas, and others a
+// mailto address. A title may bring none of that syntax, nor a control character.
+QString WithoutMailSyntax(QString name)
+{
+    static const QString syntax = QStringLiteral("'\"`\\,=;&|$<>?#%");
+    for (QChar &c : name) {
+        const QChar::Category category = c.category();
+        if (syntax.contains(c) || category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            c = u'_';
+    }
+    return name;
+}
+
 void RemoveOldMailings(const QString &folder)
 {
     const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
@@ -98,8 +113,9 @@ QStringList MailAttachmentCopies(const QList<QPair<QString, QString>> &filesAndT
     for (const auto &[file, title] : filesAndTitles) {
         const QFileInfo source(file);
         const QString suffix = source.suffix().isEmpty() ? QString() : u'.' + source.suffix();
-        copies << CopyUnderFreeName(file, mailing.path(), SafeFileName(title, source.completeBaseName()), suffix,
-                                    &triedNames);
+        copies << CopyUnderFreeName(file, mailing.path(),
+                                    WithoutMailSyntax(SafeFileName(title, source.completeBaseName())),
+                                    WithoutMailSyntax(suffix), &triedNames);
     }
     // The client reads the copies after the hand-over; the next mailings clear them.
     mailing.setAutoRemove(false);

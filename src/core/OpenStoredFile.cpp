@@ -1,8 +1,8 @@
 #include "OpenStoredFile.h"
 
+#include "DataFiles.h"
 #include "DialogServices.h"
 #include "Lookups.h"
-#include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/Shell.h"
@@ -23,7 +23,7 @@ QString ExistingFile(const QString &path)
     return QString();
 }
 
-// The address of a link file's "URL=" line; empty when it has none a browser could open.
+// The address of a link file's "URL=" line; empty when it has no absolute address.
 QUrl LinkAddress(const QString &path)
 {
     if (!path.endsWith(QStringLiteral(".url"), Qt::CaseInsensitive))
@@ -43,11 +43,31 @@ QUrl LinkAddress(const QString &path)
     return {};
 }
 
+// Only these go to the desktop: any other scheme starts whatever handler the desktop has
+// for it (a local file, a network share, a custom protocol), which a link file must not.
+bool IsWebAddress(const QUrl &address)
+{
+    const QString scheme = address.scheme();
+    return (scheme == u"http" || scheme == u"https") && !address.host().isEmpty();
+}
+
+// The desktop's program for the file, or for a link file its address in the browser.
+void OpenOutsideTheViewer(const QString &path)
+{
+    const QUrl address = LinkAddress(path);
+    if (address.isEmpty())
+        TheShell().OpenUrl(QUrl::fromLocalFile(path));
+    else if (IsWebAddress(address))
+        TheShell().OpenUrl(address);
+    else
+        MsgBox(QStringLiteral("Only web addresses (http, https) can be opened."), MsgIcon::Exclamation);
+}
+
 }  // namespace
 
 QString ExistingDataFile(const QString &file)
 {
-    return file.isEmpty() ? QString() : ExistingFile(DataFolder() + file);
+    return file.isEmpty() ? QString() : ExistingFile(StoredDataFilePath(file));
 }
 
 void OpenStoredFile(const QString &file, bool fullPath, OpenedFrom from, bool viewerToolbar)
@@ -56,8 +76,9 @@ void OpenStoredFile(const QString &file, bool fullPath, OpenedFrom from, bool vi
         return;
     // A command names a stored document, whose absence the user must hear of; a thumbnail
     // shows what it could read and reports its own failure below.
-    const QString full = fullPath ? file : DataFolder() + file;
-    const QString path = from == OpenedFrom::Command ? ExistingFile(full) : full;
+    // A stored name that is no data file's is as missing as a file that has gone.
+    const QString full = fullPath ? file : StoredDataFilePath(file);
+    const QString path = from == OpenedFrom::Command || full.isEmpty() ? ExistingFile(full) : full;
     if (path.isEmpty())
         return;
     bool inViewer = false;
@@ -69,8 +90,7 @@ void OpenStoredFile(const QString &file, bool fullPath, OpenedFrom from, bool vi
     }
     if (!inViewer) {
         // The desktop has no program for a link file itself: its address opens in the browser.
-        const QUrl address = LinkAddress(path);
-        TheShell().OpenUrl(address.isEmpty() ? QUrl::fromLocalFile(path) : address);
+        OpenOutsideTheViewer(path);
         return;
     }
     frmDocView viewer(MainWindowWidget());

@@ -1,6 +1,6 @@
 #include "TreeNodes.h"
 
-#include "platform/AppFolder.h"
+#include "DataFiles.h"
 #include "platform/ImageControl.h"
 #include "platform/TreeControl.h"
 
@@ -38,7 +38,8 @@ bool LoadImageFile(const QString &fileName, ImageControl *image, bool fullPath)
 {
     image->SetDisplay(false);
     image->SetZoomMode(ImageControl::BestFit);
-    return image->SetFileName(fullPath ? fileName : DataFolder() + fileName);
+    const QString path = fullPath ? fileName : StoredDataFilePath(fileName);
+    return !path.isEmpty() && image->SetFileName(path);
 }
 
 void MarkNodeLocked(QTreeWidgetItem *node, bool locked, const QIcon &picture)

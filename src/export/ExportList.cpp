@@ -4,7 +4,6 @@
 #include "core/Database.h"
 #include "core/NodeKeys.h"
 #include "core/Text.h"
-#include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/TreeControl.h"
 
@@ -76,9 +75,7 @@ qint64 AddDocumentToExport(const ExportedDocument &document, ExportCounters &cou
         const QString fileName =
             gcnDB.RunPrepared(QStringLiteral("Select FileName FROM Document where DocumentID=?"), {documentId})
                 .toString();
-        if (!IsDataFileName(fileName))
-            return -1;
-        const QFileInfo file(DataFolder() + fileName);
+        const QFileInfo file(StoredDataFilePath(fileName));
         if (!file.isFile())
             return -1;
         const qint64 length = file.size();

@@ -3,13 +3,13 @@
 #include "frmMain.h"
 
 #include "DataGrid.h"
+#include "core/DataFiles.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
 #include "core/Globals.h"
 #include "core/NodeKeys.h"
 #include "core/TreeNodes.h"
 #include "core/UnlockGate.h"
-#include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/ImageControl.h"
 #include "platform/MsgBox.h"
@@ -318,9 +318,10 @@ void frmMain::tdbgrdVobix_RowChange() { GridRowChange(tdbgrdVobix, ptrvwVobix[0]
 QIcon frmMain::GridPicture(const GridDataControl *dataControl, int row) const
 {
     const QString fileName = dataControl->Value(row, QStringLiteral("FileName")).toString();
-    if (fileName.contains(u'.')) {
+    const QString path = StoredDataFilePath(fileName);
+    if (fileName.contains(u'.') && !path.isEmpty()) {
         static QFileIconProvider provider;
-        return provider.icon(QFileInfo(DataFolder() + fileName));
+        return provider.icon(QFileInfo(path));
     }
     const QString kind = dataControl->Value(row, QStringLiteral("FileType")).toString();
     if (kind == u"21")

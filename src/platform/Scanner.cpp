@@ -17,26 +17,20 @@
 #include <optional>
 
 namespace {
-// SANE is started once for the run and ended with it.
-class SaneSession {
-public:
-    SaneSession() { status_ = sane_init(nullptr, nullptr); }
-    ~SaneSession()
-    {
-        if (status_ == SANE_STATUS_GOOD)
-            sane_exit();
-    }
-    SANE_Status Status() const { return status_; }
-
-private:
-    SANE_Status status_;
-};
+// Whether sane_init has succeeded and sane_exit not yet followed.
+bool saneRunning = false;
 
 void EnsureSane()
 {
-    static SaneSession session;
-    if (session.Status() != SANE_STATUS_GOOD)
-        throw ScannerError(session.Status(), QString::fromLatin1(sane_strstatus(session.Status())));
+    if (saneRunning)
+        return;
+    const SANE_Status status = sane_init(nullptr, nullptr);
+    if (status != SANE_STATUS_GOOD)
+        throw ScannerError(status, QString::fromLatin1(sane_strstatus(status)));
+    saneRunning = true;
+    // Ended with the application, while the libraries the backends use are still whole:
+    // from a static destructor sane_exit ran after theirs and crashed the exit.
+    qAddPostRoutine(EndScanning);
 }
 
 void Check(SANE_Status status)
@@ -243,6 +237,15 @@ private:
 };
 }
 
+void EndScanning()
+{
+    if (!saneRunning)
+        return;
+    saneRunning = false;
+    qRemovePostRoutine(EndScanning);
+    sane_exit();
+}
+
 Scanner::Scanner(QObject *parent) : QObject(parent) {}
 
 Scanner::~Scanner() { CloseSource(); }
@@ -281,7 +284,8 @@ void Scanner::SelectSource(const QString &name)
 
 void Scanner::CloseSource()
 {
-    if (handle_)
+    // After EndScanning the handle is gone with SANE.
+    if (handle_ && saneRunning)
         sane_close(handle_);
     handle_ = nullptr;
     sourceName_.clear();

@@ -17,6 +17,11 @@ public:
     QString description;
 };
 
+// Ends SANE when a look for scanners started it; the next look starts it again. The
+// application's end calls it by itself; a program that ends without that end (std::exit)
+// calls it first.
+void EndScanning();
+
 // The program's way to scanners, over SANE. Sources are SANE device names. Settings are
 // kept here and given to the device when an acquisition starts, so a device may be chosen
 // before or after them. Every page of an acquisition arrives through ImageAcquired, on the

@@ -2,6 +2,7 @@
 
 #include "ViewerArtwork.h"
 #include "ViewerSave.h"
+#include "core/DataFiles.h"
 #include "core/DialogServices.h"
 #include "core/Mail.h"
 #include "frmDraw.h"
@@ -9,7 +10,6 @@
 #include "mainwindow/DataGrid.h"
 #include "mainwindow/GridDataControl.h"
 #include "mainwindow/frmMain.h"
-#include "platform/AppFolder.h"
 #include "platform/ImageControl.h"
 #include "platform/MsgBox.h"
 
@@ -109,7 +109,8 @@ void frmDocView::CreateToolbar()
 
 bool frmDocView::LoadImage(const QString &sFile, bool bFullPath)
 {
-    const QString path = bFullPath ? sFile : DataFolder() + sFile;
+    // A name that is no data file's loads nothing, so the viewer's Save cannot write there.
+    const QString path = bFullPath ? sFile : StoredDataFilePath(sFile);
     ImageFileContent content = ReadImageFile(path);
     if (!content.ok()) {
         ReportError(content.error, QStringLiteral("Failed to load the image."));

@@ -130,7 +130,7 @@ bool Backup(QString archive)
 // A finished restore ends the program: "done" then, unless it refused the archive.
 bool Restore(const QString &archive)
 {
-    SetEndProgramHandler([] {
+    SetEndProgramHandler([](EndStatus) {
         if (!criticalBoxShown)
             Say("done");
         std::_Exit(criticalBoxShown ? 1 : 0);

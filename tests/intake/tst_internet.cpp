@@ -98,6 +98,8 @@ private slots:
     void anUnreachablePageFilesNothing();
     void aLinkDocumentOpensItsAddress_data();
     void aLinkDocumentOpensItsAddress();
+    void aLinkDocumentOpensOnlyWebAddresses_data();
+    void aLinkDocumentOpensOnlyWebAddresses();
 };
 
 void InternetTest::opening()
@@ -416,6 +418,40 @@ void InternetTest::aLinkDocumentOpensItsAddress()
     OpenStoredFile("00000009.url", false, OpenedFrom::Command);
     QCOMPARE(env.openedUrls, QList<QUrl>{opened.isEmpty() ? QUrl::fromLocalFile(env.DataFile("00000009.url"))
                                                            : QUrl(opened)});
+}
+
+void InternetTest::aLinkDocumentOpensOnlyWebAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("http") << "http://example.com/rates" << true;
+    QTest::newRow("https, port and query") << "https://example.com:8443/a?b=1" << true;
+    QTest::newRow("scheme in capitals") << "HTTPS://example.com/" << true;
+    QTest::newRow("local file") << "file:///etc/passwd" << false;
+    QTest::newRow("network share") << "smb://server/share/x.exe" << false;
+    QTest::newRow("ftp") << "ftp://example.com/x" << false;
+    QTest::newRow("mail") << "mailto:x@y.example" << false;
+    QTest::newRow("script") << "javascript:alert(1)" << false;
+    QTest::newRow("custom handler") << "steam://run/1" << false;
+    QTest::newRow("http without a host") << "http:/etc/passwd" << false;
+}
+
+void InternetTest::aLinkDocumentOpensOnlyWebAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opens);
+    TestEnvironment env;
+    env.WriteDataFile("00000009.url", "[InternetShortcut]\r\nURL=" + address.toUtf8() + "\r\n");
+    OpenStoredFile("00000009.url", false, OpenedFrom::Command);
+    if (opens) {
+        QCOMPARE(env.openedUrls, QList<QUrl>{QUrl(address)});
+        QVERIFY(env.boxes.isEmpty());
+    } else {
+        // Neither the address nor the link file itself reaches the desktop.
+        QVERIFY(env.openedUrls.isEmpty());
+        QVERIFY(env.startedPrograms.isEmpty());
+        QCOMPARE(env.BoxTexts(), QStringList{"Only web addresses (http, https) can be opened."});
+    }
 }
 
 VOBIX_WEBENGINE_TEST_MAIN(InternetTest)

@@ -109,7 +109,7 @@ TestEnvironment::TestEnvironment(bool openDatabase)
     });
     SetMessageWindowHook([this](const QString &text) { notices << text; });
     SetShell(std::make_unique<RecordingShell>(*this));
-    SetEndProgramHandler([] { throw ProgramEnded(); });
+    SetEndProgramHandler([](EndStatus status) { throw ProgramEnded(status); });
     // A test that holds the write lock on a connection of its own looks for the failure the
     // wait ends in; the program's own wait lasts minutes.
     SetBusyWaitLimit(std::chrono::seconds(5));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/MsgBox.h"
+#include "platform/Termination.h"
 
 #include <QList>
 #include <QPointer>
@@ -22,7 +23,8 @@ struct StartedProgram {
 
 // Thrown where the program would end, so a test can see that it did.
 struct ProgramEnded : std::runtime_error {
-    ProgramEnded() : std::runtime_error("program ended") {}
+    explicit ProgramEnded(EndStatus status) : std::runtime_error("program ended"), status(status) {}
+    EndStatus status;
 };
 
 // The help topic that an opened help page leads to; empty when the page is missing or

@@ -6,6 +6,8 @@
 
 #include "core/Database.h"
 #include "core/Mail.h"
+#include "core/OpenStoredFile.h"
+#include "core/TreeNodes.h"
 #include "mainwindow/DataGrid.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ImageControl.h"
@@ -14,6 +16,7 @@
 #include "viewer/frmDocView.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QLineEdit>
@@ -94,8 +97,12 @@ private slots:
     void mailSummary_data();
     void mailSummary();
     void emailThroughTheShell();
+    void hostileTitlesAttachUnderPlainNames_data();
+    void hostileTitlesAttachUnderPlainNames();
     void previousAndNextImage();
     void openedFromGridThumbnailAndHeldScan();
+    void storedNamesReachNoOtherFile_data();
+    void storedNamesReachNoOtherFile();
 };
 
 void ViewerTest::pagesAndLabel()
@@ -424,6 +431,43 @@ void ViewerTest::emailThroughTheShell()
     qunsetenv("XDG_CACHE_HOME");
 }
 
+void ViewerTest::hostileTitlesAttachUnderPlainNames_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("attached");
+    QTest::newRow("Thunderbird's fields") << "Bill',to='x@y.example',attachment='/etc/passwd"
+                                          << "Bill__to__x@y.example__attachment___etc_passwd.jpg";
+    QTest::newRow("double quotes and backquotes") << "a\"b`c`" << "a_b_c_.jpg";
+    QTest::newRow("backslash") << "a\\b" << "a_b.jpg";
+    QTest::newRow("mailto syntax") << "x?subject=y&body=z#w%20" << "x_subject_y_body_z_w_20.jpg";
+    QTest::newRow("shell syntax") << "a;b|c$(d)<e>" << "a_b_c_(d)_e_.jpg";
+    QTest::newRow("control characters") << "line\nbreak\ttab\x1b" << "line_break_tab_.jpg";
+    QTest::newRow("hidden direction mark") << QString("bill\u202Egpj.exe") << "bill_gpj.exe.jpg";
+    QTest::newRow("ordinary title") << "Invoice (April) 2026 - Müller" << "Invoice (April) 2026 - Müller.jpg";
+}
+
+// A document's title in the mail client's recorded arguments: its copy's name holds no
+// character of a command line's syntax.
+void ViewerTest::hostileTitlesAttachUnderPlainNames()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, attached);
+    TestEnvironment env;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(env.AppFolder() + "/cache"));
+    gcnDB.RunPrepared("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType) "
+                      "VALUES ('00000003', '000001', ?, '00000003.jpg', 1)",
+                      {title});
+    QVERIFY(QImageWriter(env.DataFile("00000003.jpg"), "jpeg").write(Colour(30, 20)));
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000003.jpg", false));
+    viewer.tbarView_ButtonClick(14);
+    QCOMPARE(env.startedPrograms.size(), 1);
+    const QStringList arguments = env.startedPrograms[0].arguments;
+    QCOMPARE(arguments.size(), 6);
+    QCOMPARE(QFileInfo(arguments[5]).fileName(), attached);
+    QCOMPARE(FileBytes(arguments[5]), FileBytes(env.DataFile("00000003.jpg")));
+}
+
 void ViewerTest::previousAndNextImage()
 {
     SampleWindow w;  // Contract (.doc), Invoice April (.jpg), Invoice March (.tif)
@@ -502,6 +546,55 @@ void ViewerTest::openedFromGridThumbnailAndHeldScan()
     QFile::remove(w.env.DataFile("00000001.tif"));
     w.main.imgCtrlMain_DoubleClick();
     QCOMPARE(w.env.BoxTexts(), (QStringList{"Error: 53 Failed to load the image.", "Failed to display the image."}));
+}
+
+void ViewerTest::storedNamesReachNoOtherFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("parent folder") << "../outside.tif";
+    QTest::newRow("absolute path") << "/etc/outside.tif";
+    QTest::newRow("sub-folder") << "a/b.tif";
+    QTest::newRow("the database's journal") << "vobix.DB-wal";
+}
+
+// A crafted row's FileName, with a real image where the name leads when joined to the data
+// folder unchecked: the viewer, its Save, the thumbnail and the commands reach none of it.
+void ViewerTest::storedNamesReachNoOtherFile()
+{
+    QFETCH(QString, name);
+    TestEnvironment env;
+    const QString reached = QDir::cleanPath(env.DataFile(name));
+    QVERIFY(QDir().mkpath(QFileInfo(reached).absolutePath()));
+    QCOMPARE(WriteImageFile(reached, {Colour(40, 30)}, "tiff", {}), 0);
+    QFile original(reached);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(60, 40)}, "tiff", {}), 0);
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
+                  "('00000002', '000001', 'Crafted', '" + name + "', 1, 1, 0)");
+
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    Scribble(viewer, 10);
+    QVERIFY(!viewer.LoadImage(name, false));
+    QCOMPARE(env.BoxTexts(), QStringList{"Error: 53 Failed to load the image."});
+    viewer.tbarView_ButtonClick(1);
+    QCOMPARE(viewer.SavePath(), env.DataFile("00000001.tif"));
+
+    ImageControl thumbnail;
+    QVERIFY(!LoadImageFile(name, &thumbnail, false));
+    env.boxes.clear();
+    QCOMPARE(ExistingDataFile(name), QString());
+    {
+        const auto watch = WhenModalShown([](QWidget *modal) { modal->close(); });
+        OpenStoredFile(name, false, OpenedFrom::Command);
+        QVERIFY(!watch->Acted());
+    }
+    QVERIFY(env.openedUrls.isEmpty());
+    QCOMPARE(env.BoxTexts(), QStringList(2, "The document's file is missing from the data folder."));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), bytes);
 }
 
 QTEST_MAIN(ViewerTest)

@@ -169,14 +169,17 @@ QImage ReadTiffPageInItsDepth(TIFF *tif, int width, int height)
 // Every other page (tiles, JPEG or YCbCr pages, separate planes) as 32-bit colour.
 QImage ReadTiffPageAsColour(TIFF *tif, int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGBA8888);
+    uint16_t spp = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    // libtiff hands colour with alpha over premultiplied, whichever alpha the file holds.
+    QImage image(width, height, spp == 4 ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888);
     if (image.isNull() ||
         !TIFFReadRGBAImageOriented(tif, uint32_t(width), uint32_t(height), reinterpret_cast<uint32_t *>(image.bits()),
                                    ORIENTATION_TOPLEFT, 0))
         return {};
-    uint16_t spp = 1;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-    return image.convertToFormat(spp == 4 || spp == 2 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    // In place: a second copy of a large page would double what the budget counted.
+    image.convertTo(spp == 4 || spp == 2 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return image;
 }
 
 ImageFileContent ReadTiff(const QString &path, int maxPages)

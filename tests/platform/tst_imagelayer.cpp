@@ -48,6 +48,14 @@ QImage ColourPage()
     return page;
 }
 
+QImage HalfTransparentPage()
+{
+    QImage page(64, 48, QImage::Format_ARGB32);
+    // A fifth of full alpha, so the colours survive premultiplying exactly.
+    page.fill(qRgba(200, 100, 40, 51));
+    return page;
+}
+
 bool WriteBytes(const QString &path, const QByteArray &content)
 {
     QFile file(path);
@@ -186,6 +194,10 @@ void ImageLayerTest::tiffRoundTrip_data()
     QTest::newRow("grey asked Group 3") << GreyPage() << 4 << packBits << 8;
     QTest::newRow("colour asked Group 4") << ColourPage() << 5 << packBits << 24;
     QTest::newRow("colour none") << ColourPage() << 0 << int(COMPRESSION_NONE) << 24;
+    // A page with an alpha channel comes back through libtiff's 32-bit colour reader.
+    QTest::newRow("colour with alpha") << ColourPage().convertToFormat(QImage::Format_ARGB32) << 0
+                                       << int(COMPRESSION_NONE) << 32;
+    QTest::newRow("half transparent") << HalfTransparentPage() << 0 << int(COMPRESSION_NONE) << 32;
 }
 
 void ImageLayerTest::tiffRoundTrip()

@@ -66,8 +66,10 @@ bool ImageControl::SetFileName(const QString &path)
         lastError_ = 0;
         return false;
     }
-    // A thumbnail shows the first page only, so it reads no other.
-    ImageFileContent content = ReadImageFile(path, display_ ? 0 : 1);
+    // A thumbnail shows the first page only, so it reads no other, and no more of its
+    // pixels than its own size shows.
+    ImageFileContent content =
+        display_ ? ReadImageFile(path) : ReadImageFile(path, 1, size() * devicePixelRatio());
     const int error = content.error;
     if (!content.ok())
         content = ImageFileContent{};

@@ -10,6 +10,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -17,8 +18,16 @@
 namespace {
 
 const char *const kResolutionKey = "Resolution";
-// Larger pages are refused rather than allocated (a damaged header can claim anything).
-constexpr qint64 kMaxPixels = qint64(1) << 30;
+
+// The decoded pixels one file may take, checked from its headers before anything is
+// decoded: a crafted header claims gigabytes from a few compressed bytes. An A4 page scanned
+// at 300 dpi in colour is 2480 x 3508 pixels, 35 MB at 4 bytes a pixel. A page may take
+// 512 MB, room for an A3 colour page at 600 dpi (280 MB); a file 3 GB, room for over 80
+// such A4 colour pages, yet below what a desktop can hand out without the kernel killing us.
+constexpr qint64 kMaxPageBytes = qint64(512) << 20;
+constexpr qint64 kMaxFileBytes = qint64(3) << 30;
+// Beyond this a side is no page at all, and int arithmetic on it would overflow.
+constexpr uint32_t kMaxSide = 1u << 20;
 
 // libtiff reports to stderr by default; the caller reports failures itself.
 void SilenceLibtiff()
@@ -71,8 +80,9 @@ bool ReadScanlines(TIFF *tif, QImage &image)
     return true;
 }
 
-// The pages libtiff can hand over row by row in their own depth.
-QImage ReadTiffPageInItsDepth(TIFF *tif, int width, int height)
+// The depth in which libtiff can hand the current page over row by row; Format_Invalid for
+// the pages read as 32-bit colour.
+QImage::Format TiffPageFormat(TIFF *tif)
 {
     uint16_t bps = 1, spp = 1, planar = PLANARCONFIG_CONTIG, photometric = PHOTOMETRIC_MINISWHITE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
@@ -80,31 +90,74 @@ QImage ReadTiffPageInItsDepth(TIFF *tif, int width, int height)
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
     if (TIFFIsTiled(tif) || planar != PLANARCONFIG_CONTIG)
-        return {};
+        return QImage::Format_Invalid;
     const bool grey = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
-    QImage image;
-    if (spp == 1 && bps == 1 && grey) {
-        image = QImage(width, height, QImage::Format_Mono);
+    if (spp == 1 && bps == 1 && grey)
+        return QImage::Format_Mono;
+    if (spp == 1 && bps == 8 && grey)
+        return QImage::Format_Grayscale8;
+    if (spp == 1 && bps == 16 && photometric == PHOTOMETRIC_MINISBLACK)
+        return QImage::Format_Grayscale16;
+    if (spp == 1 && bps == 8 && photometric == PHOTOMETRIC_PALETTE)
+        return QImage::Format_Indexed8;
+    if (bps == 8 && spp == 3 && photometric == PHOTOMETRIC_RGB)
+        return QImage::Format_RGB888;
+    return QImage::Format_Invalid;
+}
+
+// The bytes the current page takes once decoded, by its header alone; 0 for a page without
+// a size or with a side no page has.
+qint64 DecodedTiffPageBytes(TIFF *tif)
+{
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
+        return 0;
+    const QImage::Format format = TiffPageFormat(tif);
+    const qint64 bitsPerPixel =
+        format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    // Rows are padded to 32 bits, as QImage holds them.
+    return (qint64(width) * bitsPerPixel + 31) / 32 * 4 * height;
+}
+
+// Whether the pages a read takes stay within the budget, by their headers only; the first
+// page is current again afterwards.
+bool TiffWithinBudget(TIFF *tif, int maxPages)
+{
+    qint64 total = 0;
+    int pages = 0;
+    do {
+        const qint64 bytes = DecodedTiffPageBytes(tif);
+        total += bytes;
+        if (bytes == 0 || bytes > kMaxPageBytes || total > kMaxFileBytes)
+            return false;
+        ++pages;
+    } while ((maxPages <= 0 || pages < maxPages) && TIFFReadDirectory(tif));
+    return TIFFSetDirectory(tif, 0) != 0;
+}
+
+// The pages libtiff can hand over row by row in their own depth.
+QImage ReadTiffPageInItsDepth(TIFF *tif, int width, int height)
+{
+    const QImage::Format format = TiffPageFormat(tif);
+    if (format == QImage::Format_Invalid)
+        return {};
+    uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    QImage image(width, height, format);
+    if (format == QImage::Format_Mono) {
         const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
         image.setColorTable(photometric == PHOTOMETRIC_MINISWHITE ? QList<QRgb>{white, black}
                                                                   : QList<QRgb>{black, white});
-    } else if (spp == 1 && bps == 8 && grey) {
-        image = QImage(width, height, QImage::Format_Grayscale8);
-    } else if (spp == 1 && bps == 16 && photometric == PHOTOMETRIC_MINISBLACK) {
-        image = QImage(width, height, QImage::Format_Grayscale16);
-    } else if (spp == 1 && bps == 8 && photometric == PHOTOMETRIC_PALETTE) {
+    } else if (format == QImage::Format_Indexed8) {
         uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
         if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue))
             return {};
-        image = QImage(width, height, QImage::Format_Indexed8);
         QList<QRgb> table;
         for (int i = 0; i < 256; ++i)
             table << qRgb(red[i] >> 8, green[i] >> 8, blue[i] >> 8);
         image.setColorTable(table);
-    } else if (bps == 8 && spp == 3 && photometric == PHOTOMETRIC_RGB) {
-        image = QImage(width, height, QImage::Format_RGB888);
-    } else {
-        return {};
     }
     if (image.isNull() || !ReadScanlines(tif, image))
         return {};
@@ -116,14 +169,17 @@ QImage ReadTiffPageInItsDepth(TIFF *tif, int width, int height)
 // Every other page (tiles, JPEG or YCbCr pages, separate planes) as 32-bit colour.
 QImage ReadTiffPageAsColour(TIFF *tif, int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGBA8888);
+    uint16_t spp = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    // libtiff hands colour with alpha over premultiplied, whichever alpha the file holds.
+    QImage image(width, height, spp == 4 ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888);
     if (image.isNull() ||
         !TIFFReadRGBAImageOriented(tif, uint32_t(width), uint32_t(height), reinterpret_cast<uint32_t *>(image.bits()),
                                    ORIENTATION_TOPLEFT, 0))
         return {};
-    uint16_t spp = 1;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-    return image.convertToFormat(spp == 4 || spp == 2 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    // In place: a second copy of a large page would double what the budget counted.
+    image.convertTo(spp == 4 || spp == 2 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return image;
 }
 
 ImageFileContent ReadTiff(const QString &path, int maxPages)
@@ -131,7 +187,7 @@ ImageFileContent ReadTiff(const QString &path, int maxPages)
     ImageFileContent content;
     content.format = "tiff";
     TiffHandle tif = OpenTiff(path, "r");
-    if (!tif) {
+    if (!tif || !TiffWithinBudget(tif.get(), maxPages)) {
         content.error = ImageError::InvalidPicture;
         return content;
     }
@@ -139,10 +195,6 @@ ImageFileContent ReadTiff(const QString &path, int maxPages)
         uint32_t width = 0, height = 0;
         TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
         TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
-        if (width == 0 || height == 0 || qint64(width) * height > kMaxPixels) {
-            content.error = ImageError::InvalidPicture;
-            return content;
-        }
         QImage page = ReadTiffPageInItsDepth(tif.get(), int(width), int(height));
         if (page.isNull())
             page = ReadTiffPageAsColour(tif.get(), int(width), int(height));
@@ -217,13 +269,26 @@ int QtReadResolution(const QString &path, const QByteArray &format, const QImage
     return 0;
 }
 
-ImageFileContent ReadWithQt(const QString &path)
+ImageFileContent ReadWithQt(const QString &path, QSize shownAt)
 {
     ImageFileContent content;
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     content.format = reader.format();
+    // Qt's own limit guards the formats whose header does not tell the size beforehand.
+    QImageReader::setAllocationLimit(int(kMaxPageBytes >> 20));
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() * 4 > kMaxPageBytes) {
+        content.error = ImageError::InvalidPicture;
+        return content;
+    }
+    if (shownAt.isValid() && size.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        // A square of the longer side, so a page the file turns upright still fits.
+        const int side = std::max(shownAt.width(), shownAt.height());
+        if (size.width() > side || size.height() > side)
+            reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    }
     QImage page = reader.read();
     if (page.isNull()) {
         content.error = ImageError::InvalidPicture;
@@ -332,14 +397,14 @@ bool WritePages(const QString &path, const std::vector<QImage> &pages, const QBy
 }
 }
 
-ImageFileContent ReadImageFile(const QString &path, int maxPages)
+ImageFileContent ReadImageFile(const QString &path, int maxPages, QSize shownAt)
 {
     if (!QFileInfo(path).isFile()) {
         ImageFileContent missing;
         missing.error = ImageError::FileNotFound;
         return missing;
     }
-    return IsTiffContent(path) ? ReadTiff(path, maxPages) : ReadWithQt(path);
+    return IsTiffContent(path) ? ReadTiff(path, maxPages) : ReadWithQt(path, shownAt);
 }
 
 int WriteImageFile(const QString &path, const std::vector<QImage> &pages, const QByteArray &format,

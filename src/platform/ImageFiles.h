@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <vector>
@@ -31,8 +32,10 @@ struct ImageFileContent {
 };
 
 // Reads the pages of a file, whatever its name says: all of them, or the first `maxPages`
-// when that is above 0. A file without a page is a failure.
-ImageFileContent ReadImageFile(const QString &path, int maxPages = 0);
+// when that is above 0. A file without a page is a failure, and so is one whose pages would
+// decode to more memory than any scan takes. Given `shownAt`, a page larger than that is
+// read reduced to fit it where the format can decode so (JPEG): a thumbnail needs no more.
+ImageFileContent ReadImageFile(const QString &path, int maxPages = 0, QSize shownAt = QSize());
 
 struct ImageSaveSettings {
     TiffCompression compression = TiffCompression::None;

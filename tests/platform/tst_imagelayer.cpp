@@ -1,8 +1,10 @@
 // The image layer on real files: every TIFF compression, depth kept, resolution, formats
-// read by content, multi-page append, the control's source rectangle and rotation.
+// read by content, multi-page append, the control's source rectangle and rotation, and
+// crafted files claiming gigabytes of pixels.
 #include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
 #include "support/FileLimit.h"
+#include "support/ImageBombs.h"
 #include "support/ImageFixtures.h"
 
 #include <QDir>
@@ -46,6 +48,20 @@ QImage ColourPage()
     return page;
 }
 
+QImage HalfTransparentPage()
+{
+    QImage page(64, 48, QImage::Format_ARGB32);
+    // A fifth of full alpha, so the colours survive premultiplying exactly.
+    page.fill(qRgba(200, 100, 40, 51));
+    return page;
+}
+
+bool WriteBytes(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return !content.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
 bool SamePixels(const QImage &a, const QImage &b)
 {
     return a.size() == b.size() && a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
@@ -57,6 +73,11 @@ bool SamePixels(const QImage &a, const QImage &b)
 class ImageLayerTest : public QObject {
     Q_OBJECT
 private slots:
+    // First, while the process's peak memory is still low.
+    void bombsAreRefusedUndecoded_data();
+    void bombsAreRefusedUndecoded();
+    void thumbnailReadsJpegAtItsShownSize();
+    void scanSizedPagesStillOpen();
     void tiffRoundTrip_data();
     void tiffRoundTrip();
     void otherFormatsRoundTrip_data();
@@ -71,6 +92,90 @@ private slots:
     void rotationTurnsQuarterAndKeepsDepth();
     void thinStrokesStayVisibleWhenReduced();
 };
+
+void ImageLayerTest::bombsAreRefusedUndecoded_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("firstPageShown");
+    QTest::newRow("TIFF header claiming 100000 x 100000")
+        << "claim.tif" << TiffClaiming(1, 100000, 100000, false) << false;
+    // 588 MB of real pixels from a few hundred kilobytes.
+    QTest::newRow("TIFF filling 14000 x 14000") << "fill.tif" << TiffClaiming(1, 14000, 14000, true) << false;
+    QTest::newRow("PNG claiming 100000 x 100000") << "claim.png" << PngClaiming(100000, 100000) << false;
+    QTest::newRow("JPEG claiming 60000 x 60000") << "claim.jpg" << JpegClaiming(60000, 60000) << false;
+    // Pages of 126 MB each: one is a page like any other, thirty pass what a file may take.
+    QTest::newRow("TIFF of 30 pages 6000 x 7000") << "pages.tif" << TiffClaiming(30, 6000, 7000, true, 90) << true;
+}
+
+void ImageLayerTest::bombsAreRefusedUndecoded()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, firstPageShown);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(WriteBytes(path, content));
+
+    ImageControl thumbnail;
+    thumbnail.resize(200, 260);
+    const long before = PeakMegabytes();
+    const bool shown = thumbnail.SetFileName(path);
+    const long grown = PeakMegabytes() - before;
+    if (firstPageShown) {
+        QVERIFY(shown);
+        QCOMPARE(thumbnail.PageCount(), 1);
+        QCOMPARE(thumbnail.Image().size(), QSize(6000, 7000));
+        QCOMPARE(thumbnail.Image().pixel(3000, 6999), qRgb(90, 90, 90));
+    } else {
+        QVERIFY(!shown);
+        QCOMPARE(thumbnail.LastError(), ImageError::InvalidPicture);
+        QVERIFY(!thumbnail.HasImage());
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("peak memory grew by %1 MB").arg(grown)));
+    }
+
+    const ImageFileContent read = ReadImageFile(path);
+    QCOMPARE(read.error, ImageError::InvalidPicture);
+    QVERIFY(read.pages.empty());
+}
+
+void ImageLayerTest::thumbnailReadsJpegAtItsShownSize()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    QImage photo(3000, 2000, QImage::Format_RGB32);
+    photo.fill(qRgb(40, 160, 90));
+    QVERIFY(QImageWriter(path, "jpeg").write(photo));
+    ImageControl thumbnail;
+    thumbnail.resize(150, 150);
+    QVERIFY(thumbnail.SetFileName(path));
+    const int side = int(150 * thumbnail.devicePixelRatio());
+    QVERIFY2(thumbnail.ImageWidth() <= side && thumbnail.ImageHeight() <= side,
+             qPrintable(QStringLiteral("%1 x %2").arg(thumbnail.ImageWidth()).arg(thumbnail.ImageHeight())));
+    // Reduced, not cut: the shape stays the photo's.
+    QCOMPARE(thumbnail.ImageWidth() * 2, thumbnail.ImageHeight() * 3);
+    const QRgb seen = thumbnail.Image().pixel(10, 10);
+    QVERIFY(qAbs(qGreen(seen) - 160) < 12 && qAbs(qRed(seen) - 40) < 12);
+    // The viewer reads it whole.
+    ImageControl viewer;
+    viewer.SetDisplay(true);
+    viewer.resize(150, 150);
+    QVERIFY(viewer.SetFileName(path));
+    QCOMPARE(viewer.Image().size(), QSize(3000, 2000));
+}
+
+void ImageLayerTest::scanSizedPagesStillOpen()
+{
+    // An A4 colour scan at 300 dpi, twelve pages, in the depth a scanner writes.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scan.tif"));
+    QVERIFY(WriteBytes(path, TiffClaiming(12, 2480, 3508, true, 200)));
+    const ImageFileContent read = ReadImageFile(path);
+    QVERIFY(read.ok());
+    QCOMPARE(int(read.pages.size()), 12);
+    QCOMPARE(read.pages.back().size(), QSize(2480, 3508));
+    QCOMPARE(read.pages.back().pixel(1240, 3507), qRgb(200, 200, 200));
+}
 
 void ImageLayerTest::tiffRoundTrip_data()
 {
@@ -89,6 +194,10 @@ void ImageLayerTest::tiffRoundTrip_data()
     QTest::newRow("grey asked Group 3") << GreyPage() << 4 << packBits << 8;
     QTest::newRow("colour asked Group 4") << ColourPage() << 5 << packBits << 24;
     QTest::newRow("colour none") << ColourPage() << 0 << int(COMPRESSION_NONE) << 24;
+    // A page with an alpha channel comes back through libtiff's 32-bit colour reader.
+    QTest::newRow("colour with alpha") << ColourPage().convertToFormat(QImage::Format_ARGB32) << 0
+                                       << int(COMPRESSION_NONE) << 32;
+    QTest::newRow("half transparent") << HalfTransparentPage() << 0 << int(COMPRESSION_NONE) << 32;
 }
 
 void ImageLayerTest::tiffRoundTrip()

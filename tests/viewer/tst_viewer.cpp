@@ -1,6 +1,7 @@
 // The viewer on real files: loading and paging, zoom and fit, marks across pages, saving
 // back, e-mail through the recording shell, and stepping through the main window's grid.
 #include "support/FileLimit.h"
+#include "support/ImageBombs.h"
 #include "support/ImageFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -144,6 +145,17 @@ void ViewerTest::loadFailuresKeepTheViewer_data()
     QTest::newRow("missing") << "gone.tif" << QByteArray() << "Error: 53 Failed to load the image.";
     QTest::newRow("damaged") << "bad.jpg" << QByteArray("\xff\xd8\xff garbage", 12) << "Error: 481 Failed to load the image.";
     QTest::newRow("no pages") << "empty.tif" << QByteArray("II*\0\0\0\0\0", 8) << "Error: 481 Failed to load the image.";
+    // Files whose headers claim more pixels than any scan has: refused before they are decoded.
+    QTest::newRow("TIFF claiming 100000 x 100000") << "claim.tif" << TiffClaiming(1, 100000, 100000, false)
+                                                   << "Error: 481 Failed to load the image.";
+    QTest::newRow("TIFF filling 14000 x 14000") << "fill.tif" << TiffClaiming(1, 14000, 14000, true)
+                                                << "Error: 481 Failed to load the image.";
+    QTest::newRow("TIFF of 30 pages 6000 x 7000") << "pages.tif" << TiffClaiming(30, 6000, 7000, true)
+                                                  << "Error: 481 Failed to load the image.";
+    QTest::newRow("PNG claiming 100000 x 100000") << "claim.png" << PngClaiming(100000, 100000)
+                                                  << "Error: 481 Failed to load the image.";
+    QTest::newRow("JPEG claiming 60000 x 60000") << "claim.jpg" << JpegClaiming(60000, 60000)
+                                                 << "Error: 481 Failed to load the image.";
 }
 
 void ViewerTest::loadFailuresKeepTheViewer()

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <climits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -77,6 +78,24 @@ bool CopyContent(int from, int to, qint64 &size)
     }
 }
 
+// `stem` + `tail`, the stem cut at a character boundary where the whole would be longer
+// than a file system takes for one name (NAME_MAX bytes in UTF-8, 255 on Linux): a long
+// document title still gets its copy, its extension and number kept.
+QString FittedName(const QString &stem, const QString &tail)
+{
+    qsizetype room = NAME_MAX - tail.toUtf8().size();
+    qsizetype kept = 0;
+    while (kept < stem.size()) {
+        const qsizetype width = stem.at(kept).isHighSurrogate() && kept + 1 < stem.size() ? 2 : 1;
+        const qsizetype bytes = QStringView(stem).mid(kept, width).toUtf8().size();
+        if (bytes > room)
+            break;
+        room -= bytes;
+        kept += width;
+    }
+    return stem.left(kept) + tail;
+}
+
 QString SystemError(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
 
 // Copies the open `source` into the first of `targets` (called with 0, 1, 2 ...) that is
@@ -136,7 +155,7 @@ QString SafeFileName(QString name, const QString &fallback)
     for (QChar &c : name)
         if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
             c = u'_';
-    name = name.trimmed();
+    name = FittedName(name.trimmed(), QString()).trimmed();
     return name.isEmpty() || name == u"." || name == u".." ? fallback : name;
 }
 
@@ -145,7 +164,8 @@ QString CopyUnderFreeName(const QString &source, const QString &folder, const QS
 {
     const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
     const auto names = [&](qint64 attempt) {
-        return base + (attempt == 0 ? stem : QStringLiteral("%1 (%2)").arg(stem).arg(attempt + 1)) + extension;
+        const QString number = attempt == 0 ? QString() : QStringLiteral(" (%1)").arg(attempt + 1);
+        return base + FittedName(stem, number + extension);
     };
     const QString first = names(0);
     const qint64 start = triedNames ? triedNames->value(first, 0) : 0;

@@ -1,8 +1,7 @@
 #include "FileCopy.h"
 
 #include "platform/DbError.h"
-
-#include <QFile>
+#include "platform/FileNameBytes.h"
 
 #include <climits>
 #include <fcntl.h>
@@ -104,7 +103,7 @@ enum class Outcome { Copied, Taken, Failed };
 Outcome CopyToFirstFree(const QString &source, const std::function<QString(qint64)> &targets, QString &copied,
                         qint64 &size, DbError &failure)
 {
-    const Descriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    const Descriptor in(::open(FileNameBytes(source).constData(), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0) {
         failure = DbError(ErrorNumber::FileNotFound, SystemError(errno));
         return Outcome::Failed;
@@ -113,7 +112,7 @@ Outcome CopyToFirstFree(const QString &source, const std::function<QString(qint6
         const QString target = targets(attempt);
         if (target.isEmpty())
             return Outcome::Taken;
-        const QByteArray name = QFile::encodeName(target);
+        const QByteArray name = FileNameBytes(target);
         // An exclusive create: a file that appears meanwhile is not replaced either.
         Descriptor out(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
         if (out.fd < 0) {

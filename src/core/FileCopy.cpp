@@ -1,9 +1,9 @@
 #include "FileCopy.h"
 
 #include "platform/DbError.h"
+#include "platform/FileNameBytes.h"
 
-#include <QFile>
-
+#include <climits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -77,6 +77,24 @@ bool CopyContent(int from, int to, qint64 &size)
     }
 }
 
+// `stem` + `tail`, the stem cut at a character boundary where the whole would be longer
+// than a file system takes for one name (NAME_MAX bytes in UTF-8, 255 on Linux): a long
+// document title still gets its copy, its extension and number kept.
+QString FittedName(const QString &stem, const QString &tail)
+{
+    qsizetype room = NAME_MAX - tail.toUtf8().size();
+    qsizetype kept = 0;
+    while (kept < stem.size()) {
+        const qsizetype width = stem.at(kept).isHighSurrogate() && kept + 1 < stem.size() ? 2 : 1;
+        const qsizetype bytes = QStringView(stem).mid(kept, width).toUtf8().size();
+        if (bytes > room)
+            break;
+        room -= bytes;
+        kept += width;
+    }
+    return stem.left(kept) + tail;
+}
+
 QString SystemError(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
 
 // Copies the open `source` into the first of `targets` (called with 0, 1, 2 ...) that is
@@ -85,7 +103,7 @@ enum class Outcome { Copied, Taken, Failed };
 Outcome CopyToFirstFree(const QString &source, const std::function<QString(qint64)> &targets, QString &copied,
                         qint64 &size, DbError &failure)
 {
-    const Descriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    const Descriptor in(::open(FileNameBytes(source).constData(), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0) {
         failure = DbError(ErrorNumber::FileNotFound, SystemError(errno));
         return Outcome::Failed;
@@ -94,7 +112,7 @@ Outcome CopyToFirstFree(const QString &source, const std::function<QString(qint6
         const QString target = targets(attempt);
         if (target.isEmpty())
             return Outcome::Taken;
-        const QByteArray name = QFile::encodeName(target);
+        const QByteArray name = FileNameBytes(target);
         // An exclusive create: a file that appears meanwhile is not replaced either.
         Descriptor out(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
         if (out.fd < 0) {
@@ -136,7 +154,7 @@ QString SafeFileName(QString name, const QString &fallback)
     for (QChar &c : name)
         if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
             c = u'_';
-    name = name.trimmed();
+    name = FittedName(name.trimmed(), QString()).trimmed();
     return name.isEmpty() || name == u"." || name == u".." ? fallback : name;
 }
 
@@ -145,7 +163,8 @@ QString CopyUnderFreeName(const QString &source, const QString &folder, const QS
 {
     const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
     const auto names = [&](qint64 attempt) {
-        return base + (attempt == 0 ? stem : QStringLiteral("%1 (%2)").arg(stem).arg(attempt + 1)) + extension;
+        const QString number = attempt == 0 ? QString() : QStringLiteral(" (%1)").arg(attempt + 1);
+        return base + FittedName(stem, number + extension);
     };
     const QString first = names(0);
     const qint64 start = triedNames ? triedNames->value(first, 0) : 0;

@@ -12,11 +12,13 @@
 qint64 CopyToNewFile(const QString &source, const QString &target);
 
 // A name as one part of a path: no folder separators or control characters, blanks
-// trimmed; `fallback` when nothing usable is left ("", "." and "..").
+// trimmed, cut to the bytes a file system takes for one name; `fallback` when nothing
+// usable is left ("", "." and "..").
 QString SafeFileName(QString name, const QString &fallback);
 
 // Copies `source` into `folder` as `stem` + `extension`, or, when that name is taken, as
-// "stem (2)" + extension, "stem (3)" ..., the first that is free. Returns the copy's path.
+// "stem (2)" + extension, "stem (3)" ..., the first that is free, the stem cut where the
+// name would be too long for the file system. Returns the copy's path.
 // Throws DbError as CopyToNewFile does, FileExists aside. A run that copies many files of
 // one name into one folder keeps `triedNames` (by the first name) so that each copy starts
 // where the last one found its free name, instead of trying every taken name again.

@@ -10,7 +10,7 @@
 
 #include <QDate>
 #include <QFile>
-#include <QRegularExpression>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <optional>
@@ -54,27 +54,81 @@ TemplateEntry ParseLine(const QString &line)
     return entry;
 }
 
-// Lines end at a carriage return, a line feed or both, so files from any system read alike.
+// A template lists a structure of containers, a short line each: even a large office's
+// whole structure stays far below this. The bound keeps a wrong choice (a disk image, a
+// video) from being read into memory.
+constexpr qint64 kMaxTemplateBytes = 1024 * 1024;
+
+// A file that cannot be a template: the load is refused with its own reason.
+struct TemplateRefused {
+    QString reason;
+};
+
+TemplateRefused TooLargeForATemplate()
+{
+    return {QStringLiteral("This file is too large to be a template: a template holds at most 1 MB.")};
+}
+
+// Checked before the file is opened: opening a pipe would wait for a writer, and reading a
+// device such as /dev/zero would never end.
+void RefuseWhatIsNoTemplate(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return;  // opening it fails as for any unreadable file
+    if (!info.isFile())
+        throw TemplateRefused{QStringLiteral("This is not a file and cannot be loaded as a template.")};
+    if (info.size() > kMaxTemplateBytes)
+        throw TooLargeForATemplate();
+}
+
+// The file's lines as bytes, read one at a time. Lines end at a carriage return, a line
+// feed or both, so files from any system read alike.
+QList<QByteArray> ReadRawLines(QFile &file)
+{
+    QList<QByteArray> lines;
+    qint64 total = 0;
+    while (!file.atEnd()) {
+        // The file may have grown since it was checked, so the bound holds for the reading too.
+        QByteArray chunk = file.readLine(kMaxTemplateBytes - total + 2);
+        if (file.error() != QFileDevice::NoError)
+            throw DbError(ErrorNumber::FileIo, file.errorString());
+        total += chunk.size();
+        if (total > kMaxTemplateBytes)
+            throw TooLargeForATemplate();
+        if (chunk.endsWith('\n'))
+            chunk.chop(1);
+        if (chunk.endsWith('\r'))
+            chunk.chop(1);
+        lines += chunk.split('\r');
+    }
+    return lines;
+}
+
 QStringList ReadTemplateLines(const QString &path)
 {
+    RefuseWhatIsNoTemplate(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DbError(ErrorNumber::FileNotFound, file.errorString());
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw DbError(ErrorNumber::FileIo, file.errorString());
-    if (content.isEmpty())
+    const QList<QByteArray> rawLines = ReadRawLines(file);
+    if (rawLines.isEmpty())
         throw DbError(ErrorNumber::FileIo, QStringLiteral("Input past end of file"));
     // UTF-8 with or without its byte-order mark; a file that is no UTF-8 was written in
-    // the Windows code page.
+    // the Windows code page. The whole file decides, as one line alone could pass for either.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(content);
-    if (utf8.hasError())
-        text = QStringDecoder("windows-1252").decode(content);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    return text.split(lineEnd);
+    QStringList lines;
+    for (const QByteArray &raw : rawLines)
+        lines << utf8.decode(raw);
+    if (utf8.hasError()) {
+        QStringDecoder windows("windows-1252");
+        lines.clear();
+        for (const QByteArray &raw : rawLines)
+            lines << windows.decode(raw);
+    }
+    if (lines.first().startsWith(QChar(0xFEFF)))
+        lines.first().remove(0, 1);
+    return lines;
 }
 
 // Where the loader stands in the hierarchy while it reads the file.
@@ -127,6 +181,8 @@ void LoadTemplate(const QString &path, TreeControl &browseTree, const PictureLis
         TemplateLoad load(browseTree, treePictures);
         for (const QString &line : ReadTemplateLines(path))
             load.Process(ParseLine(line));
+    } catch (const TemplateRefused &refused) {
+        MsgBox(refused.reason, MsgIcon::Critical);
     } catch (const DbError &) {
         MsgBox(QStringLiteral("Failed to load the template."), MsgIcon::Critical);
     }

@@ -13,7 +13,8 @@ class TreeControl;
 // parent. A cabinet line that is skipped ends the last cabinet and drawer, a nameless
 // drawer line the last drawer. A live item of the name under that parent is reused; a
 // missing one is created and added to the browse tree with picture 1, 2 or 3 of
-// `treePictures`. A file that is no UTF-8 is read in the Windows code page. A file that
-// cannot be read, an empty one or a refused statement stops the load with "Failed to
-// load the template."; what was created before stays.
+// `treePictures`. A file that is no UTF-8 is read in the Windows code page. What is no
+// regular file, or a file larger than 1 MB, is refused with its reason before anything is
+// stored. A file that cannot be read, an empty one or a refused statement stops the load
+// with "Failed to load the template."; what was created before stays.
 void LoadTemplate(const QString &path, TreeControl &browseTree, const PictureList &treePictures);

@@ -3,20 +3,30 @@
 #include "KelpraWindows.h"
 #include "core/Application.h"
 #include "admin/StartupRecovery.h"
+#include "platform/FileNameBytes.h"
 #include "platform/MsgBox.h"
 
-#include <QFileInfo>
+#include <sys/stat.h>
 
 namespace Kelpra {
 
 QString CommandLine(const QStringList &arguments) { return arguments.mid(1).join(u' '); }
 
+QStringList Arguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << FileNameFromBytes(argv[i]);
+    return arguments;
+}
+
 Start CheckCommandLine(const QString &commandLine)
 {
     if (commandLine.trimmed().isEmpty())
         return Start::End;
-    if (!QFileInfo(commandLine).isDir()) {
-        MsgBox(QStringLiteral("The folder '") + commandLine + QStringLiteral("' cannot be found."),
+    struct stat status {};
+    if (::stat(FileNameBytes(commandLine).constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        MsgBox(QStringLiteral("The folder '") + ShownFileName(commandLine) + QStringLiteral("' cannot be found."),
                MsgIcon::Exclamation);
         return Start::End;
     }
@@ -34,7 +44,8 @@ int Run(int &argc, char **argv)
 {
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("Kelpra"));
-    const QString commandLine = CommandLine(Application::arguments());
+    // What Qt left of the arguments once it took its own.
+    const QString commandLine = CommandLine(Arguments(argc, argv));
     if (CheckCommandLine(commandLine) == Start::End)
         return 0;
     const std::unique_ptr<DataLock> lock = HoldDataLock();

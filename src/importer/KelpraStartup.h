@@ -15,6 +15,10 @@ namespace Kelpra {
 // arrives split at its blanks and is joined again by one blank.
 QString CommandLine(const QStringList &arguments);
 
+// The program's arguments from their bytes, which need not be UTF-8 (FileNameBytes.h):
+// Qt's own list would replace what is no UTF-8 in a folder's name.
+QStringList Arguments(int argc, char **argv);
+
 enum class Start {
     End,  // nothing to do, or the user has been told why not
     Run,  // the command line names a folder: open the window on it

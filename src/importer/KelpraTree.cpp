@@ -4,6 +4,7 @@
 #include "intake/DialogTree.h"
 #include "intake/frmImport.h"
 #include "platform/FileListBox.h"
+#include "platform/FileNameBytes.h"
 #include "platform/TreeControl.h"
 
 #include <QPixmap>
@@ -21,7 +22,7 @@ void FillTargetTree(DialogTree &tree)
 
 void GetFirstNode(::frmImport &window, const QString &selected)
 {
-    QTreeWidgetItem *node = window.AddFolderNode(QString(), selected, selected, QPixmap());
+    QTreeWidgetItem *node = window.AddFolderNode(QString(), ShownFileName(selected), selected, QPixmap());
     if (!node)
         return;
     window.ptrvwFol->SelectNode(TreeControl::KeyOf(node));

@@ -9,6 +9,7 @@
 #include "core/Text.h"
 #include "core/ReportedError.h"
 #include "platform/DbError.h"
+#include "platform/FileNameBytes.h"
 #include "platform/MsgBox.h"
 #include "platform/Transaction.h"
 
@@ -268,7 +269,8 @@ ImportRun ImportFiles(const QString &folder, const QStringList &names, const QSt
             }
             return run;
         }
-        batch.Add(name, std::move(file));
+        // The copy came from the name's bytes; the document takes its name as it is shown.
+        batch.Add(ShownFileName(name), std::move(file));
         if (batch.Due() && !batch.File())
             return run;
     }

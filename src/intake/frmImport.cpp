@@ -11,6 +11,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/Drives.h"
 #include "platform/FileListBox.h"
+#include "platform/FileNameBytes.h"
 #include "platform/FolderListing.h"
 #include "platform/ImageControl.h"
 #include "platform/MsgBox.h"
@@ -165,7 +166,7 @@ void frmImport::GetSubFolders(QTreeWidgetItem *node)
     const QString key = TreeControl::KeyOf(node);
     // Captions are the names as they are: this tree shows "&" once, as every tree here does.
     for (const QString &name : names)
-        AddFolderNode(key, name, folder + name, QPixmap());
+        AddFolderNode(key, ShownFileName(name), folder + name, QPixmap());
     if (!read) {
         MsgBox(QStringLiteral("Device not ready"), MsgIcon::None, MsgButtons::Ok, MsgResult::Ok,
                QStringLiteral("Drive Error"));

@@ -1,5 +1,6 @@
 #include "FileListBox.h"
 
+#include "FileNameBytes.h"
 #include "FolderListing.h"
 
 FileListBox::FileListBox(QWidget *parent) : QListWidget(parent)
@@ -16,7 +17,10 @@ bool FileListBox::SetPath(const QString &folder)
     names.removeIf([](const QString &name) { return name.startsWith(u'.'); });
     path_ = folder;
     clear();
-    addItems(names);
+    for (const QString &name : names) {
+        auto *entry = new QListWidgetItem(ShownFileName(name), this);
+        entry->setData(Qt::UserRole, name);
+    }
     return true;
 }
 
@@ -28,7 +32,7 @@ QString FileListBox::FullPath(const QString &name) const
 QString FileListBox::CurrentFileName() const
 {
     const QListWidgetItem *entry = currentItem();
-    return entry ? entry->text() : QString();
+    return entry ? entry->data(Qt::UserRole).toString() : QString();
 }
 
 QStringList FileListBox::SelectedFileNames() const
@@ -36,6 +40,6 @@ QStringList FileListBox::SelectedFileNames() const
     QStringList names;
     for (int row = 0; row < count(); ++row)
         if (item(row)->isSelected())
-            names << item(row)->text();
+            names << item(row)->data(Qt::UserRole).toString();
     return names;
 }

@@ -5,7 +5,8 @@
 
 // The file list box: the plain files of one folder by name, hidden (dot) files and
 // anything that is no regular file left out, with extended selection (click, Shift+click
-// for a range, Ctrl+click to add or remove one).
+// for a range, Ctrl+click to add or remove one). A name that is no UTF-8 is shown as well
+// as it can be; the names it gives keep their bytes (FileNameBytes.h).
 class FileListBox : public QListWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "FolderListBox.h"
 
+#include "FileNameBytes.h"
 #include "FolderListing.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ bool FolderListBox::SetPath(const QString &folder)
     }
     int depth = 0;
     for (const QString &step : chain) {
-        const QString caption = step == u"/" ? step : QFileInfo(step).fileName();
+        const QString caption = step == u"/" ? step : ShownFileName(QFileInfo(step).fileName());
         auto *item = new QListWidgetItem(opened, QString(depth * 2, u' ') + caption, this);
         item->setData(kPathRole, step);
         ++depth;
@@ -44,7 +45,7 @@ bool FolderListBox::SetPath(const QString &folder)
     for (const QString &name : folders) {
         if (name.startsWith(u'.'))
             continue;
-        auto *item = new QListWidgetItem(opened, QString(depth * 2, u' ') + name, this);
+        auto *item = new QListWidgetItem(opened, QString(depth * 2, u' ') + ShownFileName(name), this);
         item->setData(kPathRole, base + name);
     }
     // The opened folder stands out: it is what OK takes while nothing is highlighted.

@@ -1,6 +1,6 @@
 #include "FolderListing.h"
 
-#include <QFile>
+#include "FileNameBytes.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 
 bool ReadFolder(const QString &folder, QStringList *files, QStringList *folders)
 {
-    const QByteArray prefix = QFile::encodeName(folder.endsWith(u'/') ? folder : folder + u'/');
+    const QByteArray prefix = FileNameBytes(folder.endsWith(u'/') ? folder : folder + u'/');
     DIR *directory = ::opendir(prefix.constData());
     if (!directory)
         return false;
@@ -35,9 +35,9 @@ bool ReadFolder(const QString &folder, QStringList *files, QStringList *folders)
             }
         }
         if (isFile && files)
-            *files << QFile::decodeName(name);
+            *files << FileNameFromBytes(name);
         if (isFolder && folders)
-            *folders << QFile::decodeName(name);
+            *folders << FileNameFromBytes(name);
     }
     ::closedir(directory);
     if (files)

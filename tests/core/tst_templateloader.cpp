@@ -74,6 +74,8 @@ private slots:
     void descriptionColumns();
     void failuresStopTheLoad_data();
     void failuresStopTheLoad();
+    void whatIsNoTemplateIsRefused_data();
+    void whatIsNoTemplateIsRefused();
 };
 
 void TemplateLoaderTest::linesBecomeRows_data()
@@ -252,6 +254,52 @@ void TemplateLoaderTest::failuresStopTheLoad()
     QCOMPARE(env.boxes[0].icon, MsgIcon::Critical);
     QCOMPARE(env.boxes[0].title, QString("Vobix"));
     QVERIFY(!gcnDB.InTransaction());
+    QCOMPARE(UserRows(), rows);
+    QCOMPARE(tree.NodeCount(), 4 + rows.size());
+}
+
+void TemplateLoaderTest::whatIsNoTemplateIsRefused_data()
+{
+    QTest::addColumn<QString>("choice");  // what the user picks
+    QTest::addColumn<QString>("box");     // empty: the template loads
+    QTest::addColumn<QStringList>("rows");
+
+    const QString noFile = "This is not a file and cannot be loaded as a template.";
+    const QString tooLarge = "This file is too large to be a template: a template holds at most 1 MB.";
+    QTest::newRow("endless device") << "/dev/zero" << noFile << QStringList();
+    QTest::newRow("directory") << "directory" << noFile << QStringList();
+    QTest::newRow("huge sparse file") << "sparse" << tooLarge << QStringList();
+    QTest::newRow("real template") << "template" << QString()
+                                   << QStringList{"C 000003 Home Null", "D 000002 000003 Tax Null"};
+}
+
+// Each refusal comes at once, with its reason, before anything is stored; reading any of
+// these whole would take the memory of the machine or never end.
+void TemplateLoaderTest::whatIsNoTemplateIsRefused()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, box);
+    QFETCH(QStringList, rows);
+    TestEnvironment env;
+    TreeControl tree;
+    FillSystemNodes(tree);
+    QString path = choice;
+    if (choice == "directory") {
+        path = env.AppFolder() + "/templates.tpl";
+        QVERIFY(QDir().mkpath(path));
+    } else if (choice == "sparse") {
+        // Starts like a template, then holes up to 8 GB that take no disk space.
+        path = WriteTemplate(env, "C:Home\r\nD:Tax\r\n");
+        QVERIFY(QFile::resize(path, 8LL << 30));
+    } else if (choice == "template") {
+        path = WriteTemplate(env, "C:Home\r\nD:Tax\r\n");
+    }
+
+    LoadTemplate(path, tree, TreePictures());
+
+    QCOMPARE(env.BoxTexts(), box.isEmpty() ? QStringList() : QStringList{box});
+    if (!box.isEmpty())
+        QCOMPARE(env.boxes[0].icon, MsgIcon::Critical);
     QCOMPARE(UserRows(), rows);
     QCOMPARE(tree.NodeCount(), 4 + rows.size());
 }

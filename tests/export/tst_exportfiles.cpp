@@ -118,6 +118,23 @@ void ExportFilesTest::layoutOnDisk_data()
                                                   "Vobix-03072026/_/a_b/_/00000002.tif"};
     QTest::newRow("hostile names, flat") << plain << QStringList{"/|00000001.tif", "  |00000002"} << false << 1
                                          << QStringList{"00000002", "_.tif"};
+    // Linux takes 255 bytes of UTF-8 for one name: longer titles are cut at a character,
+    // keeping the extension and the number of a second copy.
+    const QString ascii(300, 'x');
+    const QString twoByte(200, QChar(0xE9));                                 // 400 bytes
+    const QString fourByte = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(70);  // 280 bytes, surrogate pairs
+    QTest::newRow("long names, flat")
+        << plain
+        << QStringList{ascii + "|00000001.tif", ascii + "|00000002.tif", ascii + "|00000003",
+                       twoByte + "|00000004.pdf", twoByte + "|00000005.pdf", fourByte + "|00000006.txt"}
+        << false << 1
+        << QStringList{QString(251, 'x') + ".tif", QString(247, 'x') + " (2).tif", QString(255, 'x'),
+                       QString(125, QChar(0xE9)) + ".pdf", QString(123, QChar(0xE9)) + " (2).pdf",
+                       fourByte.left(2 * 62) + ".txt"};
+    QTest::newRow("long container names")
+        << QStringList{ascii, twoByte, fourByte} << QStringList{ascii + "|00000001.tif"} << true << 1
+        << QStringList{"Vobix-03072026/" + QString(255, 'x') + '/' + QString(127, QChar(0xE9)) + '/'
+                       + fourByte.left(2 * 63) + '/' + QString(251, 'x') + ".tif"};
 }
 
 void ExportFilesTest::layoutOnDisk()
@@ -136,6 +153,7 @@ void ExportFilesTest::layoutOnDisk()
     QVERIFY(QDir().mkdir(chosen));
     for (int run = 0; run < runs; ++run)
         CopyExportListToDisk(chosen, structure, QDate(2026, 3, 7));
+    files.sort();
     QCOMPARE(FilesBelow(chosen), files);
     QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"chosen"});
     // Each copy holds bytes of its own document.
@@ -316,6 +334,11 @@ void ExportFilesTest::mailOfTheList_data()
     QTest::newRow("same name twice, no extension, a slash")
         << QStringList{"Scan|00000001.tif|1000", "Scan|00000002.tif|1000", "a/b|00000003|100"}
         << "# Of Files: 3, Total File size: 2 KB" << QStringList{"Scan.tif", "Scan (2).tif", "a_b"};
+    const QString longTitle(300, 'x');
+    QTest::newRow("long names cut to what the file system takes")
+        << QStringList{longTitle + "|00000001.tif|100", longTitle + "|00000002.tif|100", longTitle + "|00000003|100"}
+        << "# Of Files: 3, Total File size:  KB"
+        << QStringList{QString(251, 'x') + ".tif", QString(247, 'x') + " (2).tif", QString(255, 'x')};
 }
 
 void ExportFilesTest::mailOfTheList()

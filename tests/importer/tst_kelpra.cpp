@@ -17,6 +17,7 @@
 #include "platform/Connection.h"
 #include "platform/DataLock.h"
 #include "platform/FileListBox.h"
+#include "platform/FileNameBytes.h"
 #include "platform/TreeControl.h"
 
 #include <QDir>
@@ -25,6 +26,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 // The data folder's files, the database's own left out.
@@ -107,6 +110,8 @@ private slots:
     void lockedTarget_data();
     void lockedTarget();
     void storedNamesAndKinds();
+    void namesThatAreNoUtf8();
+    void aFolderNamedInBytes();
     void refusals();
     void numbering_data();
     void numbering();
@@ -389,6 +394,49 @@ void KelpraTest::storedNamesAndKinds()
     kelpra.window->Tree->NodeClick(target->child(target->childCount() - 1));
     kelpra.window->cmdImport_Click(0);
     QCOMPARE(kelpra.env.BoxTexts(), QStringList{"Please select only a folder."});
+}
+
+// Such a file imports like any other, its bytes copied, beside a plain one.
+void KelpraTest::namesThatAreNoUtf8()
+{
+    KelpraWindow kelpra;
+    const FilesNamedInBytes files(QFile::encodeName(kelpra.Source(QString())));
+    kelpra.Open();
+    kelpra.Select(files.shown);
+    kelpra.SelectTarget("000002F");
+    kelpra.window->cmdImport_Click(0);
+
+    QCOMPARE(kelpra.env.BoxTexts(), QStringList{});
+    QCOMPARE(kelpra.env.notices, QStringList{kSuccess});
+    CheckFiledByTheirBytes("000002", [&](const QString &stored) { return kelpra.env.DataFile(stored); });
+}
+
+// Started on a folder whose name is no UTF-8 (as its argument's bytes give it), Kelpra
+// runs and lists and imports that folder's files.
+void KelpraTest::aFolderNamedInBytes()
+{
+    KelpraWindow kelpra;
+    const QByteArray folder = QFile::encodeName(kelpra.Source(QString())) + "scans \xFF\xFE";
+    QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+    const auto removeFolder = qScopeGuard([&] { ::rmdir(folder.constData()); });
+    const FilesNamedInBytes files(folder + '/');
+    char program[] = "kelpra";
+    QByteArray argument = folder;
+    char *argv[] = {program, argument.data()};
+    const QString commandLine = Kelpra::CommandLine(Kelpra::Arguments(2, argv));
+    QCOMPARE(Kelpra::CheckCommandLine(commandLine), Kelpra::Start::Run);
+    QCOMPARE(kelpra.env.BoxTexts(), QStringList{});
+
+    kelpra.window = std::make_unique<Kelpra::frmImport>(commandLine);
+    QCOMPARE(TopCaptions(kelpra.window->ptrvwFol), QStringList{ShownFileName(commandLine)});
+    QStringList listed = files.shown;
+    listed.sort(Qt::CaseInsensitive);
+    QCOMPARE(Listed(kelpra.window->fileImport), listed);
+    kelpra.Select(files.shown);
+    kelpra.SelectTarget("000002F");
+    kelpra.window->cmdImport_Click(0);
+    QCOMPARE(kelpra.env.notices, QStringList{kSuccess});
+    CheckFiledByTheirBytes("000002", [&](const QString &stored) { return kelpra.env.DataFile(stored); });
 }
 
 void KelpraTest::refusals()

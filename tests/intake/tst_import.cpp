@@ -115,6 +115,7 @@ private slots:
     void targetRefusals_data();
     void targetRefusals();
     void importingAgain();
+    void namesThatAreNoUtf8();
     void aFailureStopsTheRun_data();
     void aFailureStopsTheRun();
     void withoutMainWindow();
@@ -498,6 +499,20 @@ void ImportTest::targetRefusals()
     QVERIFY(s.env.notices.isEmpty());
     QCOMPARE(DocumentCount(), documents);
     QCOMPARE(DataFiles(s.env), files);
+}
+
+// Such a file imports like any other, its bytes copied, beside a plain one.
+void ImportTest::namesThatAreNoUtf8()
+{
+    ImportDialog s;
+    const FilesNamedInBytes files(QFile::encodeName(s.Source()));
+    s.ListAndSelect(files.shown);
+    s.SelectTarget("000002F");
+    s.dialog->cmdImport_Click(0);
+
+    QCOMPARE(s.env.BoxTexts(), QStringList{});
+    QCOMPARE(s.env.notices, QStringList{"Successfully imported selected files."});
+    CheckFiledByTheirBytes("000002", [&](const QString &stored) { return s.env.DataFile(stored); });
 }
 
 void ImportTest::importingAgain()

@@ -11,7 +11,11 @@
 #include <QTreeWidgetItem>
 #include <QtTest>
 
+#include <functional>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // What the tests of the two import windows write and read back.
 
@@ -20,6 +24,70 @@ inline void WriteFile(const QString &path, const QByteArray &content)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
         throw std::runtime_error("cannot write a test file");
+}
+
+// Writes a file whose path is given as bytes, as a name that is no UTF-8 needs: Qt's own
+// file functions would replace those bytes.
+inline void WriteFileAtBytes(const QByteArray &path, const QByteArray &content)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    const bool written = fd >= 0 && ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    if (fd < 0 || ::close(fd) != 0 || !written)
+        throw std::runtime_error("cannot write a test file");
+}
+
+// A source file whose name holds bytes that are no UTF-8: its name's bytes, the name as it
+// is shown and stored, and the extension its data file keeps.
+struct ByteNamedFile {
+    QByteArray bytes;
+    QString shown;
+    QString extension;
+};
+
+// A Latin-1 name as another system wrote it, bytes that no text has, and a plain name
+// beside them.
+inline QList<ByteNamedFile> NamesThatAreNoUtf8()
+{
+    return {{"caf\xE9 menu.doc", QString::fromUtf8("caf\uFFFD menu.doc"), ".doc"},
+            {"scan\xFF\xFE.txt", QString::fromUtf8("scan\uFFFD\uFFFD.txt"), ".txt"},
+            {"Letter.doc", "Letter.doc", ".doc"}};
+}
+
+// The files of NamesThatAreNoUtf8 written into `folder` (ending in "/") while it lives,
+// removed by their bytes when it goes, since Qt's own removal cannot name them.
+struct FilesNamedInBytes {
+    explicit FilesNamedInBytes(const QByteArray &folder) : folder(folder)
+    {
+        for (const ByteNamedFile &file : NamesThatAreNoUtf8()) {
+            WriteFileAtBytes(folder + file.bytes, file.bytes);
+            shown << file.shown;
+        }
+    }
+    ~FilesNamedInBytes()
+    {
+        for (const ByteNamedFile &file : NamesThatAreNoUtf8())
+            ::unlink((folder + file.bytes).constData());
+    }
+    FilesNamedInBytes(const FilesNamedInBytes &) = delete;
+    FilesNamedInBytes &operator=(const FilesNamedInBytes &) = delete;
+
+    QByteArray folder;
+    QStringList shown;
+};
+
+// Each file of NamesThatAreNoUtf8 is one document of its shown name in the folder of
+// `folderId`, its data file a copy of the source's bytes.
+inline void CheckFiledByTheirBytes(const QString &folderId, const std::function<QString(const QString &)> &dataFile)
+{
+    for (const ByteNamedFile &file : NamesThatAreNoUtf8()) {
+        const QString stored = FirstValue("SELECT FileName FROM Document WHERE FolderID=" +
+                                          SqlValue(folderId, SqlKind::Text) + " AND Name=" +
+                                          SqlValue(file.shown, SqlKind::Text) + " COLLATE BINARY");
+        QVERIFY2(stored.endsWith(file.extension), qPrintable(file.shown));
+        QFile copy(dataFile(stored));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), file.bytes);
+    }
 }
 
 // Every document row, the recycled ones included.

@@ -1,7 +1,7 @@
 # Two entry points for a fresh Debian machine: `make run` and `make test`.
 BUILD_DIR ?= build
 
-.PHONY: deps configure build run test sample clean
+.PHONY: deps configure build run test sample sanitize clean
 
 deps:
 	./scripts/install-deps.sh
@@ -19,6 +19,23 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure
+
+# Every test again, built with the address and undefined-behaviour sanitizers in a build
+# folder of its own. Leaks of what Qt, SANE and fontconfig keep for the process are
+# suppressed (tests/sanitizers/); any other finding fails its test.
+SANITIZE_DIR ?= build-sanitize
+sanitize: deps
+	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
+		cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+			-DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
+			-DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"; \
+	fi
+	cmake --build $(SANITIZE_DIR)
+	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen \
+		ASAN_OPTIONS=detect_leaks=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp \
+		UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure
 
 # Replaces build/data with a small sample filing (program password SECRET) to try things on.
 sample: build

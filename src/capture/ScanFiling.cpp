@@ -9,7 +9,7 @@
 #include "core/ReportedError.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
-#include "platform/FileSync.h"
+#include "platform/DurableFile.h"
 #include "platform/Transaction.h"
 
 #include <QDir>
@@ -120,7 +120,7 @@ bool RenameOver(const QString &from, const QString &to)
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         return false;
     // The rename is in place already; the sync only keeps a power cut from undoing it.
-    SyncToDisk(DataFolder());
+    SyncToDisk(DataFolder(), true);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "ImageFiles.h"
 
-#include "FileSync.h"
+#include "DurableFile.h"
 
 #include <QFile>
 #include <QFileInfo>

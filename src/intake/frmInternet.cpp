@@ -311,9 +311,11 @@ bool frmInternet::DownLoadFile(const QString &sFile)
         wait.exec();
     }
     working.reset();
-    if (withinLimits)
+    // A cancelled or failed reply has nothing left to read.
+    const bool received = reply->error() == QNetworkReply::NoError;
+    if (received && withinLimits)
         store();
-    const bool complete = reply->error() == QNetworkReply::NoError && written && withinLimits;
+    const bool complete = received && written && withinLimits;
     reply->deleteLater();
     return complete && file.commit();
 }

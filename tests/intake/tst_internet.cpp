@@ -299,6 +299,8 @@ void InternetTest::downloadsThatWouldNeverEnd()
     const QString file = dir.filePath("page.htm");
     QElapsedTimer clock;
     clock.start();
+    // Nothing is read from a reply that was given up.
+    QTest::failOnWarning(QRegularExpression("device not open"));
 
     QVERIFY(!b.browser->DownLoadFile(file));
 

@@ -21,7 +21,7 @@ test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure
 
 # Every test again, built with the address and undefined-behaviour sanitizers in a build
-# folder of its own. Leaks of what Qt, SANE and fontconfig keep for the process are
+# folder of its own. Leaks of what Qt WebEngine, SANE and fontconfig keep for the process are
 # suppressed (tests/sanitizers/); any other finding fails its test.
 SANITIZE_DIR ?= build-sanitize
 sanitize: deps

@@ -4,6 +4,7 @@
 #include "Restore.h"
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
+#include "core/HandlerGuard.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
 #include "platform/MsgBox.h"
@@ -44,7 +45,7 @@ frmBackup::frmBackup(QWidget *parent) : SkinnedDialog(parent)
     cmdBackup[3] = AddPictureButton(QStringLiteral("C&hange"), ButtonRole::Other, 4815, 1290, 1260, 420);
     for (int i = 0; i < 4; ++i) {
         cmdBackup[i]->setObjectName(QStringLiteral("cmdBackup%1").arg(i));
-        connect(cmdBackup[i], &PictureButton::clicked, this, [this, i] { cmdBackup_Click(i); });
+        connect(cmdBackup[i], &PictureButton::clicked, this, Guarded([this, i] { cmdBackup_Click(i); }));
     }
 
     Form_Load();

@@ -1,6 +1,7 @@
 #include "frmFileTypeEdit.h"
 
 #include "OpenWithTable.h"
+#include "core/HandlerGuard.h"
 #include "frmFileTypeExt.h"
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
@@ -47,7 +48,7 @@ frmFileTypeEdit::frmFileTypeEdit(frmFileTypeExt *list) : SkinnedDialog(list), li
     for (int i = 0; i < 2; ++i) {
         txtFileTypeEdit[i]->setObjectName(QStringLiteral("txtFileTypeEdit%1").arg(i));
         txtFileTypeEdit[i]->setReadOnly(true);
-        connect(txtFileTypeEdit[i], &TextBox::GotFocus, this, [this, i] { txtFileTypeEdit_GotFocus(i); });
+        connect(txtFileTypeEdit[i], &TextBox::GotFocus, this, Guarded([this, i] { txtFileTypeEdit_GotFocus(i); }));
     }
     cboFileTypeEdit = new QComboBox(this);
     cboFileTypeEdit->setObjectName(QStringLiteral("cboFileTypeEdit"));

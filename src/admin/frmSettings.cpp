@@ -4,6 +4,7 @@
 #include "capture/ScanSettingControls.h"
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
+#include "core/HandlerGuard.h"
 #include "core/Lookups.h"
 #include "core/TextBox.h"
 #include "core/frmSetPwd.h"
@@ -83,7 +84,7 @@ void frmSettings::BuildControls()
         const int index = list.list;
         // Every change, the dialog's own included, reaches the handler; mbFilling keeps
         // the dialog's own from applying a preset.
-        connect(combo, &QComboBox::currentIndexChanged, this, [this, index] { cboSettings_Click(index); });
+        connect(combo, &QComboBox::currentIndexChanged, this, Guarded([this, index] { cboSettings_Click(index); }));
     }
 
     const struct {
@@ -110,7 +111,7 @@ void frmSettings::BuildControls()
             AddLabel(frame, QStringLiteral("lblSettings%1").arg(row.label), QString(), 3120, 420, 600, 285);
         SetWhiteCaption(lblSettings[row.label]);
         const int index = row.slider;
-        connect(slider, &QSlider::valueChanged, this, [this, index] { sldrSettings_Click(index); });
+        connect(slider, &QSlider::valueChanged, this, Guarded([this, index] { sldrSettings_Click(index); }));
     }
 
     fraSettings[6] = AddFrame(this, 6, QStringLiteral("Page Type"), kLeftColumn, 3210, kColumnWidth, 690);
@@ -146,7 +147,7 @@ void frmSettings::BuildControls()
         PlaceInTwips(box, 2400, row.top, 5400, 330);
         txtSettings[row.box] = box;
         const int index = row.box;
-        connect(box, &TextBox::GotFocus, this, [this, index] { txtSettings_GotFocus(index); });
+        connect(box, &TextBox::GotFocus, this, Guarded([this, index] { txtSettings_GotFocus(index); }));
     }
 
     const int wide = 1260, high = 420;
@@ -157,7 +158,7 @@ void frmSettings::BuildControls()
     cmdSettings[7] = AddPictureButton(QString(), ButtonRole::Close, 7980, 30, 360, 360);
     for (int i : {0, 1, 2, 3, 7}) {
         cmdSettings[i]->setObjectName(QStringLiteral("cmdSettings%1").arg(i));
-        connect(cmdSettings[i], &PictureButton::clicked, this, [this, i] { cmdSettings_Click(i); });
+        connect(cmdSettings[i], &PictureButton::clicked, this, Guarded([this, i] { cmdSettings_Click(i); }));
     }
 }
 

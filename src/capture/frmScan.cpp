@@ -10,6 +10,7 @@
 #include "core/Documents.h"
 #include "core/EnsureProgramPassword.h"
 #include "core/Globals.h"
+#include "core/HandlerGuard.h"
 #include "core/Lookups.h"
 #include "core/NodeKeys.h"
 #include "core/TextBox.h"
@@ -108,7 +109,7 @@ frmScan::frmScan(QWidget *parent) : SkinnedDialog(parent)
     BuildScanPanels();
 
     imgScan1 = new Scanner(this);
-    connect(imgScan1, &Scanner::ImageAcquired, this, &frmScan::imgScan1_ImageAcquired);
+    connect(imgScan1, &Scanner::ImageAcquired, this, Guarded(this, &frmScan::imgScan1_ImageAcquired));
 
     const auto buttons = AddOkCancelClose(QStringLiteral("cmdScan"), {5760, 5130}, {4380, 5130}, {6720, 60},
                                           [this](int index) { cmdScan_Click(index); });
@@ -117,7 +118,7 @@ frmScan::frmScan(QWidget *parent) : SkinnedDialog(parent)
     cmdScan[0]->setDefault(false);
     cmdScan[3] = AddPictureButton(QStringLiteral("&Settings"), ButtonRole::Other, 120, 5130, 1260, 420);
     cmdScan[3]->setObjectName(QStringLiteral("cmdScan3"));
-    connect(cmdScan[3], &PictureButton::clicked, this, [this] { cmdScan_Click(3); });
+    connect(cmdScan[3], &PictureButton::clicked, this, Guarded([this] { cmdScan_Click(3); }));
 
     Form_Load();
 }
@@ -138,7 +139,7 @@ void frmScan::BuildPropertyPanel()
         cboScan[i] = new QComboBox(panel);
         cboScan[i]->setObjectName(QStringLiteral("cboScan%1").arg(i));
         PlaceInTwips(cboScan[i], kFieldLeft, top, kFieldWidth, 330);
-        connect(cboScan[i], &QComboBox::currentIndexChanged, this, [this, i] { cboScan_Click(i); });
+        connect(cboScan[i], &QComboBox::currentIndexChanged, this, Guarded([this, i] { cboScan_Click(i); }));
     }
     for (const TextRow &row : kTextRows) {
         lblScan[row.label] = AddLabel(panel, QStringLiteral("lblScan%1").arg(row.label),
@@ -147,17 +148,17 @@ void frmScan::BuildPropertyPanel()
         box->setObjectName(QStringLiteral("txtScan%1").arg(row.box));
         const int boxLeft = row.left == kCaptionLeft ? kFieldLeft : kRightFieldLeft;
         PlaceInTwips(box, boxLeft, row.top, row.box <= 1 ? kFieldWidth : kHalfWidth, row.height);
-        connect(box, &TextBox::Changed, this, [this] { mbChanged = true; });
-        connect(box, &TextBox::GotFocus, box, [box] { SelectAllText(box); });
+        connect(box, &TextBox::Changed, this, Guarded([this] { mbChanged = true; }));
+        connect(box, &TextBox::GotFocus, box, Guarded([box] { SelectAllText(box); }));
         const int index = row.box;
-        connect(box, &TextBox::LostFocus, this, [this, index] { txtScan_LostFocus(index); });
+        connect(box, &TextBox::LostFocus, this, Guarded([this, index] { txtScan_LostFocus(index); }));
         txtScan[std::size_t(row.box)] = box;
     }
     lblScan[2] = AddLabel(panel, QStringLiteral("lblScan2"), QStringLiteral("Created:"), kCaptionLeft, 2505, 1150, 285);
     dtpScan[0] = AddDatePicker(panel, QStringLiteral("dtpScan0"), kFieldLeft, 2475, 1500, 330);
-    connect(dtpScan[0], &QDateEdit::dateChanged, this, [this] { mbChanged = true; });
+    connect(dtpScan[0], &QDateEdit::dateChanged, this, Guarded([this] { mbChanged = true; }));
     chkScan[1] = AddLockBox(panel, QStringLiteral("chkScan1"), kRightCaptionLeft, 2865, 1500, 330);
-    connect(chkScan[1], &QCheckBox::clicked, this, [this] { mbChanged = true; });
+    connect(chkScan[1], &QCheckBox::clicked, this, Guarded([this] { mbChanged = true; }));
 }
 
 void frmScan::BuildScanPanels()
@@ -178,7 +179,7 @@ void frmScan::BuildScanPanels()
     chkScan[0] = new QCheckBox(QStringLiteral("Remind Me Later"), picCreate[2]);
     chkScan[0]->setObjectName(QStringLiteral("chkScan0"));
     PlaceInTwips(chkScan[0], 90, 45, 2250, 300);
-    connect(chkScan[0], &QCheckBox::clicked, this, [this] { mbChanged = true; });
+    connect(chkScan[0], &QCheckBox::clicked, this, Guarded([this] { mbChanged = true; }));
 }
 
 void frmScan::Form_Load()
@@ -357,12 +358,14 @@ void frmScan::txtScan_LostFocus(int index)
 }
 
 void frmScan::keyPressEvent(QKeyEvent *event)
-{
+try {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         cmdScan_Click(1);
         return;
     }
     SkinnedDialog::keyPressEvent(event);
+} catch (...) {
+    EndHandlerFailure();
 }
 
 void frmScan::cmdScan_Click(int index)

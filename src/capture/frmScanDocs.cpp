@@ -10,6 +10,7 @@
 #include "core/DialogServices.h"
 #include "core/Documents.h"
 #include "core/Globals.h"
+#include "core/HandlerGuard.h"
 #include "core/NodeKeys.h"
 #include "core/Text.h"
 #include "core/UnlockGate.h"
@@ -101,9 +102,9 @@ frmScanDocs::frmScanDocs(QWidget *parent) : SkinnedDialog(parent)
     // The preview zooms and scrolls, and a drag on it selects a region.
     imgView->SetDisplay(true);
     imgView->SetRectSelection(true);
-    connect(imgView, &ImageControl::RegionSelected, this, &frmScanDocs::imgView_RegionSelected);
+    connect(imgView, &ImageControl::RegionSelected, this, Guarded(this, &frmScanDocs::imgView_RegionSelected));
     imgScan1 = new Scanner(this);
-    connect(imgScan1, &Scanner::ImageAcquired, this, &frmScanDocs::imgScan1_ImageAcquired);
+    connect(imgScan1, &Scanner::ImageAcquired, this, Guarded(this, &frmScanDocs::imgScan1_ImageAcquired));
 
     // The document properties the save-document step fills; never shown here.
     for (int i = 0; i < 6; ++i) {
@@ -128,7 +129,7 @@ frmScanDocs::frmScanDocs(QWidget *parent) : SkinnedDialog(parent)
     cmdScan[4] = AddPictureButton(QStringLiteral("S&can"), ButtonRole::Other, 1530, 7965, wide, high);
     for (int i = 0; i < 5; ++i) {
         cmdScan[i]->setObjectName(QStringLiteral("cmdScan%1").arg(i));
-        connect(cmdScan[i], &PictureButton::clicked, this, [this, i] { cmdScan_Click(i); });
+        connect(cmdScan[i], &PictureButton::clicked, this, Guarded([this, i] { cmdScan_Click(i); }));
     }
     // The workstation carries the settings command, but never shows it.
     cmdScan[3]->hide();
@@ -174,9 +175,9 @@ void frmScanDocs::BuildPanel()
     PlaceInTwips(chkScanDocs[0], kFrameLeft, 6120, 2400, 330);
 
     for (int i = 0; i < 4; ++i)
-        connect(cboScanDocs[i], &QComboBox::activated, this, [this, i] { cboScanDocs_Click(i); });
+        connect(cboScanDocs[i], &QComboBox::activated, this, Guarded([this, i] { cboScanDocs_Click(i); }));
     for (int i : {0, 2})
-        connect(sldrScanDocs[i], &QSlider::valueChanged, this, [this, i] { sldrScanDocs_Click(i); });
+        connect(sldrScanDocs[i], &QSlider::valueChanged, this, Guarded([this, i] { sldrScanDocs_Click(i); }));
 }
 
 void frmScanDocs::OpenToScan(const QString &selectedKey)

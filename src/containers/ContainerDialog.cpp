@@ -6,6 +6,7 @@
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
 #include "core/EnsureProgramPassword.h"
+#include "core/HandlerGuard.h"
 #include "core/Lookups.h"
 #include "core/NodeKeys.h"
 #include "core/Text.h"
@@ -217,12 +218,14 @@ void ContainerDialog::SelectAllOnEntry(int index)
 }
 
 void ContainerDialog::keyPressEvent(QKeyEvent *event)
-{
+try {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         ButtonClick(1);
         return;
     }
     SkinnedDialog::keyPressEvent(event);
+} catch (...) {
+    EndHandlerFailure();
 }
 
 void ContainerDialog::ButtonClick(int index)

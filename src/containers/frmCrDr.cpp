@@ -1,6 +1,7 @@
 #include "frmCrDr.h"
 
 #include "core/DialogControls.h"
+#include "core/HandlerGuard.h"
 #include "core/TextBox.h"
 #include "platform/DbError.h"
 #include "platform/PictureButton.h"
@@ -36,11 +37,11 @@ frmCrDr::frmCrDr(QWidget *parent) : ContainerDialog(ContainerKind::Drawer, paren
                                 [this](int index) { cmdCrDra_Click(index); });
 
     for (int i = 0; i < 2; ++i) {
-        connect(txtCrDr[i], &TextBox::Changed, this, [this, i] { txtCrDr_Change(i); });
-        connect(txtCrDr[i], &TextBox::GotFocus, this, [this, i] { txtCrDr_GotFocus(i); });
+        connect(txtCrDr[i], &TextBox::Changed, this, Guarded([this, i] { txtCrDr_Change(i); }));
+        connect(txtCrDr[i], &TextBox::GotFocus, this, Guarded([this, i] { txtCrDr_GotFocus(i); }));
     }
-    connect(cboCrDr[0], &QComboBox::currentIndexChanged, this, &frmCrDr::cboCrDr_Click);
-    connect(chkCrDr[0], &QCheckBox::toggled, this, &frmCrDr::chkCrDr_Click);
+    connect(cboCrDr[0], &QComboBox::currentIndexChanged, this, Guarded(this, &frmCrDr::cboCrDr_Click));
+    connect(chkCrDr[0], &QCheckBox::toggled, this, Guarded(this, &frmCrDr::chkCrDr_Click));
     frame_ = {lblCreate[4], lblCreate[3], txtCrDr[0], txtCrDr[1], dtpCrDr[0], chkCrDr[0], cmdCrDra, cboCrDr[0]};
 
     Form_Load();

@@ -1,6 +1,7 @@
 #include "frmCrFol.h"
 
 #include "core/DialogControls.h"
+#include "core/HandlerGuard.h"
 #include "core/TextBox.h"
 #include "platform/DbError.h"
 #include "platform/PictureButton.h"
@@ -43,9 +44,9 @@ frmCrFol::frmCrFol(QWidget *parent) : ContainerDialog(ContainerKind::Folder, par
                                 [this](int index) { cmdCrFol_Click(index); });
 
     for (int i = 0; i < 2; ++i) {
-        connect(cboCrFol[i], &QComboBox::currentIndexChanged, this, [this, i] { cboCrFol_Click(i); });
-        connect(txtcrFol[i], &TextBox::Changed, this, [this, i] { txtcrFol_Change(i); });
-        connect(txtcrFol[i], &TextBox::GotFocus, this, [this, i] { txtcrFol_GotFocus(i); });
+        connect(cboCrFol[i], &QComboBox::currentIndexChanged, this, Guarded([this, i] { cboCrFol_Click(i); }));
+        connect(txtcrFol[i], &TextBox::Changed, this, Guarded([this, i] { txtcrFol_Change(i); }));
+        connect(txtcrFol[i], &TextBox::GotFocus, this, Guarded([this, i] { txtcrFol_GotFocus(i); }));
     }
     frame_ = {lblCreate[5], lblCreate[4], txtcrFol[0], txtcrFol[1], dtpCrFol[0],
               chkCrFol[0], cmdCrFol, cboCrFol[0], cboCrFol[1]};

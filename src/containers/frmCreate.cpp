@@ -1,6 +1,7 @@
 #include "frmCreate.h"
 
 #include "core/DialogControls.h"
+#include "core/HandlerGuard.h"
 #include "core/TextBox.h"
 #include "platform/DbError.h"
 #include "platform/PictureButton.h"
@@ -31,11 +32,11 @@ frmCreate::frmCreate(QWidget *parent) : ContainerDialog(ContainerKind::Cabinet, 
                                 [this](int index) { cmdCrCab_Click(index); });
 
     for (int i = 0; i < 2; ++i) {
-        connect(txtCreate[i], &TextBox::Changed, this, [this, i] { txtCreate_Change(i); });
-        connect(txtCreate[i], &TextBox::GotFocus, this, [this, i] { txtCreate_GotFocus(i); });
+        connect(txtCreate[i], &TextBox::Changed, this, Guarded([this, i] { txtCreate_Change(i); }));
+        connect(txtCreate[i], &TextBox::GotFocus, this, Guarded([this, i] { txtCreate_GotFocus(i); }));
     }
-    connect(dtpCreate[0], &QDateEdit::dateChanged, this, &frmCreate::dtpCreate_Change);
-    connect(chkCreate[0], &QCheckBox::toggled, this, &frmCreate::chkCreate_Click);
+    connect(dtpCreate[0], &QDateEdit::dateChanged, this, Guarded(this, &frmCreate::dtpCreate_Change));
+    connect(chkCreate[0], &QCheckBox::toggled, this, Guarded(this, &frmCreate::chkCreate_Click));
     frame_ = {lblCreate[3], lblCreate[2], txtCreate[0], txtCreate[1], dtpCreate[0], chkCreate[0], cmdCrCab};
 
     Form_Load();

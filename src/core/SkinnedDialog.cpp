@@ -1,6 +1,7 @@
 #include "SkinnedDialog.h"
 
 #include "DialogServices.h"
+#include "HandlerGuard.h"
 #include "platform/PictureButton.h"
 #include "platform/Twips.h"
 
@@ -34,7 +35,7 @@ SkinnedDialog::SkinnedDialog(QWidget *parent) : QDialog(parent)
 
     // F1 reaches the dialog wherever the focus is.
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [this] { Form_KeyUp(kF1); });
+    connect(help, &QShortcut::activated, this, Guarded([this] { Form_KeyUp(kF1); }));
 }
 
 PictureButton *SkinnedDialog::AddPictureButton(const QString &caption, ButtonRole role, int left, int top,
@@ -45,8 +46,8 @@ PictureButton *SkinnedDialog::AddPictureButton(const QString &caption, ButtonRol
     const int index = int(pictureButtons_.size());
     pictureButtons_.push_back(button);
     buttonRoles_.push_back(role);
-    connect(button, &PictureButton::MouseEnter, this, [this, index] { Buttons_MouseEnter(index); });
-    connect(button, &PictureButton::MouseLeave, this, [this, index] { Buttons_MouseLeave(index); });
+    connect(button, &PictureButton::MouseEnter, this, Guarded([this, index] { Buttons_MouseEnter(index); }));
+    connect(button, &PictureButton::MouseLeave, this, Guarded([this, index] { Buttons_MouseLeave(index); }));
     Buttons_MouseLeave(index);
     return button;
 }
@@ -61,7 +62,7 @@ std::array<PictureButton *, 3> SkinnedDialog::AddOkCancelClose(const QString &ar
         AddPictureButton(QString(), ButtonRole::Close, close.x(), close.y(), side, side)};
     for (int i = 0; i < 3; ++i) {
         buttons[i]->setObjectName(arrayName + QString::number(i));
-        connect(buttons[i], &PictureButton::clicked, this, [click, i] { click(i); });
+        connect(buttons[i], &PictureButton::clicked, this, Guarded([click, i] { click(i); }));
     }
     buttons[0]->setDefault(true);
     return buttons;
@@ -188,21 +189,37 @@ bool SkinnedDialog::HandleMouse(QEvent *event)
 }
 
 bool SkinnedDialog::eventFilter(QObject *watched, QEvent *event)
-{
+try {
     if (watched == imgCreate[1] && (event->type() == QEvent::MouseButtonPress ||
                                     event->type() == QEvent::MouseMove ||
                                     event->type() == QEvent::MouseButtonRelease))
         return HandleMouse(event);
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    EndHandlerFailure();
+    return true;
 }
 
 // Only the dialog's own background drags it: presses that labels and panels pass on are
 // not taken for the background.
 void SkinnedDialog::mousePressEvent(QMouseEvent *event)
-{
+try {
     if (!childAt(event->position().toPoint()))
         HandleMouse(event);
+} catch (...) {
+    EndHandlerFailure();
 }
 
-void SkinnedDialog::mouseMoveEvent(QMouseEvent *event) { HandleMouse(event); }
-void SkinnedDialog::mouseReleaseEvent(QMouseEvent *event) { HandleMouse(event); }
+void SkinnedDialog::mouseMoveEvent(QMouseEvent *event)
+try {
+    HandleMouse(event);
+} catch (...) {
+    EndHandlerFailure();
+}
+
+void SkinnedDialog::mouseReleaseEvent(QMouseEvent *event)
+try {
+    HandleMouse(event);
+} catch (...) {
+    EndHandlerFailure();
+}

@@ -1,5 +1,6 @@
 #include "TextBox.h"
 
+#include "HandlerGuard.h"
 #include "core/Text.h"
 
 #include <QKeyEvent>
@@ -19,13 +20,13 @@ TextBox::TextBox(bool multiLine, int maxLength, QWidget *parent)
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         document()->setDocumentMargin(2);
     }
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    connect(this, &QPlainTextEdit::textChanged, this, Guarded([this] {
         if (cutting_)
             return;
         if (!settingText_)
             CutToMaxLength();
         emit Changed();
-    });
+    }));
 }
 
 void TextBox::setText(const QString &text)

@@ -1,6 +1,7 @@
 #include "UnlockGate.h"
 
 #include "Globals.h"
+#include "HandlerGuard.h"
 #include "frmSecurity.h"
 #include "platform/TreeControl.h"
 
@@ -56,7 +57,7 @@ bool PassUnlockGate(QTreeWidgetItem *node, const UnlockedPicture &unlockedPictur
 
 void GateTreeExpanders(TreeControl &tree, UnlockedPicture unlockedPicture)
 {
-    tree.SetOpenGate([unlockedPicture = std::move(unlockedPicture)](QTreeWidgetItem *node) {
+    tree.SetOpenGate(Guarded([unlockedPicture = std::move(unlockedPicture)](QTreeWidgetItem *node) {
         return PassUnlockGate(node, unlockedPicture);
-    });
+    }));
 }

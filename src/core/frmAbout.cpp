@@ -3,6 +3,7 @@
 #include "Artwork.h"
 #include "DialogServices.h"
 #include "Globals.h"
+#include "HandlerGuard.h"
 #include "platform/Colours.h"
 #include "platform/MsgBox.h"
 #include "platform/Panel3D.h"
@@ -69,7 +70,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
         cmdLicense[index]->setGeometry(TwipsRect(6210, tops[index], 1215, 345));
         cmdLicense[index]->SetPicture(Picture(buttonPictures, pictures[index]));
         cmdLicense[index]->setFont(buttonFont);
-        connect(cmdLicense[index], &QPushButton::clicked, this, [this, index] { cmdLicense_Click(index); });
+        connect(cmdLicense[index], &QPushButton::clicked, this, Guarded([this, index] { cmdLicense_Click(index); }));
     }
     cmdLicense[0]->setDefault(true);
 

@@ -1,6 +1,7 @@
 #include "frmMsg.h"
 
 #include "DialogServices.h"
+#include "HandlerGuard.h"
 #include "platform/Colours.h"
 #include "platform/Twips.h"
 
@@ -26,7 +27,7 @@ frmMsg::frmMsg(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWind
     tmr->setObjectName(QStringLiteral("tmr"));
     tmr->setInterval(2000);
     tmr->setSingleShot(true);
-    connect(tmr, &QTimer::timeout, this, &frmMsg::tmr_Timer);
+    connect(tmr, &QTimer::timeout, this, Guarded(this, &frmMsg::tmr_Timer));
 
     Form_Load();
     tmr->start();

@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "DialogServices.h"
+#include "HandlerGuard.h"
 #include "mainwindow/frmMain.h"
 #include "platform/Panel3D.h"
 #include "platform/Twips.h"
@@ -47,7 +48,7 @@ frmSplash::frmSplash(QWidget *parent)
         tmrSplash[index]->setInterval(intervals[index]);
         // A coarse timer may tick up to 5% early; the hand-over is never before five seconds.
         tmrSplash[index]->setTimerType(Qt::PreciseTimer);
-        connect(tmrSplash[index], &QTimer::timeout, this, [this, index] { tmrSplash_Timer(index); });
+        connect(tmrSplash[index], &QTimer::timeout, this, Guarded([this, index] { tmrSplash_Timer(index); }));
     }
 
     Form_Load();

@@ -1,5 +1,6 @@
 #include "frmDir.h"
 
+#include "core/HandlerGuard.h"
 #include "frmFile.h"
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
@@ -50,7 +51,7 @@ frmDir::frmDir(QWidget *picker, FolderListBox *pickerFolders) : QDialog(picker),
     cmdDir[1] = AddHoverButton(this, QStringLiteral("cmdDir1"), QStringLiteral("Cancel"), HoverKind::Cancel, 4560,
                                720, 1335, 420);
     for (int i = 0; i < 2; ++i)
-        connect(cmdDir[i], &PictureButton::clicked, this, [this, i] { cmdDir_Click(i); });
+        connect(cmdDir[i], &PictureButton::clicked, this, Guarded([this, i] { cmdDir_Click(i); }));
     cmdDir[0]->setDefault(true);
 
     // Centred over the picker as the picker centres over the main window.
@@ -60,10 +61,13 @@ frmDir::frmDir(QWidget *picker, FolderListBox *pickerFolders) : QDialog(picker),
 }
 
 bool frmDir::eventFilter(QObject *watched, QEvent *event)
-{
+try {
     if (watched == txtDir[1] && event->type() == QEvent::FocusIn)
         SelectAllText(txtDir[1]);
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    EndHandlerFailure();
+    return true;
 }
 
 void frmDir::cmdDir_Click(int index)

@@ -1,6 +1,7 @@
 #include "frmExport.h"
 
 #include "ExportFiles.h"
+#include "core/HandlerGuard.h"
 #include "frmFile.h"
 #include "core/Artwork.h"
 #include "core/Database.h"
@@ -75,7 +76,7 @@ frmExport::frmExport(QWidget *parent) : SkinnedDialog(parent)
     imgCtrlExport->setObjectName(QStringLiteral("imgCtrlExport"));
     imgCtrlExport->setToolTip(QStringLiteral("Thumbnail image"));
     PlaceInTwips(imgCtrlExport, 2190, 3360, 1425, 1425);
-    connect(imgCtrlExport, &ImageControl::DoubleClick, this, &frmExport::imgCtrlExport_DoubleClick);
+    connect(imgCtrlExport, &ImageControl::DoubleClick, this, Guarded(this, &frmExport::imgCtrlExport_DoubleClick));
 
     adatExport = new GridDataControl(this);
     adatExport->setObjectName(QStringLiteral("adatExport"));
@@ -120,7 +121,7 @@ frmExport::frmExport(QWidget *parent) : SkinnedDialog(parent)
         cmdExport[i]->setVisible(i != 2 && i != 3);
         PlaceInTwips(cmdExport[i], design.left, design.top, design.width, design.height);
         cmdExport[i]->setObjectName(QStringLiteral("cmdExport%1").arg(i));
-        connect(cmdExport[i], &PictureButton::clicked, this, [this, i] { cmdExport_Click(i); });
+        connect(cmdExport[i], &PictureButton::clicked, this, Guarded([this, i] { cmdExport_Click(i); }));
     }
 
     Form_Load();

@@ -1,5 +1,6 @@
 #include "frmFile.h"
 
+#include "core/HandlerGuard.h"
 #include "frmDir.h"
 #include "frmExport.h"
 #include "core/Artwork.h"
@@ -52,14 +53,14 @@ PictureButton *AddHoverButton(QWidget *parent, const QString &name, const QStrin
     const QColor colour = kind == HoverKind::Confirm ? kConfirm : kind == HoverKind::Cancel ? kCancel : kOther;
     const QPixmap normal = Picture(pictures, first), hover = Picture(pictures, first + 1);
     button->SetPicture(normal);
-    QObject::connect(button, &PictureButton::MouseEnter, button, [button, hover, colour] {
+    QObject::connect(button, &PictureButton::MouseEnter, button, Guarded([button, hover, colour] {
         button->SetPicture(hover);
         button->SetTextColor(colour);
-    });
-    QObject::connect(button, &PictureButton::MouseLeave, button, [button, normal] {
+    }));
+    QObject::connect(button, &PictureButton::MouseLeave, button, Guarded([button, normal] {
         button->SetPicture(normal);
         button->SetTextColor(Qt::black);
-    });
+    }));
     return button;
 }
 
@@ -88,11 +89,11 @@ frmFile::frmFile(frmExport *exporter) : QDialog(exporter), exporter_(exporter)
     cmdFile[2] = AddHoverButton(this, QStringLiteral("cmdFile2"), QStringLiteral("&New Folder"), HoverKind::Other, 4680, 1500,
                                 1335, 420);
     for (int i = 0; i < 3; ++i)
-        connect(cmdFile[i], &PictureButton::clicked, this, [this, i] { cmdFile_Click(i); });
+        connect(cmdFile[i], &PictureButton::clicked, this, Guarded([this, i] { cmdFile_Click(i); }));
     cmdFile[0]->setDefault(true);
 
     Form_Load();
-    connect(drvFile, &QComboBox::currentIndexChanged, this, &frmFile::drvFile_Change);
+    connect(drvFile, &QComboBox::currentIndexChanged, this, Guarded(this, &frmFile::drvFile_Change));
 }
 
 void frmFile::Form_Load()

@@ -1,6 +1,7 @@
 #include "DialogTree.h"
 
 #include "core/Database.h"
+#include "core/HandlerGuard.h"
 #include "core/NodeKeys.h"
 #include "core/TreeNodes.h"
 #include "core/UnlockGate.h"
@@ -60,8 +61,8 @@ QString FolderTargetRefusal(const QTreeWidgetItem *node, const QString &noFolder
 
 DialogTree::DialogTree(TreeControl *tree, QObject *parent) : QObject(parent), tree_(tree)
 {
-    connect(tree, &QTreeWidget::itemClicked, this, &DialogTree::NodeClick);
-    tree->SetOpenGate([this](QTreeWidgetItem *node) { return PassMirroredGate(node); });
+    connect(tree, &QTreeWidget::itemClicked, this, Guarded(this, &DialogTree::NodeClick));
+    tree->SetOpenGate(Guarded([this](QTreeWidgetItem *node) { return PassMirroredGate(node); }));
     tree->installEventFilter(this);
     tree->viewport()->installEventFilter(this);
     tree->viewport()->setMouseTracking(true);
@@ -193,7 +194,7 @@ void DialogTree::MouseMove(Qt::KeyboardModifiers shift, double xTwips, double yT
 }
 
 bool DialogTree::eventFilter(QObject *watched, QEvent *event)
-{
+try {
     if (watched == tree_ && event->type() == QEvent::KeyRelease) {
         auto *key = static_cast<QKeyEvent *>(event);
         // A held key sends a release with every repeat; only letting go of it counts.
@@ -209,4 +210,7 @@ bool DialogTree::eventFilter(QObject *watched, QEvent *event)
         selectedBeforePress_ = tree_->SelectedKey();
     }
     return QObject::eventFilter(watched, event);
+} catch (...) {
+    EndHandlerFailure();
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "core/Artwork.h"
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
+#include "core/HandlerGuard.h"
 #include "core/OpenStoredFile.h"
 #include "core/TreeNodes.h"
 #include "core/UnlockGate.h"
@@ -56,15 +57,15 @@ frmImport::frmImport(QWidget *parent, bool load) : SkinnedDialog(parent)
     PlaceInTwips(ptrvwFol, 60, 60, 3795, 2535);
     ptrvwFol->viewport()->setMouseTracking(true);
     ptrvwFol->viewport()->installEventFilter(this);
-    connect(ptrvwFol, &QTreeWidget::itemClicked, this, &frmImport::ptrvwFol_NodeClick);
-    connect(ptrvwFol, &QTreeWidget::itemExpanded, this, &frmImport::ptrvwFol_Expand);
+    connect(ptrvwFol, &QTreeWidget::itemClicked, this, Guarded(this, &frmImport::ptrvwFol_NodeClick));
+    connect(ptrvwFol, &QTreeWidget::itemExpanded, this, Guarded(this, &frmImport::ptrvwFol_Expand));
 
     fileImport = new FileListBox(Picture1);
     fileImport->setObjectName(QStringLiteral("fileImport"));
     fileImport->setFont(SansSerifFont(9.75));
     PlaceInTwips(fileImport, 60, 2610, 3810, 2250);
     // The file under the last click, also one reached with the keys.
-    connect(fileImport, &QListWidget::currentRowChanged, this, &frmImport::fileImport_Click);
+    connect(fileImport, &QListWidget::currentRowChanged, this, Guarded(this, &frmImport::fileImport_Click));
 
     ptrvwImport[0] = new TreeControl(Picture1);
     ptrvwImport[0]->setObjectName(QStringLiteral("ptrvwImport0"));
@@ -76,7 +77,7 @@ frmImport::frmImport(QWidget *parent, bool load) : SkinnedDialog(parent)
     imgCtrlImport->setObjectName(QStringLiteral("imgCtrlImport"));
     imgCtrlImport->setToolTip(QStringLiteral("Thumbnail image"));
     PlaceInTwips(imgCtrlImport, 6150, 3480, 1425, 1425);
-    connect(imgCtrlImport, &ImageControl::DoubleClick, this, &frmImport::imgCtrlImport_DoubleClick);
+    connect(imgCtrlImport, &ImageControl::DoubleClick, this, Guarded(this, &frmImport::imgCtrlImport_DoubleClick));
 
     lblImport[7] = AddLabel(Picture1, QStringLiteral("lblImport7"), QStringLiteral("Thumbnail View:"), 4260, 4110, 1850,
                             285);
@@ -88,7 +89,7 @@ frmImport::frmImport(QWidget *parent, bool load) : SkinnedDialog(parent)
     cmdImport[2] = AddPictureButton(QString(), ButtonRole::Close, 7140, 60, 360, 360);
     for (int i = 0; i < 3; ++i) {
         cmdImport[i]->setObjectName(QStringLiteral("cmdImport%1").arg(i));
-        connect(cmdImport[i], &PictureButton::clicked, this, [this, i] { cmdImport_Click(i); });
+        connect(cmdImport[i], &PictureButton::clicked, this, Guarded([this, i] { cmdImport_Click(i); }));
     }
 
     if (load)
@@ -204,13 +205,16 @@ void frmImport::ptrvwFol_MouseMove(Qt::KeyboardModifiers shift, double xTwips, d
 }
 
 bool frmImport::eventFilter(QObject *watched, QEvent *event)
-{
+try {
     if (ptrvwFol && watched == ptrvwFol->viewport() && event->type() == QEvent::MouseMove) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         const QPointF at = mouse->position() * kTwipsPerPixel;
         ptrvwFol_MouseMove(mouse->modifiers(), at.x(), at.y());
     }
     return SkinnedDialog::eventFilter(watched, event);
+} catch (...) {
+    EndHandlerFailure();
+    return true;
 }
 
 void frmImport::fileImport_Click()

@@ -1,5 +1,6 @@
 #include "frmInternet.h"
 
+#include "core/HandlerGuard.h"
 #include "frmInternetSave.h"
 #include "core/DialogServices.h"
 #include "core/ReportedError.h"
@@ -65,17 +66,17 @@ frmInternet::frmInternet(QWidget *parent) : QDialog(parent)
     auto *cookies = new QNetworkCookieJar(network_);
     network_->setCookieJar(cookies);
     connect(profile_->cookieStore(), &QWebEngineCookieStore::cookieAdded, cookies,
-            [cookies](const QNetworkCookie &cookie) { cookies->insertCookie(cookie); });
+            Guarded([cookies](const QNetworkCookie &cookie) { cookies->insertCookie(cookie); }));
     connect(profile_->cookieStore(), &QWebEngineCookieStore::cookieRemoved, cookies,
-            [cookies](const QNetworkCookie &cookie) { cookies->deleteCookie(cookie); });
+            Guarded([cookies](const QNetworkCookie &cookie) { cookies->deleteCookie(cookie); }));
     auto *margin = new QHBoxLayout;
     margin->setContentsMargins(TwipsToPixels(60), 0, TwipsToPixels(45), 0);
     margin->addWidget(wbInternet);
     layout->addLayout(margin, 1);
-    connect(wbInternet, &QWebEngineView::loadFinished, this, [this] { wbInternet_DocumentComplete(); });
+    connect(wbInternet, &QWebEngineView::loadFinished, this, Guarded([this] { wbInternet_DocumentComplete(); }));
     // F1 reaches the window wherever the focus is, the page included.
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [this] { Form_KeyUp(kF1); });
+    connect(help, &QShortcut::activated, this, Guarded([this] { Form_KeyUp(kF1); }));
 
     Form_Load();
 }
@@ -119,7 +120,7 @@ void frmInternet::CreateToolbar()
     row->addWidget(cboInternet);
     // The box, not its line edit, has the keyboard focus and hands the keys on.
     cboInternet->installEventFilter(this);
-    connect(cboInternet, &QComboBox::activated, this, [this] { cboInternet_Click(); });
+    connect(cboInternet, &QComboBox::activated, this, Guarded([this] { cboInternet_Click(); }));
 
     auto *go = new QPushButton(QStringLiteral("Go"), bar);
     go->setObjectName(QStringLiteral("cmdInternet0"));
@@ -127,7 +128,7 @@ void frmInternet::CreateToolbar()
     go->setFixedSize(std::max(TwipsToPixels(375), go->fontMetrics().horizontalAdvance(go->text()) + 12),
                      TwipsToPixels(315));
     row->addWidget(go);
-    connect(go, &QPushButton::clicked, this, [this] { cmdInternet_Click(0); });
+    connect(go, &QPushButton::clicked, this, Guarded([this] { cmdInternet_Click(0); }));
     cmdInternet[0] = go;
     bar->setFixedSize(bar->sizeHint().width(), TwipsToPixels(420));
     tbarInternet->addWidget(bar);
@@ -146,7 +147,7 @@ QToolButton *frmInternet::AddDropDown(int index, const QString &caption, const Q
     auto *menu = new QMenu(button);
     for (int entry = 1; entry <= entries.size(); ++entry) {
         QAction *action = menu->addAction(entries[entry - 1]);
-        connect(action, &QAction::triggered, this, [this, index, entry] { tbarInternet_ButtonMenuClick(index, entry); });
+        connect(action, &QAction::triggered, this, Guarded([this, index, entry] { tbarInternet_ButtonMenuClick(index, entry); }));
     }
     button->setMenu(menu);
     tbarInternet->addWidget(button);
@@ -176,7 +177,7 @@ void frmInternet::Form_KeyUp(int keyCode)
 }
 
 void frmInternet::keyPressEvent(QKeyEvent *event)
-{
+try {
     // Escape belongs to the page (a dialog of its own, a full-screen video), never closes
     // the browser.
     if (event->key() == Qt::Key_Escape) {
@@ -184,10 +185,12 @@ void frmInternet::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+} catch (...) {
+    EndHandlerFailure();
 }
 
 bool frmInternet::eventFilter(QObject *watched, QEvent *event)
-{
+try {
     if (watched == cboInternet && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -196,6 +199,9 @@ bool frmInternet::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    EndHandlerFailure();
+    return true;
 }
 
 void frmInternet::cboInternet_Click()
@@ -289,13 +295,13 @@ bool frmInternet::DownLoadFile(const QString &sFile)
     };
     // The connections end with this call.
     const QObject scope;
-    connect(reply, &QNetworkReply::readyRead, &scope, store);
+    connect(reply, &QNetworkReply::readyRead, &scope, Guarded(store));
     QTimer tooLong;
     tooLong.setSingleShot(true);
-    connect(&tooLong, &QTimer::timeout, &scope, [&] {
+    connect(&tooLong, &QTimer::timeout, &scope, Guarded([&] {
         withinLimits = false;
         reply->abort();
-    });
+    }));
     tooLong.start(downloadLimits.totalMs);
     // The page may take a while: a window says so, and its Cancel gives up. It is modal, so
     // no other command starts meanwhile, while its own button takes clicks.

@@ -9,6 +9,7 @@
 #include "core/DialogServices.h"
 #include "core/Documents.h"
 #include "core/EnsureProgramPassword.h"
+#include "core/HandlerGuard.h"
 #include "core/Lookups.h"
 #include "core/NodeKeys.h"
 #include "core/ReportedError.h"
@@ -88,7 +89,7 @@ frmInternetSave::frmInternetSave(QWidget *parent) : SkinnedDialog(parent)
     cmdImport[2] = AddPictureButton(QString(), ButtonRole::Close, 7455, 60, 360, 360);
     for (int i = 0; i < 3; ++i) {
         cmdImport[i]->setObjectName(QStringLiteral("cmdImport%1").arg(i));
-        connect(cmdImport[i], &PictureButton::clicked, this, [this, i] { cmdImport_Click(i); });
+        connect(cmdImport[i], &PictureButton::clicked, this, Guarded([this, i] { cmdImport_Click(i); }));
     }
 
     Form_Load();
@@ -109,7 +110,7 @@ void frmInternetSave::BuildPropertyPanel()
         auto *box = new TextBox(description, row.maxLength > 0 ? row.maxLength : 1 << 30, panel);
         box->setObjectName(QStringLiteral("txtImport%1").arg(row.box));
         PlaceInTwips(box, kFieldLeft, row.top, row.box == 3 ? 1500 : kFieldWidth, row.height);
-        connect(box, &TextBox::GotFocus, box, [box] { SelectAllText(box); });
+        connect(box, &TextBox::GotFocus, box, Guarded([box] { SelectAllText(box); }));
         txtImport[std::size_t(row.box)] = box;
     }
     dtpImport[0] = AddDatePicker(panel, QStringLiteral("dtpImport0"), kFieldLeft, 1530, 1500, 300);

@@ -1,5 +1,6 @@
 #include "DataGrid.h"
 
+#include "core/HandlerGuard.h"
 #include "platform/Twips.h"
 
 #include <QHeaderView>
@@ -24,14 +25,14 @@ DataGrid::DataGrid(GridDataControl *dataControl, QWidget *parent) : QTableView(p
         setColumnHidden(column, true);
 
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::HeaderClick);
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { emit RowChange(); });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, Guarded([this] { emit RowChange(); }));
     // A new listing has no current row until the first one is made current.
-    connect(dataControl, &QAbstractItemModel::modelReset, this, [this] {
+    connect(dataControl, &QAbstractItemModel::modelReset, this, Guarded([this] {
         if (dataControl_->RecordCount() > 0)
             SetRow(0);
         else
             emit RowChange();
-    });
+    }));
 }
 
 int DataGrid::Row() const

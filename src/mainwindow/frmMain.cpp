@@ -6,6 +6,7 @@
 #include "core/Database.h"
 #include "core/DialogServices.h"
 #include "core/Globals.h"
+#include "core/HandlerGuard.h"
 #include "core/Lookups.h"
 #include "core/NodeKeys.h"
 #include "platform/Colours.h"
@@ -205,10 +206,10 @@ void frmMain::CreateViews(QWidget *client)
     ptrvwVobix[0] = new TreeControl(picTabs);
     ptrvwVobix[0]->setObjectName(QStringLiteral("ptrvwVobix0"));
     ptrvwVobix[0]->setGeometry(TwipsRect(120, 690, 3645, 3000));
-    connect(ptrvwVobix[0], &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) {
+    connect(ptrvwVobix[0], &QTreeWidget::itemClicked, this, Guarded([this](QTreeWidgetItem *node) {
         // A mouse click is a visit: a non-zero position records it in the history.
         ptrvwVobix_NodeClick(0, node, 1, 1);
-    });
+    }));
 
     adatDocs = new GridDataControl(this);
     adatDocs->setObjectName(QStringLiteral("adatDocs"));
@@ -216,7 +217,7 @@ void frmMain::CreateViews(QWidget *client)
     tdbgrdVobix = new DataGrid(adatDocs, picTabs);
     tdbgrdVobix->setObjectName(QStringLiteral("tdbgrdVobix"));
     tdbgrdVobix->setGeometry(TwipsRect(3795, 690, 7955, 3000));
-    connect(tdbgrdVobix, &DataGrid::RowChange, this, &frmMain::tdbgrdVobix_RowChange);
+    connect(tdbgrdVobix, &DataGrid::RowChange, this, Guarded(this, &frmMain::tdbgrdVobix_RowChange));
 
     imgCtrlMain = new ImageControl(picTabs);
     imgCtrlMain->setObjectName(QStringLiteral("imgCtrlMain"));
@@ -400,9 +401,11 @@ void frmMain::MDIForm_Load()
 }
 
 void frmMain::resizeEvent(QResizeEvent *event)
-{
+try {
     QMainWindow::resizeEvent(event);
     MDIForm_Resize();
+} catch (...) {
+    EndHandlerFailure();
 }
 
 void frmMain::MDIForm_Resize()
@@ -531,7 +534,7 @@ void frmMain::lblVobix_MouseMove(int index, double x)
 }
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
-{
+try {
     if (!ptrvwSearch[0])
         return QMainWindow::eventFilter(watched, event);  // the controls are still being built
     if (HandleTreeEvent(watched, event))
@@ -563,6 +566,9 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+} catch (...) {
+    EndHandlerFailure();
+    return true;
 }
 
 void frmMain::MDIForm_Unload()
@@ -589,7 +595,9 @@ void frmMain::MDIForm_Unload()
 }
 
 void frmMain::closeEvent(QCloseEvent *event)
-{
+try {
     MDIForm_Unload();
     event->accept();
+} catch (...) {
+    EndHandlerFailure();
 }

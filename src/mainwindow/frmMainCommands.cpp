@@ -11,6 +11,7 @@
 #include "containers/frmCrFol.h"
 #include "containers/frmCreate.h"
 #include "core/DialogServices.h"
+#include "core/HandlerGuard.h"
 #include "core/Lookups.h"
 #include "core/OpenStoredFile.h"
 #include "core/TemplateLoader.h"
@@ -81,31 +82,31 @@ void frmMain::CreateMenuBar()
     mnuHelpAbout = entry(mnuHelp, "mnuHelpAbout", "&About Vobix");
 
     // The create entries and View share one implementation with the toolbar.
-    connect(mnuOperCabinet, &QAction::triggered, this, [this] { cmdTBarBtns_Click(1); });
-    connect(mnuOperDrawer, &QAction::triggered, this, [this] { cmdTBarBtns_Click(2); });
-    connect(mnuOperFolder, &QAction::triggered, this, [this] { cmdTBarBtns_Click(3); });
-    connect(mnuOperDocument, &QAction::triggered, this, &frmMain::mnuOperDocument_Click);
-    connect(mnuToolsView, &QAction::triggered, this, [this] { cmdTBarBtns_Click(9); });
-    connect(mnuToolsSearch, &QAction::triggered, this, &frmMain::mnuToolsSearch_Click);
-    connect(mnuToolsImport, &QAction::triggered, this, &frmMain::mnuToolsImport_Click);
-    connect(mnuToolsTransfer, &QAction::triggered, this, &frmMain::mnuToolsTransfer_Click);
-    connect(mnuToolsExport, &QAction::triggered, this, &frmMain::mnuToolsExport_Click);
-    connect(mnuToolsLoadTemplate, &QAction::triggered, this, &frmMain::mnuToolsLoadTemplate_Click);
-    connect(mnuToolsInternet, &QAction::triggered, this, &frmMain::mnuToolsInternet_Click);
-    connect(mnuHelpVobix, &QAction::triggered, this, &frmMain::mnuHelpVobix_Click);
-    connect(mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuHelpAbout_Click);
-    connect(mnuFileExit, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
-    connect(mnuFileSelScanner, &QAction::triggered, this, &frmMain::mnuFileSelScanner_Click);
-    connect(mnuFileBackUp, &QAction::triggered, this, &frmMain::mnuFileBackUp_Click);
-    connect(mnuFileRestore, &QAction::triggered, this, &frmMain::mnuFileRestore_Click);
-    connect(mnuFileSettings, &QAction::triggered, this, &frmMain::mnuFileSettings_Click);
-    connect(mnuToolsOpenWith, &QAction::triggered, this, &frmMain::mnuToolsOpenWith_Click);
+    connect(mnuOperCabinet, &QAction::triggered, this, Guarded([this] { cmdTBarBtns_Click(1); }));
+    connect(mnuOperDrawer, &QAction::triggered, this, Guarded([this] { cmdTBarBtns_Click(2); }));
+    connect(mnuOperFolder, &QAction::triggered, this, Guarded([this] { cmdTBarBtns_Click(3); }));
+    connect(mnuOperDocument, &QAction::triggered, this, Guarded(this, &frmMain::mnuOperDocument_Click));
+    connect(mnuToolsView, &QAction::triggered, this, Guarded([this] { cmdTBarBtns_Click(9); }));
+    connect(mnuToolsSearch, &QAction::triggered, this, Guarded(this, &frmMain::mnuToolsSearch_Click));
+    connect(mnuToolsImport, &QAction::triggered, this, Guarded(this, &frmMain::mnuToolsImport_Click));
+    connect(mnuToolsTransfer, &QAction::triggered, this, Guarded(this, &frmMain::mnuToolsTransfer_Click));
+    connect(mnuToolsExport, &QAction::triggered, this, Guarded(this, &frmMain::mnuToolsExport_Click));
+    connect(mnuToolsLoadTemplate, &QAction::triggered, this, Guarded(this, &frmMain::mnuToolsLoadTemplate_Click));
+    connect(mnuToolsInternet, &QAction::triggered, this, Guarded(this, &frmMain::mnuToolsInternet_Click));
+    connect(mnuHelpVobix, &QAction::triggered, this, Guarded(this, &frmMain::mnuHelpVobix_Click));
+    connect(mnuHelpAbout, &QAction::triggered, this, Guarded(this, &frmMain::mnuHelpAbout_Click));
+    connect(mnuFileExit, &QAction::triggered, this, Guarded(this, &frmMain::mnuFileExit_Click));
+    connect(mnuFileSelScanner, &QAction::triggered, this, Guarded(this, &frmMain::mnuFileSelScanner_Click));
+    connect(mnuFileBackUp, &QAction::triggered, this, Guarded(this, &frmMain::mnuFileBackUp_Click));
+    connect(mnuFileRestore, &QAction::triggered, this, Guarded(this, &frmMain::mnuFileRestore_Click));
+    connect(mnuFileSettings, &QAction::triggered, this, Guarded(this, &frmMain::mnuFileSettings_Click));
+    connect(mnuToolsOpenWith, &QAction::triggered, this, Guarded(this, &frmMain::mnuToolsOpenWith_Click));
 
     for (int index = 0; index < 12; ++index) {
-        connect(cmdTBarBtns[index], &QToolButton::clicked, this, [this, index] { cmdTBarBtns_Click(index); });
+        connect(cmdTBarBtns[index], &QToolButton::clicked, this, Guarded([this, index] { cmdTBarBtns_Click(index); }));
         cmdTBarBtns[index]->installEventFilter(this);
     }
-    connect(imgCtrlMain, &ImageControl::DoubleClick, this, &frmMain::imgCtrlMain_DoubleClick);
+    connect(imgCtrlMain, &ImageControl::DoubleClick, this, Guarded(this, &frmMain::imgCtrlMain_DoubleClick));
 }
 
 void frmMain::cmdTBarBtns_Click(int index)

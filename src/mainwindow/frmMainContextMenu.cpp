@@ -6,6 +6,7 @@
 #include "containers/frmCreate.h"
 #include "capture/frmScan.h"
 #include "core/Database.h"
+#include "core/HandlerGuard.h"
 #include "core/HoldingArea.h"
 #include "core/OpenStoredFile.h"
 #include "core/NodeKeys.h"
@@ -29,17 +30,17 @@ bool Confirmed(const QString &question)
 
 void frmMain::ConnectContextMenu()
 {
-    connect(mnuPUCreateCabinet, &QAction::triggered, this, &frmMain::mnuPUCreateCabinet_Click);
-    connect(mnuPUCreateDrawer, &QAction::triggered, this, &frmMain::mnuPUCreateDrawer_Click);
-    connect(mnuPUCreateFolder, &QAction::triggered, this, &frmMain::mnuPUCreateFolder_Click);
-    connect(mnuPUProp, &QAction::triggered, this, &frmMain::mnuPUProp_Click);
-    connect(mnuPUScan, &QAction::triggered, this, &frmMain::mnuPUScan_Click);
-    connect(mnuPUDel, &QAction::triggered, this, &frmMain::mnuPUDel_Click);
-    connect(mnuPURestore, &QAction::triggered, this, &frmMain::mnuPURestore_Click);
-    connect(mnuPUView, &QAction::triggered, this, &frmMain::mnuPUView_Click);
-    connect(mnuPUTransfer, &QAction::triggered, this, &frmMain::mnuPUTransfer_Click);
-    connect(mnuPUExport, &QAction::triggered, this, &frmMain::mnuPUExport_Click);
-    connect(mnuPURoute, &QAction::triggered, this, &frmMain::mnuPURoute_Click);
+    connect(mnuPUCreateCabinet, &QAction::triggered, this, Guarded(this, &frmMain::mnuPUCreateCabinet_Click));
+    connect(mnuPUCreateDrawer, &QAction::triggered, this, Guarded(this, &frmMain::mnuPUCreateDrawer_Click));
+    connect(mnuPUCreateFolder, &QAction::triggered, this, Guarded(this, &frmMain::mnuPUCreateFolder_Click));
+    connect(mnuPUProp, &QAction::triggered, this, Guarded(this, &frmMain::mnuPUProp_Click));
+    connect(mnuPUScan, &QAction::triggered, this, Guarded(this, &frmMain::mnuPUScan_Click));
+    connect(mnuPUDel, &QAction::triggered, this, Guarded(this, &frmMain::mnuPUDel_Click));
+    connect(mnuPURestore, &QAction::triggered, this, Guarded(this, &frmMain::mnuPURestore_Click));
+    connect(mnuPUView, &QAction::triggered, this, Guarded(this, &frmMain::mnuPUView_Click));
+    connect(mnuPUTransfer, &QAction::triggered, this, Guarded(this, &frmMain::mnuPUTransfer_Click));
+    connect(mnuPUExport, &QAction::triggered, this, Guarded(this, &frmMain::mnuPUExport_Click));
+    connect(mnuPURoute, &QAction::triggered, this, Guarded(this, &frmMain::mnuPURoute_Click));
 }
 
 void frmMain::mnuPUCreateCabinet_Click()

@@ -5,6 +5,7 @@
 #include "ContextMenuRules.h"
 #include "DataGrid.h"
 #include "core/Globals.h"
+#include "core/HandlerGuard.h"
 #include "core/Lookups.h"
 #include "core/NavigationHistory.h"
 #include "core/NodeKeys.h"
@@ -50,8 +51,8 @@ void frmMain::ConnectTreeEvents()
     tree->installEventFilter(this);
     tree->viewport()->installEventFilter(this);
     tree->viewport()->setMouseTracking(true);
-    connect(tdbgrdVobix, &DataGrid::DoubleClick, this, &frmMain::tdbgrdVobix_DoubleClick);
-    connect(tdbgrdVobix, &DataGrid::HeaderClick, this, &frmMain::tdbgrdVobix_HeaderClick);
+    connect(tdbgrdVobix, &DataGrid::DoubleClick, this, Guarded(this, &frmMain::tdbgrdVobix_DoubleClick));
+    connect(tdbgrdVobix, &DataGrid::HeaderClick, this, Guarded(this, &frmMain::tdbgrdVobix_HeaderClick));
 }
 
 bool frmMain::HandleTreeEvent(QObject *watched, QEvent *event)

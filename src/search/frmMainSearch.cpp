@@ -4,6 +4,7 @@
 
 #include "SearchTree.h"
 #include "core/DialogServices.h"
+#include "core/HandlerGuard.h"
 #include "core/Lookups.h"
 #include "core/NodeKeys.h"
 #include "mainwindow/DataGrid.h"
@@ -59,31 +60,31 @@ void frmMain::ConnectSearchView()
     mnuSProp->setObjectName(QStringLiteral("mnuSProp"));
     mnuSView = mnuS->addAction(QStringLiteral("View"));
     mnuSView->setObjectName(QStringLiteral("mnuSView"));
-    connect(mnuSProp, &QAction::triggered, this, &frmMain::mnuSProp_Click);
-    connect(mnuSView, &QAction::triggered, this, &frmMain::mnuSView_Click);
+    connect(mnuSProp, &QAction::triggered, this, Guarded(this, &frmMain::mnuSProp_Click));
+    connect(mnuSView, &QAction::triggered, this, Guarded(this, &frmMain::mnuSView_Click));
 
     // Only the user's choice runs a list's handling by itself; the cascade runs it for the
     // choices it makes.
     for (int index = 0; index < 3; ++index)
-        connect(cboVobix[index], &QComboBox::activated, this, [this, index] { cboVobix_Click(index); });
+        connect(cboVobix[index], &QComboBox::activated, this, Guarded([this, index] { cboVobix_Click(index); }));
     for (int index = 0; index < 2; ++index)
-        connect(cmdVobix[index], &QPushButton::clicked, this, [this, index] { cmdVobix_Click(index); });
-    connect(cmdLocate, &QPushButton::clicked, this, &frmMain::cmdLocate_Click);
+        connect(cmdVobix[index], &QPushButton::clicked, this, Guarded([this, index] { cmdVobix_Click(index); }));
+    connect(cmdLocate, &QPushButton::clicked, this, Guarded(this, &frmMain::cmdLocate_Click));
     for (int index = 0; index < 8; ++index) {
         txtVobix[index]->installEventFilter(this);
-        connect(txtVobix[index], &QLineEdit::returnPressed, this, [this, index] { txtVobix_KeyPress(index, kEnter); });
+        connect(txtVobix[index], &QLineEdit::returnPressed, this, Guarded([this, index] { txtVobix_KeyPress(index, kEnter); }));
     }
 
     TreeControl *results = ptrvwSearch[0];
     connect(results, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem *node) { ptrvwSearch_NodeClick(0, node, 1, 1); });
+            Guarded([this](QTreeWidgetItem *node) { ptrvwSearch_NodeClick(0, node, 1, 1); }));
     results->installEventFilter(this);
     results->viewport()->installEventFilter(this);
     results->viewport()->setMouseTracking(true);
 
-    connect(tdbgrdSearch, &DataGrid::RowChange, this, &frmMain::tdbgrdSearch_RowChange);
-    connect(tdbgrdSearch, &DataGrid::DoubleClick, this, &frmMain::tdbgrdSearch_DoubleClick);
-    connect(tdbgrdSearch, &DataGrid::HeaderClick, this, &frmMain::tdbgrdSearch_HeaderClick);
+    connect(tdbgrdSearch, &DataGrid::RowChange, this, Guarded(this, &frmMain::tdbgrdSearch_RowChange));
+    connect(tdbgrdSearch, &DataGrid::DoubleClick, this, Guarded(this, &frmMain::tdbgrdSearch_DoubleClick));
+    connect(tdbgrdSearch, &DataGrid::HeaderClick, this, Guarded(this, &frmMain::tdbgrdSearch_HeaderClick));
 }
 
 void frmMain::HandleSearchViewEvent(QObject *watched, QEvent *event)

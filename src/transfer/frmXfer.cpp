@@ -5,6 +5,7 @@
 #include "core/Database.h"
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
+#include "core/HandlerGuard.h"
 #include "core/NodeKeys.h"
 #include "core/OpenStoredFile.h"
 #include "core/ReportedError.h"
@@ -80,7 +81,7 @@ frmXfer::frmXfer(QWidget *parent) : SkinnedDialog(parent)
     imgCtrlXfer->setObjectName(QStringLiteral("imgCtrlXfer"));
     imgCtrlXfer->setToolTip(QStringLiteral("Thumbnail image"));
     PlaceInTwips(imgCtrlXfer, 2310, 3660, 1420, 1420);
-    connect(imgCtrlXfer, &ImageControl::DoubleClick, this, &frmXfer::imgCtrlXfer_DoubleClick);
+    connect(imgCtrlXfer, &ImageControl::DoubleClick, this, Guarded(this, &frmXfer::imgCtrlXfer_DoubleClick));
 
     lblXfer[3] = AddLabel(Picture1, QStringLiteral("lblXfer3"), QStringLiteral("Thumbnail View:"), 330, 4260, 1850, 285);
     for (int i : {0, 1, 2, 3})
@@ -100,7 +101,7 @@ frmXfer::frmXfer(QWidget *parent) : SkinnedDialog(parent)
     cmdXfer[2] = AddPictureButton(QString(), ButtonRole::Close, 7200, 90, 360, 360);
     for (int i = 0; i < 3; ++i) {
         cmdXfer[i]->setObjectName(QStringLiteral("cmdXfer%1").arg(i));
-        connect(cmdXfer[i], &PictureButton::clicked, this, [this, i] { cmdXfer_Click(i); });
+        connect(cmdXfer[i], &PictureButton::clicked, this, Guarded([this, i] { cmdXfer_Click(i); }));
     }
 
     Form_Load();

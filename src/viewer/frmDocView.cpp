@@ -4,6 +4,7 @@
 #include "ViewerSave.h"
 #include "core/DataFiles.h"
 #include "core/DialogServices.h"
+#include "core/HandlerGuard.h"
 #include "core/Mail.h"
 #include "frmDraw.h"
 #include "frmPrint.h"
@@ -55,12 +56,12 @@ frmDocView::frmDocView(QWidget *parent) : QDialog(parent)
     ImgEdtView->SetZoom(100);
     layout->addWidget(ImgEdtView, 1);
     connect(ImgEdtView, &ImageControl::MouseDown, this,
-            [this](Qt::MouseButton, Qt::KeyboardModifiers, double x, double y) { ImgEdtView_MouseDown(x, y); });
+            Guarded([this](Qt::MouseButton, Qt::KeyboardModifiers, double x, double y) { ImgEdtView_MouseDown(x, y); }));
     connect(ImgEdtView, &ImageControl::MouseMove, this,
-            [this](Qt::MouseButtons, Qt::KeyboardModifiers, double x, double y) { ImgEdtView_MouseMove(x, y); });
+            Guarded([this](Qt::MouseButtons, Qt::KeyboardModifiers, double x, double y) { ImgEdtView_MouseMove(x, y); }));
     connect(ImgEdtView, &ImageControl::MouseUp, this,
-            [this](Qt::MouseButton, Qt::KeyboardModifiers, double x, double y) { ImgEdtView_MouseUp(x, y); });
-    connect(ImgEdtView, &ImageControl::RegionSelected, this, &frmDocView::ImgEdtView_RegionSelected);
+            Guarded([this](Qt::MouseButton, Qt::KeyboardModifiers, double x, double y) { ImgEdtView_MouseUp(x, y); }));
+    connect(ImgEdtView, &ImageControl::RegionSelected, this, Guarded(this, &frmDocView::ImgEdtView_RegionSelected));
 
     Tx = new QPlainTextEdit(ImgEdtView->viewport());
     Tx->setObjectName(QStringLiteral("Tx"));
@@ -102,7 +103,7 @@ void frmDocView::CreateToolbar()
         }
         QAction *button = tbarView->addAction(ViewerArtwork::ToolbarIcon(index), QString());
         button->setToolTip(QString::fromLatin1(kTooltips[index]));
-        connect(button, &QAction::triggered, this, [this, index] { tbarView_ButtonClick(index); });
+        connect(button, &QAction::triggered, this, Guarded([this, index] { tbarView_ButtonClick(index); }));
         tbarViewButtons[std::size_t(index)] = button;
     }
 }
@@ -416,14 +417,19 @@ void frmDocView::Form_KeyUp(int keyCode)
 }
 
 bool frmDocView::eventFilter(QObject *watched, QEvent *event)
-{
+try {
     if (watched == Tx && event->type() == QEvent::KeyPress)
         return Form_KeyDown(static_cast<QKeyEvent *>(event)->key());
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    EndHandlerFailure();
+    return true;
 }
 
 void frmDocView::keyReleaseEvent(QKeyEvent *event)
-{
+try {
     Form_KeyUp(event->key());
     QDialog::keyReleaseEvent(event);
+} catch (...) {
+    EndHandlerFailure();
 }

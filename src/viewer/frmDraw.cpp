@@ -2,6 +2,7 @@
 
 #include "ViewerArtwork.h"
 #include "core/DialogServices.h"
+#include "core/HandlerGuard.h"
 #include "frmDocView.h"
 #include "frmLTBS.h"
 #include "platform/Colours.h"
@@ -38,14 +39,15 @@ frmDraw::frmDraw(frmDocView *viewer) : QDialog(viewer), viewer_(viewer)
         button->setIconSize(QSize(16, 16));
         button->setToolTip(QString::fromLatin1(kToolTips[index]));
         button->installEventFilter(this);
-        connect(button, &QToolButton::toggled, this, [this, index](bool value) { cmdDraw_Click(index, value); });
+        connect(button, &QToolButton::toggled, this, Guarded([this, index](bool value) { cmdDraw_Click(index, value); }));
         grid->addWidget(button, index / 2, index % 2);
         cmdDraw[std::size_t(index)] = button;
     }
     mnuPUTools = new QMenu(this);
-    mnuPUColor = mnuPUTools->addAction(QStringLiteral("Color"), this, &frmDraw::mnuPUColor_Click);
-    mnuPUFont = mnuPUTools->addAction(QStringLiteral("Font"), this, &frmDraw::mnuPUFont_Click);
-    mnuPULTBS = mnuPUTools->addAction(QStringLiteral("Thickness/Back Style"), this, &frmDraw::mnuPULTBS_Click);
+    mnuPUColor = mnuPUTools->addAction(QStringLiteral("Color"), this, Guarded(this, &frmDraw::mnuPUColor_Click));
+    mnuPUFont = mnuPUTools->addAction(QStringLiteral("Font"), this, Guarded(this, &frmDraw::mnuPUFont_Click));
+    mnuPULTBS = mnuPUTools->addAction(QStringLiteral("Thickness/Back Style"), this,
+                                      Guarded(this, &frmDraw::mnuPULTBS_Click));
     CentreOnMainWindow(this);
 }
 
@@ -106,7 +108,7 @@ void frmDraw::mnuPULTBS_Click()
 }
 
 bool frmDraw::eventFilter(QObject *watched, QEvent *event)
-{
+try {
     if (event->type() == QEvent::ContextMenu)
         for (int index = 0; index < 7; ++index)
             if (watched == cmdDraw[std::size_t(index)]) {
@@ -114,11 +116,16 @@ bool frmDraw::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    EndHandlerFailure();
+    return true;
 }
 
 void frmDraw::keyReleaseEvent(QKeyEvent *event)
-{
+try {
     if (event->key() == Qt::Key_F1)
         ShowHelp(kHelpContextId);
     QDialog::keyReleaseEvent(event);
+} catch (...) {
+    EndHandlerFailure();
 }

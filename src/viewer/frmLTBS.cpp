@@ -2,6 +2,7 @@
 
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
+#include "core/HandlerGuard.h"
 #include "frmDraw.h"
 #include "platform/Colours.h"
 #include "platform/PictureButton.h"
@@ -44,7 +45,7 @@ frmLTBS::frmLTBS(frmDraw *palette) : SkinnedDialog(palette), palette_(palette)
     cmdLTBS[1] = AddPictureButton(QStringLiteral("Cancel"), ButtonRole::Cancel, 1140, 2130, 1260, 420);
     for (int index = 0; index < 2; ++index) {
         cmdLTBS[std::size_t(index)]->setObjectName(QStringLiteral("cmdLTBS%1").arg(index));
-        connect(cmdLTBS[std::size_t(index)], &PictureButton::clicked, this, [this, index] { cmdLTBS_Click(index); });
+        connect(cmdLTBS[std::size_t(index)], &PictureButton::clicked, this, Guarded([this, index] { cmdLTBS_Click(index); }));
     }
 
     // Form_Load

@@ -2,6 +2,7 @@
 
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
+#include "core/HandlerGuard.h"
 #include "frmDocView.h"
 #include "platform/Colours.h"
 #include "platform/ImageControl.h"
@@ -78,7 +79,7 @@ frmPrint::frmPrint(frmDocView *viewer) : SkinnedDialog(viewer), viewer_(viewer),
     cmdPrint[3]->setEnabled(false);
     for (int index = 0; index < 4; ++index) {
         cmdPrint[std::size_t(index)]->setObjectName(QStringLiteral("cmdPrint%1").arg(index));
-        connect(cmdPrint[std::size_t(index)], &PictureButton::clicked, this, [this, index] { cmdPrint_Click(index); });
+        connect(cmdPrint[std::size_t(index)], &PictureButton::clicked, this, Guarded([this, index] { cmdPrint_Click(index); }));
     }
     setTabOrder(optNoScale, optFit);
     setTabOrder(optFit, optScale);

@@ -134,7 +134,7 @@ void frmFile::cmdFile_Click(int index)
         break;
     case 2: {
         frmDir dialog(this, dirFile);
-        dialog.lblDir[2]->setText(dirFile->HighlightedPath());
+        dialog.SetParentFolder(dirFile->HighlightedPath());
         dialog.exec();
         break;
     }

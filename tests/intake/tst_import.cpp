@@ -118,6 +118,7 @@ private slots:
     void importingAgain();
     void namesThatAreNoUtf8();
     void thumbnailOfANameInBytes();
+    void bombsAreLeftOut();
     void aFailureStopsTheRun_data();
     void aFailureStopsTheRun();
     void withoutMainWindow();
@@ -544,6 +545,30 @@ void ImportTest::thumbnailOfANameInBytes()
     s.dialog->imgCtrlImport_DoubleClick();
     QCOMPARE(inViewer, QSize(40, 30));
     QVERIFY(s.env.boxes.isEmpty());
+}
+
+// Pictures that would decode to gigabytes are left out of the run, named in one box once
+// the rest is filed; the others, odd names and all, import.
+void ImportTest::bombsAreLeftOut()
+{
+    ImportDialog s;
+    const FolderWithBombs folder(QFile::encodeName(s.Source()));
+    const int documents = DocumentCount();
+    const QStringList dataFiles = DataFiles(s.env);
+    s.ListAndSelect(folder.All());
+    s.SelectTarget("000002F");
+    s.dialog->cmdImport_Click(0);
+
+    QCOMPARE(s.env.boxes.size(), 1);
+    for (const QString &bomb : folder.bombs)
+        QVERIFY2(s.env.boxes[0].text.contains(bomb), qPrintable(s.env.boxes[0].text));
+    for (const QString &document : folder.documents)
+        QVERIFY(!s.env.boxes[0].text.contains(document));
+    QCOMPARE(s.env.notices, QStringList{"Successfully imported some of the selected files."});
+    folder.CheckFiled("000002", [&](const QString &stored) { return s.env.DataFile(stored); });
+    QCOMPARE(DocumentCount(), documents + int(folder.documents.size()));
+    // The bombs were never copied in.
+    QCOMPARE(DataFiles(s.env).size(), dataFiles.size() + folder.documents.size());
 }
 
 void ImportTest::importingAgain()

@@ -7,6 +7,7 @@
 #include "core/DialogServices.h"
 #include "platform/Colours.h"
 #include "platform/Drives.h"
+#include "platform/FilesByBytes.h"
 #include "platform/FolderListBox.h"
 #include "platform/MsgBox.h"
 #include "platform/PictureButton.h"
@@ -14,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 
 namespace {
@@ -103,7 +103,7 @@ void frmFile::Form_Load()
     SetBackgroundColour(chkFile, kBackColour);
     for (const Drive &drive : MountedDrives())
         drvFile->addItem(DriveCaption(drive), drive.rootPath);
-    const QString current = QDir::currentPath();
+    const QString current = CurrentFolder();
     drvFile->setCurrentIndex(DriveOf(drvFile, current));
     dirFile->SetPath(current);
 }

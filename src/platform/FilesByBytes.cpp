@@ -8,12 +8,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace {
 bool StatusOf(const QString &path, struct stat &status)
 {
     return ::stat(FileNameBytes(path).constData(), &status) == 0;
 }
+}
+
+QString CurrentFolder()
+{
+    char *folder = ::getcwd(nullptr, 0);
+    if (!folder)
+        return QStringLiteral("/");
+    const QString name = FileNameFromBytes(QByteArray(folder));
+    std::free(folder);
+    return name;
 }
 
 bool OpenToRead(QFile &file, const QString &path)

@@ -7,6 +7,8 @@
 // (FileNameBytes.h) instead, so that a path holding a name that is no UTF-8 reaches the
 // file it names. Links are followed.
 
+// The process's current folder.
+QString CurrentFolder();
 // Opens `file` for reading on the file `path` names.
 bool OpenToRead(QFile &file, const QString &path);
 bool PathExists(const QString &path);

@@ -277,8 +277,8 @@ void ExportFilesTest::intoAFolderNamedInBytes()
     QCOMPARE(ContentAtBytes(chosen + '/' + below + "Invoice (2).tif"), QByteArray("two"));
 }
 
-// The picker opens a folder below one named in bytes, shows its way there, hands over the
-// folder by its bytes, and makes a new folder inside it.
+// The picker opens the folder it was started in, below one named in bytes, shows its way
+// there, hands over the folder by its bytes, and makes a new folder inside it.
 void ExportFilesTest::pickerInAFolderNamedInBytes()
 {
     LoadedSampleWindow w;
@@ -288,8 +288,12 @@ void ExportFilesTest::pickerInAFolderNamedInBytes()
     QVERIFY(::mkdir(named.constData(), 0755) == 0);
     const auto removed = qScopeGuard([&outside] { RemoveAllIn(QFile::encodeName(outside.path())); });
     QVERIFY(::mkdir((named + "/inner").constData(), 0755) == 0);
+    // Started in it, the picker opens there.
+    const QByteArray startedIn = QFile::encodeName(QDir::currentPath());
+    QVERIFY(::chdir((named + "/inner").constData()) == 0);
+    const auto back = qScopeGuard([&startedIn] { QVERIFY(::chdir(startedIn.constData()) == 0); });
     frmFile picker(&dialog);
-    QVERIFY(picker.dirFile->SetPath(FileNameFromBytes(named + "/inner")));
+    QCOMPARE(FileNameBytes(picker.dirFile->Path()), named + "/inner");
 
     // Its way down, each folder one entry, the odd byte shown as it can be.
     const int innerRow = picker.dirFile->currentRow();

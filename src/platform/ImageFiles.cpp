@@ -439,6 +439,9 @@ ImageFileContent ReadImageFile(const QString &path, int maxPages, QSize shownAt)
 
 bool ImageBeyondBudget(const QString &path)
 {
+    // A pipe is read once: its head read here would be missing from the file's copy.
+    if (!IsPlainFile(path))
+        return false;
     if (IsTiffContent(path)) {
         const TiffHandle tif = OpenTiff(path, "r");
         return tif && TiffPagesBudget(tif.get(), 0) == PixelBudget::Beyond;

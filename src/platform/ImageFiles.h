@@ -38,8 +38,8 @@ struct ImageFileContent {
 ImageFileContent ReadImageFile(const QString &path, int maxPages = 0, QSize shownAt = QSize());
 
 // Whether the file is a picture whose pages, by their headers, decode to more memory than
-// a read takes: ReadImageFile refuses it whole. False for a file that is no picture, and
-// for one whose headers give no size.
+// a read takes: ReadImageFile refuses it whole. False for a file that is no picture, for
+// one whose headers give no size, and for anything but a plain file.
 bool ImageBeyondBudget(const QString &path);
 
 struct ImageSaveSettings {

@@ -4,12 +4,12 @@
 #include "DialogServices.h"
 #include "Lookups.h"
 #include "platform/DbError.h"
+#include "platform/FilesByBytes.h"
 #include "platform/MsgBox.h"
 #include "platform/Shell.h"
 #include "viewer/frmDocView.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QToolBar>
 #include <QUrl>
 
@@ -17,7 +17,7 @@ namespace {
 
 QString ExistingFile(const QString &path)
 {
-    if (QFileInfo(path).isFile())
+    if (IsPlainFile(path))
         return path;
     MsgBox(QStringLiteral("The document's file is missing from the data folder."), MsgIcon::Information);
     return QString();

@@ -7,6 +7,7 @@
 #include "core/Mail.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
+#include "platform/FilesByBytes.h"
 
 #include <QDir>
 
@@ -51,7 +52,7 @@ QString Joined(const QString &folder, const QString &name)
 
 void MakeFolder(const QString &folder)
 {
-    if (!QDir().mkpath(folder))
+    if (!MakeFolderPath(folder))
         throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 could not be made.").arg(folder));
 }
 }

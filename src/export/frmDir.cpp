@@ -8,14 +8,14 @@
 #include "core/Text.h"
 #include "platform/Colours.h"
 #include "platform/DbError.h"
+#include "platform/FileNameBytes.h"
+#include "platform/FilesByBytes.h"
 #include "platform/FolderListBox.h"
 #include "platform/MsgBox.h"
 #include "platform/PictureButton.h"
 #include "platform/Twips.h"
 
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -60,6 +60,12 @@ frmDir::frmDir(QWidget *picker, FolderListBox *pickerFolders) : QDialog(picker),
     SetBackgroundColour(this, kBackColour);
 }
 
+void frmDir::SetParentFolder(const QString &folder)
+{
+    parent_ = folder;
+    lblDir[2]->setText(ShownFileName(folder));
+}
+
 bool frmDir::eventFilter(QObject *watched, QEvent *event)
 try {
     if (watched == txtDir[1] && event->type() == QEvent::FocusIn)
@@ -82,12 +88,11 @@ void frmDir::cmdDir_Click(int index)
         txtDir[1]->setFocus();
         return;
     }
-    const QString parent = lblDir[2]->text();
-    const QString folder = Joined(parent, name);
+    const QString folder = Joined(parent_, name);
     // One new folder right below the parent: a name that is a path would make it elsewhere.
     const bool plainName = !name.contains(u'/') && name != u"." && name != u"..";
-    if (!plainName || !QDir().mkdir(folder) || !pickerFolders_->SetPath(parent) || !pickerFolders_->SetPath(folder)) {
-        const int number = QFileInfo::exists(folder) ? ErrorNumber::FileExists : ErrorNumber::FileIo;
+    if (!plainName || !MakeNewFolder(folder) || !pickerFolders_->SetPath(parent_) || !pickerFolders_->SetPath(folder)) {
+        const int number = PathExists(folder) ? ErrorNumber::FileExists : ErrorNumber::FileIo;
         ReportError(number, QStringLiteral("Failed to create the folder."));
         return;
     }

@@ -16,11 +16,14 @@ class frmDir : public QDialog {
 public:
     explicit frmDir(QWidget *picker, FolderListBox *pickerFolders);
 
-    // 0 "Create In:", 1 "Folder Name:", 2 the folder the new one goes in (set by the picker).
+    // 0 "Create In:", 1 "Folder Name:", 2 the folder the new one goes in.
     std::array<QLabel *, 3> lblDir{};
     std::array<QLineEdit *, 2> txtDir{};
     // 0 OK, 1 Cancel.
     std::array<PictureButton *, 2> cmdDir{};
+
+    // The folder the new one goes in, shown in lblDir(2).
+    void SetParentFolder(const QString &folder);
 
 public slots:
     void cmdDir_Click(int index);
@@ -30,4 +33,5 @@ protected:
 
 private:
     FolderListBox *pickerFolders_;
+    QString parent_;
 };

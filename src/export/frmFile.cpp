@@ -8,6 +8,7 @@
 #include "core/DialogServices.h"
 #include "platform/Colours.h"
 #include "platform/Drives.h"
+#include "platform/FilesByBytes.h"
 #include "platform/FolderListBox.h"
 #include "platform/MsgBox.h"
 #include "platform/PictureButton.h"
@@ -15,7 +16,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 
 namespace {
@@ -104,7 +104,7 @@ void frmFile::Form_Load()
     SetBackgroundColour(chkFile, kBackColour);
     for (const Drive &drive : MountedDrives())
         drvFile->addItem(DriveCaption(drive), drive.rootPath);
-    const QString current = QDir::currentPath();
+    const QString current = CurrentFolder();
     drvFile->setCurrentIndex(DriveOf(drvFile, current));
     dirFile->SetPath(current);
 }
@@ -135,7 +135,7 @@ void frmFile::cmdFile_Click(int index)
         break;
     case 2: {
         frmDir dialog(this, dirFile);
-        dialog.lblDir[2]->setText(dirFile->HighlightedPath());
+        dialog.SetParentFolder(dirFile->HighlightedPath());
         dialog.exec();
         break;
     }

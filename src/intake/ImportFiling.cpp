@@ -10,6 +10,7 @@
 #include "core/ReportedError.h"
 #include "platform/DbError.h"
 #include "platform/FileNameBytes.h"
+#include "platform/ImageFiles.h"
 #include "platform/MsgBox.h"
 #include "platform/Transaction.h"
 
@@ -249,13 +250,27 @@ void ImportRules::ReportImportFailure(const DbError &error)
     ReportError(error.number, QStringLiteral("Failed to import the files."));
 }
 
-ImportRun ImportFiles(const QString &folder, const QStringList &names, const QString &folderKey,
-                      const FiledHandler &filed, const ImportBatching &batching, const ImportRules &rules)
+void ImportRules::ReportOversizedPictures(const QStringList &names)
 {
-    ImportRun run;
+    MsgBox(QStringLiteral("These files were not imported: their pictures are too large to open.\n\n") +
+               names.join(u'\n'),
+           MsgIcon::Information);
+}
+
+namespace {
+// The run of ImportFiles, the pictures it leaves out gathered in `oversized`.
+void FileEach(const QString &folder, const QStringList &names, const QString &folderKey, const FiledHandler &filed,
+              const ImportBatching &batching, const ImportRules &rules, ImportRun &run, QStringList &oversized)
+{
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
     ImportBatch batch(folderKey, batching, rules, filed, run);
     for (const QString &name : names) {
+        // A document the viewer and the thumbnails would refuse to open is no document.
+        if (ImageBeyondBudget(prefix + name)) {
+            oversized << ShownFileName(name);
+            ++run.refused;
+            continue;
+        }
         // Names are checked in the batch's transaction, where no other program can take one
         // meanwhile; a refused file's copy goes again.
         std::unique_ptr<IncomingDataFile> file;
@@ -267,14 +282,25 @@ ImportRun ImportFiles(const QString &folder, const QStringList &names, const QSt
                 rules.reportFailure(error);
                 run.stopped = true;
             }
-            return run;
+            return;
         }
         // The copy came from the name's bytes; the document takes its name as it is shown.
         batch.Add(ShownFileName(name), std::move(file));
         if (batch.Due() && !batch.File())
-            return run;
+            return;
     }
     batch.File();
+}
+}
+
+ImportRun ImportFiles(const QString &folder, const QStringList &names, const QString &folderKey,
+                      const FiledHandler &filed, const ImportBatching &batching, const ImportRules &rules)
+{
+    ImportRun run;
+    QStringList oversized;
+    FileEach(folder, names, folderKey, filed, batching, rules, run, oversized);
+    if (!oversized.isEmpty())
+        rules.reportOversized(oversized);
     return run;
 }
 

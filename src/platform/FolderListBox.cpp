@@ -8,6 +8,18 @@
 
 namespace {
 constexpr int kPathRole = Qt::UserRole;
+
+// The folders a clean absolute path lies in, from the root down, the path itself last. Made
+// from the text alone: a walk up through the file system would go by Qt's file name codec.
+QStringList FolderChain(const QString &path)
+{
+    QStringList chain{QStringLiteral("/")};
+    for (qsizetype slash = path.indexOf(u'/', 1); slash > 0; slash = path.indexOf(u'/', slash + 1))
+        chain << path.left(slash);
+    if (path != u"/")
+        chain << path;
+    return chain;
+}
 }
 
 FolderListBox::FolderListBox(QWidget *parent) : QListWidget(parent)
@@ -28,12 +40,7 @@ bool FolderListBox::SetPath(const QString &folder)
     clear();
     const QIcon opened = QFileIconProvider().icon(QFileIconProvider::Folder);
     // The folders it lies in, from the root down, each one step further in.
-    QStringList chain;
-    for (QDir up(path);; ) {
-        chain.prepend(up.absolutePath());
-        if (!up.cdUp())
-            break;
-    }
+    const QStringList chain = FolderChain(path);
     int depth = 0;
     for (const QString &step : chain) {
         const QString caption = step == u"/" ? step : ShownFileName(QFileInfo(step).fileName());

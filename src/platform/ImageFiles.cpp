@@ -1,6 +1,8 @@
 #include "ImageFiles.h"
 
 #include "DurableFile.h"
+#include "FileNameBytes.h"
+#include "FilesByBytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -48,13 +50,13 @@ using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 TiffHandle OpenTiff(const QString &path, const char *mode)
 {
     SilenceLibtiff();
-    return TiffHandle(TIFFOpen(QFile::encodeName(path).constData(), mode));
+    return TiffHandle(TIFFOpen(FileNameBytes(path).constData(), mode));
 }
 
 bool IsTiffContent(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenToRead(file, path))
         return false;
     const QByteArray head = file.read(4);
     return head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4);
@@ -105,15 +107,20 @@ QImage::Format TiffPageFormat(TIFF *tif)
     return QImage::Format_Invalid;
 }
 
+// What the headers say of the pixels a read would decode.
+enum class PixelBudget { Within, Beyond, NoSize };
+
 // The bytes the current page takes once decoded, by its header alone; 0 for a page without
-// a size or with a side no page has.
+// a size, more than any budget for one with a side no page has.
 qint64 DecodedTiffPageBytes(TIFF *tif)
 {
     uint32_t width = 0, height = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
+    if (width == 0 || height == 0)
         return 0;
+    if (width > kMaxSide || height > kMaxSide)
+        return kMaxFileBytes + 1;
     const QImage::Format format = TiffPageFormat(tif);
     const qint64 bitsPerPixel =
         format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
@@ -122,19 +129,30 @@ qint64 DecodedTiffPageBytes(TIFF *tif)
 }
 
 // Whether the pages a read takes stay within the budget, by their headers only; the first
-// page is current again afterwards.
-bool TiffWithinBudget(TIFF *tif, int maxPages)
+// page is current again afterwards when they do.
+PixelBudget TiffPagesBudget(TIFF *tif, int maxPages)
 {
     qint64 total = 0;
     int pages = 0;
     do {
         const qint64 bytes = DecodedTiffPageBytes(tif);
         total += bytes;
-        if (bytes == 0 || bytes > kMaxPageBytes || total > kMaxFileBytes)
-            return false;
+        if (bytes > kMaxPageBytes || total > kMaxFileBytes)
+            return PixelBudget::Beyond;
+        if (bytes == 0)
+            return PixelBudget::NoSize;
         ++pages;
     } while ((maxPages <= 0 || pages < maxPages) && TIFFReadDirectory(tif));
-    return TIFFSetDirectory(tif, 0) != 0;
+    return TIFFSetDirectory(tif, 0) ? PixelBudget::Within : PixelBudget::NoSize;
+}
+
+// Qt's readers tell one page's size; 4 bytes a pixel is the most any of them decodes to.
+PixelBudget QtPageBudget(QImageReader &reader)
+{
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return PixelBudget::NoSize;
+    return qint64(size.width()) * size.height() * 4 > kMaxPageBytes ? PixelBudget::Beyond : PixelBudget::Within;
 }
 
 // The pages libtiff can hand over row by row in their own depth.
@@ -187,7 +205,7 @@ ImageFileContent ReadTiff(const QString &path, int maxPages)
     ImageFileContent content;
     content.format = "tiff";
     TiffHandle tif = OpenTiff(path, "r");
-    if (!tif || !TiffWithinBudget(tif.get(), maxPages)) {
+    if (!tif || TiffPagesBudget(tif.get(), maxPages) != PixelBudget::Within) {
         content.error = ImageError::InvalidPicture;
         return content;
     }
@@ -253,13 +271,12 @@ int PngResolution(const QByteArray &head)
 
 // Qt leaves its own default dots per metre where a file states none, so that default alone
 // does not say the file was made at 96 dpi: only the header can tell.
-int QtReadResolution(const QString &path, const QByteArray &format, const QImage &page)
+int QtReadResolution(QFile &file, const QByteArray &format, const QImage &page)
 {
     const int dpi = int(std::nearbyint(page.dotsPerMeterX() * 0.0254));
     if (page.dotsPerMeterX() != QImage(1, 1, QImage::Format_Mono).dotsPerMeterX())
         return dpi;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.seek(0))
         return 0;
     const QByteArray head = file.read(1 << 16);
     if (format == "jpeg" || format == "jpg")
@@ -269,20 +286,33 @@ int QtReadResolution(const QString &path, const QByteArray &format, const QImage
     return 0;
 }
 
+// A reader on the file, by the name's bytes, whatever its name says.
+struct QtImageFile {
+    explicit QtImageFile(const QString &path)
+    {
+        if (!OpenToRead(file, path))
+            return;
+        reader.setDevice(&file);
+        reader.setDecideFormatFromContent(true);
+    }
+    QFile file;
+    QImageReader reader;
+};
+
 ImageFileContent ReadWithQt(const QString &path, QSize shownAt)
 {
     ImageFileContent content;
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
+    QtImageFile image(path);
+    QImageReader &reader = image.reader;
     reader.setAutoTransform(true);
     content.format = reader.format();
     // Qt's own limit guards the formats whose header does not tell the size beforehand.
     QImageReader::setAllocationLimit(int(kMaxPageBytes >> 20));
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() * 4 > kMaxPageBytes) {
+    if (QtPageBudget(reader) == PixelBudget::Beyond) {
         content.error = ImageError::InvalidPicture;
         return content;
     }
+    const QSize size = reader.size();
     if (shownAt.isValid() && size.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
         // A square of the longer side, so a page the file turns upright still fits.
         const int side = std::max(shownAt.width(), shownAt.height());
@@ -294,7 +324,7 @@ ImageFileContent ReadWithQt(const QString &path, QSize shownAt)
         content.error = ImageError::InvalidPicture;
         return content;
     }
-    SetImageResolution(page, QtReadResolution(path, content.format, page));
+    SetImageResolution(page, QtReadResolution(image.file, content.format, page));
     content.pages.push_back(std::move(page));
     return content;
 }
@@ -399,12 +429,25 @@ bool WritePages(const QString &path, const std::vector<QImage> &pages, const QBy
 
 ImageFileContent ReadImageFile(const QString &path, int maxPages, QSize shownAt)
 {
-    if (!QFileInfo(path).isFile()) {
+    if (!IsPlainFile(path)) {
         ImageFileContent missing;
         missing.error = ImageError::FileNotFound;
         return missing;
     }
     return IsTiffContent(path) ? ReadTiff(path, maxPages) : ReadWithQt(path, shownAt);
+}
+
+bool ImageBeyondBudget(const QString &path)
+{
+    // A pipe is read once: its head read here would be missing from the file's copy.
+    if (!IsPlainFile(path))
+        return false;
+    if (IsTiffContent(path)) {
+        const TiffHandle tif = OpenTiff(path, "r");
+        return tif && TiffPagesBudget(tif.get(), 0) == PixelBudget::Beyond;
+    }
+    QtImageFile image(path);
+    return QtPageBudget(image.reader) == PixelBudget::Beyond;
 }
 
 int WriteImageFile(const QString &path, const std::vector<QImage> &pages, const QByteArray &format,

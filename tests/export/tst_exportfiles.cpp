@@ -14,6 +14,7 @@
 #include "export/frmFile.h"
 #include "mainwindow/DataGrid.h"
 #include "mainwindow/GridDataControl.h"
+#include "platform/FileNameBytes.h"
 #include "platform/FolderListBox.h"
 #include "platform/TreeControl.h"
 
@@ -27,6 +28,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 namespace {
 // Every file below a folder, by its path relative to it.
 QStringList FilesBelow(const QString &folder)
@@ -37,6 +45,57 @@ QStringList FilesBelow(const QString &folder)
         files << QDir(folder).relativeFilePath(it.next());
     files.sort();
     return files;
+}
+
+// Every file below a folder given in bytes, by its path's bytes relative to it, read
+// straight from the system so that no name codec stands between.
+QList<QByteArray> FileBytesBelow(const QByteArray &folder, const QByteArray &relative = {})
+{
+    QList<QByteArray> files;
+    DIR *directory = ::opendir((folder + '/' + relative).constData());
+    if (!directory)
+        return files;
+    while (const dirent *entry = ::readdir(directory)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray path = relative.isEmpty() ? name : relative + '/' + name;
+        if (entry->d_type == DT_DIR)
+            files << FileBytesBelow(folder, path);
+        else
+            files << path;
+    }
+    ::closedir(directory);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Removes what a folder given in bytes holds, which QTemporaryDir cannot name.
+void RemoveAllIn(const QByteArray &folder)
+{
+    DIR *directory = ::opendir(folder.constData());
+    if (!directory)
+        return;
+    while (const dirent *entry = ::readdir(directory)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray path = folder + '/' + name;
+        if (entry->d_type == DT_DIR) {
+            RemoveAllIn(path);
+            ::rmdir(path.constData());
+        } else {
+            ::unlink(path.constData());
+        }
+    }
+    ::closedir(directory);
+}
+
+QByteArray ContentAtBytes(const QByteArray &path)
+{
+    QFile file;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    return fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? file.readAll() : QByteArray();
 }
 
 // One cabinet, drawer and folder of the given names, each document in it listed in turn.
@@ -73,6 +132,9 @@ private slots:
     void layoutOnDisk_data();
     void layoutOnDisk();
     void deletedDocumentStopsTheRun();
+    void intoAFolderNamedInBytes_data();
+    void intoAFolderNamedInBytes();
+    void pickerInAFolderNamedInBytes();
     void diskFromTheDialog();
     void pickerCancelledKeepsTheList();
     void pickerDrives();
@@ -172,6 +234,90 @@ void ExportFilesTest::deletedDocumentStopsTheRun()
     QVERIFY_THROWS_EXCEPTION(DbError, CopyExportListToDisk(chosen.path(), false, QDate(2026, 3, 7)));
     QCOMPARE(FilesBelow(chosen.path()), QStringList{"First.tif"});
     QCOMPARE(FileBytes(chosen.filePath("First.tif")), QByteArray("one"));
+}
+
+void ExportFilesTest::intoAFolderNamedInBytes_data()
+{
+    QTest::addColumn<bool>("structure");
+    QTest::addColumn<QByteArray>("below");  // where the copies go below the chosen folder
+    QTest::newRow("flat") << false << QByteArray();
+    QTest::newRow("structure") << true << QByteArray("Vobix-03072026/Home/Bills/Power/");
+}
+
+// The chosen folder's name is no UTF-8: the copies land in it, not in a folder of a name
+// with those bytes replaced, and a long name and a second copy of one name keep their rules.
+void ExportFilesTest::intoAFolderNamedInBytes()
+{
+    QFETCH(bool, structure);
+    QFETCH(QByteArray, below);
+    Filing filing("Home", "Bills", "Power");
+    filing.List("Invoice", "00000001.tif", "one");
+    filing.List("Invoice", "00000002.tif", "two");
+    filing.List(QString(300, 'x'), "00000003.pdf", "long");
+    QTemporaryDir outside;
+    const QByteArray chosen = QFile::encodeName(outside.path()) + "/r\xE9sum\xE9s \xFF";
+    QVERIFY(::mkdir(chosen.constData(), 0755) == 0);
+    const auto removed = qScopeGuard([&outside] { RemoveAllIn(QFile::encodeName(outside.path())); });
+
+    CopyExportListToDisk(FileNameFromBytes(chosen), structure, QDate(2026, 3, 7));
+
+    QList<QByteArray> expected{below + "Invoice.tif", below + "Invoice (2).tif", below + QByteArray(251, 'x') + ".pdf"};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(FileBytesBelow(chosen), expected);
+    // Nothing beside it, as a folder of the name with its odd bytes replaced would be.
+    DIR *beside = ::opendir(QFile::encodeName(outside.path()).constData());
+    QVERIFY(beside);
+    QList<QByteArray> entries;
+    while (const dirent *entry = ::readdir(beside))
+        entries << QByteArray(entry->d_name);
+    ::closedir(beside);
+    entries.removeAll(".");
+    entries.removeAll("..");
+    QCOMPARE(entries, QList<QByteArray>{chosen.mid(chosen.lastIndexOf('/') + 1)});
+    QCOMPARE(ContentAtBytes(chosen + '/' + below + "Invoice (2).tif"), QByteArray("two"));
+}
+
+// The picker opens the folder it was started in, below one named in bytes, shows its way
+// there, hands over the folder by its bytes, and makes a new folder inside it.
+void ExportFilesTest::pickerInAFolderNamedInBytes()
+{
+    LoadedSampleWindow w;
+    frmExport dialog(&w.main);
+    QTemporaryDir outside;
+    const QByteArray named = QFile::encodeName(outside.path()) + "/caf\xE9";
+    QVERIFY(::mkdir(named.constData(), 0755) == 0);
+    const auto removed = qScopeGuard([&outside] { RemoveAllIn(QFile::encodeName(outside.path())); });
+    QVERIFY(::mkdir((named + "/inner").constData(), 0755) == 0);
+    // Started in it, the picker opens there.
+    const QByteArray startedIn = QFile::encodeName(QDir::currentPath());
+    QVERIFY(::chdir((named + "/inner").constData()) == 0);
+    const auto back = qScopeGuard([&startedIn] { QVERIFY(::chdir(startedIn.constData()) == 0); });
+    frmFile picker(&dialog);
+    QCOMPARE(FileNameBytes(picker.dirFile->Path()), named + "/inner");
+
+    // Its way down, each folder one entry, the odd byte shown as it can be.
+    const int innerRow = picker.dirFile->currentRow();
+    QCOMPARE(picker.dirFile->item(innerRow)->text().trimmed(), QString("inner"));
+    QCOMPARE(picker.dirFile->item(innerRow - 1)->text().trimmed(), QString::fromUtf8("caf\uFFFD"));
+    QCOMPARE(picker.dirFile->count(), innerRow + 1);
+    picker.dirFile->item(innerRow - 1)->setSelected(true);
+    picker.cmdFile_Click(0);
+    QCOMPARE(FileNameBytes(dialog.DiskPath()), named);
+
+    picker.dirFile->clearSelection();
+    const auto watch = WhenModalShown([&](QWidget *modal) {
+        auto *create = qobject_cast<frmDir *>(modal);
+        QVERIFY(create);
+        QCOMPARE(create->lblDir[2]->text(), ShownFileName(FileNameFromBytes(named + "/inner")));
+        create->txtDir[1]->setText("Exports");
+        create->cmdDir_Click(0);
+    });
+    picker.cmdFile_Click(2);
+    QVERIFY(watch->Acted());
+    struct stat made {};
+    QVERIFY(::stat((named + "/inner/Exports").constData(), &made) == 0 && S_ISDIR(made.st_mode));
+    QCOMPARE(FileNameBytes(picker.dirFile->Path()), named + "/inner/Exports");
+    QCOMPARE(w.env.BoxTexts(), QStringList{});
 }
 
 void ExportFilesTest::diskFromTheDialog()

@@ -111,6 +111,7 @@ private slots:
     void lockedTarget();
     void storedNamesAndKinds();
     void namesThatAreNoUtf8();
+    void bombsAreLeftOut();
     void aFolderNamedInBytes();
     void refusals();
     void numbering_data();
@@ -409,6 +410,29 @@ void KelpraTest::namesThatAreNoUtf8()
     QCOMPARE(kelpra.env.BoxTexts(), QStringList{});
     QCOMPARE(kelpra.env.notices, QStringList{kSuccess});
     CheckFiledByTheirBytes("000002", [&](const QString &stored) { return kelpra.env.DataFile(stored); });
+}
+
+// Pictures that would decode to gigabytes are left out, each in a box of its own as the
+// importer reports every file it leaves out; the others, odd names and all, import.
+void KelpraTest::bombsAreLeftOut()
+{
+    KelpraWindow kelpra;
+    const FolderWithBombs folder(QFile::encodeName(kelpra.Source(QString())));
+    kelpra.Open();
+    const int documents = DocumentCount();
+    kelpra.Select(folder.All());
+    kelpra.SelectTarget("000002F");
+    kelpra.window->cmdImport_Click(0);
+
+    QCOMPARE(kelpra.env.boxes.size(), folder.bombs.size());
+    for (qsizetype i = 0; i < folder.bombs.size(); ++i) {
+        QVERIFY2(kelpra.env.boxes[i].text.contains(u'\'' + folder.bombs[i] + u'\''),
+                 qPrintable(kelpra.env.boxes[i].text));
+        QCOMPARE(kelpra.env.boxes[i].icon, MsgIcon::Information);
+    }
+    QCOMPARE(kelpra.env.notices, QStringList{kSuccess});
+    folder.CheckFiled("000002", [&](const QString &stored) { return kelpra.env.DataFile(stored); });
+    QCOMPARE(DocumentCount(), documents + int(folder.documents.size()));
 }
 
 // Started on a folder whose name is no UTF-8 (as its argument's bytes give it), Kelpra

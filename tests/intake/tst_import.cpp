@@ -14,6 +14,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/Drives.h"
 #include "platform/FileListBox.h"
+#include "platform/FileNameBytes.h"
 #include "platform/ImageControl.h"
 #include "platform/TreeControl.h"
 #include "viewer/frmDocView.h"
@@ -116,6 +117,8 @@ private slots:
     void targetRefusals();
     void importingAgain();
     void namesThatAreNoUtf8();
+    void thumbnailOfANameInBytes();
+    void bombsAreLeftOut();
     void aFailureStopsTheRun_data();
     void aFailureStopsTheRun();
     void withoutMainWindow();
@@ -513,6 +516,59 @@ void ImportTest::namesThatAreNoUtf8()
     QCOMPARE(s.env.BoxTexts(), QStringList{});
     QCOMPARE(s.env.notices, QStringList{"Successfully imported selected files."});
     CheckFiledByTheirBytes("000002", [&](const QString &stored) { return s.env.DataFile(stored); });
+}
+
+// A picture whose name is no UTF-8 shows when it is clicked, read by its name's bytes.
+void ImportTest::thumbnailOfANameInBytes()
+{
+    ImportDialog s;
+    const QByteArray name = "photo \xE9t\xE9.png";
+    const QByteArray path = QFile::encodeName(s.Source()) + name;
+    WriteFileAtBytes(path, PngBytes(40, 30));
+    const auto removed = qScopeGuard([&path] { ::unlink(path.constData()); });
+    WriteFile(s.Source("notes.txt"), "notes");
+    s.ListAndSelect({});
+    const QString shown = ShownFileName(FileNameFromBytes(name));
+    QCOMPARE(Listed(s.dialog->fileImport), QStringList({"notes.txt", shown}));
+
+    s.dialog->fileImport->setCurrentRow(1);
+    QVERIFY(s.dialog->imgCtrlImport->HasImage());
+    QCOMPARE(s.dialog->imgCtrlImport->ImageWidth(), 40);
+    QCOMPARE(FileNameBytes(s.dialog->imgCtrlImport->FileName()), path);
+    // A double click shows it in the viewer as well.
+    QSize inViewer;
+    const auto watch = WhenModalShown([&](QWidget *modal) {
+        if (auto *viewer = qobject_cast<frmDocView *>(modal))
+            inViewer = viewer->ImgEdtView->Image().size();
+        modal->close();
+    });
+    s.dialog->imgCtrlImport_DoubleClick();
+    QCOMPARE(inViewer, QSize(40, 30));
+    QVERIFY(s.env.boxes.isEmpty());
+}
+
+// Pictures that would decode to gigabytes are left out of the run, named in one box once
+// the rest is filed; the others, odd names and all, import.
+void ImportTest::bombsAreLeftOut()
+{
+    ImportDialog s;
+    const FolderWithBombs folder(QFile::encodeName(s.Source()));
+    const int documents = DocumentCount();
+    const QStringList dataFiles = DataFiles(s.env);
+    s.ListAndSelect(folder.All());
+    s.SelectTarget("000002F");
+    s.dialog->cmdImport_Click(0);
+
+    QCOMPARE(s.env.boxes.size(), 1);
+    for (const QString &bomb : folder.bombs)
+        QVERIFY2(s.env.boxes[0].text.contains(bomb), qPrintable(s.env.boxes[0].text));
+    for (const QString &document : folder.documents)
+        QVERIFY(!s.env.boxes[0].text.contains(document));
+    QCOMPARE(s.env.notices, QStringList{"Successfully imported some of the selected files."});
+    folder.CheckFiled("000002", [&](const QString &stored) { return s.env.DataFile(stored); });
+    QCOMPARE(DocumentCount(), documents + int(folder.documents.size()));
+    // The bombs were never copied in.
+    QCOMPARE(DataFiles(s.env).size(), dataFiles.size() + folder.documents.size());
 }
 
 void ImportTest::importingAgain()

@@ -1,6 +1,7 @@
 // The image layer on real files: every TIFF compression, depth kept, resolution, formats
 // read by content, multi-page append, the control's source rectangle and rotation, and
 // crafted files claiming gigabytes of pixels.
+#include "platform/FileNameBytes.h"
 #include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
 #include "support/FileLimit.h"
@@ -11,10 +12,14 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <tiffio.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +90,8 @@ private slots:
     void multiPageAppendKeepsOrderAndDepth();
     void resolutionKeptOrAbsent();
     void readByContentNotName();
+    void namesThatAreNoUtf8_data();
+    void namesThatAreNoUtf8();
     void filesWithoutPagesFail();
     void failedWriteLeavesOriginal();
     void leastDepthOfDrawnPage();
@@ -117,9 +124,13 @@ void ImageLayerTest::bombsAreRefusedUndecoded()
     const QString path = dir.filePath(name);
     QVERIFY(WriteBytes(path, content));
 
+    const long before = PeakMegabytes();
+    // What the import asks before it files the file: the same refusal, by the headers alone.
+    QVERIFY(ImageBeyondBudget(path));
+    QVERIFY2(PeakMegabytes() - before < 64, "the check decoded the pixels");
+
     ImageControl thumbnail;
     thumbnail.resize(200, 260);
-    const long before = PeakMegabytes();
     const bool shown = thumbnail.SetFileName(path);
     const long grown = PeakMegabytes() - before;
     if (firstPageShown) {
@@ -175,6 +186,7 @@ void ImageLayerTest::scanSizedPagesStillOpen()
     QCOMPARE(int(read.pages.size()), 12);
     QCOMPARE(read.pages.back().size(), QSize(2480, 3508));
     QCOMPARE(read.pages.back().pixel(1240, 3507), qRgb(200, 200, 200));
+    QVERIFY(!ImageBeyondBudget(path));
 }
 
 void ImageLayerTest::tiffRoundTrip_data()
@@ -345,6 +357,45 @@ void ImageLayerTest::readByContentNotName()
     QCOMPARE(control.Image().depth(), 1);
 }
 
+void ImageLayerTest::namesThatAreNoUtf8_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("tooLarge");
+    QTest::newRow("TIFF") << QByteArray("scan\xFF.tif") << TiffClaiming(2, 64, 48, true, 70) << false;
+    QTest::newRow("JPEG, Latin-1") << QByteArray("caf\xE9.jpg") << JpegClaiming(64, 48) << false;
+    QTest::newRow("TIFF bomb") << QByteArray("bomb\xFE.tif") << TiffClaiming(1, 100000, 100000, false) << true;
+    QTest::newRow("PNG bomb") << QByteArray("bomb\xFE.png") << PngClaiming(100000, 100000) << true;
+}
+
+// The file's bytes are reached, not a name with the odd bytes replaced.
+void ImageLayerTest::namesThatAreNoUtf8()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, tooLarge);
+    QTemporaryDir dir;
+    const QByteArray bytes = QFile::encodeName(dir.path()) + '/' + name;
+    // QTemporaryDir cannot name it to remove it.
+    const auto removed = qScopeGuard([&bytes] { ::unlink(bytes.constData()); });
+    QFile file;
+    const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+    const QString path = FileNameFromBytes(bytes);
+
+    QCOMPARE(ImageBeyondBudget(path), tooLarge);
+    ImageControl thumbnail;
+    thumbnail.resize(100, 100);
+    QCOMPARE(thumbnail.SetFileName(path), !tooLarge);
+    if (!tooLarge) {
+        QCOMPARE(thumbnail.Image().size(), QSize(64, 48));
+        QCOMPARE(thumbnail.FileName(), path);
+    }
+    QCOMPARE(ReadImageFile(path).error, tooLarge ? ImageError::InvalidPicture : 0);
+}
+
 void ImageLayerTest::filesWithoutPagesFail()
 {
     QTemporaryDir dir;
@@ -364,6 +415,8 @@ void ImageLayerTest::filesWithoutPagesFail()
             file.write(c.bytes);
         }
         QCOMPARE(ReadImageFile(path).error, c.error);
+        // A file that fails for want of pages is no picture too large: the import files it.
+        QVERIFY2(!ImageBeyondBudget(path), c.name);
         ImageControl control;
         QVERIFY2(!control.SetFileName(path), c.name);
         QCOMPARE(control.PageCount(), 0);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ImageBombs.h"
+
 #include "core/Database.h"
 #include "intake/DialogTree.h"
 #include "intake/frmImport.h"
 #include "platform/FileListBox.h"
+#include "platform/FileNameBytes.h"
 #include "platform/TreeControl.h"
 
 #include <QFile>
@@ -73,6 +76,60 @@ struct FilesNamedInBytes {
 
     QByteArray folder;
     QStringList shown;
+};
+
+// A folder as a user may bring it: a name that is no UTF-8, a name of the 255 bytes a file
+// system takes for one, and two pictures of a few bytes whose headers claim gigabytes of
+// pixels, one of them named in bytes too. Written into `folder` (ending in "/") while it
+// lives, removed by their bytes when it goes.
+struct FolderWithBombs {
+    struct File {
+        QByteArray bytes;
+        QByteArray content;
+        bool bomb;
+    };
+
+    explicit FolderWithBombs(const QByteArray &folder) : folder(folder)
+    {
+        for (const File &file : files) {
+            WriteFileAtBytes(folder + file.bytes, file.content);
+            (file.bomb ? bombs : documents) << ShownFileName(FileNameFromBytes(file.bytes));
+        }
+    }
+    ~FolderWithBombs()
+    {
+        for (const File &file : files)
+            ::unlink((folder + file.bytes).constData());
+    }
+    FolderWithBombs(const FolderWithBombs &) = delete;
+    FolderWithBombs &operator=(const FolderWithBombs &) = delete;
+
+    QStringList All() const { return documents + bombs; }
+
+    // Each document is filed in the folder of `folderId` with its bytes; no bomb is.
+    void CheckFiled(const QString &folderId, const std::function<QString(const QString &)> &dataFile) const
+    {
+        for (const File &file : files) {
+            const QString name = ShownFileName(FileNameFromBytes(file.bytes));
+            const QString stored = FirstValue("SELECT FileName FROM Document WHERE FolderID=" +
+                                              SqlValue(folderId, SqlKind::Text) + " AND Name=" +
+                                              SqlValue(name, SqlKind::Text) + " COLLATE BINARY");
+            QVERIFY2(stored.isEmpty() == file.bomb, qPrintable(name));
+            if (file.bomb)
+                continue;
+            QFile copy(dataFile(stored));
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), file.content);
+        }
+    }
+
+    QByteArray folder;
+    const QList<File> files{{"caf\xE9 menu.doc", "menu", false},
+                            {QByteArray(251, 'n') + ".txt", "a long name", false},
+                            {"bomb.tif", TiffClaiming(1, 100000, 100000, false), true},
+                            {"huge \xFF.png", PngClaiming(100000, 100000), true}};
+    QStringList documents;
+    QStringList bombs;
 };
 
 // Each file of NamesThatAreNoUtf8 is one document of its shown name in the folder of

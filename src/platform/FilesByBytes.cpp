@@ -1,0 +1,70 @@
+#include "FilesByBytes.h"
+
+#include "FileNameBytes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+bool StatusOf(const QString &path, struct stat &status)
+{
+    return ::stat(FileNameBytes(path).constData(), &status) == 0;
+}
+}
+
+QString CurrentFolder()
+{
+    char *folder = ::getcwd(nullptr, 0);
+    if (!folder)
+        return QStringLiteral("/");
+    const QString name = FileNameFromBytes(QByteArray(folder));
+    std::free(folder);
+    return name;
+}
+
+bool OpenToRead(QFile &file, const QString &path)
+{
+    const int fd = ::open(FileNameBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    return false;
+}
+
+bool PathExists(const QString &path)
+{
+    struct stat status {};
+    return StatusOf(path, status);
+}
+
+bool IsPlainFile(const QString &path)
+{
+    struct stat status {};
+    return StatusOf(path, status) && S_ISREG(status.st_mode);
+}
+
+bool IsFolder(const QString &path)
+{
+    struct stat status {};
+    return StatusOf(path, status) && S_ISDIR(status.st_mode);
+}
+
+bool MakeNewFolder(const QString &path) { return ::mkdir(FileNameBytes(path).constData(), 0777) == 0; }
+
+bool MakeFolderPath(const QString &path)
+{
+    if (IsFolder(path))
+        return true;
+    const qsizetype slash = path.lastIndexOf(u'/', path.endsWith(u'/') ? -2 : -1);
+    if (slash > 0 && !MakeFolderPath(path.left(slash)))
+        return false;
+    // Another program may make it meanwhile: what counts is a folder at the end.
+    return MakeNewFolder(path) || (errno == EEXIST && IsFolder(path));
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+// The file operations that Qt would do by its own file name codec, done by the name's bytes
+// (FileNameBytes.h) instead, so that a path holding a name that is no UTF-8 reaches the
+// file it names. Links are followed.
+
+// The process's current folder.
+QString CurrentFolder();
+// Opens `file` for reading on the file `path` names.
+bool OpenToRead(QFile &file, const QString &path);
+bool PathExists(const QString &path);
+bool IsPlainFile(const QString &path);
+bool IsFolder(const QString &path);
+// Makes the folder and those it lies in that are missing; true when it is a folder at the end.
+bool MakeFolderPath(const QString &path);
+// Makes one new folder in an existing one; false when the name is taken or the parent missing.
+bool MakeNewFolder(const QString &path);

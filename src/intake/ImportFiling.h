@@ -69,14 +69,17 @@ struct ImportRules {
     // Checked first in every transaction of the run: why the folder can take no documents
     // now (another program deleted it meanwhile); empty when it can. None by default.
     std::function<QString(const QString &folderId)> targetRefusal;
-    // Reports a document number that could not be given, which ends a run.
-    std::function<void(const NoNewNumber &failure)> reportNoNumber = [](const NoNewNumber &) {
+    // Reports a document number that could not be given, which ends a run: the number's
+    // own box, then the run's failure.
+    std::function<void(const NoNewNumber &failure)> reportNoNumber = [](const NoNewNumber &failure) {
         ReportNoNewDocumentID();
+        ReportImportFailure(failure);
     };
     // Reports any other failure that ends a run.
     std::function<void(const DbError &error)> reportFailure = ReportImportFailure;
 
-    // "Error: n Failed to import the files." with the critical icon.
+    // "Error: n Failed to import the files." and the error's description, with the critical
+    // icon.
     static void ReportImportFailure(const DbError &error);
 };
 
@@ -85,9 +88,9 @@ struct ImportRules {
 // batch that names the files and inserts their rows, with the files on disk before its
 // commit. A refused name is reported in its own box and counted; the run goes on. Any
 // other failure undoes that file alone and removes only its copy, commits the files before
-// it, is reported ("Error: n Failed to import the files."; a number that could not be given
-// only by its own message) and ends the run. A batch whose commit fails leaves none of its
-// rows and copies. A target that `rules` refuse at the start of a transaction is reported in
+// it, is reported ("Error: n Failed to import the files." and the description; a number
+// that could not be given by its own message first) and ends the run. A batch whose commit
+// fails leaves none of its rows and copies. A target that `rules` refuse at the start of a transaction is reported in
 // its own box and ends the run with nothing of that transaction written. No box is shown
 // while a transaction is open.
 // `filed` runs for each new document once its batch is committed, to show its node.

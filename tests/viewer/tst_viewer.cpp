@@ -1,6 +1,7 @@
 // The viewer on real files: loading and paging, zoom and fit, marks across pages, saving
 // back, e-mail through the recording shell, and stepping through the main window's grid.
 #include "support/FileLimit.h"
+#include "support/GifFile.h"
 #include "support/ImageBombs.h"
 #include "support/ImageFixtures.h"
 #include "support/TestEnvironment.h"

@@ -287,8 +287,9 @@ void frmScanDocs::cmdScan_Click(int index)
 
 void frmScanDocs::SaveButton()
 {
-    // Nothing was scanned since the workstation opened.
-    if (imgViewTag != u"1")
+    // Nothing was scanned since the workstation opened, or a Remind Me Later scan has
+    // filed its pages into the holding area already and emptied the preview.
+    if (imgViewTag != u"1" || !imgView->HasImage())
         return;
     frmInternetSave saveDialog(this);
     saveDialog.bFromScanDocs = true;

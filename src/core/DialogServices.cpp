@@ -2,10 +2,12 @@
 
 #include "frmMsg.h"
 #include "platform/AppFolder.h"
+#include "platform/MsgBox.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -70,7 +72,16 @@ void ShowHelp(int helpContextId)
     // The desktop's opener drops the #fragment of a file address, so each topic has a page
     // of its own that leads to its section; an id without a topic opens the help's start.
     const QString topic = HelpTopicPath(helpContextId);
-    TheShell().OpenUrl(QUrl::fromLocalFile(QFileInfo(topic).isFile() ? topic : HelpFilePath()));
+    OpenHelpPage(QFileInfo(topic).isFile() ? topic : HelpFilePath());
+}
+
+void OpenHelpPage(const QString &page)
+{
+    TheShell().OpenUrl(QUrl::fromLocalFile(page), [page] {
+        MsgBox(QStringLiteral("The help page %1 could not be opened: the desktop has no web browser for it.")
+                   .arg(QDir::toNativeSeparators(page)),
+               MsgIcon::Exclamation);
+    });
 }
 
 WaitCursor::WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }

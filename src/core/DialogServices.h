@@ -26,6 +26,8 @@ void SetMessageWindowHook(std::function<void(const QString &)> hook);
 
 // Opens the help file of the application folder at a help context id.
 void ShowHelp(int helpContextId);
+// Opens a page of the help in the desktop's browser; says so when none takes it.
+void OpenHelpPage(const QString &page);
 QString HelpFilePath();
 // The page beside the help file that leads to the topic of a help context id.
 QString HelpTopicPath(int helpContextId);

@@ -3,6 +3,8 @@
 #include "platform/DbError.h"
 #include "platform/FileNameBytes.h"
 
+#include <QFileInfo>
+
 #include <climits>
 #include <fcntl.h>
 #include <unistd.h>
@@ -156,6 +158,17 @@ QString SafeFileName(QString name, const QString &fallback)
             c = u'_';
     name = FittedName(name.trimmed(), QString()).trimmed();
     return name.isEmpty() || name == u"." || name == u".." ? fallback : name;
+}
+
+CopyName CopyNameFor(const QString &title, const QString &storedFile)
+{
+    const QString storedName = QFileInfo(storedFile).fileName();
+    const qsizetype dot = storedName.lastIndexOf(u'.');
+    const QString extension = dot < 0 ? QString() : storedName.mid(dot);
+    const QString name = SafeFileName(title, storedName.left(storedName.size() - extension.size()));
+    if (!extension.isEmpty() && name.size() > extension.size() && name.endsWith(extension, Qt::CaseInsensitive))
+        return {name.left(name.size() - extension.size()), name.right(extension.size())};
+    return {name, extension};
 }
 
 QString CopyUnderFreeName(const QString &source, const QString &folder, const QString &stem,

@@ -16,6 +16,17 @@ qint64 CopyToNewFile(const QString &source, const QString &target);
 // usable is left ("", "." and "..").
 QString SafeFileName(QString name, const QString &fallback);
 
+// The name a copy of a stored file takes, as a stem and an extension: `title` made a safe
+// file name (the stored file's own name without its extension when nothing usable is
+// left) and the stored file's extension. A title that already ends with that extension,
+// in any case (an imported "receipt.jpg"), keeps its own rather than taking it twice;
+// other dots in a title are its own.
+struct CopyName {
+    QString stem;
+    QString extension;
+};
+CopyName CopyNameFor(const QString &title, const QString &storedFile);
+
 // Copies `source` into `folder` as `stem` + `extension`, or, when that name is taken, as
 // "stem (2)" + extension, "stem (3)" ..., the first that is free, the stem cut where the
 // name would be too long for the file system. Returns the copy's path.

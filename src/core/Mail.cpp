@@ -111,11 +111,9 @@ QStringList MailAttachmentCopies(const QList<QPair<QString, QString>> &filesAndT
     QStringList copies;
     QHash<QString, qint64> triedNames;
     for (const auto &[file, title] : filesAndTitles) {
-        const QFileInfo source(file);
-        const QString suffix = source.suffix().isEmpty() ? QString() : u'.' + source.suffix();
-        copies << CopyUnderFreeName(file, mailing.path(),
-                                    WithoutMailSyntax(SafeFileName(title, source.completeBaseName())),
-                                    WithoutMailSyntax(suffix), &triedNames);
+        const CopyName name = CopyNameFor(title, file);
+        copies << CopyUnderFreeName(file, mailing.path(), WithoutMailSyntax(name.stem),
+                                    WithoutMailSyntax(name.extension), &triedNames);
     }
     // The client reads the copies after the hand-over; the next mailings clear them.
     mailing.setAutoRemove(false);

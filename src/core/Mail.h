@@ -21,11 +21,12 @@ bool HandMailToClient(const QString &subject, const QString &note, const QString
 // file it is, or the file's own name when no row names it.
 QString StoredFileTitle(const QString &dataFileName);
 
-// A copy of `file` to attach, named `title` with the file's extension (any character a mail
-// client's command line reads as syntax, such as quotes, commas and '=', made "_"), in the user's cache
-// folder (a mail client may hold an attachment long after the hand-over, and the data
-// folder's own file must stay the program's). Each mailing gets a folder of its own; those
-// older than a day go at the next mailing. Empty when no copy could be made.
+// A copy of `file` to attach, named `title` with the file's extension as CopyNameFor gives
+// them (any character a mail client's command line reads as syntax, such as quotes, commas
+// and '=', made "_"), in the user's cache folder (a mail client may hold an attachment long
+// after the hand-over, and the data folder's own file must stay the program's). Each
+// mailing gets a folder of its own; those older than a day go at the next mailing. Empty
+// when no copy could be made.
 QString MailAttachmentCopy(const QString &file, const QString &title);
 
 // The same for one message of several files, each given with its title: one folder for the

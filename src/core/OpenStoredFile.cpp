@@ -55,10 +55,15 @@ bool IsWebAddress(const QUrl &address)
 void OpenOutsideTheViewer(const QString &path)
 {
     const QUrl address = LinkAddress(path);
+    const auto handOver = [](const QUrl &url, const QString &named) {
+        TheShell().OpenUrl(url, [named] {
+            MsgBox(QStringLiteral("No program on this computer could open %1.").arg(named), MsgIcon::Exclamation);
+        });
+    };
     if (address.isEmpty())
-        TheShell().OpenUrl(QUrl::fromLocalFile(path));
+        handOver(QUrl::fromLocalFile(path), path);
     else if (IsWebAddress(address))
-        TheShell().OpenUrl(address);
+        handOver(address, address.toDisplayString());
     else
         MsgBox(QStringLiteral("Only web addresses (http, https) can be opened."), MsgIcon::Exclamation);
 }

@@ -38,13 +38,6 @@ void ForEachListedFile(const std::function<void(const ListedFile &)> &take)
     }
 }
 
-// The stored file's extension, its dot included: none for a name without one.
-QString ExtensionOf(const QString &fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    return dot < 0 ? QString() : fileName.mid(dot);
-}
-
 QString Joined(const QString &folder, const QString &name)
 {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
@@ -97,10 +90,8 @@ void CopyExportListToDisk(const QString &diskPath, bool saveStructure, const QDa
                 throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 lies outside %2.").arg(target, chosen));
             MakeFolder(target);
         }
-        const QString extension = ExtensionOf(listed.fileName);
-        CopyUnderFreeName(dataFolder + listed.fileName, target,
-                          SafeFileName(listed.name, listed.fileName.left(listed.fileName.size() - extension.size())),
-                          extension, &triedNames);
+        const CopyName name = CopyNameFor(listed.name, listed.fileName);
+        CopyUnderFreeName(dataFolder + listed.fileName, target, name.stem, name.extension, &triedNames);
     });
 }
 

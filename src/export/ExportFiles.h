@@ -15,9 +15,10 @@ QString DatedExportFolder(const QString &diskPath, const QDate &today);
 
 // Copies the file of every listed document, in the list's order, into `diskPath`, or with
 // `saveStructure` into the dated folder below it and the row's cabinet, drawer and folder
-// names; each copy is named the document's name and its stored file's extension. Every
-// path part is made safe and every copy lands inside `diskPath`; a name taken already is
-// never replaced: the copy goes under the first free "Name (n)" instead. Throws DbError at
+// names; each copy is named the document's name and its stored file's extension, which a
+// name ending with it already does not take twice (CopyNameFor). Every path part is made
+// safe and every copy lands inside `diskPath`; a name taken already is never replaced: the
+// copy goes under the first free "Name (n)" instead. Throws DbError at
 // the first failure (a listed document no longer live, a missing file, a failed copy); the
 // copies made before it stay.
 void CopyExportListToDisk(const QString &diskPath, bool saveStructure, const QDate &today);

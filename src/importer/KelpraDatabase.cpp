@@ -8,7 +8,7 @@ namespace Kelpra {
 
 void ReportError(int number, const QString &sentence, const QString &description)
 {
-    MsgBox(QStringLiteral("Error: %1 %2\n%3").arg(number).arg(sentence, description), MsgIcon::Exclamation);
+    ::ReportError(number, sentence, description, MsgIcon::Exclamation);
 }
 
 bool OpenDatabase()

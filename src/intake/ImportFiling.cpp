@@ -247,7 +247,7 @@ QString ImportFile(const QString &sourcePath, const QString &name, const QString
 
 void ImportRules::ReportImportFailure(const DbError &error)
 {
-    ReportError(error.number, QStringLiteral("Failed to import the files."));
+    ReportError(error.number, QStringLiteral("Failed to import the files."), error.description, MsgIcon::Critical);
 }
 
 void ImportRules::ReportOversizedPictures(const QStringList &names)

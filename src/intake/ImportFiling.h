@@ -69,9 +69,11 @@ struct ImportRules {
     // Checked first in every transaction of the run: why the folder can take no documents
     // now (another program deleted it meanwhile); empty when it can. None by default.
     std::function<QString(const QString &folderId)> targetRefusal;
-    // Reports a document number that could not be given, which ends a run.
-    std::function<void(const NoNewNumber &failure)> reportNoNumber = [](const NoNewNumber &) {
+    // Reports a document number that could not be given, which ends a run: the number's
+    // own box, then the run's failure.
+    std::function<void(const NoNewNumber &failure)> reportNoNumber = [](const NoNewNumber &failure) {
         ReportNoNewDocumentID();
+        ReportImportFailure(failure);
     };
     // Reports any other failure that ends a run.
     std::function<void(const DbError &error)> reportFailure = ReportImportFailure;
@@ -79,7 +81,8 @@ struct ImportRules {
     // more memory than the program reads (their names as shown).
     std::function<void(const QStringList &names)> reportOversized = ReportOversizedPictures;
 
-    // "Error: n Failed to import the files." with the critical icon.
+    // "Error: n Failed to import the files." and the error's description, with the critical
+    // icon.
     static void ReportImportFailure(const DbError &error);
     // One box that names them all.
     static void ReportOversizedPictures(const QStringList &names);
@@ -92,9 +95,9 @@ struct ImportRules {
 // whose headers claim more pixels than the program decodes (ImageBeyondBudget) is left out
 // before it is copied, counted as refused and reported by `rules` when the run is over. Any
 // other failure undoes that file alone and removes only its copy, commits the files before
-// it, is reported ("Error: n Failed to import the files."; a number that could not be given
-// only by its own message) and ends the run. A batch whose commit fails leaves none of its
-// rows and copies. A target that `rules` refuse at the start of a transaction is reported in
+// it, is reported ("Error: n Failed to import the files." and the description; a number
+// that could not be given by its own message first) and ends the run. A batch whose commit
+// fails leaves none of its rows and copies. A target that `rules` refuse at the start of a transaction is reported in
 // its own box and ends the run with nothing of that transaction written. No box is shown
 // while a transaction is open.
 // `filed` runs for each new document once its batch is committed, to show its node.

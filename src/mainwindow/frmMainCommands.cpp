@@ -32,7 +32,6 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QToolButton>
-#include <QUrl>
 
 namespace {
 const char *const kToolbarTexts[12] = {"System Settings", "Create Cabinet", "Create Drawer", "Create Folder",
@@ -257,7 +256,7 @@ void frmMain::mnuToolsInternet_Click()
     browser.exec();
 }
 
-void frmMain::mnuHelpVobix_Click() { TheShell().OpenUrl(QUrl::fromLocalFile(HelpFilePath())); }
+void frmMain::mnuHelpVobix_Click() { OpenHelpPage(HelpFilePath()); }
 
 void frmMain::mnuHelpAbout_Click()
 {

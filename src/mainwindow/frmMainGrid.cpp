@@ -125,7 +125,10 @@ void frmMain::FillGrid(GridListing listing, const QString &key, DataGrid *grid, 
             Recordset sum;
             sum.Open(statements.sizeSum, gcnDB);
             if (sum.Eof() || sum.Field(0).isNull()) {
-                mlTotalSize = 0;
+                // Emptying the grid for one document (a refused password) keeps the total
+                // that the other view's size label still shows.
+                if (listing == GridListing::Documents)
+                    mlTotalSize = 0;
                 if (sizeLabel)
                     sizeLabel->clear();
             } else {

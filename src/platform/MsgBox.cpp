@@ -84,4 +84,9 @@ void ReportError(int number, const QString &sentence)
     MsgBox(QStringLiteral("Error: %1 %2").arg(number).arg(sentence), MsgIcon::Critical);
 }
 
+void ReportError(int number, const QString &sentence, const QString &description, MsgIcon icon)
+{
+    MsgBox(QStringLiteral("Error: %1 %2\n%3").arg(number).arg(sentence, description), icon);
+}
+
 void SetMsgBoxAnswerer(MsgBoxAnswerer answerer) { Answerer() = std::move(answerer); }

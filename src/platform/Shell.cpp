@@ -1,13 +1,33 @@
 #include "Shell.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 
 namespace {
 class DesktopShell : public Shell {
 public:
-    void OpenUrl(const QUrl &url) override
+    void OpenUrl(const QUrl &url, std::function<void()> refused) override
     {
-        QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString()});
+        // xdg-open may run the program in the foreground until the user closes it, so the
+        // program is not waited for; only an answer that comes at once counts as a refusal.
+        auto *process = new QProcess;
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        QElapsedTimer running;
+        running.start();
+        QObject::connect(process, &QProcess::finished, process,
+                         [process, running, refused](int exitCode, QProcess::ExitStatus status) {
+                             if ((status != QProcess::NormalExit || exitCode != 0) && running.elapsed() < kHandOverMs)
+                                 refused();
+                             process->deleteLater();
+                         });
+        QObject::connect(process, &QProcess::errorOccurred, process, [process, refused](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
+            refused();
+            process->deleteLater();
+        });
+        process->start(QStringLiteral("xdg-open"), {url.toString()});
     }
 
     bool StartProgram(const QString &program, const QStringList &arguments) override

@@ -1,33 +1,101 @@
 #include "ViewerSave.h"
 
+#include "core/DataFileRemoval.h"
+#include "core/DataFiles.h"
 #include "core/Database.h"
+#include "core/Documents.h"
+#include "core/NewDataFile.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/ImageFiles.h"
 #include "platform/MsgBox.h"
+#include "platform/Transaction.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
 constexpr int kJpegQuality = 90;
+const ImageSaveSettings kSaveSettings{TiffCompression::Group3, kJpegQuality};
+
+std::vector<QImage> StoredPages(const std::vector<QImage> &pages)
+{
+    std::vector<QImage> stored;
+    stored.reserve(pages.size());
+    for (const QImage &page : pages)
+        stored.push_back(WithLeastDepth(page));
+    return stored;
+}
+
+bool InDataFolder(const QString &path) { return QFileInfo(path).absoluteDir() == QDir(DataFolder()); }
+
+// The TIFF written outside the data folder and copied in under a hidden name, before the
+// transaction begins.
+std::unique_ptr<IncomingDataFile> IncomingTiff(const std::vector<QImage> &pages)
+{
+    int error = 0;
+    const std::unique_ptr<StagedFile> staged = StagedFile::Write(QStringLiteral(".tif"), [&](const QString &staging) {
+        error = WriteImageFile(staging, StoredPages(pages), "tiff", kSaveSettings);
+        return error == 0;
+    });
+    if (!staged)
+        throw DbError(error, QStringLiteral("The pages could not be written as TIFF."));
+    return staged->CopyIn();
+}
 }
 
 int SavePages(const QString &path, const QByteArray &format, const std::vector<QImage> &pages)
 {
     if (!CanWriteFormat(format))
         return ImageError::InvalidFormat;
-    std::vector<QImage> stored;
-    stored.reserve(pages.size());
-    for (const QImage &page : pages)
-        stored.push_back(WithLeastDepth(page));
-    return WriteImageFile(path, stored, format, {TiffCompression::Group3, kJpegQuality});
+    return WriteImageFile(path, StoredPages(pages), format, kSaveSettings);
+}
+
+bool SavesAsTiff(const QString &path, const QByteArray &format)
+{
+    return !CanWriteFormat(format) && InDataFolder(path) && IsDataFileName(QFileInfo(path).fileName());
+}
+
+QString StorePagesAsTiff(const QString &path, const std::vector<QImage> &pages)
+{
+    const QString oldName = QFileInfo(path).fileName();
+    const QString newName = oldName.section(u'.', 0, 0) + QStringLiteral(".tif");
+    if (newName == oldName) {
+        // Named as a TIFF already (the name never told the content): written over in place.
+        if (const int error = SavePages(path, "tiff", pages))
+            throw DbError(error, QStringLiteral("The pages could not be written as TIFF."));
+        RecordFileSize(path);
+        return path;
+    }
+    const std::unique_ptr<IncomingDataFile> tiff = IncomingTiff(pages);
+    // The bytes on disk before the transaction; inside it only the new name is left to sync.
+    SyncDataFolder();
+    DataFileRemoval oldFile;
+    Transaction transaction(gcnDB, Transaction::Durability::Durable);
+    tiff->GiveName(newName);
+    int named = 0;
+    for (const char *table : {"Document", "OnHold"}) {
+        gcnDB.Execute(QStringLiteral("UPDATE %1 SET FileName=%2, FileType=%3, FileSize=%4 WHERE FileName=%5")
+                          .arg(QLatin1String(table), SqlValue(newName, SqlKind::Text))
+                          .arg(FileKind::Image)
+                          .arg(tiff->Size())
+                          .arg(SqlValue(oldName, SqlKind::Text)));
+        named += gcnDB.RowsAffected();
+    }
+    // A file no row names any more is no stored file to replace.
+    if (named == 0)
+        throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("No document names %1.").arg(oldName));
+    if (!oldFile.Mark(oldName))
+        throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 could not be replaced.").arg(oldName));
+    oldFile.Commit(transaction);
+    tiff->Keep();
+    return DataFolder() + newName;
 }
 
 void RecordFileSize(const QString &path)
 {
     const QFileInfo file(path);
-    if (file.absoluteDir() != QDir(DataFolder()))
+    if (!InDataFolder(path))
         return;
     const QString size = QString::number(file.size());
     const QString name = SqlValue(file.fileName(), SqlKind::Text);

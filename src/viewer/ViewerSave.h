@@ -15,3 +15,16 @@ int SavePages(const QString &path, const QByteArray &format, const std::vector<Q
 // Stores the new size of a data-folder file in the document or held item that names it.
 // Reports a failure itself.
 void RecordFileSize(const QString &path);
+
+// Whether the pages of a file in `format` go back as a TIFF under a name of its own
+// (StorePagesAsTiff), since that format cannot be written (GIF).
+bool SavesAsTiff(const QString &path, const QByteArray &format);
+
+// Stores the pages of a data-folder file as a Group 3 TIFF under the ".tif" name of its
+// number (its name up to the first "."): the new file comes into the data folder beside
+// the old one, the document or held item that names the old file takes the new name, the
+// image type and the new size in one durable transaction, and the old file goes only after
+// the commit. A file named so already is written over in place. Returns the new file's
+// path. Throws DbError; the old file and its row then stay as they were, and no new file is
+// left.
+QString StorePagesAsTiff(const QString &path, const std::vector<QImage> &pages);

@@ -11,8 +11,10 @@
 #include "mainwindow/DataGrid.h"
 #include "mainwindow/GridDataControl.h"
 #include "mainwindow/frmMain.h"
+#include "platform/DbError.h"
 #include "platform/ImageControl.h"
 #include "platform/MsgBox.h"
+#include "platform/TreeControl.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -241,6 +243,10 @@ void frmDocView::tbarView_ButtonClick(int index)
 void frmDocView::Save()
 {
     KeepShownPage();
+    if (SavesAsTiff(msSavePath, format_)) {
+        SaveAsTiff();
+        return;
+    }
     const int error = SavePages(msSavePath, format_, ImgCtrl);
     if (error) {
         ReportError(error, QStringLiteral("Failed to save the file."));
@@ -248,6 +254,34 @@ void frmDocView::Save()
     }
     RecordFileSize(msSavePath);
     ShowMessage(QStringLiteral("Successfully saved the file."));
+}
+
+void frmDocView::SaveAsTiff()
+{
+    try {
+        msSavePath = StorePagesAsTiff(msSavePath, ImgCtrl);
+    } catch (const DbError &error) {
+        ReportError(error.number, QStringLiteral("Failed to save the file."));
+        return;
+    }
+    format_ = "tiff";
+    RelistRenamedFile();
+    ShowMessage(QStringLiteral("Successfully saved the file."));
+}
+
+void frmDocView::RelistRenamedFile()
+{
+    frmMain *main = MainForm();
+    if (!main)
+        return;
+    const bool searching = main->tdbgrdSearch->isVisibleTo(main);
+    DataGrid *grid = searching ? main->tdbgrdSearch : main->tdbgrdVobix;
+    const int row = grid->Row();
+    if (searching)
+        main->TVSearchClick(0, main->ptrvwSearch[0]->SelectedNode());
+    else
+        main->TreeViewClick(0, main->ptrvwVobix[0]->SelectedNode());
+    grid->SetRow(row);
 }
 
 void frmDocView::EditImage()
@@ -269,7 +303,7 @@ void frmDocView::PrintImage()
 void frmDocView::EmailViewedFile()
 {
     // The stored file: marks reach the mail only once saved.
-    const QString file = ImgEdtView->FileName();
+    const QString file = msSavePath;
     const MailSummary summary = SummaryOfFiles(1, QFileInfo(file).size());
     const QString attachment = MailAttachmentCopy(file, StoredFileTitle(QFileInfo(file).fileName()));
     if (!attachment.isEmpty() && HandMailToClient(summary.subject, summary.note, {attachment}))

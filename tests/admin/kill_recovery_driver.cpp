@@ -9,6 +9,8 @@
 //   purge KEY                       Delete of a recycle-bin item (e.g. "000005CR")
 //   file-held FOLDERID              Transfer of every held scan into the folder, one by one
 //   delete-held                     Delete of every held item, one by one
+//   save-as-tiff FOLDERID           the viewer's Save of every GIF document of the folder,
+//                                   which stores each as a TIFF, one by one
 //   backup ARCHIVE                  Back Up to ARCHIVE, over an existing one
 //   restore ARCHIVE                 Restore Database from ARCHIVE (ends the program)
 //   recover                         the start-up repair, under the exclusive data lock
@@ -29,11 +31,13 @@
 #include "platform/AppFolder.h"
 #include "platform/DataLock.h"
 #include "platform/DbError.h"
+#include "platform/ImageFiles.h"
 #include "platform/MsgBox.h"
 #include "platform/Termination.h"
 #include "platform/TreeControl.h"
 #include "recyclebin/RecycleBin.h"
 #include "transfer/TransferRules.h"
+#include "viewer/ViewerSave.h"
 
 #include <QApplication>
 #include <QDir>
@@ -120,6 +124,28 @@ bool DeleteEveryHeldItem()
     return true;
 }
 
+bool SaveEveryGifAsTiff(const QString &folderId)
+{
+    OpenDatabase();
+    QStringList files;
+    Recordset rst;
+    rst.Open(QStringLiteral("SELECT FileName FROM Document WHERE FileName LIKE '%.gif' AND FolderID=") +
+                 SqlValue(folderId, SqlKind::Text) + QStringLiteral(" ORDER BY DocumentID"),
+             gcnDB);
+    for (; !rst.Eof(); rst.MoveNext())
+        files << rst.Field(0).toString();
+    rst.Close();
+    Say("ready");
+    for (const QString &file : files) {
+        const QString path = DataFolder() + file;
+        const ImageFileContent content = ReadImageFile(path);
+        if (!content.ok())
+            return false;
+        StorePagesAsTiff(path, content.pages);
+    }
+    return true;
+}
+
 bool Backup(QString archive)
 {
     OpenDatabase();
@@ -170,6 +196,8 @@ bool Run(const QString &mode, const QStringList &arguments)
         return arguments.size() == 1 && FileEveryHeldScan(arguments[0]);
     if (mode == u"delete-held")
         return arguments.isEmpty() && DeleteEveryHeldItem();
+    if (mode == u"save-as-tiff")
+        return arguments.size() == 1 && SaveEveryGifAsTiff(arguments[0]);
     if (mode == u"backup")
         return arguments.size() == 1 && Backup(arguments[0]);
     if (mode == u"restore")

@@ -118,7 +118,8 @@ private slots:
     void noScannerChosen();
     void chosenScannerScans();
     void toolbarAndMenuOpenTheWorkstation();
-    void saveBeforeAScanDoesNothing();
+    void saveWithoutAnImageDoesNothing_data();
+    void saveWithoutAnImageDoesNothing();
     void savingTheScan_data();
     void savingTheScan();
     void aFolderOpenedInTheSaveDialogIsListed();
@@ -409,13 +410,38 @@ void ScanningTest::toolbarAndMenuOpenTheWorkstation()
     QCOMPARE(opened, QStringList(2, selected + " 4 Scan Document(s)"));
 }
 
-void ScanningTest::saveBeforeAScanDoesNothing()
+void ScanningTest::saveWithoutAnImageDoesNothing_data()
 {
+    QTest::addColumn<bool>("scanned");        // a Remind Me Later scan ran first
+    QTest::addColumn<bool>("remindMeLater");  // ticked at Save
+    QTest::newRow("before any scan") << false << false;
+    // That scan's pages went to the holding area and emptied the preview: no dialog to fill
+    // in for an image that is not there.
+    QTest::newRow("after a Remind Me Later scan") << true << true;
+    QTest::newRow("after a Remind Me Later scan, unticked since") << true << false;
+}
+
+void ScanningTest::saveWithoutAnImageDoesNothing()
+{
+    QFETCH(bool, scanned);
+    QFETCH(bool, remindMeLater);
     Workstation ws;
+    if (scanned) {
+        ws.Set(MultiPage, true);
+        ws.Scan();
+        QCOMPARE(ws.env.notices, QStringList{"Successfully saved the image into the holding folder."});
+    }
+    const int documents = FirstValue("select count(*) from Document").toInt();
+    const int held = ws.HeldCount();
+    ws.env.notices.clear();
+    ws.w->chkScanDocs[0]->setChecked(remindMeLater);
     const auto watch = WhenModalShown([](QWidget *modal) { modal->close(); });
     ws.w->cmdScan_Click(0);
     QVERIFY(!watch->Acted());
     QVERIFY(ws.env.boxes.isEmpty());
+    QVERIFY(ws.env.notices.isEmpty());
+    QCOMPARE(FirstValue("select count(*) from Document").toInt(), documents);
+    QCOMPARE(ws.HeldCount(), held);
 }
 
 namespace {

@@ -163,6 +163,13 @@ void ExportFilesTest::layoutOnDisk_data()
     QTest::newRow("no dot, dots in the name")
         << plain << QStringList{"Notes|00000001", "v1.2 final|00000002.doc"} << false << 1
         << QStringList{"Notes", "v1.2 final.doc"};
+    // An imported document keeps its file's extension in its name: the copy takes it once.
+    QTest::newRow("names ending with the extension")
+        << plain
+        << QStringList{"receipt.jpg|00000001.jpg", "NOTE.TXT|00000002.txt", "receipt.jpg|00000003.jpg",
+                       "photo.jpg|00000004.png", "archive.tar|00000005.gz", ".tif|00000006.tif"}
+        << false << 1
+        << QStringList{"receipt.jpg", "NOTE.TXT", "receipt (2).jpg", "photo.jpg.png", "archive.tar.gz", ".tif.tif"};
     QTest::newRow("collision") << plain << QStringList{"Invoice|00000001.tif", "Invoice|00000002.tif"} << false
                                << 1 << QStringList{"Invoice (2).tif", "Invoice.tif"};
     QTest::newRow("three of one name, twice")
@@ -480,6 +487,11 @@ void ExportFilesTest::mailOfTheList_data()
     QTest::newRow("same name twice, no extension, a slash")
         << QStringList{"Scan|00000001.tif|1000", "Scan|00000002.tif|1000", "a/b|00000003|100"}
         << "# Of Files: 3, Total File size: 2 KB" << QStringList{"Scan.tif", "Scan (2).tif", "a_b"};
+    QTest::newRow("names ending with the extension")
+        << QStringList{"receipt.jpg|00000001.jpg|100", "Note.TXT|00000002.txt|100", "receipt.JPG|00000003.jpg|100",
+                       "v1.2|00000004.pdf|100"}
+        << "# Of Files: 4, Total File size:  KB"
+        << QStringList{"receipt.jpg", "Note.TXT", "receipt.JPG", "v1.2.pdf"};
     const QString longTitle(300, 'x');
     QTest::newRow("long names cut to what the file system takes")
         << QStringList{longTitle + "|00000001.tif|100", longTitle + "|00000002.tif|100", longTitle + "|00000003|100"}

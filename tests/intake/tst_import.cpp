@@ -121,6 +121,7 @@ private slots:
     void bombsAreLeftOut();
     void aFailureStopsTheRun_data();
     void aFailureStopsTheRun();
+    void noNumberLeftStopsTheRun();
     void withoutMainWindow();
     void openedFromTheMainWindow_data();
     void openedFromTheMainWindow();
@@ -622,13 +623,16 @@ void ImportTest::aFailureStopsTheRun()
                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     const QStringList files = DataFiles(s.env);
     s.dialog->cmdImport_Click(0);
-    // One error box, no summary; a.txt stays filed, b.txt leaves nothing, c.txt is not handled.
+    // One error box with the failure's description, no summary; a.txt stays filed, b.txt
+    // leaves nothing, c.txt is not handled.
     QCOMPARE(s.env.boxes.size(), 1);
-    QVERIFY2(s.env.boxes[0].text.startsWith("Error: ") &&
-                 s.env.boxes[0].text.endsWith(" Failed to import the files."),
-             qPrintable(s.env.boxes[0].text));
     if (failure == "removed")
-        QCOMPARE(s.env.boxes[0].text, QString("Error: 53 Failed to import the files."));
+        QCOMPARE(s.env.boxes[0].text, QString("Error: 53 Failed to import the files.\nNo such file or directory"));
+    else
+        QVERIFY2(QRegularExpression("^Error: \\d+ Failed to import the files\\.\nrefused$")
+                     .match(s.env.boxes[0].text)
+                     .hasMatch(),
+                 qPrintable(s.env.boxes[0].text));
     QCOMPARE(s.env.boxes[0].icon, MsgIcon::Critical);
     QVERIFY(s.env.notices.isEmpty());
     QCOMPARE(FirstValue("SELECT group_concat(Name||'='||FileName) FROM Document WHERE DocumentID>'00000005'"),
@@ -640,6 +644,30 @@ void ImportTest::aFailureStopsTheRun()
     QVERIFY(!gcnDB.InTransaction());
     QVERIFY(!s.dialog->ptrvwImport[0]->Find("00000007O"));
     QCOMPARE(s.main.ptrvwVobix[0]->SelectedKey(), QString("00000006O"));
+}
+
+void ImportTest::noNumberLeftStopsTheRun()
+{
+    ImportDialog s;
+    // The highest number taken, by a document in the recycle bin: none is left to give.
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, Del) VALUES ('99999999', '000002', 'Last', 1)");
+    WriteFile(s.Source("a.txt"), "a.txt");
+    s.ListAndSelect({"a.txt"});
+    s.SelectTarget("000002F");
+    const QStringList files = DataFiles(s.env);
+    s.dialog->cmdImport_Click(0);
+    // The number's own box, then the import's, which says why.
+    QCOMPARE(s.env.boxes.size(), 2);
+    QCOMPARE(s.env.boxes[0].text, QString("Failed to create new document."));
+    const QStringList lines = s.env.boxes[1].text.split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(QRegularExpression("^Error: \\d+ Failed to import the files\\.$").match(lines[0]).hasMatch(),
+             qPrintable(lines[0]));
+    QVERIFY(!lines[1].trimmed().isEmpty());
+    QCOMPARE(s.env.boxes[1].icon, MsgIcon::Critical);
+    QVERIFY(s.env.notices.isEmpty());
+    QCOMPARE(FirstValue("SELECT count(*) FROM Document WHERE Name='a.txt'").toInt(), 0);
+    QCOMPARE(DataFiles(s.env), files);
 }
 
 void ImportTest::withoutMainWindow()

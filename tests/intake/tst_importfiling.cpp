@@ -237,7 +237,7 @@ void ImportFilingTest::aFailingFileUndoesOnlyItself()
         QCOMPARE(nodes, QStringList(files).replaceInStrings(".txt", ""));
         QCOMPARE(run.imported, int(filed.size()));
         QVERIFY(run.stopped);
-        QCOMPARE(env.BoxTexts(), QStringList{"Error: 53 Failed to import the files."});
+        QCOMPARE(env.BoxTexts(), QStringList{"Error: 53 Failed to import the files.\nNo such file or directory"});
         QVERIFY(!gcnDB.InTransaction());
     }
 }
@@ -284,7 +284,7 @@ void ImportFilingTest::aFailedCommitLeavesNothingOfItsBatch()
     QCOMPARE(run.lastDocumentId, QString("00000002"));
     QVERIFY(run.stopped);
     QCOMPARE(env.boxes.size(), 1);
-    QVERIFY2(env.boxes[0].text.startsWith("Error: ") && env.boxes[0].text.endsWith(" Failed to import the files."),
+    QVERIFY2(QRegularExpression("^Error: \\d+ Failed to import the files\\.\n.+$").match(env.boxes[0].text).hasMatch(),
              qPrintable(env.boxes[0].text));
     QVERIFY(!gcnDB.InTransaction());
 }
@@ -348,7 +348,7 @@ void ImportFilingTest::noNumberIsReportedOnceTheOtherProgramCanWrite()
     QTemporaryDir sources;
     const QStringList names = WriteRunSources(sources);
     const QStringList files = DataFiles(env);
-    // The box is answered by the other program's write: it must not wait for this one.
+    // Each box is answered by the other program's write: it must not wait for this one.
     Connection other;
     ConnectDatabase(other);
     QString otherWrite;
@@ -356,7 +356,8 @@ void ImportFilingTest::noNumberIsReportedOnceTheOtherProgramCanWrite()
         env.boxes << request;
         try {
             sqlite3_busy_timeout(other.Handle(), 0);
-            other.Execute("INSERT INTO Cabinet (CabinetID, Name) VALUES ('000099', 'Meanwhile')");
+            other.Execute(QString("INSERT INTO Cabinet (CabinetID, Name) VALUES ('%1', 'Meanwhile %1')")
+                              .arg(990 + env.boxes.size(), 6, 10, QChar('0')));
             otherWrite = "written";
         } catch (const DbError &error) {
             otherWrite = error.description;
@@ -367,7 +368,9 @@ void ImportFilingTest::noNumberIsReportedOnceTheOtherProgramCanWrite()
     const ImportRun run = ImportFiles(sources.path(), names, "000012F", nullptr, kPairs);
 
     QVERIFY(run.stopped);
-    QCOMPARE(env.BoxTexts(), QStringList{"Failed to create new document."});
+    QCOMPARE(env.BoxTexts().size(), 2);
+    QCOMPARE(env.BoxTexts()[0], QString("Failed to create new document."));
+    QVERIFY2(env.BoxTexts()[1].startsWith("Error: "), qPrintable(env.BoxTexts()[1]));
     QCOMPARE(otherWrite, QString("written"));
     QCOMPARE(DataFiles(env), files);
 }

@@ -1,4 +1,5 @@
 #include "support/PasswordPrompt.h"
+#include "support/SampleWindow.h"
 #include "support/TestEnvironment.h"
 
 #include "core/Database.h"
@@ -71,6 +72,7 @@ private slots:
     void expanderOfALockedNodeAsksForThePassword();
     void expandingAllAsksNothingForAnEmptyLockedFolder();
     void heldKeyActsOnItsRealReleaseOnly();
+    void refusedDocumentKeepsTheOtherViewsTotal();
 };
 
 void BrowsingTest::contextMenuRules_data()
@@ -454,6 +456,32 @@ void BrowsingTest::heldKeyActsOnItsRealReleaseOnly()
     release(false);
     QCOMPARE(prompts->Times(), 1);
     QCOMPARE(History().size(), 2);
+}
+
+void BrowsingTest::refusedDocumentKeepsTheOtherViewsTotal()
+{
+    SampleWindow w;
+    gbUnlockAll = false;
+    w.main.resize(1000, 700);
+    w.main.show();
+    gcnDB.Execute("UPDATE Document SET FileSize=3072000 WHERE DocumentID='00000001'");
+    gcnDB.Execute("UPDATE Document SET FileSize=7413760 WHERE DocumentID='00000003'");
+    // The search view lists Electricity's two invoices: 10,240 KB in all.
+    w.main.mnuToolsSearch_Click();
+    ListSearchResults(w.main, "000002F", "Electricity", {"00000001O|Invoice March", "00000003O|Invoice April"});
+    w.main.tdbgrdSearch->SetRow(0);
+    QCOMPARE(w.main.lblVobix[5]->text(), QString("7,240KB  /  10,240KB"));
+
+    // In the browse view, the locked document Proposal is clicked and its password refused.
+    w.main.Image2_MouseMove(1000, 200);
+    w.main.Image2_Click();
+    const auto watch = WhenModalShown([](QWidget *modal) { Answer(modal, "WRONG"); });
+    w.Click("00000005O");
+    QVERIFY(watch->Acted());
+    QCOMPARE(w.main.adatDocs->RecordCount(), 0);
+
+    w.main.mnuToolsSearch_Click();
+    QCOMPARE(w.main.lblVobix[5]->text(), QString("File size: 7,240KB,    Total size: 10,240KB"));
 }
 
 QTEST_MAIN(BrowsingTest)

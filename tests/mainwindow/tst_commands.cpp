@@ -1,6 +1,8 @@
+#include "support/SampleWindow.h"
 #include "support/TestEnvironment.h"
 
 #include "core/Database.h"
+#include "core/DialogServices.h"
 #include "containers/frmCrDr.h"
 #include "containers/frmCrFol.h"
 #include "containers/frmCreate.h"
@@ -9,12 +11,14 @@
 #include "mainwindow/DataGrid.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ImageControl.h"
+#include "platform/Shell.h"
 #include "platform/TreeControl.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QFileDialog>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -28,6 +32,28 @@ struct SampleWindow {
     TestEnvironment env{false};
     frmMain main;
     void List(const QString &key) { main.TreeViewClick(0, main.ptrvwVobix[0]->Find(key)); }
+};
+
+// The desktop's own shell in place of the recorder, with an xdg-open first on PATH that
+// answers `status` after `seconds`: a real process, which notes when it has ended.
+class DesktopOpener {
+public:
+    DesktopOpener(int status, int seconds) : path_(qgetenv("PATH"))
+    {
+        QFile script(dir_.filePath("xdg-open"));
+        script.open(QIODevice::WriteOnly);
+        script.write(QStringLiteral("#!/bin/sh\nsleep %1\ntouch \"$0.ended\"\nexit %2\n").arg(seconds).arg(status).toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        qputenv("PATH", QFile::encodeName(dir_.path()) + ':' + path_);
+        SetShell(nullptr);
+    }
+    ~DesktopOpener() { qputenv("PATH", path_); }
+    bool Ended() const { return QFile::exists(dir_.filePath("xdg-open.ended")); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray path_;
 };
 }
 
@@ -43,6 +69,8 @@ private slots:
     void tabAndArrowsActOnALeftClickInside();
     void searchSwitchAndHover();
     void helpAboutAndExit();
+    void desktopRefusesTheHandOver_data();
+    void desktopRefusesTheHandOver();
     void loadTemplateFromTheMenu();
     void containerDialogsFromToolbarMenuAndContextMenu();
     void deleteHeldItem_data();
@@ -110,12 +138,7 @@ void CommandsTest::viewRunInTheSearchView()
     QVERIFY(w.env.openedUrls.isEmpty());
 
     // With a result listed, View/Run acts on the search grid's current row.
-    TreeControl *results = w.main.ptrvwSearch[0];
-    results->AddNode("", "000002F", "Electricity", QIcon());
-    results->AddNode("000002F", "00000002O", "Contract", QIcon());
-    results->AddNode("000002F", "00000001O", "Invoice March", QIcon());
-    results->SelectNode("000002F");
-    w.main.GetDocsForFolder("000002F", w.main.tdbgrdSearch, w.main.lblVobix[4], w.main.lblVobix[5]);
+    ListSearchResults(w.main, "000002F", "Electricity", {"00000002O|Contract", "00000001O|Invoice March"});
     w.main.tdbgrdSearch->SetRow(0);
     w.main.mnuToolsView->trigger();
     QCOMPARE(w.env.openedUrls.size(), 1);
@@ -394,6 +417,49 @@ void CommandsTest::viewHeldItem()
     w.main.mnuPUView->trigger();
     QCOMPARE(w.env.openedUrls.size(), 1);
     QCOMPARE(w.env.boxes.size(), 1);
+}
+
+void CommandsTest::desktopRefusesTheHandOver_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("status");   // xdg-open's exit status
+    QTest::addColumn<int>("seconds");  // and when it comes
+    QTest::addColumn<QString>("named");  // what the box names; none without a box
+    QTest::newRow("no program for the file's type") << "view" << 3 << 0 << "00000002.doc";
+    QTest::newRow("no browser for F1") << "help" << 4 << 0 << "vobix.html";
+    QTest::newRow("no browser for a dialog's topic") << "topic" << 1 << 0 << "vobix.html";
+    QTest::newRow("handed over") << "view" << 0 << 0 << "";
+    // A program xdg-open runs in the foreground ends whenever the user closes it: its
+    // status says nothing about the hand-over.
+    QTest::newRow("program run in the foreground fails later") << "view" << 1 << 6 << "";
+}
+
+void CommandsTest::desktopRefusesTheHandOver()
+{
+    QFETCH(QString, action);
+    QFETCH(int, status);
+    QFETCH(int, seconds);
+    QFETCH(QString, named);
+    SampleWindow w;
+    w.List("000002F");
+    DesktopOpener opener(status, seconds);
+    if (action == "view") {
+        w.main.tdbgrdVobix->SetRow(0);
+        w.main.cmdTBarBtns_Click(9);
+    } else if (action == "help") {
+        w.main.mnuHelpVobix->trigger();
+    } else {
+        ShowHelp(-1);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(opener.Ended(), 30000);
+    if (named.isEmpty()) {
+        QTest::qWait(300);
+        QVERIFY2(w.env.boxes.isEmpty(), qPrintable(w.env.BoxTexts().join('\n')));
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(w.env.boxes.size(), 1, 30000);
+    QVERIFY2(w.env.boxes[0].text.contains(named), qPrintable(w.env.boxes[0].text));
+    QCOMPARE(w.env.boxes[0].icon, MsgIcon::Exclamation);
 }
 
 QTEST_MAIN(CommandsTest)

@@ -1,6 +1,7 @@
 #include "KillRecovery.h"
 
 #include "DatabaseBuilder.h"
+#include "GifFile.h"
 #include "SampleFiling.h"
 #include "core/Database.h"
 #include "platform/AppFolder.h"
@@ -186,6 +187,19 @@ void BuildFiling(const QString &appFolder, const QString &marker, const KillFixt
                               .arg(Quoted(fileName))
                               .arg(written));
         }
+        for (int i = 0; i < size.gifDocuments; ++i) {
+            const QString documentId = QString::number(3000 + i).rightJustified(8, u'0');
+            const QString fileName = documentId + QStringLiteral(".gif");
+            QFile file(data + u'/' + fileName);
+            const QByteArray gif = GifBytes(64 + random.bounded(64), 48);
+            if (!file.open(QIODevice::WriteOnly) || file.write(gif) != gif.size())
+                throw DbError(ErrorNumber::FileIo, QStringLiteral("cannot write ") + fileName);
+            gcnDB.Execute(QStringLiteral("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, "
+                                         "Del) VALUES (%1, %2, %3, %4, 1, %5, 0)")
+                              .arg(Quoted(documentId), Quoted(kFixtureId), Quoted("Drawing " + documentId),
+                                   Quoted(fileName))
+                              .arg(gif.size()));
+        }
     }
     transaction.Commit();
     gcnDB.Close();
@@ -296,6 +310,8 @@ QString KillRecoveryHarness::BuildFixtures(const KillFixtureSize &size)
             heldFilesA_ << row[1];
             newDocumentBytes_.insert(row[0], filesA_.value(row[1]));
         }
+        for (const QStringList &row : RowsOf(filingA, QStringLiteral("SELECT FileName FROM Document WHERE FileName LIKE '%.gif'")))
+            gifFilesA_ << row[0];
     }
 
     QDir().mkpath(sources);
@@ -313,6 +329,7 @@ QString KillRecoveryHarness::BuildFixtures(const KillFixtureSize &size)
         {QStringLiteral("purge"), {kBinCabinetKey}, Removes::BinDocuments},
         {QStringLiteral("file-held"), {kRoutingFolderId}, Removes::HeldFiles, true},
         {QStringLiteral("delete-held"), {}, Removes::HeldFiles},
+        {QStringLiteral("save-as-tiff"), {kFixtureId}, Removes::GifFiles},
         {QStringLiteral("backup"), {archive}, Removes::Nothing, false, Replaces::Archive},
         {QStringLiteral("restore"), {archiveB_}, Removes::Nothing, false, Replaces::DataFolder},
     };
@@ -344,6 +361,8 @@ QSet<QString> KillRecoveryHarness::RemovableFiles(const KillOperation &operation
         return binFilesA_;
     case KillOperation::Removes::HeldFiles:
         return heldFilesA_;
+    case KillOperation::Removes::GifFiles:
+        return gifFilesA_;
     case KillOperation::Removes::Nothing:
         break;
     }

@@ -45,6 +45,7 @@ struct KillOperation {
         Nothing,
         BinDocuments,  // the files of the recycle-bin cabinet's documents
         HeldFiles,     // the held items' files
+        GifFiles,      // the GIF documents' files, stored again as TIFFs
     };
     enum class Replaces {
         Nothing,
@@ -65,6 +66,7 @@ struct KillFixtureSize {
     int importFiles = 1000;    // small source files of the imports
     int binDocuments = 800;    // documents of the recycle-bin cabinet the purge removes
     int heldItems = 400;       // held scans the routing files and the held deletion deletes
+    int gifDocuments = 150;    // GIF documents the viewer's Save stores as TIFFs
     int bulkFiles = 8;         // larger documents, so that backup and restore take a while
     int bulkKilobytes = 512;
 };
@@ -118,6 +120,7 @@ private:
     // What filing A and B hold, file name to hash; the database's own files left out.
     QMap<QString, QByteArray> filesA_, filesB_;
     QSet<QString> documentIdsA_;
+    QSet<QString> gifFilesA_;
     QSet<QString> binFilesA_, heldFilesA_;
     // What a new document must hold, by its name: the import sources and the held scans.
     QMap<QString, QByteArray> newDocumentBytes_;

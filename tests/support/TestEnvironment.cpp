@@ -18,7 +18,7 @@ namespace {
 class RecordingShell : public Shell {
 public:
     explicit RecordingShell(TestEnvironment &environment) : environment_(environment) {}
-    void OpenUrl(const QUrl &url) override { environment_.openedUrls << url; }
+    void OpenUrl(const QUrl &url, std::function<void()>) override { environment_.openedUrls << url; }
     bool StartProgram(const QString &program, const QStringList &arguments) override
     {
         environment_.startedPrograms << StartedProgram{program, arguments};

@@ -1,6 +1,7 @@
 // The viewer on real files: loading and paging, zoom and fit, marks across pages, saving
 // back, e-mail through the recording shell, and stepping through the main window's grid.
 #include "support/FileLimit.h"
+#include "support/GifFile.h"
 #include "support/ImageBombs.h"
 #include "support/ImageFixtures.h"
 #include "support/TestEnvironment.h"
@@ -95,6 +96,8 @@ private slots:
     void save();
     void saveKeepsPagesInOrderAndTwiceAlike();
     void failedSaveLeavesTheOriginal();
+    void gifSavedAsTiff_data();
+    void gifSavedAsTiff();
     void mailSummary_data();
     void mailSummary();
     void emailThroughTheShell();
@@ -366,7 +369,7 @@ void ViewerTest::failedSaveLeavesTheOriginal()
     QCOMPARE(FileBytes(env.DataFile("00000001.tif")), before);
     QCOMPARE(FirstValue("SELECT FileSize FROM Document WHERE DocumentID='00000001'"), QString("7"));
 
-    // A GIF cannot be written back: said so, and left alone.
+    // A GIF that no document names is no stored file to replace: said so, and left alone.
     env.boxes.clear();
     const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00"
                          "\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;", 43);
@@ -374,8 +377,92 @@ void ViewerTest::failedSaveLeavesTheOriginal()
     QVERIFY(viewer.LoadImage("00000002.gif", false));
     Scribble(viewer, 0);
     viewer.tbarView_ButtonClick(1);
-    QCOMPARE(env.BoxTexts(), QStringList{"Error: 321 Failed to save the file."});
+    QCOMPARE(env.boxes.size(), 1);
+    QVERIFY2(env.boxes[0].text.endsWith(" Failed to save the file."), qPrintable(env.boxes[0].text));
     QCOMPARE(FileBytes(env.DataFile("00000002.gif")), gif);
+    QVERIFY(!QFile::exists(env.DataFile("00000002.tif")));
+}
+
+void ViewerTest::gifSavedAsTiff_data()
+{
+    QTest::addColumn<QString>("failure");  // empty: saved
+    QTest::newRow("saved") << "";
+    QTest::newRow("the row refused") << "row";
+    QTest::newRow("the new name taken by a stray file") << "name";
+}
+
+void ViewerTest::gifSavedAsTiff()
+{
+    QFETCH(QString, failure);
+    SampleWindow w;
+    const QByteArray gif = GifBytes(120, 80);
+    w.env.WriteDataFile("00000006.gif", gif);
+    gcnDB.Execute(QString("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
+                          "('00000006', '000002', 'Drawing', '00000006.gif', 1, %1, 0)")
+                      .arg(gif.size()));
+    const QString before = QString("00000006.gif|1|%1").arg(gif.size());
+    if (failure == "row")
+        gcnDB.Execute("CREATE TRIGGER refuse BEFORE UPDATE ON Document BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    if (failure == "name")
+        w.env.WriteDataFile("00000006.tif", "stray");
+    const auto dataFiles = [&w] {
+        QStringList files = QDir(w.env.DataFile("")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        files.removeIf([](const QString &name) { return name.startsWith("VOBIX.db"); });
+        return files;
+    };
+    const QStringList filesBefore = dataFiles();
+    w.main.TreeViewClick(0, w.main.ptrvwVobix[0]->Find("000002F"));
+    w.main.tdbgrdVobix->SetRow(1);  // Contract, Drawing, Invoice April, Invoice March
+    QCOMPARE(w.main.adatDocs->Value(1, "Name").toString(), QString("Drawing"));
+    QString attached;
+    QString savedTo;
+    const auto watch = WhenModalShown([&](QWidget *modal) {
+        auto *viewer = qobject_cast<frmDocView *>(modal);
+        QVERIFY(viewer);
+        Scribble(*viewer, 60);
+        viewer->tbarView_ButtonClick(1);
+        savedTo = viewer->SavePath();
+        // The viewer goes on with the file it saved: its mail attaches that one.
+        viewer->tbarView_ButtonClick(14);
+        if (!w.env.startedPrograms.isEmpty())
+            attached = w.env.startedPrograms.last().arguments.last();
+        modal->close();
+    });
+    w.main.cmdTBarBtns_Click(9);
+    QVERIFY(watch->Acted());
+    const QString row = FirstValue("SELECT FileName||'|'||FileType||'|'||FileSize FROM Document "
+                                   "WHERE DocumentID='00000006'");
+    if (!failure.isEmpty()) {
+        QCOMPARE(w.env.boxes.size(), 1);
+        QVERIFY2(w.env.boxes[0].text.startsWith("Error: ") && w.env.boxes[0].text.endsWith(" Failed to save the file."),
+                 qPrintable(w.env.boxes[0].text));
+        QVERIFY(w.env.notices.isEmpty());
+        QCOMPARE(row, before);
+        QCOMPARE(FileBytes(w.env.DataFile("00000006.gif")), gif);
+        if (failure == "name")
+            QCOMPARE(FileBytes(w.env.DataFile("00000006.tif")), QByteArray("stray"));
+        QCOMPARE(dataFiles(), filesBefore);
+        return;
+    }
+    QCOMPARE(w.env.notices, QStringList{"Successfully saved the file."});
+    QVERIFY2(w.env.boxes.isEmpty(), qPrintable(w.env.BoxTexts().join('\n')));
+    const QString tiff = w.env.DataFile("00000006.tif");
+    QCOMPARE(savedTo, tiff);
+    QCOMPARE(row, QString("00000006.tif|1|%1").arg(QFileInfo(tiff).size()));
+    const ImageFileContent saved = ReadImageFile(tiff);
+    QCOMPARE(saved.format, QByteArray("tiff"));
+    QCOMPARE(saved.pages[0].size(), QSize(120, 80));
+    QCOMPARE(saved.pages[0].pixel(10, 60), qRgb(255, 255, 0));  // the mark
+    QCOMPARE(saved.pages[0].pixel(100, 5), qRgb(0, 0, 0));      // the picture
+    // The old file is gone and nothing is left beside the new one.
+    QStringList filesAfter = filesBefore;
+    filesAfter.replaceInStrings("00000006.gif", "00000006.tif");
+    filesAfter.sort();
+    QCOMPARE(dataFiles(), filesAfter);
+    QVERIFY2(attached.endsWith("/Drawing.tif"), qPrintable(attached));
+    // The listed row names the new file, and stays current.
+    QCOMPARE(w.main.tdbgrdVobix->Row(), 1);
+    QCOMPARE(w.main.adatDocs->Value(1, "FileName").toString(), QString("00000006.tif"));
 }
 
 void ViewerTest::mailSummary_data()

@@ -56,6 +56,7 @@ frmImport::frmImport(QWidget *parent, bool load) : SkinnedDialog(parent)
     PlaceInTwips(ptrvwFol, 60, 60, 3795, 2535);
     ptrvwFol->viewport()->setMouseTracking(true);
     ptrvwFol->viewport()->installEventFilter(this);
+    ptrvwFol->installEventFilter(this);
     connect(ptrvwFol, &QTreeWidget::itemClicked, this, &frmImport::ptrvwFol_NodeClick);
     connect(ptrvwFol, &QTreeWidget::itemExpanded, this, &frmImport::ptrvwFol_Expand);
 
@@ -183,6 +184,13 @@ void frmImport::ptrvwFol_NodeClick(QTreeWidgetItem *node)
         fileImport->SetPath(folder);  // a folder that cannot be read leaves the list as it was
 }
 
+void frmImport::ptrvwFol_KeyUp()
+{
+    QTreeWidgetItem *node = ptrvwFol->currentItem();
+    if (node && FolderPath(node) != fileImport->Path())
+        ptrvwFol_NodeClick(node);
+}
+
 void frmImport::ptrvwFol_Expand(QTreeWidgetItem *node)
 {
     if (!node || TreeControl::NodeData(node).toInt() != kNotLoaded)
@@ -210,6 +218,8 @@ bool frmImport::eventFilter(QObject *watched, QEvent *event)
         const QPointF at = mouse->position() * kTwipsPerPixel;
         ptrvwFol_MouseMove(mouse->modifiers(), at.x(), at.y());
     }
+    if (ptrvwFol && watched == ptrvwFol && event->type() == QEvent::KeyRelease)
+        ptrvwFol_KeyUp();
     return SkinnedDialog::eventFilter(watched, event);
 }
 

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "ReportedError.h"
 #include "platform/DbError.h"
+#include "platform/FocusReturn.h"
 #include "platform/MsgBox.h"
 
 #include <exception>
@@ -14,7 +15,7 @@ constexpr int kUnexpectedFailure = 5;
 constexpr int kOutOfMemory = 7;
 }
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) { FocusReturn::Install(); }
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

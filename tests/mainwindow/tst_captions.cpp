@@ -1,3 +1,4 @@
+#include "support/Captions.h"
 #include "support/SampleWindow.h"
 
 #include "admin/frmBackup.h"
@@ -22,18 +23,13 @@
 #include "intake/frmImport.h"
 #include "intake/frmInternetSave.h"
 #include "platform/FolderListBox.h"
-#include "platform/PictureButton.h"
 #include "transfer/frmXfer.h"
 #include "viewer/frmDocView.h"
 #include "viewer/frmDraw.h"
 #include "viewer/frmLTBS.h"
 #include "viewer/frmPrint.h"
 
-#include <QCheckBox>
 #include <QFontInfo>
-#include <QGroupBox>
-#include <QLabel>
-#include <QRadioButton>
 #include <QtTest>
 
 #include <functional>
@@ -46,57 +42,6 @@ private slots:
     void theDesktopFont();
     void everyCaptionShowsWhole();
 };
-
-namespace {
-QString Shown(QString caption)
-{
-    // A single "&" marks the access key and takes no room; "&&" shows one "&".
-    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    caption.remove(u'&');
-    return caption.replace(u'\x01', u'&');
-}
-
-// The captions of a window that do not fit their controls, each as "name: caption".
-QStringList CutCaptions(QWidget *window)
-{
-    QStringList cut;
-    for (QWidget *control : window->findChildren<QWidget *>()) {
-        if (!control->isVisibleTo(window))
-            continue;
-        QString caption;
-        int needed = 0;
-        int room = control->width();
-        if (auto *label = qobject_cast<QLabel *>(control)) {
-            if (label->text().isEmpty() || !label->pixmap().isNull())
-                continue;
-            caption = label->text();
-            if (label->wordWrap()) {
-                if (label->heightForWidth(room) > label->height())
-                    cut << QStringLiteral("%1: %2 (wraps below its height)").arg(label->objectName(), caption);
-                continue;
-            }
-            needed = label->sizeHint().width();
-        } else if (qobject_cast<QCheckBox *>(control) || qobject_cast<QRadioButton *>(control)) {
-            caption = static_cast<QAbstractButton *>(control)->text();
-            needed = control->sizeHint().width();
-        } else if (auto *button = qobject_cast<PictureButton *>(control)) {
-            caption = button->text();
-            needed = button->fontMetrics().horizontalAdvance(Shown(caption));
-        } else if (auto *frame = qobject_cast<QGroupBox *>(control)) {
-            caption = frame->title();
-            needed = frame->fontMetrics().horizontalAdvance(Shown(caption));
-        } else {
-            continue;
-        }
-        if (!caption.isEmpty() && needed > room)
-            cut << QStringLiteral("%1: \"%2\" needs %3 of %4 pixels")
-                       .arg(control->objectName(), caption)
-                       .arg(needed)
-                       .arg(room);
-    }
-    return cut;
-}
-}
 
 void CaptionsTest::theDesktopFont()
 {

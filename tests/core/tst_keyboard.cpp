@@ -1,5 +1,7 @@
 #include "support/SampleWindow.h"
 
+#include "containers/frmCrFol.h"
+#include "core/DialogServices.h"
 #include "core/Globals.h"
 #include "core/TextBox.h"
 #include "core/frmSecurity.h"
@@ -19,6 +21,7 @@ class KeyboardTest : public QObject {
 private slots:
     void initTestCase() { FocusReturn::Install(); }
     void focusComesBackAfterARefusedPassword();
+    void focusComesBackWhenAWindowCloses();
     void helpKeyWithModifiers();
     void typingAWholeDate();
 };
@@ -75,6 +78,30 @@ void KeyboardTest::focusComesBackAfterARefusedPassword()
     QTRY_COMPARE(QApplication::activeWindow(), &w.main);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     QCOMPARE(tree.currentItem(), above);
+}
+
+void KeyboardTest::focusComesBackWhenAWindowCloses()
+{
+    LoadedSampleWindow w;
+    SetMsgBoxAnswerer({});
+    w.main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.main));
+    const struct {
+        const char *window;
+        std::function<void()> open;
+        Qt::Key closingKey;
+    } cases[] = {
+        {"dialog", [] { frmCrFol(MainWindowWidget()).exec(); }, Qt::Key_Escape},
+        {"box", [] { MsgBox("Select a folder.", MsgIcon::Information); }, Qt::Key_Return},
+    };
+    for (const auto &c : cases) {
+        w.main.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &w.main);
+        const auto watch = WhenModalShown([&c](QWidget *) { PressSoon(c.closingKey); });
+        c.open();
+        QVERIFY2(watch->Acted(), c.window);
+        QTRY_COMPARE(QApplication::activeWindow(), &w.main);
+    }
 }
 
 void KeyboardTest::helpKeyWithModifiers()

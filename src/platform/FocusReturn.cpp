@@ -7,6 +7,8 @@
 
 namespace {
 const char *const kOpener = "focusReturnsTo";
+// The window system activates the opener a moment later.
+QPointer<QWidget> gReturningTo;
 
 bool TakesFocus(const QWidget *window)
 {
@@ -37,8 +39,10 @@ void ReturnFocus(QWidget *window)
         return;
     // A modal window still open elsewhere keeps the focus.
     const QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || modal == opener)
-        opener->activateWindow();
+    if (modal && modal != opener)
+        return;
+    gReturningTo = opener.data();
+    opener->activateWindow();
 }
 }
 
@@ -49,6 +53,13 @@ void FocusReturn::Install()
         return;
     installed = new FocusReturn(qApp);
     qApp->installEventFilter(installed);
+}
+
+QWidget *FocusReturn::ReturningTo()
+{
+    if (!gReturningTo || !gReturningTo->isVisible() || QApplication::activeWindow())
+        return nullptr;
+    return gReturningTo;
 }
 
 bool FocusReturn::eventFilter(QObject *watched, QEvent *event)

@@ -11,6 +11,8 @@ public:
 
     // Watches every window of the application from now on.
     static void Install();
+    // The window the focus is on its way back to, while no window has it yet; else none.
+    static QWidget *ReturningTo();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

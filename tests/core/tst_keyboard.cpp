@@ -4,9 +4,11 @@
 #include "core/DialogServices.h"
 #include "core/Globals.h"
 #include "core/TextBox.h"
+#include "core/frmMsg.h"
 #include "core/frmSecurity.h"
 #include "intake/frmInternetSave.h"
 #include "platform/FocusReturn.h"
+#include "viewer/frmDocView.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -22,6 +24,7 @@ private slots:
     void initTestCase() { FocusReturn::Install(); }
     void focusComesBackAfterARefusedPassword();
     void focusComesBackWhenAWindowCloses();
+    void aNoticeAfterADialogStandsOnItsOpener();
     void helpKeyWithModifiers();
     void typingAWholeDate();
 };
@@ -102,6 +105,33 @@ void KeyboardTest::focusComesBackWhenAWindowCloses()
         QVERIFY2(watch->Acted(), c.window);
         QTRY_COMPARE(QApplication::activeWindow(), &w.main);
     }
+}
+
+void KeyboardTest::aNoticeAfterADialogStandsOnItsOpener()
+{
+    LoadedSampleWindow w;
+    SetMessageWindowHook({});  // the real window
+    // Other windows of the program open behind: the notice must not pick one of them.
+    std::array<frmDocView, 6> viewers;
+    for (frmDocView &viewer : viewers)
+        viewer.show();
+    w.main.show();
+    w.main.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &w.main);
+    frmCrFol dialog(&w.main);
+    dialog.show();
+    QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+    QWidget *owner = nullptr;
+    const auto watch = WhenModalShown([&owner](QWidget *notice) {
+        owner = notice->parentWidget();
+        qobject_cast<frmMsg *>(notice)->tmr_Timer();
+    });
+    // The dialog closes and its command reports at once, before the window system has
+    // given the focus back.
+    dialog.reject();
+    ShowMessage("Successfully saved the record.");
+    QVERIFY(watch->Acted());
+    QCOMPARE(owner, &w.main);
 }
 
 void KeyboardTest::helpKeyWithModifiers()

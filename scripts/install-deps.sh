@@ -9,6 +9,7 @@ packages=(
   libtiff-dev libsane-dev libsane1 sane-utils libzip-dev
   qt6-webengine-dev
   xdg-utils cups-client
+  fonts-dejavu-core
 )
 
 missing=()

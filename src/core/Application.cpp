@@ -1,10 +1,11 @@
 #include "Application.h"
 
 #include "HandlerGuard.h"
+#include "platform/FocusReturn.h"
 
 #include <new>
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) { FocusReturn::Install(); }
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

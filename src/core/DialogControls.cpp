@@ -1,9 +1,9 @@
 #include "DialogControls.h"
 
 #include "platform/Twips.h"
+#include "platform/TypedDateEdit.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,7 +44,7 @@ QLineEdit *AddPasswordBox(QWidget *parent, const QString &name, int maxLength, i
 
 QDateEdit *AddDatePicker(QWidget *parent, const QString &name, int left, int top, int width, int height)
 {
-    auto *picker = new QDateEdit(parent);
+    auto *picker = new TypedDateEdit(parent);
     picker->setObjectName(name);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));

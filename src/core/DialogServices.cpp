@@ -2,9 +2,11 @@
 
 #include "frmMsg.h"
 #include "platform/AppFolder.h"
+#include "platform/BoxPlacement.h"
 #include "platform/MsgBox.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
+#include "platform/WindowOwner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,11 +40,16 @@ void RegisterMainWindow(QWidget *mainWindow, QWidget *toolbar)
 {
     gMainWindow = mainWindow;
     gToolbar = toolbar;
+    SetBoxPlacement(&CenterForm);
 }
 
 QWidget *MainWindowWidget() { return gMainWindow; }
 
-void RegisterOwnerWindow(QWidget *ownerWindow) { gOwnerWindow = ownerWindow; }
+void RegisterOwnerWindow(QWidget *ownerWindow)
+{
+    gOwnerWindow = ownerWindow;
+    SetBoxPlacement(&CenterForm);
+}
 
 void SetMessageWindowFactory(std::function<std::unique_ptr<frmMsg>()> factory)
 {
@@ -55,8 +62,10 @@ void ShowMessage(const QString &text)
         MessageHook()(text);
         return;
     }
+    // Owned by the active window, so the window it stands on stays in front: the main
+    // window does not come up over the viewer while the viewer's notice shows.
     std::unique_ptr<frmMsg> window =
-        MessageWindowFactory() ? MessageWindowFactory()() : std::make_unique<frmMsg>(gMainWindow);
+        MessageWindowFactory() ? MessageWindowFactory()() : std::make_unique<frmMsg>(OwnerOfNewWindow());
     window->lblMsg->setText(text);
     window->exec();
 }

@@ -19,6 +19,20 @@ const QColor kOtherColour(0, 153, 153);
 const QSize kWideButton(TwipsToPixels(1260), TwipsToPixels(420));
 const QSize kCloseButton(TwipsToPixels(360), TwipsToPixels(360));
 constexpr int kF1 = 112;
+
+QList<QKeySequence> F1WithAnyModifiers()
+{
+    const Qt::KeyboardModifier held[] = {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier};
+    QList<QKeySequence> keys;
+    for (int combination = 0; combination < 8; ++combination) {
+        Qt::KeyboardModifiers modifiers;
+        for (int i = 0; i < 3; ++i)
+            if (combination & (1 << i))
+                modifiers |= held[i];
+        keys << QKeySequence(QKeyCombination(modifiers, Qt::Key_F1));
+    }
+    return keys;
+}
 }
 
 SkinnedDialog::SkinnedDialog(QWidget *parent) : QDialog(parent)
@@ -33,8 +47,9 @@ SkinnedDialog::SkinnedDialog(QWidget *parent) : QDialog(parent)
     imgCreate[1]->lower();
     imgCreate[1]->installEventFilter(this);
 
-    // F1 reaches the dialog wherever the focus is.
-    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    // F1 reaches the dialog wherever the focus is, whatever modifier keys are held.
+    auto *help = new QShortcut(this);
+    help->setKeys(F1WithAnyModifiers());
     connect(help, &QShortcut::activated, this, Guarded([this] { Form_KeyUp(kF1); }));
 }
 

@@ -11,6 +11,7 @@
 #include "platform/FileListBox.h"
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
+#include "platform/WindowOwner.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -31,7 +32,7 @@ void frmImport::Form_Load()
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         CentreInRect(this, screen->geometry());
     RegisterOwnerWindow(this);
-    SetMessageWindowFactory([] { return std::make_unique<Kelpra::frmMsg>(); });
+    SetMessageWindowFactory([] { return std::make_unique<Kelpra::frmMsg>(OwnerOfNewWindow()); });
     PaintControls();
     OpenDatabase();
     FillTargetTree(*Tree);

@@ -57,6 +57,7 @@ frmImport::frmImport(QWidget *parent, bool load) : SkinnedDialog(parent)
     PlaceInTwips(ptrvwFol, 60, 60, 3795, 2535);
     ptrvwFol->viewport()->setMouseTracking(true);
     ptrvwFol->viewport()->installEventFilter(this);
+    ptrvwFol->installEventFilter(this);
     connect(ptrvwFol, &QTreeWidget::itemClicked, this, Guarded(this, &frmImport::ptrvwFol_NodeClick));
     connect(ptrvwFol, &QTreeWidget::itemExpanded, this, Guarded(this, &frmImport::ptrvwFol_Expand));
 
@@ -184,6 +185,13 @@ void frmImport::ptrvwFol_NodeClick(QTreeWidgetItem *node)
         fileImport->SetPath(folder);  // a folder that cannot be read leaves the list as it was
 }
 
+void frmImport::ptrvwFol_KeyUp()
+{
+    QTreeWidgetItem *node = ptrvwFol->currentItem();
+    if (node && FolderPath(node) != fileImport->Path())
+        ptrvwFol_NodeClick(node);
+}
+
 void frmImport::ptrvwFol_Expand(QTreeWidgetItem *node)
 {
     if (!node || TreeControl::NodeData(node).toInt() != kNotLoaded)
@@ -211,6 +219,8 @@ try {
         const QPointF at = mouse->position() * kTwipsPerPixel;
         ptrvwFol_MouseMove(mouse->modifiers(), at.x(), at.y());
     }
+    if (ptrvwFol && watched == ptrvwFol && event->type() == QEvent::KeyRelease)
+        ptrvwFol_KeyUp();
     return SkinnedDialog::eventFilter(watched, event);
 } catch (...) {
     EndHandlerFailure();

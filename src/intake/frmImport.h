@@ -57,6 +57,8 @@ public slots:
     void cmdImport_Click(int index);
     void ptrvwFol_NodeClick(QTreeWidgetItem *node);
     void ptrvwFol_Expand(QTreeWidgetItem *node);
+    // Keys that move to another folder list its files, as a click does.
+    void ptrvwFol_KeyUp();
     void ptrvwFol_MouseMove(Qt::KeyboardModifiers shift, double xTwips, double yTwips);
     void fileImport_Click();
     virtual void imgCtrlImport_DoubleClick();

@@ -1,6 +1,8 @@
 #include "MsgBox.h"
 
-#include <QApplication>
+#include "BoxPlacement.h"
+#include "WindowOwner.h"
+
 #include <QMessageBox>
 
 namespace {
@@ -44,17 +46,30 @@ QMessageBox::Icon ToQt(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
-// The window a box belongs to and stands above: the active one, else a shown window, such
-// as the splash while the main window loads, which never takes the focus.
-QWidget *BoxOwner()
+BoxPlacement &Placement()
 {
-    if (QWidget *active = QApplication::activeWindow())
-        return active;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip)
-            return window;
-    return nullptr;
+    static BoxPlacement placement;
+    return placement;
 }
+
+// A plain dialog with a close button only, placed once its size is known: the box sizes
+// itself as it is shown.
+class ProgramBox : public QMessageBox {
+public:
+    ProgramBox(Icon icon, const QString &title, const QString &text, StandardButtons buttons, QWidget *owner)
+        : QMessageBox(icon, title, text, buttons, owner,
+                      Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        if (Placement())
+            Placement()(this);
+    }
+};
 
 MsgResult FromQt(int button)
 {
@@ -74,7 +89,7 @@ MsgResult MsgBox(const QString &text, MsgIcon icon, MsgButtons buttons, MsgResul
     if (Answerer())
         return Answerer()(request);
 
-    QMessageBox box(ToQt(icon), title, text, ToQt(buttons), BoxOwner());
+    ProgramBox box(ToQt(icon), title, text, ToQt(buttons), OwnerOfNewWindow());
     box.setDefaultButton(ToQt(defaultButton));
     return FromQt(box.exec());
 }
@@ -90,3 +105,5 @@ void ReportError(int number, const QString &sentence, const QString &description
 }
 
 void SetMsgBoxAnswerer(MsgBoxAnswerer answerer) { Answerer() = std::move(answerer); }
+
+void SetBoxPlacement(BoxPlacement placement) { Placement() = std::move(placement); }

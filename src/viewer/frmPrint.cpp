@@ -37,7 +37,6 @@ frmPrint::frmPrint(frmDocView *viewer) : SkinnedDialog(viewer), viewer_(viewer),
     setWindowTitle(QStringLiteral("Print Image"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(TwipsToPixels(5820), TwipsToPixels(2430));
-    move(TwipsToPixels(2400), TwipsToPixels(1455));
     setFont(SansSerifFont(8.25, true));
     imgCreate[1]->hide();
 
@@ -91,6 +90,8 @@ frmPrint::frmPrint(frmDocView *viewer) : SkinnedDialog(viewer), viewer_(viewer),
     optNoScale->setChecked(true);
 
     // Form_Load
+    CenterForm(this);
+    FitCaptionsToText();
     SetBackgroundColour(this, kBackground);
     for (QRadioButton *button : {optNoScale, optFit, optScale})
         SetBackgroundColour(button, kBackground);

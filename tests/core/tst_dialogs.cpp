@@ -8,9 +8,12 @@
 #include "core/frmSplash.h"
 #include "mainwindow/frmMain.h"
 #include "platform/PictureButton.h"
+#include "viewer/frmDocView.h"
+#include "viewer/frmPrint.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QTimer>
@@ -50,6 +53,9 @@ private slots:
     void messageWindowClosesItself();
     void modalWatchGivesUpWithItsTest();
     void centerFormUsesBandBelowToolbar();
+    void boxesArePlainDialogsCentredLikeDialogs();
+    void printDialogCentredLikeDialogs();
+    void messageWindowBelongsToTheActiveWindow();
     void skinnedDialogShapeAndHelp();
     void skinnedDialogHoverLook();
     void skinnedDialogDragging();
@@ -213,6 +219,97 @@ void DialogsTest::centerFormUsesBandBelowToolbar()
     huge.resize(3000, 3000);
     CenterForm(&huge);
     QVERIFY(huge.pos().x() < 0);  // not clamped to the screen
+}
+
+namespace {
+// A main window away from the screen's corner, with a toolbar: dialogs centre by its size
+// below the toolbar, not over the window where it stands.
+void PlaceMainWindow(frmMain &main)
+{
+    main.resize(1000, 700);
+    main.move(100, 80);
+    main.picToolBar->setFixedHeight(40);
+    main.show();
+}
+
+// Placing a window where it stands again leaves it there; a window placed before it was
+// shown did not know its frame yet, and may stand off by as much.
+bool StandsWhereCentred(QWidget *window)
+{
+    const QPoint shownAt = window->pos();
+    CenterForm(window);
+    const int frame = window->frameGeometry().width() - window->width();
+    return (window->pos() - shownAt).manhattanLength() <= frame;
+}
+}
+
+void DialogsTest::boxesArePlainDialogsCentredLikeDialogs()
+{
+    TestEnvironment env(false);
+    SetMsgBoxAnswerer({});  // the real box
+    frmMain main;
+    PlaceMainWindow(main);
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    Qt::WindowFlags flags;
+    bool centred = false;
+    QWidget *owner = nullptr;
+    const auto watch = WhenModalShown([&](QWidget *modal) {
+        flags = modal->windowFlags();
+        owner = modal->parentWidget();
+        centred = StandsWhereCentred(modal);
+        qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Ok)->click();
+    });
+    MsgBox("Invalid Password.", MsgIcon::Information);
+    QVERIFY(watch->Acted());
+    QCOMPARE(owner, &main);
+    // A title and a close button, and nothing the window system adds of its own.
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testAnyFlags(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+    QVERIFY(centred);
+}
+
+void DialogsTest::printDialogCentredLikeDialogs()
+{
+    TestEnvironment env(false);
+    frmMain main;
+    PlaceMainWindow(main);
+    frmDocView viewer;
+    frmPrint dialog(&viewer);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(StandsWhereCentred(&dialog));
+    QVERIFY(!dialog.windowFlags().testAnyFlags(Qt::WindowMinMaxButtonsHint));
+}
+
+void DialogsTest::messageWindowBelongsToTheActiveWindow()
+{
+    TestEnvironment env(false);
+    SetMessageWindowHook({});  // the real window
+    frmMain main;
+    PlaceMainWindow(main);
+    frmDocView viewer;
+    viewer.show();
+    viewer.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&viewer));
+    QWidget *owner = nullptr;
+    Qt::WindowFlags flags;
+    bool centred = false;
+    const auto watch = WhenModalShown([&](QWidget *modal) {
+        owner = modal->parentWidget();
+        flags = modal->windowFlags();
+        centred = StandsWhereCentred(modal);
+    });
+    ShowMessage("Successfully saved the file.");
+    QVERIFY(watch->Acted());
+    // Owned by the viewer, the window system keeps the main window behind it.
+    QCOMPARE(owner, &viewer);
+    // A title bar and nothing on it.
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    QVERIFY(!flags.testAnyFlags(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint));
+    QVERIFY(centred);
 }
 
 void DialogsTest::skinnedDialogShapeAndHelp()

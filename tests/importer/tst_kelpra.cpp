@@ -596,10 +596,12 @@ void KelpraTest::messageWindow()
     kelpra.Open();
     kelpra.window->move(120, 70);
     kelpra.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(kelpra.window.get()));
     kelpra.Select({"m.txt"});
     kelpra.SelectTarget("000002F");
     // The real message window this time.
     SetMessageWindowHook({});
+    QWidget *owner = nullptr;
     QString shownText;
     QPoint shownCentre;
     bool bold = true;
@@ -607,6 +609,7 @@ void KelpraTest::messageWindow()
     auto watch = WhenModalShown([&](QWidget *modal) {
         auto *window = qobject_cast<frmMsg *>(modal);
         QVERIFY(window);
+        owner = window->parentWidget();
         shownText = window->lblMsg->text();
         shownCentre = window->frameGeometry().center();
         bold = window->lblMsg->font().bold();
@@ -616,6 +619,8 @@ void KelpraTest::messageWindow()
     kelpra.window->cmdImport_Click(0);
     QVERIFY(watch->Acted());
     QCOMPARE(shownText, kSuccess);
+    // It stands on the window it reports on, which the window system keeps below it.
+    QCOMPARE(owner, kelpra.window.get());
     // Centred over the window where the user dragged it, to a pixel or so of rounding.
     QVERIFY((shownCentre - kelpra.window->frameGeometry().center()).manhattanLength() <= 4);
     QVERIFY(!bold);

@@ -109,6 +109,7 @@ private slots:
     void foldersThatCannotBeRead_data();
     void foldersThatCannotBeRead();
     void fileListAndThumbnail();
+    void keysListTheFolderTheyReach();
     void thumbnailDoubleClick_data();
     void thumbnailDoubleClick();
     void importRuns_data();
@@ -346,6 +347,40 @@ void ImportTest::fileListAndThumbnail()
     click(3, Qt::ControlModifier);
     QCOMPARE(list->SelectedFileNames(), QStringList({"a.png", "C.jpg", "link to b"}));
     QVERIFY(s.env.boxes.isEmpty());
+}
+
+void ImportTest::keysListTheFolderTheyReach()
+{
+    ImportDialog s;
+    for (const char *folder : {"one", "two", "three"}) {
+        QVERIFY(QDir(s.Source()).mkpath(folder));
+        WriteFile(s.Source(folder) + "/in " + folder + ".txt", "text");
+    }
+    QTreeWidgetItem *sources = s.ExpandTo(s.Source());
+    QVERIFY(sources);
+    s.dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(s.dialog.get()));
+    TreeControl *tree = s.dialog->ptrvwFol;
+    // A click lists the folder, as before; the keys then move from there.
+    tree->scrollToItem(sources->child(0));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(sources->child(0)).center());
+    QCOMPARE(s.dialog->fileImport->Path(), s.Source("one/"));
+    const struct {
+        Qt::Key key;
+        const char *listed;
+    } steps[] = {
+        {Qt::Key_Down, "three/"},  // by name
+        {Qt::Key_Down, "two/"},
+        {Qt::Key_Up, "three/"},
+        {Qt::Key_Left, ""},  // up to the folder they lie in
+    };
+    for (const auto &step : steps) {
+        QTest::keyClick(tree, step.key);
+        QCOMPARE(s.dialog->fileImport->Path(), s.Source(step.listed));
+    }
+    QCOMPARE(Listed(s.dialog->fileImport), QStringList());
+    QTest::keyClick(tree, Qt::Key_Right);  // the folder is open: to its first sub-folder
+    QCOMPARE(Listed(s.dialog->fileImport), QStringList{"in one.txt"});
 }
 
 void ImportTest::thumbnailDoubleClick_data()

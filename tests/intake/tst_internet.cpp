@@ -1,5 +1,6 @@
 // The browser window against pages served on 127.0.0.1: addresses and caption, Back and
 // Forward, link files, fetching a page into a file, and filing the page through Save As.
+#include "support/Captions.h"
 #include "support/DatabaseRows.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestEnvironment.h"
@@ -85,6 +86,7 @@ class InternetTest : public QObject {
     Q_OBJECT
 private slots:
     void opening();
+    void captionsShowWhole();
     void typedAddress_data();
     void typedAddress();
     void backAndForward();
@@ -101,6 +103,14 @@ private slots:
     void aLinkDocumentOpensOnlyWebAddresses_data();
     void aLinkDocumentOpensOnlyWebAddresses();
 };
+
+void InternetTest::captionsShowWhole()
+{
+    Browser b;
+    QVERIFY(QTest::qWaitForWindowExposed(b.browser.get()));
+    const QStringList cut = CutCaptions(b.browser.get());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+}
 
 void InternetTest::opening()
 {

@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
+#include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
 #include "platform/MsgBox.h"
 
@@ -13,15 +14,14 @@ namespace {
 constexpr int kJpegQuality = 90;
 }
 
-int SavePages(const QString &path, const QByteArray &format, const std::vector<QImage> &pages)
+int SavePages(const QString &path, const QByteArray &format, ImageControl &view)
 {
-    if (!CanWriteFormat(format))
+    if (!CanWriteFormat(format) || !view.Pages())
         return ImageError::InvalidFormat;
-    std::vector<QImage> stored;
-    stored.reserve(pages.size());
-    for (const QImage &page : pages)
-        stored.push_back(WithLeastDepth(page));
-    return WriteImageFile(path, stored, format, {TiffCompression::Group3, kJpegQuality});
+    std::map<int, QImage> changed;
+    for (const auto &[index, page] : view.ChangedPages())
+        changed.emplace(index, WithLeastDepth(page));
+    return WriteImagePages(path, *view.Pages(), changed, format, {TiffCompression::Group3, kJpegQuality});
 }
 
 void RecordFileSize(const QString &path)

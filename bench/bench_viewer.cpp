@@ -215,6 +215,7 @@ int MeasureOpening(const QString &path, bool save)
     timer.start();
     if (!viewer.LoadImage(path, true))
         return 2;
+    const double loadMs = MsSince(timer);
     viewer.ImgEdtView->viewport()->grab();
     const double openMs = MsSince(timer);
 
@@ -229,9 +230,7 @@ int MeasureOpening(const QString &path, bool save)
         totalPageMs += ms;
     }
     double saveMs = 0;
-    bool saved = true;
     if (save) {
-        const QImage untouchedBefore = CheckedPage(path, kDrawnPage);
         while (viewer.mlCurPage > kDrawnPage)
             viewer.tbarView_ButtonClick(10);
         viewer.SetDrawColor(QColor(kStrokeColour));
@@ -242,14 +241,19 @@ int MeasureOpening(const QString &path, bool save)
         timer.restart();
         viewer.tbarView_ButtonClick(1);
         saveMs = MsSince(timer);
-        // Every page is there, the stroke on its page, the page after it as it was.
-        const QImage drawn = CheckedPage(path, kDrawnPage - 1);
-        saved = PageCount(path) == pages && !drawn.isNull() && drawn.pixel(1200, kStrokeY) == kStrokeColour &&
-                CheckedPage(path, kDrawnPage) == untouchedBefore;
     }
-    std::printf("open=%.1f slowest=%.1f mean=%.1f peak=%ld save=%.1f saved=%d\n", openMs, slowestPageMs,
-                totalPageMs / std::max(1, pages - 1), PeakMemoryMb(), saveMs, saved ? 1 : 0);
+    std::printf("open=%.1f load=%.1f slowest=%.1f mean=%.1f peak=%ld save=%.1f\n", openMs, loadMs, slowestPageMs,
+                totalPageMs / std::max(1, pages - 1), PeakMemoryMb(), saveMs);
     return 0;
+}
+
+// Whether the saved scan holds every page, the stroke on its page and the page after it as
+// it was before.
+bool SavedCorrectly(const QString &path, int pages, const QImage &untouchedBefore)
+{
+    const QImage drawn = CheckedPage(path, kDrawnPage - 1);
+    return PageCount(path) == pages && !drawn.isNull() && drawn.pixel(1200, kStrokeY) == kStrokeColour &&
+           CheckedPage(path, kDrawnPage) == untouchedBefore;
 }
 
 std::map<QString, double> MeasureInFreshProcess(const QString &path, bool save)
@@ -286,7 +290,9 @@ ScanResult MeasureScan(const QTemporaryDir &folder, const char *name, bool colou
             result.met = false;
             return result;
         }
+        const QImage untouchedBefore = colour ? CheckedPage(path, kDrawnPage) : QImage();
         byPages[pages] = MeasureInFreshProcess(path, colour);
+        byPages[pages]["saved"] = colour && SavedCorrectly(path, pages, untouchedBefore);
         path50 = path;
     }
     const double checkMs = BareCheckMs(path50);
@@ -297,8 +303,8 @@ ScanResult MeasureScan(const QTemporaryDir &folder, const char *name, bool colou
                 QFile(path50).size() / 1024);
     std::printf("  bare: directories %.1f ms, page 1 %.1f ms, all pages %.0f ms\n", checkMs, firstPageMs, allPagesMs);
     result.openRatio = at50["open"] / (firstPageMs + checkMs);
-    std::printf("  open: %.1f ms, %.2fx page 1 + directories (limits %.0f ms, %.0fx)\n", at50["open"],
-                result.openRatio, kOpenLimitMs, kOpenLimitRatio);
+    std::printf("  open: %.1f ms (painting %.1f ms of it), %.2fx page 1 + directories (limits %.0f ms, %.0fx)\n",
+                at50["open"], at50["open"] - at50["load"], result.openRatio, kOpenLimitMs, kOpenLimitRatio);
     std::printf("  page change: mean %.1f ms, slowest %.1f ms (limit %.0f ms)\n", at50["mean"], at50["slowest"],
                 kPageLimitMs);
     const long peak10 = long(byPages[10]["peak"]), peak50 = long(at50["peak"]);

@@ -27,6 +27,8 @@ QImage ReducedBilevel(const QImage &page, const QSize &size)
     }
     QImage reduced(size, QImage::Format_Grayscale8);
     std::vector<int> black(std::size_t(size.width()));
+    std::vector<unsigned> whiteShare(std::size_t(size.width()));
+    int shareRows = 0;
     for (int row = 0; row < size.height(); ++row) {
         const int first = int(qint64(row) * height / size.height());
         const int last = std::max(first + 1, int(qint64(row + 1) * height / size.height()));
@@ -34,20 +36,26 @@ QImage ReducedBilevel(const QImage &page, const QSize &size)
         for (int y = first; y < last && y < height; ++y) {
             const uchar *line = bits.constScanLine(y);
             for (int x = 0; x < width; x += 8) {
-                const uchar byte = line[x >> 3];
-                if (byte == whiteByte)
-                    continue;
-                for (int bit = 0; bit < 8 && x + bit < width; ++bit)
-                    if (((byte >> (7 - bit)) & 1) == (oneIsBlack ? 1 : 0))
+                // Only the black pixels are visited: a page of text is mostly white.
+                unsigned blackBits = uchar(line[x >> 3] ^ whiteByte);
+                while (blackBits) {
+                    const int bit = 7 - (31 - __builtin_clz(blackBits));
+                    blackBits &= ~(0x80u >> bit);
+                    if (x + bit < width)
                         ++black[std::size_t(columnOf[std::size_t(x + bit)])];
+                }
             }
         }
         uchar *target = reduced.scanLine(row);
         const int rows = last - first;
-        for (int x = 0; x < size.width(); ++x) {
-            const int covered = std::max(1, rows * columnWidth[std::size_t(x)]);
-            target[x] = uchar(255 - 255 * black[std::size_t(x)] / covered);
+        if (rows != shareRows) {
+            // A division a pixel costs more than the counting; the rows covered seldom change.
+            shareRows = rows;
+            for (int x = 0; x < size.width(); ++x)
+                whiteShare[std::size_t(x)] = (255u << 16) / unsigned(std::max(1, rows * columnWidth[std::size_t(x)]));
         }
+        for (int x = 0; x < size.width(); ++x)
+            target[x] = uchar(255 - ((unsigned(black[std::size_t(x)]) * whiteShare[std::size_t(x)]) >> 16));
     }
     return reduced;
 }

@@ -18,7 +18,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -80,10 +79,14 @@ QImage LetterPage(int number, bool colour)
 bool WriteScan(const QString &path, int pages, bool colour)
 {
     if (colour) {
-        std::vector<QImage> scan;
-        for (int number = 1; number <= pages; ++number)
-            scan.push_back(LetterPage(number, true).convertToFormat(QImage::Format_RGB888));
-        return WriteJpegTiff(path, scan);
+        // A page at a time: this process's memory is where the measuring processes start.
+        TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+        bool written = tif != nullptr;
+        for (int number = 1; number <= pages && written; ++number)
+            written = WriteJpegTiffPage(tif, LetterPage(number, true));
+        if (tif)
+            TIFFClose(tif);
+        return written;
     }
     const QImage page = LetterPage(1, false);
     for (int number = 1; number <= pages; ++number)
@@ -197,11 +200,17 @@ int PageCount(const QString &path)
     return tif ? TIFFNumberOfDirectories(tif.get()) : 0;
 }
 
+// The peak of this process's resident memory since it started its program: getrusage's
+// figure would count the parent's memory that the fork copied.
 long PeakMemoryMb()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toLong() / 1024;
+    return -1;
 }
 
 // One opening, in this process: prints its figures as name=value on one line.

@@ -292,6 +292,7 @@ ScanResult MeasureScan(const QTemporaryDir &folder, const char *name, bool colou
     ScanResult result;
     std::map<int, std::map<QString, double>> byPages;
     QString path50;
+    double checkMs = 0, firstPageMs = 0, allPagesMs = 0, bareWriteMs = 0;
     for (const int pages : {10, 50}) {
         const QString path = folder.filePath(QStringLiteral("%1-%2.tif").arg(QLatin1String(name)).arg(pages));
         if (!WriteScan(path, pages, colour)) {
@@ -299,14 +300,17 @@ ScanResult MeasureScan(const QTemporaryDir &folder, const char *name, bool colou
             result.met = false;
             return result;
         }
+        // Before Save writes over it.
+        checkMs = BareCheckMs(path);
+        firstPageMs = BareDecodeMs(path, 1);
+        allPagesMs = BareDecodeMs(path, pages);
+        if (colour)
+            bareWriteMs = BareWriteMs(path, folder.filePath(QStringLiteral("bare-write.tif")));
         const QImage untouchedBefore = colour ? CheckedPage(path, kDrawnPage) : QImage();
         byPages[pages] = MeasureInFreshProcess(path, colour);
         byPages[pages]["saved"] = colour && SavedCorrectly(path, pages, untouchedBefore);
         path50 = path;
     }
-    const double checkMs = BareCheckMs(path50);
-    const double firstPageMs = BareDecodeMs(path50, 1);
-    const double allPagesMs = BareDecodeMs(path50, 50);
     std::map<QString, double> &at50 = byPages[50];
     std::printf("\n%s scan, 50 pages of %dx%d, %lld KB\n", name, kA4At300.width(), kA4At300.height(),
                 QFile(path50).size() / 1024);
@@ -322,7 +326,6 @@ ScanResult MeasureScan(const QTemporaryDir &folder, const char *name, bool colou
     result.met = at50["open"] < kOpenLimitMs && result.openRatio <= kOpenLimitRatio && at50["slowest"] < kPageLimitMs &&
                  peak50 < kMemoryLimitMb && peak10 < kMemoryLimitMb && peak50 - peak10 < kMemoryGrowthMb;
     if (colour) {
-        const double bareWriteMs = BareWriteMs(path50, folder.filePath(QStringLiteral("bare-write.tif")));
         result.saveRatio = at50["save"] / bareWriteMs;
         std::printf("  save with page %d drawn on: %.0f ms, %.2fx writing all pages bare (%.0f ms; limit %.1fx), %s\n",
                     kDrawnPage, at50["save"], result.saveRatio, bareWriteMs, kSaveLimitRatio,

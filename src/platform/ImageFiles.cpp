@@ -75,6 +75,18 @@ int TiffResolution(TIFF *tif)
 
 bool ReadScanlines(TIFF *tif, QImage &image)
 {
+    if (image.format() == QImage::Format_RGB32) {
+        // libtiff hands over RGB rows; each is spread into the page's 32-bit pixels.
+        std::vector<uchar> row(std::size_t(image.width()) * 3);
+        for (int y = 0; y < image.height(); ++y) {
+            if (TIFFReadScanline(tif, row.data(), uint32_t(y), 0) < 0)
+                return false;
+            QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (std::size_t x = 0; x < std::size_t(image.width()); ++x)
+                line[x] = qRgb(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+        }
+        return true;
+    }
     for (int y = 0; y < image.height(); ++y)
         if (TIFFReadScanline(tif, image.scanLine(y), uint32_t(y), 0) < 0)
             return false;
@@ -110,8 +122,12 @@ QImage::Format TiffPageFormat(TIFF *tif)
         return QImage::Format_Grayscale16;
     if (spp == 1 && bps == 8 && photometric == PHOTOMETRIC_PALETTE)
         return QImage::Format_Indexed8;
-    if (bps == 8 && spp == 3 && (photometric == PHOTOMETRIC_RGB || IsJpegYCbCr(tif)))
+    if (bps == 8 && spp == 3 && photometric == PHOTOMETRIC_RGB)
         return QImage::Format_RGB888;
+    // A colour scan is decoded straight into the format the screen draws and the drawing
+    // tools take: no second copy of the page to convert it when it is shown.
+    if (bps == 8 && spp == 3 && IsJpegYCbCr(tif))
+        return QImage::Format_RGB32;
     return QImage::Format_Invalid;
 }
 

@@ -1,79 +1,354 @@
-// Opens a 50-page A4 bilevel Group 4 TIFF at 300 dpi in the viewer and pages through it:
-// the time to open, each page change (repaint included) and the peak memory, beside the
-// bare libtiff decoding of the same file measured in the same run. Also the main window's
-// thumbnail of the same file, which a row change loads, beside the bare decoding of its
-// first page.
+// The viewer on two scans of A4 at 300 dpi: a bilevel Group 4 one and a colour one of JPEG
+// pages, each of 10 and of 50 pages. Every opening runs in a fresh process of its own, so
+// that its peak memory is its own: the time to open (first page painted), each page change
+// (repaint included) and the peak memory; on the colour scans also Save after one page was
+// drawn on, checked page by page afterwards. Beside them, measured in the same run with
+// libtiff alone: walking every page's directory, decoding page 1, decoding every page, and
+// writing every page of the colour scan in its own compression.
 #include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
+#include "support/ImageFixtures.h"
+#include "core/DialogServices.h"
 #include "viewer/frmDocView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace {
-constexpr int kPages = 50;
 constexpr QSize kA4At300(2480, 3508);
-constexpr double kOpenLimitMs = 2000;
-constexpr double kPageLimitMs = 200;
-constexpr long kMemoryLimitMb = 400;
+constexpr double kOpenLimitMs = 500;
+constexpr double kOpenLimitRatio = 3;
+constexpr double kPageLimitMs = 150;
+constexpr long kMemoryLimitMb = 300;
+// What the peak may gain from 10 pages to 50 and still count as not growing: the noise of
+// one process's allocator from one run to the next.
+constexpr long kMemoryGrowthMb = 20;
+constexpr double kSaveLimitRatio = 1.5;
 constexpr double kThumbnailLimitMs = 100;
+// The stroke drawn on the colour scan before Save, and where it is looked for afterwards.
+constexpr int kDrawnPage = 2;
+constexpr int kStrokeY = 1000;
+constexpr QRgb kStrokeColour = qRgb(255, 255, 0);
 
-// A page of typed lines, like a scanned letter.
-QImage LetterPage(int number)
+// A page of typed lines, like a scanned letter; on colour pages a coloured letterhead and
+// a tinted paper, so that JPEG has real work.
+QImage LetterPage(int number, bool colour)
 {
-    QImage page(kA4At300, QImage::Format_Mono);
-    page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    page.fill(0);
     QImage text(kA4At300, QImage::Format_RGB32);
-    text.fill(Qt::white);
+    text.fill(colour ? QColor(250, 246, 235) : QColor(Qt::white));
     QPainter painter(&text);
+    if (colour) {
+        QLinearGradient gradient(0, 0, kA4At300.width(), 300);
+        gradient.setColorAt(0, QColor(30, 80, 160));
+        gradient.setColorAt(1, QColor(200, 60, 40));
+        painter.fillRect(0, 0, kA4At300.width(), 300, gradient);
+    }
     QFont font(QStringLiteral("DejaVu Serif"));
     font.setPixelSize(42);
     painter.setFont(font);
-    painter.drawText(200, 250, QStringLiteral("Page %1").arg(number));
-    for (int y = 400; y < 3300; y += 60)
+    painter.drawText(200, 450, QStringLiteral("Page %1").arg(number));
+    for (int y = 550; y < 3300; y += 60)
         painter.drawText(200, y, QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit %1").arg(y));
     painter.end();
-    for (int y = 0; y < text.height(); ++y)
+    if (colour)
+        return text;
+    QImage page(kA4At300, QImage::Format_Mono);
+    page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    page.fill(0);
+    for (int y = 0; y < text.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(text.constScanLine(y));
         for (int x = 0; x < text.width(); ++x)
-            if (qGray(text.pixel(x, y)) < 128)
+            if (qGray(line[x]) < 128)
                 page.setPixel(x, y, 1);
+    }
     SetImageResolution(page, 300);
     return page;
 }
 
-// The bare decoding: the strips of every page, or of the first `pages`, read by libtiff,
-// nothing else.
-double BareDecodeMs(const QString &path, int pages = kPages)
+bool WriteScan(const QString &path, int pages, bool colour)
+{
+    if (colour) {
+        // A page at a time: this process's memory is where the measuring processes start.
+        TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+        bool written = tif != nullptr;
+        for (int number = 1; number <= pages && written; ++number)
+            written = WriteJpegTiffPage(tif, LetterPage(number, true));
+        if (tif)
+            TIFFClose(tif);
+        return written;
+    }
+    const QImage page = LetterPage(1, false);
+    for (int number = 1; number <= pages; ++number)
+        if (AppendTiffPage(path, page, {TiffCompression::Group4, 75}) != 0)
+            return false;
+    return true;
+}
+
+double MsSince(const QElapsedTimer &timer) { return timer.nsecsElapsed() / 1e6; }
+
+struct TiffCloser {
+    void operator()(TIFF *tif) const { TIFFClose(tif); }
+};
+using Tiff = std::unique_ptr<TIFF, TiffCloser>;
+
+Tiff OpenTiff(const QString &path, const char *mode)
+{
+    return Tiff(TIFFOpen(QFile::encodeName(path).constData(), mode));
+}
+
+bool IsJpeg(TIFF *tif)
+{
+    uint16_t compression = 0;
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+    return compression == COMPRESSION_JPEG;
+}
+
+// One page's pixels as libtiff alone hands them over: RGB for a JPEG page.
+std::vector<unsigned char> BarePage(TIFF *tif)
+{
+    if (IsJpeg(tif))
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    std::vector<unsigned char> pixels(std::size_t(TIFFStripSize(tif)) * TIFFNumberOfStrips(tif));
+    tmsize_t at = 0;
+    for (tstrip_t strip = 0; strip < TIFFNumberOfStrips(tif); ++strip) {
+        const tmsize_t read = TIFFReadEncodedStrip(tif, strip, pixels.data() + at, TIFFStripSize(tif));
+        if (read < 0)
+            return {};
+        at += read;
+    }
+    pixels.resize(std::size_t(at));
+    return pixels;
+}
+
+// Opening the file and reading every page's directory, nothing decoded.
+double BareCheckMs(const QString &path)
 {
     QElapsedTimer timer;
     timer.start();
-    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
-    std::vector<unsigned char> buffer;
-    do {
-        buffer.resize(std::size_t(TIFFStripSize(tif)));
-        for (tstrip_t strip = 0; strip < TIFFNumberOfStrips(tif); ++strip)
-            TIFFReadEncodedStrip(tif, strip, buffer.data(), tmsize_t(buffer.size()));
-    } while (--pages > 0 && TIFFReadDirectory(tif));
-    TIFFClose(tif);
-    return timer.nsecsElapsed() / 1e6;
+    Tiff tif = OpenTiff(path, "r");
+    while (tif && TIFFReadDirectory(tif.get())) {
+    }
+    return MsSince(timer);
 }
 
+// Decoding the first `pages` pages.
+double BareDecodeMs(const QString &path, int pages)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Tiff tif = OpenTiff(path, "r");
+    do
+        BarePage(tif.get());
+    while (--pages > 0 && TIFFReadDirectory(tif.get()));
+    return MsSince(timer);
+}
+
+// Writing every page of a JPEG scan anew as libtiff alone does, its pixels in hand: the
+// decoding of each page is left out of the time.
+double BareWriteMs(const QString &path, const QString &target)
+{
+    Tiff source = OpenTiff(path, "r");
+    Tiff written = OpenTiff(target, "w");
+    double ms = 0;
+    do {
+        uint32_t width = 0, height = 0;
+        TIFFGetField(source.get(), TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(source.get(), TIFFTAG_IMAGELENGTH, &height);
+        const std::vector<unsigned char> pixels = BarePage(source.get());
+        QElapsedTimer timer;
+        timer.start();
+        const QImage page(pixels.data(), int(width), int(height), int(width) * 3, QImage::Format_RGB888);
+        WriteJpegTiffPage(written.get(), page);
+        ms += MsSince(timer);
+    } while (TIFFReadDirectory(source.get()));
+    QElapsedTimer timer;
+    timer.start();
+    written.reset();
+    return ms + MsSince(timer);
+}
+
+// A page decoded to 32-bit colour by libtiff alone, for checking what Save wrote.
+QImage CheckedPage(const QString &path, int page)
+{
+    Tiff tif = OpenTiff(path, "r");
+    if (!tif || !TIFFSetDirectory(tif.get(), uint16_t(page)))
+        return {};
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
+    QImage image(int(width), int(height), QImage::Format_RGBA8888);
+    if (!TIFFReadRGBAImageOriented(tif.get(), width, height, reinterpret_cast<uint32_t *>(image.bits()),
+                                   ORIENTATION_TOPLEFT, 0))
+        return {};
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+int PageCount(const QString &path)
+{
+    Tiff tif = OpenTiff(path, "r");
+    return tif ? TIFFNumberOfDirectories(tif.get()) : 0;
+}
+
+// The peak of this process's resident memory since it started its program: getrusage's
+// figure would count the parent's memory that the fork copied.
 long PeakMemoryMb()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toLong() / 1024;
+    return -1;
+}
+
+// One opening, in this process: prints its figures as name=value on one line.
+int MeasureOpening(const QString &path, bool save)
+{
+    SetMessageWindowHook([](const QString &) {});
+    frmDocView viewer;
+    viewer.resize(1280, 960);
+    viewer.show();
+    QElapsedTimer timer;
+    timer.start();
+    if (!viewer.LoadImage(path, true))
+        return 2;
+    const double loadMs = MsSince(timer);
+    viewer.ImgEdtView->viewport()->grab();
+    const double openMs = MsSince(timer);
+
+    double slowestPageMs = 0, totalPageMs = 0;
+    const int pages = viewer.mlPages;
+    for (int step = 1; step < pages; ++step) {
+        timer.restart();
+        viewer.tbarView_ButtonClick(12);
+        viewer.ImgEdtView->viewport()->grab();
+        const double ms = MsSince(timer);
+        slowestPageMs = std::max(slowestPageMs, ms);
+        totalPageMs += ms;
+    }
+    double saveMs = 0;
+    if (save) {
+        while (viewer.mlCurPage > kDrawnPage)
+            viewer.tbarView_ButtonClick(10);
+        viewer.SetDrawColor(QColor(kStrokeColour));
+        viewer.SetDrawLTBS(20, true);
+        viewer.ImgEdtView_MouseDown(100, kStrokeY);
+        viewer.ImgEdtView_MouseMove(1200, kStrokeY);
+        viewer.ImgEdtView_MouseUp(2300, kStrokeY);
+        timer.restart();
+        viewer.tbarView_ButtonClick(1);
+        saveMs = MsSince(timer);
+    }
+    std::printf("open=%.1f load=%.1f slowest=%.1f mean=%.1f peak=%ld save=%.1f\n", openMs, loadMs, slowestPageMs,
+                totalPageMs / std::max(1, pages - 1), PeakMemoryMb(), saveMs);
+    return 0;
+}
+
+// Whether the saved scan holds every page, the stroke on its page and the page after it as
+// it was before.
+bool SavedCorrectly(const QString &path, int pages, const QImage &untouchedBefore)
+{
+    const QImage drawn = CheckedPage(path, kDrawnPage - 1);
+    return PageCount(path) == pages && !drawn.isNull() && drawn.pixel(1200, kStrokeY) == kStrokeColour &&
+           CheckedPage(path, kDrawnPage) == untouchedBefore;
+}
+
+std::map<QString, double> MeasureInFreshProcess(const QString &path, bool save)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--open"), path, save ? QStringLiteral("save") : QStringLiteral("look")});
+    child.waitForFinished(-1);
+    std::map<QString, double> figures;
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+    for (const QString &pair : output.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        figures[pair.section(QLatin1Char('='), 0, 0)] = pair.section(QLatin1Char('='), 1).toDouble();
+    if (child.exitCode() != 0 || figures.size() < 6)
+        std::fprintf(stderr, "the opening of %s failed: %s\n", qPrintable(path),
+                     child.readAllStandardError().constData());
+    return figures;
+}
+
+struct ScanResult {
+    bool met = true;
+    double openRatio = 0;
+    double saveRatio = 0;
+};
+
+ScanResult MeasureScan(const QTemporaryDir &folder, const char *name, bool colour)
+{
+    ScanResult result;
+    std::map<int, std::map<QString, double>> byPages;
+    QString path50;
+    double checkMs = 0, firstPageMs = 0, allPagesMs = 0, bareWriteMs = 0;
+    for (const int pages : {10, 50}) {
+        const QString path = folder.filePath(QStringLiteral("%1-%2.tif").arg(QLatin1String(name)).arg(pages));
+        if (!WriteScan(path, pages, colour)) {
+            std::fprintf(stderr, "cannot write the %s scan\n", name);
+            result.met = false;
+            return result;
+        }
+        // Before Save writes over it.
+        checkMs = BareCheckMs(path);
+        firstPageMs = BareDecodeMs(path, 1);
+        allPagesMs = BareDecodeMs(path, pages);
+        if (colour)
+            bareWriteMs = BareWriteMs(path, folder.filePath(QStringLiteral("bare-write.tif")));
+        const QImage untouchedBefore = colour ? CheckedPage(path, kDrawnPage) : QImage();
+        byPages[pages] = MeasureInFreshProcess(path, colour);
+        byPages[pages]["saved"] = colour && SavedCorrectly(path, pages, untouchedBefore);
+        path50 = path;
+    }
+    std::map<QString, double> &at50 = byPages[50];
+    std::printf("\n%s scan, 50 pages of %dx%d, %lld KB\n", name, kA4At300.width(), kA4At300.height(),
+                QFile(path50).size() / 1024);
+    std::printf("  bare: directories %.1f ms, page 1 %.1f ms, all pages %.0f ms\n", checkMs, firstPageMs, allPagesMs);
+    result.openRatio = at50["open"] / (firstPageMs + checkMs);
+    std::printf("  open: %.1f ms (painting %.1f ms of it), %.2fx page 1 + directories (limits %.0f ms, %.0fx)\n",
+                at50["open"], at50["open"] - at50["load"], result.openRatio, kOpenLimitMs, kOpenLimitRatio);
+    std::printf("  page change: mean %.1f ms, slowest %.1f ms (limit %.0f ms)\n", at50["mean"], at50["slowest"],
+                kPageLimitMs);
+    const long peak10 = long(byPages[10]["peak"]), peak50 = long(at50["peak"]);
+    std::printf("  peak memory: %ld MB at 10 pages, %ld MB at 50 (limit %ld MB, growth under %ld MB)\n", peak10, peak50,
+                kMemoryLimitMb, kMemoryGrowthMb);
+    result.met = at50["open"] < kOpenLimitMs && result.openRatio <= kOpenLimitRatio && at50["slowest"] < kPageLimitMs &&
+                 peak50 < kMemoryLimitMb && peak10 < kMemoryLimitMb && peak50 - peak10 < kMemoryGrowthMb;
+    if (colour) {
+        result.saveRatio = at50["save"] / bareWriteMs;
+        std::printf("  save with page %d drawn on: %.0f ms, %.2fx writing all pages bare (%.0f ms; limit %.1fx), %s\n",
+                    kDrawnPage, at50["save"], result.saveRatio, bareWriteMs, kSaveLimitRatio,
+                    at50["saved"] == 1 ? "pages checked" : "WRONG FILE");
+        result.met = result.met && result.saveRatio <= kSaveLimitRatio && at50["saved"] == 1 &&
+                     byPages[10]["saved"] == 1;
+    }
+    return result;
+}
+
+// The main window's thumbnail of the bilevel scan, which a row change loads.
+bool MeasureThumbnail(const QString &path)
+{
+    const double firstPageMs = BareDecodeMs(path, 1);
+    ImageControl thumbnail;
+    thumbnail.resize(200, 280);
+    QElapsedTimer timer;
+    timer.start();
+    const bool loaded = thumbnail.SetFileName(path);
+    const double ms = MsSince(timer);
+    std::printf("\nthumbnail: %.1f ms (%.2fx the bare decode of page 1, %.1f ms; limit %.0f ms)\n", ms, ms / firstPageMs,
+                firstPageMs, kThumbnailLimitMs);
+    return loaded && ms < kThumbnailLimitMs;
 }
 }
 
@@ -82,59 +357,16 @@ int main(int argc, char **argv)
     // Run by hand, also where no display is: the painting is timed off screen, as the others are.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--open")
+        return MeasureOpening(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "save");
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("00000001.tif"));
-    const QImage page = LetterPage(1);
-    for (int number = 1; number <= kPages; ++number)
-        if (AppendTiffPage(path, page, {TiffCompression::Group4, 75}) != 0) {
-            std::fprintf(stderr, "cannot write the test file\n");
-            return 2;
-        }
-    const long memoryBeforeMb = PeakMemoryMb();
-    const double bareMs = BareDecodeMs(path);
-    const double bareFirstPageMs = BareDecodeMs(path, 1);
-
-    ImageControl thumbnail;
-    thumbnail.resize(200, 280);
-    QElapsedTimer thumbnailTimer;
-    thumbnailTimer.start();
-    if (!thumbnail.SetFileName(path))
-        return 2;
-    const double thumbnailMs = thumbnailTimer.nsecsElapsed() / 1e6;
-
-    frmDocView viewer;
-    viewer.resize(1280, 960);
-    viewer.show();
-    QElapsedTimer timer;
-    timer.start();
-    if (!viewer.LoadImage(path, true))
-        return 2;
-    viewer.ImgEdtView->viewport()->grab();
-    const double openMs = timer.nsecsElapsed() / 1e6;
-
-    double slowestPageMs = 0, totalPageMs = 0;
-    for (int step = 1; step < kPages; ++step) {
-        timer.restart();
-        viewer.tbarView_ButtonClick(12);
-        viewer.ImgEdtView->viewport()->grab();
-        const double ms = timer.nsecsElapsed() / 1e6;
-        slowestPageMs = std::max(slowestPageMs, ms);
-        totalPageMs += ms;
-    }
-    const long peakMb = PeakMemoryMb();
-
-    std::printf("file: %d pages, %dx%d bilevel, Group 4, %lld KB\n", kPages, kA4At300.width(), kA4At300.height(),
-                QFile(path).size() / 1024);
-    std::printf("bare libtiff decode of all pages: %.0f ms\n", bareMs);
-    std::printf("open in the viewer:               %.0f ms (%.2fx the bare decode; limit %.0f ms)\n", openMs,
-                openMs / bareMs, kOpenLimitMs);
-    std::printf("page change: mean %.1f ms, slowest %.1f ms (limit %.0f ms)\n", totalPageMs / (kPages - 1),
-                slowestPageMs, kPageLimitMs);
-    std::printf("peak memory: %ld MB (%ld MB before opening; limit %ld MB)\n", peakMb, memoryBeforeMb, kMemoryLimitMb);
-    std::printf("thumbnail:   %.1f ms (%.2fx the bare decode of the first page, %.1f ms; limit %.0f ms)\n", thumbnailMs,
-                thumbnailMs / bareFirstPageMs, bareFirstPageMs, kThumbnailLimitMs);
-    const bool met = openMs < kOpenLimitMs && slowestPageMs < kPageLimitMs && peakMb < kMemoryLimitMb &&
-                     thumbnailMs < kThumbnailLimitMs;
-    std::printf("%s\n", met ? "within limits" : "LIMIT MISSED");
+    const ScanResult bilevel = MeasureScan(folder, "bilevel", false);
+    const ScanResult colour = MeasureScan(folder, "colour", true);
+    const bool thumbnail = MeasureThumbnail(folder.filePath(QStringLiteral("bilevel-50.tif")));
+    const bool met = bilevel.met && colour.met && thumbnail;
+    std::printf("\nratio to baseline: open %.2fx page 1 + directories (worst scan; limit %.0fx), save %.2fx "
+                "writing all pages bare (limit %.1fx) - %s\n",
+                std::max(bilevel.openRatio, colour.openRatio), kOpenLimitRatio, colour.saveRatio, kSaveLimitRatio,
+                met ? "within limits" : "LIMIT MISSED");
     return met ? 0 : 1;
 }

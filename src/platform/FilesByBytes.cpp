@@ -50,6 +50,12 @@ bool IsPlainFile(const QString &path)
     return StatusOf(path, status) && S_ISREG(status.st_mode);
 }
 
+qint64 PlainFileSize(const QString &path)
+{
+    struct stat status {};
+    return StatusOf(path, status) && S_ISREG(status.st_mode) ? qint64(status.st_size) : -1;
+}
+
 bool IsFolder(const QString &path)
 {
     struct stat status {};

@@ -13,6 +13,8 @@ QString CurrentFolder();
 bool OpenToRead(QFile &file, const QString &path);
 bool PathExists(const QString &path);
 bool IsPlainFile(const QString &path);
+// The size of a plain file; -1 for anything else, or nothing.
+qint64 PlainFileSize(const QString &path);
 bool IsFolder(const QString &path);
 // Makes the folder and those it lies in that are missing; true when it is a folder at the end.
 bool MakeFolderPath(const QString &path);

@@ -27,6 +27,8 @@ QImage ReducedBilevel(const QImage &page, const QSize &size)
     }
     QImage reduced(size, QImage::Format_Grayscale8);
     std::vector<int> black(std::size_t(size.width()));
+    std::vector<unsigned> whiteShare(std::size_t(size.width()));
+    int shareRows = 0;
     for (int row = 0; row < size.height(); ++row) {
         const int first = int(qint64(row) * height / size.height());
         const int last = std::max(first + 1, int(qint64(row + 1) * height / size.height()));
@@ -34,20 +36,26 @@ QImage ReducedBilevel(const QImage &page, const QSize &size)
         for (int y = first; y < last && y < height; ++y) {
             const uchar *line = bits.constScanLine(y);
             for (int x = 0; x < width; x += 8) {
-                const uchar byte = line[x >> 3];
-                if (byte == whiteByte)
-                    continue;
-                for (int bit = 0; bit < 8 && x + bit < width; ++bit)
-                    if (((byte >> (7 - bit)) & 1) == (oneIsBlack ? 1 : 0))
+                // Only the black pixels are visited: a page of text is mostly white.
+                unsigned blackBits = uchar(line[x >> 3] ^ whiteByte);
+                while (blackBits) {
+                    const int bit = 7 - (31 - __builtin_clz(blackBits));
+                    blackBits &= ~(0x80u >> bit);
+                    if (x + bit < width)
                         ++black[std::size_t(columnOf[std::size_t(x + bit)])];
+                }
             }
         }
         uchar *target = reduced.scanLine(row);
         const int rows = last - first;
-        for (int x = 0; x < size.width(); ++x) {
-            const int covered = std::max(1, rows * columnWidth[std::size_t(x)]);
-            target[x] = uchar(255 - 255 * black[std::size_t(x)] / covered);
+        if (rows != shareRows) {
+            // A division a pixel costs more than the counting; the rows covered seldom change.
+            shareRows = rows;
+            for (int x = 0; x < size.width(); ++x)
+                whiteShare[std::size_t(x)] = (255u << 16) / unsigned(std::max(1, rows * columnWidth[std::size_t(x)]));
         }
+        for (int x = 0; x < size.width(); ++x)
+            target[x] = uchar(255 - ((unsigned(black[std::size_t(x)]) * whiteShare[std::size_t(x)]) >> 16));
     }
     return reduced;
 }
@@ -66,23 +74,51 @@ bool ImageControl::SetFileName(const QString &path)
         lastError_ = 0;
         return false;
     }
-    // A thumbnail shows the first page only, so it reads no other, and no more of its
-    // pixels than its own size shows.
-    ImageFileContent content =
-        display_ ? ReadImageFile(path) : ReadImageFile(path, 1, size() * devicePixelRatio());
-    const int error = content.error;
-    if (!content.ok())
-        content = ImageFileContent{};
-    SetDocument(error ? QString() : path, std::move(content));
+    int error = 0;
+    if (display_) {
+        error = LoadFile(path);
+    } else {
+        // A thumbnail shows the first page only, so it reads no other, and no more of its
+        // pixels than its own size shows.
+        ImageFileContent content = ReadImageFile(path, 1, size() * devicePixelRatio());
+        error = content.error;
+        if (content.ok())
+            SetDocument(path, std::move(content));
+    }
+    if (error)
+        SetDocument(QString(), ImageFileContent{});
     lastError_ = error;
     return error == 0;
 }
 
+int ImageControl::LoadFile(const QString &path)
+{
+    int error = 0;
+    std::unique_ptr<ImagePages> pages = ImagePages::Open(path, error);
+    if (!pages)
+        return error;
+    PageStore store;
+    store.Reset(std::move(pages));
+    // The first page is shown at once: one that cannot be decoded refuses the file.
+    if (!store.Show(0))
+        return ImageError::InvalidPicture;
+    ShowFirstPage(path, std::move(store));
+    return 0;
+}
+
 void ImageControl::SetDocument(const QString &path, ImageFileContent content)
 {
+    PageStore store;
+    store.Reset(ImagePages::Held(std::move(content)));
+    store.Show(0);
+    ShowFirstPage(path, std::move(store));
+}
+
+void ImageControl::ShowFirstPage(const QString &path, PageStore store)
+{
     fileName_ = path;
-    format_ = content.format;
-    pages_ = std::move(content.pages);
+    store_ = std::move(store);
+    format_ = store_.Count() ? store_.Source()->Format() : QByteArray();
     current_ = 0;
     lastError_ = 0;
     sourceRect_ = QRect();
@@ -91,13 +127,22 @@ void ImageControl::SetDocument(const QString &path, ImageFileContent content)
 
 const QImage &ImageControl::Image() const
 {
-    return current_ < int(pages_.size()) ? pages_[std::size_t(current_)] : kNoImage;
+    const QImage *page = store_.Held(current_);
+    return page ? *page : kNoImage;
 }
 
-void ImageControl::SetCurrentPage(int index)
+bool ImageControl::SetCurrentPage(int index)
 {
-    if (index >= 0 && index < PageCount())
-        current_ = index;
+    if (index < 0 || index >= PageCount()) {
+        lastError_ = ImageError::InvalidPicture;
+        return false;
+    }
+    if (!store_.Show(index)) {
+        lastError_ = ImageError::InvalidPicture;
+        return false;
+    }
+    current_ = index;
+    return true;
 }
 
 void ImageControl::Refresh()
@@ -114,16 +159,19 @@ void ImageControl::SetPageImage(const QImage &image)
         SetImageResolution(page, ImageResolution(image));
         sourceRect_ = QRect();
     }
-    if (pages_.empty())
-        pages_.emplace_back();
-    pages_[std::size_t(current_)] = page;
+    ChangedPage() = page;
+}
+
+QImage &ImageControl::ChangedPage()
+{
+    if (store_.Count() == 0)
+        store_.Reset(ImagePages::Held(ImageFileContent{format_, {QImage()}, 0}));
+    return store_.Change(current_);
 }
 
 QImage &ImageControl::Canvas()
 {
-    if (pages_.empty())
-        pages_.emplace_back();
-    QImage &page = pages_[std::size_t(current_)];
+    QImage &page = ChangedPage();
     if (page.format() != QImage::Format_RGB32 && page.format() != QImage::Format_ARGB32_Premultiplied) {
         const int dpi = ImageResolution(page);
         page = page.convertToFormat(page.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
@@ -138,7 +186,7 @@ void ImageControl::Rotate(const QColor &fill, int hundredths)
 {
     if (!HasImage())
         return;
-    QImage &page = pages_[std::size_t(current_)];
+    QImage &page = store_.Change(current_);
     const int dpi = ImageResolution(page);
     const double degrees = hundredths / 100.0;
     // Screen angles turn clockwise; the control's turn anticlockwise.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImageFiles.h"
+#include "PageStore.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -10,8 +11,9 @@
 
 class QRubberBand;
 
-// The image control: holds the pages of one image file, shows the current page zoomed or
-// fitted, is drawn on, rotated, rendered to a printer and saved. Thumbnails use it with
+// The image control: shows the pages of one image file, the current page zoomed or fitted,
+// decoding a page as it is shown (PageStore); is drawn on, rotated, rendered to a printer
+// and saved. Thumbnails use it with
 // the display setting off (the page fitted whole, first page only); the viewer and the
 // scan previews with it on (zoom and scroll bars).
 class ImageControl : public QAbstractScrollArea {
@@ -24,6 +26,10 @@ public:
     // Loads the file with its first page current; an empty path empties the control. False,
     // with the control empty and LastError() telling why, when the file cannot be loaded.
     bool SetFileName(const QString &path);
+    // Loads the file page by page for display, its first page current: the file is checked
+    // whole, and only the page shown is decoded. Returns 0, or the error number with the
+    // control as it was.
+    int LoadFile(const QString &path);
     QString FileName() const { return fileName_; }
     // Shows pages read beforehand under their file's name.
     void SetDocument(const QString &path, ImageFileContent content);
@@ -39,9 +45,21 @@ public:
     // Dots per inch of the current page; 0 when its file states none.
     int Resolution() const { return ImageResolution(Image()); }
 
-    int PageCount() const { return int(pages_.size()); }
+    int PageCount() const { return store_.Count(); }
     int CurrentPage() const { return current_; }
-    void SetCurrentPage(int index);
+    // Makes the page current, decoding it. False, with LastError() telling why and the
+    // current page kept, when its data proves damaged or there is no such page.
+    bool SetCurrentPage(int index);
+    // Any page as it is now, marks included, without making it current; null when its data
+    // proves damaged.
+    QImage PageImageAt(int index) { return store_.Look(index); }
+    // The pages drawn on, turned or replaced since the file was loaded, by index, and the
+    // file they came from: what Save writes.
+    const std::map<int, QImage> &ChangedPages() const { return store_.ChangedPages(); }
+    ImagePages *Pages() const { return store_.Source(); }
+    // Which pages are held decoded: the changed ones and the few shown last.
+    int PagesHeldDecoded() const { return store_.HeldCount(); }
+    bool PageHeldDecoded(int index) const { return store_.Held(index) != nullptr; }
 
     int ZoomMode() const { return zoomMode_; }
     void SetZoomMode(int mode) { zoomMode_ = mode; }
@@ -109,10 +127,13 @@ private:
     QPointF ImageOrigin() const;
     QPointF ToImage(const QPointF &viewportPoint) const;
     void UpdateScrollBars();
+    void ShowFirstPage(const QString &path, PageStore store);
+    // The current page to change; a control without pages gains an empty one.
+    QImage &ChangedPage();
 
     QString fileName_;
     QByteArray format_;
-    std::vector<QImage> pages_;
+    PageStore store_;
     int current_ = 0;
     int lastError_ = 0;
     int zoomMode_ = BestFit;

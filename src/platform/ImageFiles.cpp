@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -76,10 +77,31 @@ int TiffResolution(TIFF *tif)
 
 bool ReadScanlines(TIFF *tif, QImage &image)
 {
+    if (image.format() == QImage::Format_RGB32) {
+        // libtiff hands over RGB rows; each is spread into the page's 32-bit pixels.
+        std::vector<uchar> row(std::size_t(image.width()) * 3);
+        for (int y = 0; y < image.height(); ++y) {
+            if (TIFFReadScanline(tif, row.data(), uint32_t(y), 0) < 0)
+                return false;
+            QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (std::size_t x = 0; x < std::size_t(image.width()); ++x)
+                line[x] = qRgb(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+        }
+        return true;
+    }
     for (int y = 0; y < image.height(); ++y)
         if (TIFFReadScanline(tif, image.scanLine(y), uint32_t(y), 0) < 0)
             return false;
     return true;
+}
+
+// A scanner's colour JPEG page: libjpeg turns it into RGB rows itself, so it needs no RGBA copy.
+bool IsJpegYCbCr(TIFF *tif)
+{
+    uint16_t compression = COMPRESSION_NONE, photometric = PHOTOMETRIC_MINISWHITE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    return compression == COMPRESSION_JPEG && photometric == PHOTOMETRIC_YCBCR;
 }
 
 // The depth in which libtiff can hand the current page over row by row; Format_Invalid for
@@ -104,6 +126,10 @@ QImage::Format TiffPageFormat(TIFF *tif)
         return QImage::Format_Indexed8;
     if (bps == 8 && spp == 3 && photometric == PHOTOMETRIC_RGB)
         return QImage::Format_RGB888;
+    // A colour scan is decoded straight into the format the screen draws and the drawing
+    // tools take: no second copy of the page to convert it when it is shown.
+    if (bps == 8 && spp == 3 && IsJpegYCbCr(tif))
+        return QImage::Format_RGB32;
     return QImage::Format_Invalid;
 }
 
@@ -163,6 +189,8 @@ QImage ReadTiffPageInItsDepth(TIFF *tif, int width, int height)
         return {};
     uint16_t photometric = PHOTOMETRIC_MINISWHITE;
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    if (IsJpegYCbCr(tif) && !TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
+        return {};
     QImage image(width, height, format);
     if (format == QImage::Format_Mono) {
         const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
@@ -200,6 +228,20 @@ QImage ReadTiffPageAsColour(TIFF *tif, int width, int height)
     return image;
 }
 
+// The current page, decoded; null when its data proves damaged.
+QImage ReadTiffPage(TIFF *tif)
+{
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    QImage page = ReadTiffPageInItsDepth(tif, int(width), int(height));
+    if (page.isNull())
+        page = ReadTiffPageAsColour(tif, int(width), int(height));
+    if (!page.isNull())
+        SetImageResolution(page, TiffResolution(tif));
+    return page;
+}
+
 ImageFileContent ReadTiff(const QString &path, int maxPages)
 {
     ImageFileContent content;
@@ -210,20 +252,116 @@ ImageFileContent ReadTiff(const QString &path, int maxPages)
         return content;
     }
     do {
-        uint32_t width = 0, height = 0;
-        TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
-        QImage page = ReadTiffPageInItsDepth(tif.get(), int(width), int(height));
-        if (page.isNull())
-            page = ReadTiffPageAsColour(tif.get(), int(width), int(height));
+        QImage page = ReadTiffPage(tif.get());
         if (page.isNull()) {
             content.error = ImageError::InvalidPicture;
             return content;
         }
-        SetImageResolution(page, TiffResolution(tif.get()));
         content.pages.push_back(std::move(page));
     } while ((maxPages <= 0 || int(content.pages.size()) < maxPages) && TIFFReadDirectory(tif.get()));
     return content;
+}
+
+// Whether the current page can be decoded as far as its header tells: a compression this
+// libtiff decodes, a layout one of the readers takes, and every strip or tile of data inside
+// the file.
+bool TiffPageLooksWhole(TIFF *tif, quint64 fileSize)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    char message[1024];
+    if (!TIFFIsCODECConfigured(compression) ||
+        (TiffPageFormat(tif) == QImage::Format_Invalid && !TIFFRGBAImageOK(tif, message)))
+        return false;
+    const uint32_t chunks = TIFFNumberOfStrips(tif);
+    if (chunks == 0)
+        return false;
+    for (uint32_t chunk = 0; chunk < chunks; ++chunk) {
+        const quint64 offset = TIFFGetStrileOffset(tif, chunk);
+        const quint64 length = TIFFGetStrileByteCount(tif, chunk);
+        if (offset == 0 || length == 0 || offset > fileSize || length > fileSize - offset)
+            return false;
+    }
+    return true;
+}
+
+// Where each page's directory lies, after checking every page; empty when a page or the
+// chain of directories is damaged. A directory that names a next one which cannot be read
+// is damage, not the end of the file.
+std::vector<toff_t> CheckedTiffPages(TIFF *tif, quint64 fileSize)
+{
+    // The budget counts every page, though only some are held decoded at a time: pages drawn
+    // on stay decoded until saved.
+    if (TiffPagesBudget(tif, 0) != PixelBudget::Within)
+        return {};
+    std::vector<toff_t> pages;
+    for (;;) {
+        if (!TiffPageLooksWhole(tif, fileSize))
+            return {};
+        pages.push_back(TIFFCurrentDirOffset(tif));
+        if (TIFFLastDirectory(tif))
+            return pages;
+        if (!TIFFReadDirectory(tif))
+            return {};
+    }
+}
+
+// Whether the current page is copied as it is stored when it was not changed: pages in
+// strips of interleaved samples, bilevel ones aside.
+bool CopiedAsStored(TIFF *tif)
+{
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    return !TIFFIsTiled(tif) && planar == PLANARCONFIG_CONTIG && TiffPageFormat(tif) != QImage::Format_Mono;
+}
+
+// Copies the current page of `source` to `target` as it is stored: its tags and its
+// compressed strips, nothing decoded.
+bool CopyStoredTiffPage(TIFF *source, TIFF *target)
+{
+    for (const uint32_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP}) {
+        uint32_t value = 0;
+        if (TIFFGetField(source, tag, &value))
+            TIFFSetField(target, tag, value);
+    }
+    for (const uint32_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_COMPRESSION,
+                               TIFFTAG_PHOTOMETRIC, TIFFTAG_FILLORDER, TIFFTAG_ORIENTATION, TIFFTAG_PLANARCONFIG,
+                               TIFFTAG_RESOLUTIONUNIT, TIFFTAG_PREDICTOR, TIFFTAG_SAMPLEFORMAT,
+                               TIFFTAG_YCBCRPOSITIONING}) {
+        uint16_t value = 0;
+        if (TIFFGetField(source, tag, &value))
+            TIFFSetField(target, tag, value);
+    }
+    for (const uint32_t tag : {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION}) {
+        float value = 0;
+        if (TIFFGetField(source, tag, &value))
+            TIFFSetField(target, tag, value);
+    }
+    uint16_t horizontal = 0, vertical = 0;
+    if (TIFFGetField(source, TIFFTAG_YCBCRSUBSAMPLING, &horizontal, &vertical))
+        TIFFSetField(target, TIFFTAG_YCBCRSUBSAMPLING, horizontal, vertical);
+    float *blackWhite = nullptr;
+    if (TIFFGetField(source, TIFFTAG_REFERENCEBLACKWHITE, &blackWhite))
+        TIFFSetField(target, TIFFTAG_REFERENCEBLACKWHITE, blackWhite);
+    uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (TIFFGetField(source, TIFFTAG_COLORMAP, &red, &green, &blue))
+        TIFFSetField(target, TIFFTAG_COLORMAP, red, green, blue);
+    uint16_t extraCount = 0;
+    uint16_t *extra = nullptr;
+    if (TIFFGetField(source, TIFFTAG_EXTRASAMPLES, &extraCount, &extra))
+        TIFFSetField(target, TIFFTAG_EXTRASAMPLES, extraCount, extra);
+    uint32_t tablesLength = 0;
+    void *tables = nullptr;
+    if (TIFFGetField(source, TIFFTAG_JPEGTABLES, &tablesLength, &tables) && tablesLength > 0)
+        TIFFSetField(target, TIFFTAG_JPEGTABLES, tablesLength, tables);
+    std::vector<uchar> strip;
+    for (uint32_t index = 0; index < TIFFNumberOfStrips(source); ++index) {
+        strip.resize(std::size_t(TIFFGetStrileByteCount(source, index)));
+        const tmsize_t read = TIFFReadRawStrip(source, index, strip.data(), tmsize_t(strip.size()));
+        if (read < 0 || TIFFWriteRawStrip(target, index, strip.data(), read) != read)
+            return false;
+    }
+    return TIFFWriteDirectory(target) != 0;
 }
 
 quint32 BigEndian(const QByteArray &bytes, int at, int count)
@@ -450,12 +588,11 @@ bool ImageBeyondBudget(const QString &path)
     return QtPageBudget(image.reader) == PixelBudget::Beyond;
 }
 
-int WriteImageFile(const QString &path, const std::vector<QImage> &pages, const QByteArray &format,
-                   const ImageSaveSettings &settings)
+namespace {
+// Writes the new file beside `path` and gives it that name only once it is complete and on
+// disk: a failure leaves the old file as it was.
+int WriteReplacing(const QString &path, const std::function<bool(const QString &)> &write)
 {
-    if (pages.empty() || !CanWriteFormat(format))
-        return ImageError::InvalidFormat;
-    // The new file is complete and on disk before it takes the old one's name.
     QTemporaryFile temporary(QFileInfo(path).absolutePath() + QStringLiteral("/.vobix-save-XXXXXX"));
     if (!temporary.open())
         return ImageError::AccessError;
@@ -466,12 +603,50 @@ int WriteImageFile(const QString &path, const std::vector<QImage> &pages, const 
     const QFileDevice::Permissions permissions =
         old.exists() ? old.permissions()
                      : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    if (!WritePages(temporaryPath, pages, format, settings) || !QFile::setPermissions(temporaryPath, permissions) ||
-        !SyncToDisk(temporaryPath))
+    if (!write(temporaryPath) || !QFile::setPermissions(temporaryPath, permissions) || !SyncToDisk(temporaryPath))
         return ImageError::AccessError;
     if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) != 0)
         return ImageError::AccessError;
     return 0;
+}
+}
+
+int WriteImageFile(const QString &path, const std::vector<QImage> &pages, const QByteArray &format,
+                   const ImageSaveSettings &settings)
+{
+    if (pages.empty() || !CanWriteFormat(format))
+        return ImageError::InvalidFormat;
+    return WriteReplacing(path, [&](const QString &temporaryPath) {
+        return WritePages(temporaryPath, pages, format, settings);
+    });
+}
+
+int WriteImagePages(const QString &path, ImagePages &source, const std::map<int, QImage> &changed,
+                    const QByteArray &format, const ImageSaveSettings &settings)
+{
+    if (source.Count() == 0 || !CanWriteFormat(format))
+        return ImageError::InvalidFormat;
+    if (format != "tiff") {
+        // The formats that hold one page.
+        const auto first = changed.find(0);
+        const QImage page = first != changed.end() ? first->second : source.Decode(0);
+        if (page.isNull())
+            return ImageError::InvalidPicture;
+        return WriteImageFile(path, {page}, format, settings);
+    }
+    return WriteReplacing(path, [&](const QString &temporaryPath) {
+        TiffHandle tif = OpenTiff(temporaryPath, "w");
+        if (!tif)
+            return false;
+        for (int index = 0; index < source.Count(); ++index) {
+            const auto page = changed.find(index);
+            const bool written = page != changed.end() ? WriteTiffPage(tif.get(), page->second, settings)
+                                                       : source.AppendUnchanged(index, tif.get(), settings);
+            if (!written)
+                return false;
+        }
+        return TIFFFlush(tif.get()) != 0;
+    });
 }
 
 int AppendTiffPage(const QString &path, const QImage &page, const ImageSaveSettings &settings)
@@ -545,4 +720,75 @@ QImage WithLeastDepth(const QImage &page)
     }
     SetImageResolution(reduced, ImageResolution(page));
     return reduced;
+}
+
+struct ImagePages::TiffSource {
+    TiffHandle tif;
+    std::vector<toff_t> pages;
+};
+
+ImagePages::~ImagePages() = default;
+
+std::unique_ptr<ImagePages> ImagePages::Open(const QString &path, int &error)
+{
+    error = 0;
+    const qint64 fileSize = PlainFileSize(path);
+    if (fileSize < 0) {
+        error = ImageError::FileNotFound;
+        return nullptr;
+    }
+    if (!IsTiffContent(path)) {
+        ImageFileContent content = ReadWithQt(path, QSize());
+        error = content.error;
+        return content.ok() ? Held(std::move(content)) : nullptr;
+    }
+    auto source = std::make_unique<TiffSource>();
+    // Read, not mapped: a file cut short by someone else while shown then fails a page
+    // instead of ending the program, and the pages read stay out of the memory we hold.
+    source->tif = OpenTiff(path, "rm");
+    if (source->tif)
+        source->pages = CheckedTiffPages(source->tif.get(), quint64(fileSize));
+    if (source->pages.empty()) {
+        error = ImageError::InvalidPicture;
+        return nullptr;
+    }
+    std::unique_ptr<ImagePages> pages(new ImagePages);
+    pages->format_ = "tiff";
+    pages->tiff_ = std::move(source);
+    return pages;
+}
+
+std::unique_ptr<ImagePages> ImagePages::Held(ImageFileContent content)
+{
+    std::unique_ptr<ImagePages> pages(new ImagePages);
+    pages->format_ = std::move(content.format);
+    pages->held_ = std::move(content.pages);
+    return pages;
+}
+
+int ImagePages::Count() const { return tiff_ ? int(tiff_->pages.size()) : int(held_.size()); }
+
+QImage ImagePages::Decode(int index)
+{
+    if (index < 0 || index >= Count())
+        return {};
+    if (!tiff_)
+        return held_[std::size_t(index)];
+    TIFF *tif = tiff_->tif.get();
+    if (!TIFFSetSubDirectory(tif, tiff_->pages[std::size_t(index)]))
+        return {};
+    return ReadTiffPage(tif);
+}
+
+bool ImagePages::AppendUnchanged(int index, TIFF *target, const ImageSaveSettings &settings)
+{
+    if (tiff_ && index >= 0 && index < Count()) {
+        TIFF *tif = tiff_->tif.get();
+        if (!TIFFSetSubDirectory(tif, tiff_->pages[std::size_t(index)]))
+            return false;
+        if (CopiedAsStored(tif))
+            return CopyStoredTiffPage(tif, target);
+    }
+    const QImage page = Decode(index);
+    return !page.isNull() && WriteTiffPage(target, page, settings);
 }

@@ -5,7 +5,11 @@
 #include <QSize>
 #include <QString>
 
+#include <map>
+#include <memory>
 #include <vector>
+
+typedef struct tiff TIFF;
 
 // Reading and writing image files page by page. TIFF goes through libtiff, every other
 // format through Qt's image readers and writers. Pages keep the depth they have in the file:
@@ -42,6 +46,39 @@ ImageFileContent ReadImageFile(const QString &path, int maxPages = 0, QSize show
 // one whose headers give no size, and for anything but a plain file.
 bool ImageBeyondBudget(const QString &path);
 
+struct ImageSaveSettings;
+
+// An image file read one page at a time, for a viewer that shows one page at a time. Open
+// checks the whole file without decoding a pixel: every page's header, size, the pixels it
+// would take and where its data lies, so a damaged or hostile file is refused at once; Decode
+// then reads one page. A page whose data is damaged in a way only decoding shows fails there.
+// Formats other than TIFF hold one page, which Open decodes.
+class ImagePages {
+public:
+    ~ImagePages();
+    // Null, with `error` one of ImageError, when the file cannot be read.
+    static std::unique_ptr<ImagePages> Open(const QString &path, int &error);
+    // Pages already in memory, as a scan hands them over.
+    static std::unique_ptr<ImagePages> Held(ImageFileContent content);
+
+    // The format the file holds, read from its bytes.
+    const QByteArray &Format() const { return format_; }
+    int Count() const;
+    // The page in its own depth; null when its data proves damaged.
+    QImage Decode(int index);
+    // Writes the page unchanged as the next page of `target`. A TIFF page is copied as it is
+    // stored, its compressed data untouched, except a bilevel page, which Save promises in the
+    // compression the settings give; any other page is decoded and written.
+    bool AppendUnchanged(int index, TIFF *target, const ImageSaveSettings &settings);
+
+private:
+    struct TiffSource;
+    ImagePages() = default;
+    QByteArray format_;
+    std::unique_ptr<TiffSource> tiff_;
+    std::vector<QImage> held_;
+};
+
 struct ImageSaveSettings {
     TiffCompression compression = TiffCompression::None;
     // JPEG quality, 0 to 99.
@@ -53,6 +90,11 @@ struct ImageSaveSettings {
 // ImageError number; formats that hold one page write the first.
 int WriteImageFile(const QString &path, const std::vector<QImage> &pages, const QByteArray &format,
                    const ImageSaveSettings &settings);
+
+// Writes a document as WriteImageFile does: the pages that `changed` holds, by index, from
+// those images, every other page of `source` unchanged (ImagePages::AppendUnchanged).
+int WriteImagePages(const QString &path, ImagePages &source, const std::map<int, QImage> &changed,
+                    const QByteArray &format, const ImageSaveSettings &settings);
 
 // Adds one page at the end of a TIFF file, creating the file when it does not exist.
 int AppendTiffPage(const QString &path, const QImage &page, const ImageSaveSettings &settings);

@@ -7,6 +7,7 @@
 #include "core/NewDataFile.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
+#include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
 #include "platform/MsgBox.h"
 #include "platform/Transaction.h"
@@ -18,24 +19,27 @@ namespace {
 constexpr int kJpegQuality = 90;
 const ImageSaveSettings kSaveSettings{TiffCompression::Group3, kJpegQuality};
 
-std::vector<QImage> StoredPages(const std::vector<QImage> &pages)
+// The view's pages into `path`: pages drawn on in the least depth that holds them, the
+// others as they are stored.
+int WritePages(const QString &path, ImageControl &view, const QByteArray &format)
 {
-    std::vector<QImage> stored;
-    stored.reserve(pages.size());
-    for (const QImage &page : pages)
-        stored.push_back(WithLeastDepth(page));
-    return stored;
+    if (!view.Pages())
+        return ImageError::InvalidFormat;
+    std::map<int, QImage> changed;
+    for (const auto &[index, page] : view.ChangedPages())
+        changed.emplace(index, WithLeastDepth(page));
+    return WriteImagePages(path, *view.Pages(), changed, format, kSaveSettings);
 }
 
 bool InDataFolder(const QString &path) { return QFileInfo(path).absoluteDir() == QDir(DataFolder()); }
 
 // The TIFF written outside the data folder and copied in under a hidden name, before the
 // transaction begins.
-std::unique_ptr<IncomingDataFile> IncomingTiff(const std::vector<QImage> &pages)
+std::unique_ptr<IncomingDataFile> IncomingTiff(ImageControl &view)
 {
     int error = 0;
     const std::unique_ptr<StagedFile> staged = StagedFile::Write(QStringLiteral(".tif"), [&](const QString &staging) {
-        error = WriteImageFile(staging, StoredPages(pages), "tiff", kSaveSettings);
+        error = WritePages(staging, view, "tiff");
         return error == 0;
     });
     if (!staged)
@@ -44,11 +48,11 @@ std::unique_ptr<IncomingDataFile> IncomingTiff(const std::vector<QImage> &pages)
 }
 }
 
-int SavePages(const QString &path, const QByteArray &format, const std::vector<QImage> &pages)
+int SavePages(const QString &path, const QByteArray &format, ImageControl &view)
 {
     if (!CanWriteFormat(format))
         return ImageError::InvalidFormat;
-    return WriteImageFile(path, StoredPages(pages), format, kSaveSettings);
+    return WritePages(path, view, format);
 }
 
 bool SavesAsTiff(const QString &path, const QByteArray &format)
@@ -56,18 +60,18 @@ bool SavesAsTiff(const QString &path, const QByteArray &format)
     return !CanWriteFormat(format) && InDataFolder(path) && IsDataFileName(QFileInfo(path).fileName());
 }
 
-QString StorePagesAsTiff(const QString &path, const std::vector<QImage> &pages)
+QString StorePagesAsTiff(const QString &path, ImageControl &view)
 {
     const QString oldName = QFileInfo(path).fileName();
     const QString newName = oldName.section(u'.', 0, 0) + QStringLiteral(".tif");
     if (newName == oldName) {
         // Named as a TIFF already (the name never told the content): written over in place.
-        if (const int error = SavePages(path, "tiff", pages))
+        if (const int error = SavePages(path, "tiff", view))
             throw DbError(error, QStringLiteral("The pages could not be written as TIFF."));
         RecordFileSize(path);
         return path;
     }
-    const std::unique_ptr<IncomingDataFile> tiff = IncomingTiff(pages);
+    const std::unique_ptr<IncomingDataFile> tiff = IncomingTiff(view);
     // The bytes on disk before the transaction; inside it only the new name is left to sync.
     SyncDataFolder();
     DataFileRemoval oldFile;

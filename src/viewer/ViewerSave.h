@@ -1,16 +1,15 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 
-#include <vector>
+class ImageControl;
 
 // Writes the viewer's pages back over their file in the file's own format: bilevel pages of
-// a TIFF as Group 3, grey and colour pages in a depth that holds them, each page with its
-// resolution. The original stays untouched unless the whole new file was written. Returns 0
-// or the error number.
-int SavePages(const QString &path, const QByteArray &format, const std::vector<QImage> &pages);
+// a TIFF as Group 3, pages drawn on in the least depth that holds them, other pages as they
+// are stored, each page with its resolution. The original stays untouched unless the whole
+// new file was written. Returns 0 or the error number.
+int SavePages(const QString &path, const QByteArray &format, ImageControl &view);
 
 // Stores the new size of a data-folder file in the document or held item that names it.
 // Reports a failure itself.
@@ -27,4 +26,4 @@ bool SavesAsTiff(const QString &path, const QByteArray &format);
 // the commit. A file named so already is written over in place. Returns the new file's
 // path. Throws DbError; the old file and its row then stay as they were, and no new file is
 // left.
-QString StorePagesAsTiff(const QString &path, const std::vector<QImage> &pages);
+QString StorePagesAsTiff(const QString &path, ImageControl &view);

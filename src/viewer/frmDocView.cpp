@@ -29,6 +29,7 @@
 namespace {
 constexpr int kHelpContextId = 1017;
 constexpr int kTwipsPerPixel = 15;
+const QString kLoadFailed = QStringLiteral("Failed to load the image.");
 
 const char *const kTooltips[18] = {nullptr,          "Save",           "Zoom In",      "Zoom Out",
                                    "Best Fit",       "Fit To Width",   "Fit to Height", "Rotate Left",
@@ -114,9 +115,9 @@ bool frmDocView::LoadImage(const QString &sFile, bool bFullPath)
 {
     // A name that is no data file's loads nothing, so the viewer's Save cannot write there.
     const QString path = bFullPath ? sFile : StoredDataFilePath(sFile);
-    ImageFileContent content = ReadImageFile(path);
-    if (!content.ok()) {
-        ReportError(content.error, QStringLiteral("Failed to load the image."));
+    const int error = ImgEdtView->LoadFile(path);
+    if (error) {
+        ReportError(error, kLoadFailed);
         return false;
     }
     if (QWidget *main = MainWindowWidget()) {
@@ -125,23 +126,14 @@ bool frmDocView::LoadImage(const QString &sFile, bool bFullPath)
     }
     // The view's width: the window's less 100 twips.
     const int viewWidth = int(std::nearbyint((width() * kTwipsPerPixel - 100) / double(kTwipsPerPixel)));
-    const int imageWidth = content.pages.front().width();
-    format_ = content.format;
-    ImgEdtView->SetDocument(path, std::move(content));
+    const int imageWidth = ImgEdtView->ImageWidth();
+    format_ = ImgEdtView->FileFormat();
     if (viewWidth < imageWidth) {
         ImgEdtView->SetZoomMode(ImageControl::ZoomByPercent);
         ImgEdtView->SetZoom(double(viewWidth) / imageWidth * 100 - 1);
     }
     mlPages = ImgEdtView->PageCount();
     mlCurPage = 1;
-    ImgCtrl.clear();
-    for (int page = 0; page < mlPages; ++page) {
-        ImgEdtView->SetCurrentPage(page);
-        ImgCtrl.push_back(ImgEdtView->PageImage());
-    }
-    // The page view's first slot shows whichever holder is current.
-    ImgEdtView->SetCurrentPage(0);
-    ImgEdtView->SetPageImage(ImgCtrl.front());
     ImgEdtView->Refresh();
     msSavePath = path;
     moDraw.hDC = ImgEdtView;
@@ -161,20 +153,17 @@ void frmDocView::ShowPage()
     tbarViewButtons[12]->setEnabled(mlCurPage < mlPages);
 }
 
-void frmDocView::KeepShownPage()
-{
-    if (mlCurPage >= 1 && mlCurPage <= int(ImgCtrl.size()))
-        ImgCtrl[std::size_t(mlCurPage - 1)] = ImgEdtView->PageImage();
-}
-
 void frmDocView::ChangePage(int step)
 {
     const int target = mlCurPage + step;
     if (target < 1 || target > mlPages)
         return;
-    KeepShownPage();
+    // A page is decoded as it is shown; one found damaged then leaves the shown page on screen.
+    if (!ImgEdtView->SetCurrentPage(target - 1)) {
+        ReportError(ImgEdtView->LastError(), kLoadFailed);
+        return;
+    }
     mlCurPage = target;
-    ImgEdtView->SetPageImage(ImgCtrl[std::size_t(mlCurPage - 1)]);
     ImgEdtView->Refresh();
     ShowPage();
 }
@@ -242,12 +231,11 @@ void frmDocView::tbarView_ButtonClick(int index)
 
 void frmDocView::Save()
 {
-    KeepShownPage();
     if (SavesAsTiff(msSavePath, format_)) {
         SaveAsTiff();
         return;
     }
-    const int error = SavePages(msSavePath, format_, ImgCtrl);
+    const int error = SavePages(msSavePath, format_, *ImgEdtView);
     if (error) {
         ReportError(error, QStringLiteral("Failed to save the file."));
         return;
@@ -259,7 +247,7 @@ void frmDocView::Save()
 void frmDocView::SaveAsTiff()
 {
     try {
-        msSavePath = StorePagesAsTiff(msSavePath, ImgCtrl);
+        msSavePath = StorePagesAsTiff(msSavePath, *ImgEdtView);
     } catch (const DbError &error) {
         ReportError(error.number, QStringLiteral("Failed to save the file."));
         return;

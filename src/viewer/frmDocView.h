@@ -26,18 +26,17 @@ public:
     // The toolbar's buttons by index, 1 to 17; 9 is the separator, 11 holds the page label.
     std::array<QAction *, 18> tbarViewButtons{};
     std::array<QLineEdit *, 1> txtView{};
-    // The page view: shows the current page; the annotation tools draw into it.
+    // The page view: shows the current page, decoded when it is shown, and keeps the
+    // marks of every page drawn on; the annotation tools draw into it.
     ImageControl *ImgEdtView;
-    // Page holders: holder i keeps the image of page i + 1.
-    std::vector<QImage> ImgCtrl;
     // Text entry of the text tool.
     QPlainTextEdit *Tx;
 
     int mlPages = 0;
     int mlCurPage = 0;
 
-    // Loads and splits a stored file (`bFullPath` false: a file of the data folder). The file
-    // is read completely first: on failure the viewer keeps what it showed.
+    // Loads a stored file (`bFullPath` false: a file of the data folder). The whole file is
+    // checked and its first page decoded first: on failure the viewer keeps what it showed.
     bool LoadImage(const QString &sFile, bool bFullPath);
     QString SavePath() const { return msSavePath; }
 
@@ -72,7 +71,6 @@ private:
     void CreateToolbar();
     void ChangePage(int step);
     void ShowPage();
-    void KeepShownPage();
     void ZoomIn();
     void ZoomOut();
     void FitTo(bool width);

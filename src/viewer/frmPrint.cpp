@@ -213,15 +213,18 @@ void frmPrint::PrintPage(bool lastPage)
 void frmPrint::PrintAll()
 {
     frmDocView &viewer = *viewer_;
-    viewer.ImgCtrl[std::size_t(viewer.mlCurPage - 1)] = viewer.ImgEdtView->PageImage();
     for (int page = 0; page < viewer.mlPages; ++page) {
-        // Each page shows on screen while it prints.
-        viewer.ImgEdtView->SetPageImage(viewer.ImgCtrl[std::size_t(page)]);
+        // Each page shows on screen while it prints; one whose data proves damaged is said so
+        // and left out, not printed as a copy of the page before it.
+        if (!viewer.ImgEdtView->SetCurrentPage(page)) {
+            ReportError(viewer.ImgEdtView->LastError(), QStringLiteral("Failed to load the image."));
+            continue;
+        }
         viewer.ImgEdtView->Refresh();
         LetPendingMessagesRun();
         PrintPage(false);
     }
-    viewer.ImgEdtView->SetPageImage(viewer.ImgCtrl.front());
+    viewer.ImgEdtView->SetCurrentPage(0);
     viewer.mlCurPage = 1;
     viewer.ImgEdtView->Refresh();
     if (painter_) {

@@ -31,6 +31,7 @@
 #include "platform/AppFolder.h"
 #include "platform/DataLock.h"
 #include "platform/DbError.h"
+#include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
 #include "platform/MsgBox.h"
 #include "platform/Termination.h"
@@ -138,10 +139,10 @@ bool SaveEveryGifAsTiff(const QString &folderId)
     Say("ready");
     for (const QString &file : files) {
         const QString path = DataFolder() + file;
-        const ImageFileContent content = ReadImageFile(path);
-        if (!content.ok())
+        ImageControl view;
+        if (view.LoadFile(path) != 0)
             return false;
-        StorePagesAsTiff(path, content.pages);
+        StorePagesAsTiff(path, view);
     }
     return true;
 }

@@ -88,6 +88,8 @@ private slots:
     void otherFormatsRoundTrip_data();
     void otherFormatsRoundTrip();
     void multiPageAppendKeepsOrderAndDepth();
+    void unchangedPagesWrittenAsStored_data();
+    void unchangedPagesWrittenAsStored();
     void resolutionKeptOrAbsent();
     void readByContentNotName();
     void namesThatAreNoUtf8_data();
@@ -287,6 +289,48 @@ void ImageLayerTest::multiPageAppendKeepsOrderAndDepth()
     control.MultiPageSave = true;
     QVERIFY(control.Save(path));
     QCOMPARE(int(ReadImageFile(path).pages.size()), 4);
+}
+
+void ImageLayerTest::unchangedPagesWrittenAsStored_data()
+{
+    QTest::addColumn<bool>("colour");
+    QTest::addColumn<int>("unchangedCompression");
+    // Colour keeps its JPEG data as it was; bilevel pages get the compression the save asks for.
+    QTest::newRow("colour JPEG pages") << true << int(COMPRESSION_JPEG);
+    QTest::newRow("bilevel Group 4 pages") << false << int(COMPRESSION_CCITTFAX3);
+}
+
+void ImageLayerTest::unchangedPagesWrittenAsStored()
+{
+    QFETCH(bool, colour);
+    QFETCH(int, unchangedCompression);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pages.tif"));
+    if (colour)
+        QVERIFY(WriteJpegTiff(path, {ColourPage(), ColourPage().mirrored(), ColourPage().mirrored(true, false)}));
+    else
+        QCOMPARE(WriteImageFile(path, {BilevelPage(), BilevelPage(150, 90), BilevelPage(90, 150)}, "tiff",
+                                {TiffCompression::Group4, 75}),
+                 0);
+    const ImageFileContent before = ReadImageFile(path);
+    QVERIFY(before.ok());
+    int error = -1;
+    const std::unique_ptr<ImagePages> pages = ImagePages::Open(path, error);
+    QVERIFY(pages);
+    QCOMPARE(error, 0);
+    QCOMPARE(pages->Count(), 3);
+
+    const QString saved = dir.filePath(QStringLiteral("saved.tif"));
+    QCOMPARE(WriteImagePages(saved, *pages, {{1, GreyPage()}}, "tiff", {TiffCompression::Group3, 90}), 0);
+    const ImageFileContent after = ReadImageFile(saved);
+    QVERIFY(after.ok());
+    QCOMPARE(int(after.pages.size()), 3);
+    QCOMPARE(after.pages[0], before.pages[0]);
+    QVERIFY(SamePixels(after.pages[1], GreyPage()));
+    QCOMPARE(after.pages[2], before.pages[2]);
+    QCOMPARE(ImageResolution(after.pages[2]), ImageResolution(before.pages[2]));
+    QCOMPARE(int(StoredCompression(saved, 0)), unchangedCompression);
+    QCOMPARE(int(StoredCompression(saved, 2)), unchangedCompression);
 }
 
 void ImageLayerTest::resolutionKeptOrAbsent()

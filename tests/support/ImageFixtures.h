@@ -8,6 +8,8 @@
 
 #include <tiffio.h>
 
+#include <vector>
+
 // What a test reads back from the files it wrote.
 
 inline QByteArray FileBytes(const QString &path)
@@ -33,4 +35,62 @@ inline int PagesIn(const QString &path)
 {
     const ImageFileContent content = ReadImageFile(path);
     return content.ok() ? int(content.pages.size()) : 0;
+}
+
+// Writes a colour page as scanners store it, as the next page of `tif`: JPEG-compressed
+// YCbCr in one strip, with the resolution given.
+inline bool WriteJpegTiffPage(TIFF *tif, const QImage &source, int dpi = 300)
+{
+    const QImage page = source.convertToFormat(QImage::Format_RGB888);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(page.width()));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(page.height()));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 85);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(page.height()));
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(dpi));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(dpi));
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    // The strip holds the rows without the padding a QImage gives them.
+    std::vector<uchar> strip;
+    for (int y = 0; y < page.height(); ++y)
+        strip.insert(strip.end(), page.constScanLine(y), page.constScanLine(y) + page.width() * 3);
+    return TIFFWriteEncodedStrip(tif, 0, strip.data(), tmsize_t(strip.size())) >= 0 && TIFFWriteDirectory(tif);
+}
+
+// Writes colour pages as a TIFF of such pages. False when libtiff refuses.
+inline bool WriteJpegTiff(const QString &path, const std::vector<QImage> &pages, int dpi = 300)
+{
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    bool written = true;
+    for (const QImage &page : pages)
+        written = written && WriteJpegTiffPage(tif, page, dpi);
+    TIFFClose(tif);
+    return written;
+}
+
+// Where each page's directory and data lie in a TIFF file: for damaging one on purpose.
+struct TiffPagePlace {
+    quint64 directory = 0;
+    quint64 data = 0;
+    quint64 dataLength = 0;
+};
+
+inline std::vector<TiffPagePlace> TiffPagePlaces(const QString &path)
+{
+    std::vector<TiffPagePlace> places;
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tif)
+        return places;
+    do
+        places.push_back({TIFFCurrentDirOffset(tif), TIFFGetStrileOffset(tif, 0), TIFFGetStrileByteCount(tif, 0)});
+    while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    return places;
 }

@@ -366,8 +366,9 @@ void AnnotationTest::printToPdf()
     }
     QCOMPARE(PdfPages(all), 3);
     QCOMPARE(viewer.mlCurPage, 1);
-    QCOMPARE(viewer.ImgCtrl[2].pixel(500, 100), kYellow);
-    QCOMPARE(viewer.ImgEdtView->PageImage(), viewer.ImgCtrl[0]);
+    QCOMPARE(viewer.ImgEdtView->PageImageAt(2).pixel(500, 100), kYellow);
+    QCOMPARE(viewer.ImgEdtView->CurrentPage(), 0);
+    QCOMPARE(viewer.ImgEdtView->PageImage(), viewer.ImgEdtView->PageImageAt(0));
 
     // OK prints the page on screen only, at half size.
     viewer.tbarView_ButtonClick(12);

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <tiffio.h>
@@ -61,6 +62,73 @@ QImage Colour(int width, int height)
 
 
 
+// The pages of a scan in colours that tell them apart: page i is RGB(i * 5, 100, 250 - i * 4).
+QRgb PageColour(int page) { return qRgb(page * 5, 100, 250 - page * 4); }
+
+std::vector<QImage> ColourScan(int pages, int width = 120, int height = 80)
+{
+    std::vector<QImage> scan;
+    for (int page = 0; page < pages; ++page) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(PageColour(page));
+        scan.push_back(image);
+    }
+    return scan;
+}
+
+// Whether a JPEG page shows the colour it was written in, give or take its rounding.
+bool NearColour(QRgb shown, QRgb written)
+{
+    return std::abs(qRed(shown) - qRed(written)) < 8 && std::abs(qGreen(shown) - qGreen(written)) < 8 &&
+           std::abs(qBlue(shown) - qBlue(written)) < 8;
+}
+
+void PutLittleEndian(QByteArray &bytes, quint64 at, quint64 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[qsizetype(at) + i] = char((value >> (8 * i)) & 0xff);
+}
+
+quint64 LittleEndian(const QByteArray &bytes, quint64 at, int size)
+{
+    quint64 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes[qsizetype(at) + i]);
+    return value;
+}
+
+enum class Damage { NextDirectoryPastTheEnd, SecondDirectoryGarbage, ThirdPageDataOutside };
+
+// A three-page bilevel TIFF whose first page is whole and whose damage lies after it.
+QByteArray TiffDamagedAfterFirstPage(Damage damage)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("pages.tif");
+    if (WriteImageFile(path, {Bilevel(60, 40), Bilevel(60, 40), Bilevel(60, 40)}, "tiff", {}) != 0)
+        return {};
+    const std::vector<TiffPagePlace> places = TiffPagePlaces(path);
+    QByteArray bytes = FileBytes(path);
+    if (places.size() != 3 || !bytes.startsWith("II"))
+        return {};
+    const quint64 first = places[0].directory;
+    switch (damage) {
+    case Damage::NextDirectoryPastTheEnd:
+        PutLittleEndian(bytes, first + 2 + 12 * LittleEndian(bytes, first, 2), quint64(bytes.size()) + 4096, 4);
+        break;
+    case Damage::SecondDirectoryGarbage:
+        bytes.replace(qsizetype(places[1].directory), 14, QByteArray(14, char(0xff)));
+        break;
+    case Damage::ThirdPageDataOutside: {
+        const quint64 third = places[2].directory;
+        for (quint64 entry = third + 2; entry < third + 2 + 12 * LittleEndian(bytes, third, 2); entry += 12)
+            if (LittleEndian(bytes, entry, 2) == TIFFTAG_STRIPOFFSETS)
+                PutLittleEndian(bytes, entry + 8, quint64(bytes.size()) + 1000, 4);
+        break;
+    }
+    }
+    return bytes;
+}
+
 // Marks the page the way a user does: a freehand stroke of the drawing colour.
 void Scribble(frmDocView &viewer, int y)
 {
@@ -88,6 +156,9 @@ private slots:
     void pagesAndLabel();
     void loadFailuresKeepTheViewer_data();
     void loadFailuresKeepTheViewer();
+    void pageDamagedWhenShown();
+    void marksOnFarPagesSurvivePagingAndSave();
+    void fileCutShortWhileShown();
     void zoomAndFit_data();
     void zoomAndFit();
     void wideImageFittedAtLoad();
@@ -159,6 +230,16 @@ void ViewerTest::loadFailuresKeepTheViewer_data()
                                                   << "Error: 481 Failed to load the image.";
     QTest::newRow("JPEG claiming 60000 x 60000") << "claim.jpg" << JpegClaiming(60000, 60000)
                                                  << "Error: 481 Failed to load the image.";
+    // Damage past the first page is found at open, not when the user pages onto it.
+    QTest::newRow("TIFF naming a second page past its end")
+        << "next.tif" << TiffDamagedAfterFirstPage(Damage::NextDirectoryPastTheEnd)
+        << "Error: 481 Failed to load the image.";
+    QTest::newRow("TIFF with a garbled second page directory")
+        << "garbled.tif" << TiffDamagedAfterFirstPage(Damage::SecondDirectoryGarbage)
+        << "Error: 481 Failed to load the image.";
+    QTest::newRow("TIFF whose third page's data lies outside it")
+        << "outside.tif" << TiffDamagedAfterFirstPage(Damage::ThirdPageDataOutside)
+        << "Error: 481 Failed to load the image.";
 }
 
 void ViewerTest::loadFailuresKeepTheViewer()
@@ -183,6 +264,107 @@ void ViewerTest::loadFailuresKeepTheViewer()
     QCOMPARE(viewer.SavePath(), env.DataFile("00000001.tif"));
     QCOMPARE(viewer.ImgEdtView->PageImage(), marked);
     QCOMPARE(viewer.txtView[0]->text(), QString("1/2"));
+}
+
+void ViewerTest::pageDamagedWhenShown()
+{
+    TestEnvironment env;
+    const QString file = env.DataFile("00000001.tif");
+    QVERIFY(WriteJpegTiff(file, ColourScan(3)));
+    // The second page's data garbled where only decoding notices: its place and length hold.
+    const std::vector<TiffPagePlace> places = TiffPagePlaces(file);
+    QCOMPARE(int(places.size()), 3);
+    QByteArray bytes = FileBytes(file);
+    bytes.replace(qsizetype(places[1].data), qsizetype(places[1].dataLength),
+                  QByteArray(qsizetype(places[1].dataLength), '\0'));
+    env.WriteDataFile("00000001.tif", bytes);
+
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    QVERIFY(env.boxes.isEmpty());
+    viewer.tbarView_ButtonClick(12);
+    QCOMPARE(env.BoxTexts(), QStringList{"Error: 481 Failed to load the image."});
+    QCOMPARE(env.boxes[0].icon, MsgIcon::Critical);
+    // Still on the first page, which shows and pages as before.
+    QCOMPARE(viewer.mlCurPage, 1);
+    QCOMPARE(viewer.txtView[0]->text(), QString("1/3"));
+    QCOMPARE(viewer.ImgEdtView->CurrentPage(), 0);
+    QVERIFY(NearColour(viewer.ImgEdtView->Image().pixel(60, 40), PageColour(0)));
+    QVERIFY(viewer.tbarViewButtons[12]->isEnabled());
+    Scribble(viewer, 20);
+    QCOMPARE(viewer.ImgEdtView->Image().pixel(10, 20), qRgb(255, 255, 0));
+}
+
+void ViewerTest::marksOnFarPagesSurvivePagingAndSave()
+{
+    TestEnvironment env;
+    const QString file = env.DataFile("00000001.tif");
+    QVERIFY(WriteJpegTiff(file, ColourScan(50)));
+    const QImage unmarkedBefore = ReadImageFile(file).pages[1];
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    QCOMPARE(viewer.mlPages, 50);
+    Scribble(viewer, 20);
+    for (int page = 2; page <= 40; ++page)
+        viewer.tbarView_ButtonClick(12);
+    QCOMPARE(viewer.mlCurPage, 40);
+    Scribble(viewer, 30);
+    while (viewer.mlCurPage < 50)
+        viewer.tbarView_ButtonClick(12);
+    while (viewer.mlCurPage > 1)
+        viewer.tbarView_ButtonClick(10);
+    QCOMPARE(viewer.ImgEdtView->Image().pixel(10, 20), qRgb(255, 255, 0));
+    while (viewer.mlCurPage < 40)
+        viewer.tbarView_ButtonClick(12);
+    QCOMPARE(viewer.ImgEdtView->Image().pixel(10, 30), qRgb(255, 255, 0));
+    QVERIFY(NearColour(viewer.ImgEdtView->Image().pixel(10, 20), PageColour(39)));
+
+    // The marked pages stay decoded; the pages only looked at were let go.
+    QVERIFY(viewer.ImgEdtView->PageHeldDecoded(0));
+    QVERIFY(viewer.ImgEdtView->PageHeldDecoded(39));
+    for (int page = 1; page < 30; ++page)
+        QVERIFY2(!viewer.ImgEdtView->PageHeldDecoded(page), qPrintable(QString::number(page + 1)));
+    QVERIFY(viewer.ImgEdtView->PagesHeldDecoded() < viewer.mlPages / 5);
+
+    viewer.tbarView_ButtonClick(1);
+    QCOMPARE(env.notices, QStringList{"Successfully saved the file."});
+    frmDocView reopened;
+    QVERIFY(reopened.LoadImage("00000001.tif", false));
+    QCOMPARE(reopened.mlPages, 50);
+    QCOMPARE(reopened.ImgEdtView->Image().pixel(10, 20), qRgb(255, 255, 0));
+    QVERIFY(NearColour(reopened.ImgEdtView->Image().pixel(10, 30), PageColour(0)));
+    // A page not drawn on is written as it was stored, not decoded and packed again.
+    QCOMPARE(reopened.ImgEdtView->PageImageAt(1), unmarkedBefore);
+    QCOMPARE(int(StoredCompression(file, 1)), int(COMPRESSION_JPEG));
+    for (int page = 2; page <= 40; ++page)
+        reopened.tbarView_ButtonClick(12);
+    QCOMPARE(reopened.ImgEdtView->Image().pixel(10, 30), qRgb(255, 255, 0));
+    QVERIFY(NearColour(reopened.ImgEdtView->Image().pixel(10, 20), PageColour(39)));
+    QVERIFY(NearColour(reopened.ImgEdtView->PageImageAt(49).pixel(10, 30), PageColour(49)));
+}
+
+void ViewerTest::fileCutShortWhileShown()
+{
+    TestEnvironment env;
+    const QString file = env.DataFile("00000001.tif");
+    // Busy pages, so each page's data spans many pages of memory.
+    std::vector<QImage> scan = ColourScan(3, 800, 600);
+    for (QImage &page : scan)
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                page.setPixel(x, y, qRgb((x * 7) ^ (y * 13), (x * y) & 0xff, (x + y * 3) & 0xff));
+    QVERIFY(WriteJpegTiff(file, scan));
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    const QImage first = viewer.ImgEdtView->Image();
+    // Another program cuts the file short before the second page's data: a page read from
+    // it then fails like a damaged one, and the viewer stays.
+    const std::vector<TiffPagePlace> places = TiffPagePlaces(file);
+    QVERIFY(QFile::resize(file, qint64(places[1].data)));
+    viewer.tbarView_ButtonClick(12);
+    QCOMPARE(env.BoxTexts(), QStringList{"Error: 481 Failed to load the image."});
+    QCOMPARE(viewer.mlCurPage, 1);
+    QCOMPARE(viewer.ImgEdtView->Image(), first);
 }
 
 void ViewerTest::zoomAndFit_data()
@@ -257,7 +439,7 @@ void ViewerTest::marksKeptAcrossPaging()
     viewer.tbarView_ButtonClick(10);
     QCOMPARE(viewer.ImgEdtView->Image().pixel(10, 30), qRgb(255, 255, 0));
     // The page that was only looked at kept its depth.
-    QCOMPARE(viewer.ImgCtrl[2].depth(), 1);
+    QCOMPARE(viewer.ImgEdtView->PageImageAt(2).depth(), 1);
 }
 
 void ViewerTest::save_data()

@@ -1,0 +1,71 @@
+#include "PageStore.h"
+
+#include <algorithm>
+
+namespace {
+// The page on screen and the two before it: paging back and forth decodes nothing again.
+constexpr std::size_t kRecentPages = 3;
+
+template <typename Recent> auto FindPage(Recent &recent, int index)
+{
+    return std::find_if(recent.begin(), recent.end(), [index](const auto &entry) { return entry.first == index; });
+}
+}
+
+void PageStore::Reset(std::unique_ptr<ImagePages> source)
+{
+    source_ = std::move(source);
+    changed_.clear();
+    recent_.clear();
+}
+
+const QImage *PageStore::Held(int index) const
+{
+    const auto changed = changed_.find(index);
+    if (changed != changed_.end())
+        return &changed->second;
+    const auto recent = FindPage(recent_, index);
+    return recent != recent_.end() ? &recent->second : nullptr;
+}
+
+const QImage *PageStore::Show(int index)
+{
+    if (changed_.count(index))
+        return &changed_[index];
+    const auto recent = FindPage(recent_, index);
+    if (recent != recent_.end()) {
+        std::rotate(recent_.begin(), recent, recent + 1);
+        return &recent_.front().second;
+    }
+    if (!source_)
+        return nullptr;
+    QImage page = source_->Decode(index);
+    if (page.isNull())
+        return nullptr;
+    if (recent_.size() >= kRecentPages)
+        recent_.pop_back();
+    recent_.emplace_front(index, std::move(page));
+    return &recent_.front().second;
+}
+
+QImage PageStore::Look(int index)
+{
+    if (const QImage *held = Held(index))
+        return *held;
+    return source_ ? source_->Decode(index) : QImage();
+}
+
+QImage &PageStore::Change(int index)
+{
+    const auto recent = FindPage(recent_, index);
+    if (recent != recent_.end()) {
+        changed_[index] = std::move(recent->second);
+        recent_.erase(recent);
+    }
+    return changed_[index];
+}
+
+void PageStore::Put(int index, QImage page)
+{
+    Change(index) = std::move(page);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ImageFiles.h"
+
+#include <QImage>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <utility>
+
+// The pages of the document a control shows. A page is decoded when it is asked for; the
+// few shown last stay decoded for paging back and forth, and so does every page that was
+// changed (drawn on, turned, replaced), since until it is saved its change lives nowhere
+// else. Any other page is let go: a long colour scan never sits in memory whole.
+class PageStore {
+public:
+    void Reset(std::unique_ptr<ImagePages> source);
+    int Count() const { return source_ ? source_->Count() : 0; }
+    ImagePages *Source() const { return source_.get(); }
+
+    // The page as it is now when it is held decoded; null otherwise.
+    const QImage *Held(int index) const;
+    // The page as it is now, decoded when it is not held and then held among the recent
+    // ones; null when its data proves damaged.
+    const QImage *Show(int index);
+    // The page as it is now, decoded when it is not held but not kept.
+    QImage Look(int index);
+
+    // The page to change in place, held from now on; the page must be held (Show).
+    QImage &Change(int index);
+    // Replaces the page, held from now on.
+    void Put(int index, QImage page);
+    const std::map<int, QImage> &ChangedPages() const { return changed_; }
+
+    // How many pages are held decoded, changed or recent.
+    int HeldCount() const { return int(changed_.size() + recent_.size()); }
+
+private:
+    std::unique_ptr<ImagePages> source_;
+    std::map<int, QImage> changed_;
+    // The unchanged pages shown last, the latest at the front.
+    std::deque<std::pair<int, QImage>> recent_;
+};

@@ -203,6 +203,14 @@ std::vector<std::vector<qint64>> RunInTurn(int rounds, const std::vector<Contend
     return figures;
 }
 
+QString InRoundOrder(const std::vector<qint64> &figures)
+{
+    QStringList text;
+    for (const qint64 figure : figures)
+        text << QString::number(figure);
+    return text.join(u' ');
+}
+
 RatioResult WithinRatio(const QString &figure, double measured, const QString &baseline, double baselineValue,
                         double maxRatio)
 {
@@ -400,9 +408,10 @@ int RunImportAgainstCopy(const ImportAgainstCopy &bench)
     }
     const bool filed = boxes.isEmpty() && notices.size() == bench.rounds;
     const qint64 copyMs = Median(figures[0]), importMs = Median(figures[1]);
-    std::printf("cp of the files: %lld ms (median of %d)\n", copyMs, bench.rounds);
-    std::printf("%s of the files: %lld ms (median of %d), %.2f ms a file\n", qPrintable(bench.what), importMs,
-                bench.rounds, double(importMs) / bench.files);
+    std::printf("cp of the files: %lld ms (median of %d: %s)\n", copyMs, bench.rounds,
+                qPrintable(InRoundOrder(figures[0])));
+    std::printf("%s of the files: %lld ms (median of %d: %s), %.2f ms a file\n", qPrintable(bench.what), importMs,
+                bench.rounds, qPrintable(InRoundOrder(figures[1])), double(importMs) / bench.files);
     if (!filed)
         std::fprintf(stderr, "not every file was filed: %s\n", qPrintable(boxes.join(u'\n')));
     return EndWithRatios({WithinRatio(bench.what, double(importMs), QStringLiteral("cp"), double(copyMs),

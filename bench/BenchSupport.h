@@ -76,6 +76,10 @@ using Contender = std::function<qint64(int round)>;
 std::vector<std::vector<qint64>> RunInTurn(int rounds, const std::vector<Contender> &contenders,
                                            const std::function<void(int round)> &afterRound = {});
 
+// "180 214 ...": a contender's figures in round order, which show how far the machine's
+// load moved them.
+QString InRoundOrder(const std::vector<qint64> &figures);
+
 // One figure of a benchmark beside its baseline: the ratio and whether its target was met.
 struct RatioResult {
     QString figure;    // "import"

@@ -180,9 +180,12 @@ int main(int argc, char *argv[])
     const qint64 unzipMs = Median(restores[0]), restoreMs = Median(restores[1]);
     const bool zipFaster = zipMs <= pythonMs;
     std::printf("archive: %.0f MiB\n", QFileInfo(kept).size() / 1048576.0);
-    std::printf("medians of 3, each in turn: backup %lld ms, zip -r -1 -q %lld ms, python zipfile level 1 %lld ms\n",
-                backupMs, zipMs, pythonMs);
-    std::printf("medians of 4, alternately first: restore %lld ms, unzip -q %lld ms\n", restoreMs, unzipMs);
+    std::printf("medians of 3, each in turn: backup %lld ms (%s), zip -r -1 -q %lld ms (%s), python zipfile level 1 "
+                "%lld ms (%s)\n",
+                backupMs, qPrintable(InRoundOrder(backups[2])), zipMs, qPrintable(InRoundOrder(backups[0])), pythonMs,
+                qPrintable(InRoundOrder(backups[1])));
+    std::printf("medians of 4, alternately first: restore %lld ms (%s), unzip -q %lld ms (%s)\n", restoreMs,
+                qPrintable(InRoundOrder(restores[1])), unzipMs, qPrintable(InRoundOrder(restores[0])));
     gcnDB.Close();
     return EndWithRatios({WithinRatio("backup", double(backupMs), zipFaster ? "zip -1" : "python zipfile level 1",
                                       double(std::min(zipMs, pythonMs)), 1.10),

@@ -44,7 +44,7 @@ bool WriteEmptyDataFiles(int count, const char *extension);
 struct ImportAgainstCopy {
     QString what;  // "import", "Kelpra's import"
     int files = 1000;
-    int rounds = 8;  // even, so that each goes first as often
+    int rounds = 16;  // even, so that each goes first as often; many, since the load moves a round twofold
     double targetRatio = 1.5;
     // Writes the source files into the folder; the bytes written, -1 on failure.
     std::function<qint64(const QString &folder)> writeSources;

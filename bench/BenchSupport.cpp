@@ -180,7 +180,70 @@ long PeakKilobytes()
 qint64 Median(std::vector<qint64> values)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::vector<std::vector<qint64>> RunInTurn(int rounds, const std::vector<Contender> &contenders,
+                                           const std::function<void(int round)> &afterRound)
+{
+    const int count = int(contenders.size());
+    std::vector<std::vector<qint64>> figures(contenders.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < count; ++turn) {
+            const int contender = (round + turn) % count;
+            const qint64 ms = contenders[contender](round);
+            if (ms < 0)
+                return {};
+            figures[contender].push_back(ms);
+        }
+        if (afterRound)
+            afterRound(round);
+    }
+    return figures;
+}
+
+QString InRoundOrder(const std::vector<qint64> &figures)
+{
+    QStringList text;
+    for (const qint64 figure : figures)
+        text << QString::number(figure);
+    return text.join(u' ');
+}
+
+RatioResult WithinRatio(const QString &figure, double measured, const QString &baseline, double baselineValue,
+                        double maxRatio)
+{
+    const double ratio = measured / std::max(baselineValue, 1e-9);
+    return {figure, ratio, baseline, QStringLiteral("at most %1").arg(maxRatio, 0, 'f', 2), ratio <= maxRatio};
+}
+
+RatioResult UnderLimit(const QString &figure, double value, double limit, const char *unit,
+                       const QString &baseline, double baselineValue)
+{
+    const bool measuredBeside = baselineValue > 0;
+    const double ratio = value / (measuredBeside ? baselineValue : limit);
+    const QString target = QStringLiteral("%1 %3, under %2 %3")
+                               .arg(value, 0, 'f', 1)
+                               .arg(limit, 0, 'f', 0)
+                               .arg(QString::fromLatin1(unit));
+    return {figure, ratio, measuredBeside ? baseline : QStringLiteral("its limit"), target, value < limit};
+}
+
+int EndWithRatios(const std::vector<RatioResult> &results, bool worked)
+{
+    bool met = worked;
+    QStringList figures;
+    for (const RatioResult &result : results) {
+        met = met && result.met;
+        figures << QStringLiteral("%1 %2 x %3 (%4)")
+                       .arg(result.figure)
+                       .arg(result.ratio, 0, 'f', 2)
+                       .arg(result.baseline, result.target);
+    }
+    const char *verdict = !worked ? "FAILED" : met ? "met" : "MISSED";
+    std::printf("result: %s: %s\n", verdict, qPrintable(figures.join(QStringLiteral("; "))));
+    return met ? 0 : 1;
 }
 
 std::vector<std::vector<qint64>> MeasureInFreshProcesses(const QString &appFolder, int runs, int figures)
@@ -324,37 +387,34 @@ int RunImportAgainstCopy(const ImportAgainstCopy &bench)
     if (bench.prepare)
         bench.prepare();
 
-    std::vector<qint64> imports, copies;
-    bool filed = true;
-    for (int round = 0; round < bench.rounds; ++round) {
-        // Each measurement starts with nothing left to write back, so neither pays for the
-        // other's writes.
+    // Alternately first, each measurement after a `sync`, so that neither always meets the
+    // other's writes still going back to the disk. The copies go only after both: on ext4 new
+    // files are created past the inodes freed in the last seconds, and neither should pay for
+    // removing them.
+    const Contender copy = [&paths](int) {
         ::sync();
-        const qint64 copy = CopyIntoDataFolderMs(paths);
-        if (copy < 0) {
-            std::fprintf(stderr, "cp failed\n");
-            return 1;
-        }
-        copies.push_back(copy);
+        return CopyIntoDataFolderMs(paths);
+    };
+    const Contender import = [&bench, &sources](int round) {
         ::sync();
-        // Each round into another folder of the filing. The copies go only afterwards: on
-        // ext4 new files are created past the inodes freed in the last seconds, and the
-        // import should not pay for removing the copies any more than `cp` did.
-        const qint64 import = bench.importRound(sources, QStringLiteral("%1F").arg(round + 2, 6, 10, QLatin1Char('0')));
-        RemoveCopiesFromDataFolder(paths);
-        filed = filed && import >= 0;
-        imports.push_back(import);
-    }
-    filed = filed && boxes.isEmpty() && notices.size() == bench.rounds;
-    const qint64 copyMs = Median(copies), importMs = Median(imports);
-    const double ratio = double(importMs) / double(std::max<qint64>(copyMs, 1));
-    std::printf("cp of the files: %lld ms (median of %d)\n", copyMs, bench.rounds);
-    std::printf("%s of the files: %lld ms (median of %d), %.2f ms a file\n", qPrintable(bench.what), importMs,
-                bench.rounds, double(importMs) / bench.files);
-    std::printf("ratio: %.2f (target: at most %.1f)\n", ratio, bench.targetRatio);
-    if (!filed) {
-        std::fprintf(stderr, "not every file was filed: %s\n", qPrintable(boxes.join(u'\n')));
+        // Each round into another folder of the filing.
+        return bench.importRound(sources, QStringLiteral("%1F").arg(round + 2, 6, 10, QLatin1Char('0')));
+    };
+    const auto figures =
+        RunInTurn(bench.rounds, {copy, import}, [&paths](int) { RemoveCopiesFromDataFolder(paths); });
+    if (figures.empty()) {
+        std::fprintf(stderr, "cp or the import failed: %s\n", qPrintable(boxes.join(u'\n')));
         return 1;
     }
-    return ratio <= bench.targetRatio ? 0 : 1;
+    const bool filed = boxes.isEmpty() && notices.size() == bench.rounds;
+    const qint64 copyMs = Median(figures[0]), importMs = Median(figures[1]);
+    std::printf("cp of the files: %lld ms (median of %d: %s)\n", copyMs, bench.rounds,
+                qPrintable(InRoundOrder(figures[0])));
+    std::printf("%s of the files: %lld ms (median of %d: %s), %.2f ms a file\n", qPrintable(bench.what), importMs,
+                bench.rounds, qPrintable(InRoundOrder(figures[1])), double(importMs) / bench.files);
+    if (!filed)
+        std::fprintf(stderr, "not every file was filed: %s\n", qPrintable(boxes.join(u'\n')));
+    return EndWithRatios({WithinRatio(bench.what, double(importMs), QStringLiteral("cp"), double(copyMs),
+                                      bench.targetRatio)},
+                         filed);
 }

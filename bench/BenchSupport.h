@@ -40,11 +40,11 @@ bool WriteEmptyDataFiles(int count, const char *extension);
 
 // An import benchmark: on the large filing, with every document's file in the data folder,
 // `rounds` times a `cp` of the source files into the data folder and an import of them,
-// the medians compared.
+// alternately first, the medians compared.
 struct ImportAgainstCopy {
     QString what;  // "import", "Kelpra's import"
     int files = 1000;
-    int rounds = 5;
+    int rounds = 16;  // even, so that each goes first as often; many, since the load moves a round twofold
     double targetRatio = 1.5;
     // Writes the source files into the folder; the bytes written, -1 on failure.
     std::function<qint64(const QString &folder)> writeSources;
@@ -66,6 +66,39 @@ QString CabinetOfTenThousand();
 
 long PeakKilobytes();
 qint64 Median(std::vector<qint64> values);
+
+// Runs each of `contenders` once a round, `rounds` times, each round starting one further
+// along (A B, B A, ... for two), so that none always meets the disk and the caches as the
+// same other one left them. `afterRound`, when given, runs after each round, untimed. Each
+// contender's milliseconds, by round; empty as soon as one returned a negative figure
+// (failed).
+using Contender = std::function<qint64(int round)>;
+std::vector<std::vector<qint64>> RunInTurn(int rounds, const std::vector<Contender> &contenders,
+                                           const std::function<void(int round)> &afterRound = {});
+
+// "180 214 ...": a contender's figures in round order, which show how far the machine's
+// load moved them.
+QString InRoundOrder(const std::vector<qint64> &figures);
+
+// One figure of a benchmark beside its baseline: the ratio and whether its target was met.
+struct RatioResult {
+    QString figure;    // "import"
+    double ratio = 0;  // the figure over its baseline
+    QString baseline;  // "cp"
+    QString target;    // "at most 1.50"
+    bool met = false;
+};
+// A figure that must stay within `maxRatio` times its baseline.
+RatioResult WithinRatio(const QString &figure, double measured, const QString &baseline, double baselineValue,
+                        double maxRatio);
+// A figure that must stay under `limit` (in `unit`: "ms", "us"), its ratio given to the
+// baseline measured beside it; without one (`baselineValue` 0) to the limit itself.
+RatioResult UnderLimit(const QString &figure, double value, double limit, const char *unit,
+                       const QString &baseline = {}, double baselineValue = 0);
+// Prints the line every benchmark ends with, so that a run of them all reads at a glance:
+// "result: met|MISSED|FAILED: <figure> <ratio> x <baseline> (<target>); ...". `worked`
+// false (an operation failed) is a miss too. The exit status: 0 when every target was met.
+int EndWithRatios(const std::vector<RatioResult> &results, bool worked = true);
 
 // Runs this program again with "--measure <appFolder>" `runs` times, each a fresh process
 // as the program starts, and returns the figures each printed on its one line; empty

@@ -1,8 +1,9 @@
 // Backs up and restores a data folder of about 1 GB of mixed files (the large filing's
-// database, incompressible scans, compressible text and many small files), once each, beside
-// the zip tools on the same folder in the same run: the backup against `zip -r -1 -q`, the
-// restore against `unzip -q` of the same archive. Exits non-zero when either misses its
-// target (backup within 1.1 times, restore within 1.5 times).
+// database, incompressible scans, compressible text and many small files), beside the zip
+// tools on the same folder in the same run: the backup against the faster of `zip -r -1 -q`
+// and Python's zipfile at level 1, the restore against `unzip -q` of the same archive, each
+// the median of runs taken in turn. Exits non-zero when either misses its target (backup
+// within 1.1 times, restore within 1.5 times).
 #include "BenchSupport.h"
 #include "admin/Backup.h"
 #include "admin/Restore.h"
@@ -80,6 +81,26 @@ qint64 RunTool(const QString &program, const QStringList &arguments, const QStri
     }
     return clock.elapsed();
 }
+
+// Python's zipfile at deflate level 1, the other common tool for the same archive.
+const char kPythonZip[] = R"(import os, sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED, compresslevel=1) as archive:
+    for root, folders, files in os.walk(sys.argv[2]):
+        for name in files:
+            archive.write(os.path.join(root, name))
+)";
+
+// A tool that writes `archive` in `folder`, which goes once timed, so that the next
+// contender finds the disk as this one did.
+Contender ArchivingTool(const QString &program, const QStringList &arguments, const QString &folder,
+                        const QString &archive)
+{
+    return [=](int) {
+        const qint64 ms = RunTool(program, arguments, folder);
+        QFile::remove(QDir(folder).filePath(archive));
+        return ms;
+    };
+}
 }
 
 int main(int argc, char *argv[])
@@ -106,37 +127,67 @@ int main(int argc, char *argv[])
     SetEndProgramHandler([](EndStatus) { throw Ended(); });
     OpenDatabase();
 
-    const qint64 zipMs = RunTool("zip", {"-r", "-1", "-q", "baseline.zip", "data"}, folder.path());
-    QElapsedTimer clock;
-    clock.start();
-    QString path = DefaultBackupPath();
-    const BackupOutcome outcome = BackupDatabase(path);
-    const qint64 backupMs = clock.elapsed();
-    QFile::remove(folder.filePath("baseline.zip"));
-    if (zipMs < 0 || outcome != BackupOutcome::Succeeded) {
-        std::fprintf(stderr, "backup failed: %s\n", qPrintable(shown.join(u'|')));
+    // Each in turn, three rounds, so that none always runs first or after the same one; the
+    // baseline is the faster tool at the same deflate level.
+    const QString root = folder.path();
+    const QString archive = DefaultBackupPath();
+    const QString kept = folder.filePath("restore-from.vxb");
+    const Contender zip = ArchivingTool("zip", {"-r", "-1", "-q", "zip.zip", "data"}, root, "zip.zip");
+    const Contender python = ArchivingTool("python3", {"-c", kPythonZip, "python.zip", "data"}, root, "python.zip");
+    const Contender backup = [&](int) -> qint64 {
+        QElapsedTimer clock;
+        clock.start();
+        QString path = archive;
+        const BackupOutcome outcome = BackupDatabase(path);
+        const qint64 ms = clock.elapsed();
+        // Kept aside for the restores, out of the next backup's way as the tools' go.
+        QFile::remove(kept);
+        if (outcome != BackupOutcome::Succeeded || !QFile::rename(path, kept)) {
+            std::fprintf(stderr, "backup failed: %s\n", qPrintable(shown.join(u'|')));
+            return -1;
+        }
+        return ms;
+    };
+    const auto backups = RunInTurn(3, {zip, python, backup});
+    if (backups.empty())
         return 1;
-    }
 
-    const qint64 unzipMs = RunTool("unzip", {"-q", path, "-d", "unzipped"}, folder.path());
-    QDir(folder.filePath("unzipped")).removeRecursively();
-    shown.clear();
-    clock.restart();
-    try {
-        RestoreDatabase(path);
-    } catch (const Ended &) {
-    }
-    const qint64 restoreMs = clock.elapsed();
-    if (unzipMs < 0 || shown != QStringList{"Successfully retrieved the databased. Software will be closed now."}) {
-        std::fprintf(stderr, "restore failed: %s\n", qPrintable(shown.join(u'|')));
+    const Contender unzip = [&](int) {
+        const qint64 ms = RunTool("unzip", {"-q", kept, "-d", "unzipped"}, root);
+        QDir(folder.filePath("unzipped")).removeRecursively();
+        return ms;
+    };
+    const Contender restore = [&](int) -> qint64 {
+        shown.clear();
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            RestoreDatabase(kept);
+        } catch (const Ended &) {
+        }
+        const qint64 ms = clock.elapsed();
+        if (shown != QStringList{"Successfully retrieved the databased. Software will be closed now."}) {
+            std::fprintf(stderr, "restore failed: %s\n", qPrintable(shown.join(u'|')));
+            return -1;
+        }
+        return ms;
+    };
+    const auto restores = RunInTurn(4, {unzip, restore});
+    if (restores.empty())
         return 1;
-    }
 
-    const double backupRatio = double(backupMs) / double(std::max<qint64>(zipMs, 1));
-    const double restoreRatio = double(restoreMs) / double(std::max<qint64>(unzipMs, 1));
-    std::printf("archive: %.0f MiB\n", QFileInfo(path).size() / 1048576.0);
-    std::printf("backup: %lld ms, zip -r -1 -q: %lld ms, ratio %.2f (target 1.10)\n", backupMs, zipMs, backupRatio);
-    std::printf("restore: %lld ms, unzip -q: %lld ms, ratio %.2f (target 1.50)\n", restoreMs, unzipMs, restoreRatio);
+    const qint64 zipMs = Median(backups[0]), pythonMs = Median(backups[1]), backupMs = Median(backups[2]);
+    const qint64 unzipMs = Median(restores[0]), restoreMs = Median(restores[1]);
+    const bool zipFaster = zipMs <= pythonMs;
+    std::printf("archive: %.0f MiB\n", QFileInfo(kept).size() / 1048576.0);
+    std::printf("medians of 3, each in turn: backup %lld ms (%s), zip -r -1 -q %lld ms (%s), python zipfile level 1 "
+                "%lld ms (%s)\n",
+                backupMs, qPrintable(InRoundOrder(backups[2])), zipMs, qPrintable(InRoundOrder(backups[0])), pythonMs,
+                qPrintable(InRoundOrder(backups[1])));
+    std::printf("medians of 4, alternately first: restore %lld ms (%s), unzip -q %lld ms (%s)\n", restoreMs,
+                qPrintable(InRoundOrder(restores[1])), unzipMs, qPrintable(InRoundOrder(restores[0])));
     gcnDB.Close();
-    return backupRatio <= 1.10 && restoreRatio <= 1.50 ? 0 : 1;
+    return EndWithRatios({WithinRatio("backup", double(backupMs), zipFaster ? "zip -1" : "python zipfile level 1",
+                                      double(std::min(zipMs, pythonMs)), 1.10),
+                          WithinRatio("restore", double(restoreMs), "unzip", double(unzipMs), 1.50)});
 }

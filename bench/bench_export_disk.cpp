@@ -1,6 +1,6 @@
 // Copies the listed 10,000 documents of a cabinet (8 KiB each) to disk with the
 // cabinet/drawer/folder structure, on the large filing of 100,000 documents, against `cp`
-// of the same files measured in the same run, five times each, alternately first.
+// of the same files measured in the same run, six times each, alternately first.
 #include "ExportBench.h"
 #include "export/ExportFiles.h"
 
@@ -28,9 +28,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     constexpr double kTargetRatio = 1.2;
-    constexpr int kRuns = 5;
+    constexpr int kRuns = 6;  // even, so that each goes first as often
     QTemporaryDir targets;
-    std::vector<qint64> exportMs, copyMs, exportCpuMs, copyCpuMs, flatMs;
+    std::vector<qint64> exportCpuMs, copyCpuMs, flatMs;
     // Processor time (user and system) of this process or of its children, in ms: what the
     // shared machine's load does not stretch.
     const auto cpuMs = [](int who) {
@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
         return ms(usage.ru_utime) + ms(usage.ru_stime);
     };
     QElapsedTimer clock;
-    const auto copyWithCp = [&](int run) {
+    const Contender copyWithCp = [&](int run) -> qint64 {
         const QString copies = targets.filePath(QStringLiteral("cp%1").arg(run));
         QDir().mkpath(copies);
         // Each starts with the other's writes on disk, not still being written back.
@@ -48,11 +48,11 @@ int main(int argc, char *argv[])
         const qint64 cpuBefore = cpuMs(RUSAGE_CHILDREN);
         clock.start();
         const int status = QProcess::execute("cp", QStringList{"-t", copies} + bench.storedFiles);
-        copyMs.push_back(clock.elapsed());
+        const qint64 ms = clock.elapsed();
         copyCpuMs.push_back(cpuMs(RUSAGE_CHILDREN) - cpuBefore);
-        return status == 0;
+        return status == 0 ? ms : -1;
     };
-    const auto exportToDisk = [&](int run) {
+    const Contender exportToDisk = [&](int run) -> qint64 {
         const QString exported = targets.filePath(QStringLiteral("export%1").arg(run));
         const QString flat = targets.filePath(QStringLiteral("flat%1").arg(run));
         QDir().mkpath(exported);
@@ -67,12 +67,12 @@ int main(int argc, char *argv[])
             const qint64 cpuBefore = cpuMs(RUSAGE_SELF);
             clock.start();
             CopyExportListToDisk(exported, true, QDate::currentDate());
-            exportMs.push_back(clock.elapsed());
+            const qint64 ms = clock.elapsed();
             exportCpuMs.push_back(cpuMs(RUSAGE_SELF) - cpuBefore);
+            return ms;
         } catch (...) {
-            return false;
+            return -1;
         }
-        return true;
     };
     if (qEnvironmentVariableIsSet("EXPORT_PROFILE")) {
         for (int run = 0; run < qEnvironmentVariableIntValue("EXPORT_PROFILE") - 1; ++run)
@@ -80,21 +80,19 @@ int main(int argc, char *argv[])
         return 0;
     }
     // Alternately first, so neither always meets the machine as the other left it.
-    for (int run = 0; run < kRuns; ++run) {
-        const bool done = run % 2 ? exportToDisk(run) && copyWithCp(run) : copyWithCp(run) && exportToDisk(run);
-        if (!done) {
-            std::printf("a copy failed\n");
-            return 1;
-        }
+    const auto figures = RunInTurn(kRuns, {copyWithCp, exportToDisk});
+    if (figures.empty()) {
+        std::printf("a copy failed\n");
+        return 1;
     }
     const double statementMs = StatementMs(gcnDB, ListedFilesStatement());
     std::printf("the list's statement alone: %.0f ms\n", statementMs);
-    const qint64 exportMedian = Median(exportMs), copyMedian = Median(copyMs);
-    const double ratio = copyMedian > 0 ? double(exportMedian) / double(copyMedian) : 0.0;
-    std::printf("structured export of 10,000 files: %lld ms; cp of the same files: %lld ms; ratio %.2f (target: "
-                "within %.1f)\n",
-                exportMedian, copyMedian, ratio, kTargetRatio);
+    const qint64 exportMedian = Median(figures[1]), copyMedian = Median(figures[0]);
+    std::printf("structured export of 10,000 files: %lld ms; cp of the same files: %lld ms (medians of %d)\n",
+                exportMedian, copyMedian, kRuns);
     std::printf("processor time: export %lld ms, cp %lld ms\n", Median(exportCpuMs), Median(copyCpuMs));
     std::printf("flat export, into one folder like cp: %lld ms\n", Median(flatMs));
-    return !bench.failed && ratio <= kTargetRatio ? 0 : 1;
+    return EndWithRatios({WithinRatio("structured export", double(exportMedian), "cp -t", double(copyMedian),
+                                      kTargetRatio)},
+                         !bench.failed);
 }

@@ -5,6 +5,7 @@
 // check and exits non-zero on any violation.
 //
 //   bench_kill_recovery [kills] [--seed N]   (default 60 kills of each operation)
+#include "BenchSupport.h"
 #include "support/KillRecovery.h"
 
 #include <QGuiApplication>
@@ -59,6 +60,7 @@ int main(int argc, char *argv[])
         return std::fprintf(stderr, "%s\n", qPrintable(harness.Error())), 1;
     QRandomGenerator random(seed);
     QMap<QString, int> total;  // rounds that violated each check, over all operations
+    int rounds = 0, violatedRounds = 0;
     for (const KillOperation &operation : harness.Operations()) {
         Tally tally;
         harness.RunKills(operation, kills, random, [&](qint64 delayMs, const KillRound &round) {
@@ -68,6 +70,8 @@ int main(int argc, char *argv[])
                 ++tally.rounds, tally.landed += round.killed;
             if (!round.outcome.isEmpty())
                 ++tally.outcomes[round.outcome];
+            ++rounds;
+            violatedRounds += round.violations.isEmpty() ? 0 : 1;
             for (auto check = round.violations.cbegin(); check != round.violations.cend(); ++check)
                 ++tally.violations[check.key()], ++total[check.key()];
             if (!round.violations.isEmpty())
@@ -81,6 +85,5 @@ int main(int argc, char *argv[])
     std::printf("\nrounds that violated each check, over all operations:\n");
     for (const QString &check : KillChecks())
         std::printf("%6d  %s\n", total.value(check), qPrintable(check));
-    std::printf("%s\n", total.isEmpty() ? "every kill repaired" : "VIOLATIONS FOUND");
-    return total.isEmpty() ? 0 : 1;
+    return EndWithRatios({WithinRatio("rounds that violated a check", violatedRounds, "rounds run", rounds, 0.0)});
 }

@@ -135,11 +135,12 @@ int main(int argc, char *argv[])
     std::printf("import: %.1f us a call (mean of %d documents), %.1f times the bare statement\n", imported, kImported,
                 imported / bare);
     std::printf("after another program's file: %.1f us a call (mean of %d)\n", afterForeign, kForeignFiles);
-    std::printf("target: under %.0f us a call, first, unchanged, within an import and after another program's file\n",
-                kTargetUs);
-    if (!numbered) {
+    if (!numbered)
         std::fprintf(stderr, "wrong numbers: the stray file was not skipped or a number was lost\n");
-        return 1;
-    }
-    return first < kTargetUs && unchanged < kTargetUs && imported < kTargetUs && afterForeign < kTargetUs ? 0 : 1;
+    const QString statement = QStringLiteral("the bare statement");
+    return EndWithRatios({UnderLimit("first call", first, kTargetUs, "us", statement, bare),
+                          UnderLimit("unchanged", unchanged, kTargetUs, "us", statement, bare),
+                          UnderLimit("import", imported, kTargetUs, "us", statement, bare),
+                          UnderLimit("after another program's file", afterForeign, kTargetUs, "us", statement, bare)},
+                         numbered);
 }

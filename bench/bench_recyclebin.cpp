@@ -186,12 +186,14 @@ int main(int argc, char *argv[])
     RestoreDocument(document + "OR", tree, main.Pictures);
     const qint64 restoreDocumentMs = clock.elapsed();
 
-    std::printf("cabinet of %s documents deleted: %lld ms (target: under 2000 ms)\n", qPrintable(documents), deleteMs);
-    std::printf("cabinet restored: %lld ms (target: under 2000 ms)\n", restoreMs);
-    std::printf("one document restored among 100,000: %lld ms (target: under 500 ms)\n", restoreDocumentMs);
-    if (failed || !tree.Exists(first + "C") || !tree.Exists(document + "O")) {
+    std::printf("cabinet of %s documents deleted: %lld ms\n", qPrintable(documents), deleteMs);
+    std::printf("cabinet restored: %lld ms\n", restoreMs);
+    std::printf("one document restored among 100,000: %lld ms\n", restoreDocumentMs);
+    const bool worked = !failed && tree.Exists(first + "C") && tree.Exists(document + "O");
+    if (!worked)
         std::printf("an operation failed\n");
-        return 1;
-    }
-    return deleteMs < 2000 && restoreMs < 2000 && restoreDocumentMs < 500 ? 0 : 1;
+    return EndWithRatios({UnderLimit("cabinet deleted", double(deleteMs), 2000, "ms"),
+                          UnderLimit("cabinet restored", double(restoreMs), 2000, "ms"),
+                          UnderLimit("document restored", double(restoreDocumentMs), 500, "ms")},
+                         worked);
 }

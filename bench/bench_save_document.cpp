@@ -46,10 +46,9 @@ int main(int argc, char *argv[])
         const qint64 bareMs = Median(Column(runs, 0));
         const qint64 readyMs = Median(Column(runs, 1));
         std::printf("bare statements of the four fills, with opening the file: %lld ms\n", bareMs);
-        std::printf("save-document dialog filled and shown: %lld ms, %.2f times the bare statements "
-                    "(target: under %lld ms)\n",
-                    readyMs, double(readyMs) / double(std::max<qint64>(bareMs, 1)), kTargetMs);
+        std::printf("save-document dialog filled and shown: %lld ms\n", readyMs);
         std::printf("tree nodes: %lld\n", runs.back()[2]);
-        return readyMs < kTargetMs ? 0 : 1;
+        return EndWithRatios({UnderLimit("dialog ready", double(readyMs), double(kTargetMs), "ms",
+                                         "the bare statements", double(bareMs))});
     });
 }

@@ -40,12 +40,13 @@ int Measure(const QString &appFolder)
 int main(int argc, char *argv[])
 {
     return LargeFilingBenchMain(argc, argv, kRuns, 4, Measure, [](const Runs &runs) {
-        const qint64 readyMs = Median(Column(runs, 1));
-        std::printf("main window built and loaded (the browse tree's fills): %lld ms\n", Median(Column(runs, 0)));
-        std::printf("transfer dialog loaded and filled, both trees: %lld ms (target: under %lld ms)\n", readyMs,
-                    kTargetMs);
+        const qint64 browseMs = Median(Column(runs, 0)), readyMs = Median(Column(runs, 1));
+        std::printf("main window built and loaded (the browse tree's fills): %lld ms\n", browseMs);
+        std::printf("transfer dialog loaded and filled, both trees: %lld ms\n", readyMs);
         std::printf("dialog tree nodes: %lld\n", runs.back()[2]);
         std::printf("peak memory: %lld MiB\n", Median(Column(runs, 3)) / 1024);
-        return readyMs < kTargetMs ? 0 : 1;
+        // Its two trees hold the filing twice over: beside the main window's one.
+        return EndWithRatios({UnderLimit("transfer dialog ready", double(readyMs), double(kTargetMs), "ms",
+                                         "the main window's load", double(browseMs))});
     });
 }

@@ -61,6 +61,11 @@ CREATE TABLE Document (
 -- new document read only the folder's rows.
 CREATE INDEX DocumentByFolder ON Document (FolderID, Name);
 CREATE INDEX DocumentByDate ON Document (DocDate);
+-- A search for words reads only the documents whose name or whole description they are,
+-- each side of the OR through its own index, and within it only the dates asked for. A
+-- database made before these were added searches on without them, only slower.
+CREATE INDEX DocumentByName ON Document (Name, DocDate);
+CREATE INDEX DocumentByDescription ON Document (Description, DocDate);
 
 CREATE TABLE OnHold (
     SeqNum   INTEGER PRIMARY KEY,

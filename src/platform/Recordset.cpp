@@ -169,6 +169,13 @@ QString Recordset::Text(int index) const
     return Field(index).toString();
 }
 
+bool Recordset::IsNull(int index) const
+{
+    if (cursor_ == CursorType::ForwardOnly && !Eof() && index >= 0 && index < FieldCount())
+        return sqlite3_column_type(statement_, index) == SQLITE_NULL;
+    return Field(index).isNull();
+}
+
 QVariant Recordset::Field(const QString &name) const
 {
     const int index = FieldIndex(name);

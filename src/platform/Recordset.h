@@ -40,6 +40,8 @@ public:
     // Field(index).toString(), read straight from the statement when it holds text: a
     // tree fill reads three texts a row, each otherwise wrapped in a QVariant and out again.
     QString Text(int index) const;
+    // Field(index).isNull(), without building the value.
+    bool IsNull(int index) const;
 
     // Static recordsets: every row, for models that show them.
     const std::vector<QVariantList> &Rows() const { return rows_; }

@@ -58,8 +58,10 @@ CREATE TABLE Document (
     Del            INTEGER NOT NULL DEFAULT 0
 );
 -- By folder, and within it by name: listing a folder and the duplicate-name check of each
--- new document read only the folder's rows.
-CREATE INDEX DocumentByFolder ON Document (FolderID, Name);
+-- new document read only the folder's rows. It carries the rest of what the trees and the
+-- search's joins read of a document, so that walking the whole filing needs no look-up in
+-- the table for each document.
+CREATE INDEX DocumentByFolder ON Document (FolderID, Name, Del, DocumentID, DocumentLocked);
 CREATE INDEX DocumentByDate ON Document (DocDate);
 -- A search for words reads only the documents whose name or whole description they are,
 -- each side of the OR through its own index, and within it only the dates asked for. A

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QStringList>
 #include <QVariant>
 
@@ -42,6 +43,9 @@ public:
     QString Text(int index) const;
     // Field(index).isNull(), without building the value.
     bool IsNull(int index) const;
+    // A forward-only recordset's column as UTF-8 text, read in place: valid until the
+    // cursor moves. A fill that skips most rows compares these without building strings.
+    QByteArrayView TextBytes(int index) const;
 
     // Static recordsets: every row, for models that show them.
     const std::vector<QVariantList> &Rows() const { return rows_; }

@@ -8,6 +8,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 // One kind of a query's rows: its columns, key letter, picture number (1 cabinet ... 4
 // document) and text colour.
@@ -45,13 +48,19 @@ public:
 
     // Steps every row; returns the number of rows, and the distinct IDs of `level` go
     // into `ids` when it is given.
-    int AddRows(SearchLevel level, QSet<QString> *ids)
+    int AddRows(SearchLevel level, QSet<QByteArray> *ids)
     {
+        const int counted = int(level);
         int count = 0;
         for (; !rows_.Eof(); rows_.MoveNext(), ++count) {
-            AddRow();
-            if (ids && states_[int(level)].newId)
-                ids->insert(states_[int(level)].id);
+            for (State &state : states_)
+                state.newId = false;
+            if (!DocumentListed())
+                AddRow();
+            else if (ids)
+                ReadId(counted);
+            if (ids && states_[counted].newId)
+                ids->insert(states_[counted].id);
         }
         // The node added last, had each kind been walked in turn: the last new one of the
         // lowest kind that added any.
@@ -69,30 +78,65 @@ private:
         int name = -1, id = -1, locked = -1;
     };
     struct State {
-        QString id, key;     // of the row before; rows of one item follow each other
+        QByteArray id;       // of the row before; rows of one item follow each other
+        QString key;         // its node key
         bool newId = false;  // this row's ID differs from the row before's
         QString lastAdded;
     };
 
+    // Most rows of a later query bring a document an earlier one added, and a node's
+    // ancestors are there whenever it is: one look-up passes such a row.
+    bool DocumentListed()
+    {
+        const int column = columns_[kLevelCount - 1].id;
+        if (rows_.IsNull(column))
+            return false;
+        SetKey(documentKey_, rows_.TextBytes(column), kLevels[kLevelCount - 1].letter);
+        return tree_.results.Exists(documentKey_);
+    }
+
+    // Takes the row's ID of level i; true when it differs from the row before's. False
+    // for Null: a container with nothing below it ends its row in Null columns.
+    bool ReadId(int i)
+    {
+        State &state = states_[i];
+        if (rows_.IsNull(columns_[i].id))
+            return false;
+        const QByteArrayView id = rows_.TextBytes(columns_[i].id);
+        if (id == state.id)
+            return false;
+        state.newId = true;
+        state.id.resize(id.size());
+        std::memcpy(state.id.data(), id.data(), size_t(id.size()));
+        SetKey(state.key, id, kLevels[i].letter);
+        return true;
+    }
+
     void AddRow()
     {
-        for (State &state : states_)
-            state.newId = false;
-        QString parentKey;  // a cabinet is a root node
+        const QString *parentKey = nullptr;  // a cabinet is a root node
         for (int i = 0; i < kLevelCount; ++i) {
-            State &state = states_[i];
-            // A container with nothing below it ends its row in Null columns.
             if (rows_.IsNull(columns_[i].id))
-                return;
-            const QString id = rows_.Text(columns_[i].id);
-            if (id != state.id) {
-                state.newId = true;
-                state.id = id;
-                state.key = id + kLevels[i].letter;
-                AddNode(i, parentKey);
-            }
-            parentKey = state.key;
+                return;  // nothing below either
+            if (ReadId(i) && !tree_.results.Exists(states_[i].key))
+                AddNode(i, parentKey ? *parentKey : QString());
+            parentKey = &states_[i].key;
         }
+    }
+
+    // The ID and the kind letter. The program's IDs are ASCII digits, copied into the
+    // string in place: a key no node took is reused for the next row.
+    static void SetKey(QString &key, QByteArrayView id, char16_t letter)
+    {
+        if (std::any_of(id.begin(), id.end(), [](char c) { return uchar(c) >= 0x80; })) {
+            key = QString::fromUtf8(id) + letter;
+            return;
+        }
+        key.resize(id.size() + 1);
+        QChar *out = key.data();
+        for (char c : id)
+            *out++ = QLatin1Char(c);
+        *out = letter;
     }
 
     void AddNode(int i, const QString &parentKey)
@@ -112,6 +156,7 @@ private:
     const UnlockedPicture opened_ = [this](const QString &key) { return tree_.pictures.Unlocked(key); };
     Columns columns_[kLevelCount];
     State states_[kLevelCount];
+    QString documentKey_;
 };
 }
 
@@ -129,7 +174,7 @@ int RunSearch(const SearchFields &fields, SearchTree &tree)
         }
         // A container-level query brings each container it matches once for every item
         // below it.
-        QSet<QString> matched;
+        QSet<QByteArray> matched;
         fill.AddRows(step.level, &matched);
         found += int(matched.size());
     }

@@ -64,9 +64,12 @@ CREATE TABLE Document (
 CREATE INDEX DocumentByFolder ON Document (FolderID, Name, Del, DocumentID, DocumentLocked);
 CREATE INDEX DocumentByDate ON Document (DocDate);
 -- A search for words reads only the documents whose name or whole description they are,
--- each side of the OR through its own index, and within it only the dates asked for. A
--- database made before these were added searches on without them, only slower.
-CREATE INDEX DocumentByName ON Document (Name, DocDate);
+-- each side of the OR through its own index, and within it only the dates asked for. Names
+-- repeat (thousands of invoices), so the name index also carries the amount and what the
+-- search lists of a document: such a search reads no table row for the documents it
+-- passes over. A database made before these were added searches on without them, only
+-- slower.
+CREATE INDEX DocumentByName ON Document (Name, DocDate, DocAmt, Del, FolderID, DocumentID, DocumentLocked);
 CREATE INDEX DocumentByDescription ON Document (Description, DocDate);
 
 CREATE TABLE OnHold (

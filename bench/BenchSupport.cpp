@@ -33,7 +33,6 @@ namespace {
 constexpr int kCabinets = 20;
 constexpr int kDrawersPerCabinet = 10;
 constexpr int kFoldersPerDrawer = 10;
-constexpr int kDocumentsPerFolder = 50;
 
 QString Id(int number, int width) { return QString::number(number).rightJustified(width, u'0'); }
 
@@ -92,8 +91,9 @@ bool OpenEmptyDatabase(const QString &appFolder)
     return true;
 }
 
-void FillLargeFiling()
+void FillLargeFiling(int documents)
 {
+    const int folders = kCabinets * kDrawersPerCabinet * kFoldersPerDrawer;
     gcnDB.BeginTrans();
     int drawer = 1, folder = 1, document = 0;
     for (int c = 0; c < kCabinets; ++c) {
@@ -107,7 +107,10 @@ void FillLargeFiling()
                 const QString folderId = Id(++folder, 6);
                 gcnDB.Execute(QStringLiteral("INSERT INTO Folder (DrawerID, FolderID, Name) VALUES ('%1', '%2', 'Folder %2')")
                                   .arg(drawerId, folderId));
-                for (int n = 0; n < kDocumentsPerFolder; ++n) {
+                // The first folders take one more when the documents do not divide evenly.
+                const int filled = folder - 2;  // folders before this one
+                const int inFolder = documents / folders + (filled < documents % folders ? 1 : 0);
+                for (int n = 0; n < inFolder; ++n) {
                     const QString documentId = Id(++document, 8);
                     // Dates over ten years and amounts up to 2,000, spread by numbers
                     // prime to the name count, so that no name keeps to one date or amount.
@@ -246,12 +249,13 @@ int EndWithRatios(const std::vector<RatioResult> &results, bool worked)
     return met ? 0 : 1;
 }
 
-std::vector<std::vector<qint64>> MeasureInFreshProcesses(const QString &appFolder, int runs, int figures)
+std::vector<std::vector<qint64>> MeasureInFreshProcesses(const QString &appFolder, int runs, int figures,
+                                                         const QString &mode)
 {
     std::vector<std::vector<qint64>> results;
     for (int run = 0; run < runs; ++run) {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), appFolder});
+        child.start(QCoreApplication::applicationFilePath(), {mode, appFolder});
         if (!child.waitForFinished(120000) || child.exitCode() != 0) {
             std::fprintf(stderr, "a measuring run failed: %s\n", child.readAllStandardError().constData());
             return {};
@@ -269,11 +273,11 @@ std::vector<std::vector<qint64>> MeasureInFreshProcesses(const QString &appFolde
     return results;
 }
 
-bool BuildLargeFiling(const QString &appFolder)
+bool BuildLargeFiling(const QString &appFolder, int documents)
 {
     if (!OpenEmptyDatabase(appFolder))
         return false;
-    FillLargeFiling();
+    FillLargeFiling(documents);
     gcnDB.Close();
     return true;
 }

@@ -20,11 +20,14 @@ bool OpenEmptyDatabase(const QString &appFolder);
 // The date of the first document of the large filing; the others follow over ten years.
 inline const QDate kFirstDocumentDate(2015, 1, 1);
 
-// Fills the open database with 20 cabinets, 200 drawers, 2,000 folders and 100,000
-// documents, and prints a line saying so. The documents' names repeat from a list of 25
-// ("Invoice", "Receipt", ...); their dates spread over ten years from kFirstDocumentDate
-// and their amounts from 0 to 2,000.
-void FillLargeFiling();
+// The documents of the large filing unless a benchmark asks for another size.
+inline constexpr int kLargeFilingDocuments = 100000;
+
+// Fills the open database with 20 cabinets, 200 drawers, 2,000 folders and `documents`
+// documents spread evenly over the folders, and prints a line saying so. The documents'
+// names repeat from a list of 25 ("Invoice", "Receipt", ...); their dates spread over ten
+// years from kFirstDocumentDate and their amounts from 0 to 2,000.
+void FillLargeFiling(int documents = kLargeFilingDocuments);
 
 // Milliseconds to step one statement on an open connection to its last row, taking out
 // every column.
@@ -100,14 +103,15 @@ RatioResult UnderLimit(const QString &figure, double value, double limit, const 
 // false (an operation failed) is a miss too. The exit status: 0 when every target was met.
 int EndWithRatios(const std::vector<RatioResult> &results, bool worked = true);
 
-// Runs this program again with "--measure <appFolder>" `runs` times, each a fresh process
-// as the program starts, and returns the figures each printed on its one line; empty
-// when a run failed or printed other than `figures` numbers.
-std::vector<std::vector<qint64>> MeasureInFreshProcesses(const QString &appFolder, int runs, int figures);
+// Runs this program again with "<mode> <appFolder>" (mode "--measure" unless told) `runs`
+// times, each a fresh process as the program starts, and returns the figures each printed
+// on its one line; empty when a run failed or printed other than `figures` numbers.
+std::vector<std::vector<qint64>> MeasureInFreshProcesses(const QString &appFolder, int runs, int figures,
+                                                         const QString &mode = QStringLiteral("--measure"));
 
 // The large filing built in `appFolder` and the connection closed again; false, with the
 // reason printed, when it could not be.
-bool BuildLargeFiling(const QString &appFolder);
+bool BuildLargeFiling(const QString &appFolder, int documents = kLargeFilingDocuments);
 
 // The large filing built in `appFolder`, then measured as MeasureInFreshProcesses does;
 // empty, with the reason printed, when either failed.

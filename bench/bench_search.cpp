@@ -1,34 +1,72 @@
 // The search on a large filing (20 cabinets, 200 drawers, 2,000 folders and 100,000
-// documents): List with a word, a date range and an amount range, to a filled result tree
-// and result grid, against the bare statement of that search run to its last row on the
-// same database; and the search with every field blank.
+// documents, or as many as --documents N says), each measurement in a fresh process that
+// loads the main window as the program does:
+// - List with a word, a date range and an amount range, until the result tree and the
+//   result grid are painted, against the bare statement of that search run to its last row
+//   on the same database;
+// - List with every field blank, until both are painted, against the main window's load in
+//   the same process, and that process's peak memory after it.
 #include "BenchSupport.h"
 #include "core/Database.h"
+#include "mainwindow/BrowseTree.h"
 #include "mainwindow/DataGrid.h"
 #include "mainwindow/frmMain.h"
+#include "platform/AppFolder.h"
 #include "platform/TreeControl.h"
 #include "search/SearchQuery.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
+constexpr int kProcesses = 3;
 constexpr int kRuns = 9;
+constexpr int kBlankRuns = 3;
 constexpr double kTargetMs = 50;
-constexpr double kTargetRatio = 3;
+constexpr double kTargetRatio = 1.5;
+// Below a million documents the bare statement takes a millisecond or two, against which
+// painting the tree and the grid alone would miss any ratio: only the time counts there.
+constexpr int kRatioFrom = 1000000;
+constexpr double kBlankTargetRatio = 2;
+constexpr double kBlankPeakTargetMB = 300;
+// The blank List's targets hold at the default size; at a million documents the process
+// would hold two trees of a million nodes, which nobody lists whole.
+constexpr int kBlankListUpTo = kLargeFilingDocuments;
 
-double MedianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+// Notes the paint events of the widgets it watches.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(std::initializer_list<QWidget *> widgets) : watched_(widgets.begin(), widgets.end())
+    {
+        for (QWidget *widget : watched_)
+            widget->installEventFilter(this);
+    }
+    void Forget() { painted_.clear(); }
+    bool AllPainted() const { return painted_.size() == qsizetype(watched_.size()); }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted_.insert(object);
+        return false;
+    }
+
+private:
+    std::vector<QWidget *> watched_;
+    QSet<QObject *> painted_;
+};
 
 // The query typed into the search view's fields.
 void TypeQuery(frmMain &main, const SearchFields &fields)
@@ -40,12 +78,155 @@ void TypeQuery(frmMain &main, const SearchFields &fields)
     main.txtVobix[5]->setText(fields.dateTo);
 }
 
-double ListMs(frmMain &main)
+// Microseconds from the click on List until the result tree and the grid have painted
+// what it found, as the user sees it; -1 when they did not paint within ten seconds.
+qint64 ListUntilPaintedUs(frmMain &main, PaintWatch &watch)
 {
+    watch.Forget();
     QElapsedTimer clock;
     clock.start();
     main.cmdVobix_Click(0);
-    return clock.nsecsElapsed() / 1e6;
+    const QDeadlineTimer deadline(10000);
+    while (!watch.AllPainted() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return watch.AllPainted() ? clock.nsecsElapsed() / 1000 : -1;
+}
+
+qint64 Microseconds(double ms) { return qint64(ms * 1000); }
+
+SearchFields WordDateAmountQuery()
+{
+    SearchFields fields;
+    fields.words = QStringLiteral("Invoice");
+    fields.dateFrom = QStringLiteral("01/01/2020");
+    fields.dateTo = QStringLiteral("12/31/2020");
+    fields.amountFrom = QStringLiteral("100");
+    fields.amountTo = QStringLiteral("1,199.99");
+    return fields;
+}
+
+enum Figure { Load, Bare, List, Found, Nodes, Rows, Blank, BlankNodes, Peak, FigureCount };
+
+// One fresh process: the main window loaded and shown on the search view, then the
+// searches. Prints the figures in the order of Figure, times in microseconds, the peak in
+// kilobytes; the blank List's figures are 0 where it does not run.
+int Measure(const QString &appFolder)
+{
+    SetAppFolder(appFolder);
+    // As the browse tree's benchmark does: the SQLite and crypto libraries set up and the
+    // file read once before the load is timed.
+    BareStatementsMs(DatabasePath(), BrowseTreeStatements());
+    frmMain main;
+    QElapsedTimer clock;
+    clock.start();
+    main.MDIForm_Load();
+    qint64 figures[FigureCount] = {clock.nsecsElapsed() / 1000};
+    main.show();
+    gsngTabX = 0;
+    gsngTabY = 500;
+    main.Image2_Click();  // the search view
+    QCoreApplication::processEvents();
+    PaintWatch watch{main.ptrvwSearch[0]->viewport(), main.tdbgrdSearch->viewport()};
+
+    const SearchFields fields = WordDateAmountQuery();
+    TypeQuery(main, fields);
+    const QString bareSql = DocumentLevelStatement(fields);
+    // A warm-up of each, so both are timed with the pages in the cache.
+    StatementMs(gcnDB, bareSql);
+    ListUntilPaintedUs(main, watch);
+    std::vector<qint64> bare, list;
+    for (int run = 0; run < kRuns; ++run) {
+        bare.push_back(Microseconds(StatementMs(gcnDB, bareSql)));
+        list.push_back(ListUntilPaintedUs(main, watch));
+    }
+    figures[Bare] = Median(bare);
+    figures[List] = *std::min_element(list.begin(), list.end()) < 0 ? -1 : Median(list);
+    figures[Found] = main.lblVobix[7]->text().section(u' ', -1).toLongLong();
+    figures[Nodes] = main.ptrvwSearch[0]->NodeCount();
+    figures[Rows] = main.adatSearch->RecordCount();
+
+    Recordset documents;
+    documents.Open(QStringLiteral("SELECT count(*) FROM Document"), gcnDB);
+    if (documents.Field(0).toInt() <= kBlankListUpTo) {
+        TypeQuery(main, SearchFields{});
+        std::vector<qint64> blank;
+        for (int run = 0; run < kBlankRuns; ++run)
+            blank.push_back(ListUntilPaintedUs(main, watch));
+        figures[Blank] = *std::min_element(blank.begin(), blank.end()) < 0 ? -1 : Median(blank);
+        figures[BlankNodes] = main.ptrvwSearch[0]->NodeCount();
+        figures[Peak] = PeakKilobytes();
+    }
+    for (qint64 figure : figures)
+        std::printf("%lld ", figure);
+    std::printf("\n");
+    return 0;
+}
+
+double Ms(qint64 us) { return us / 1000.0; }
+
+int Report(const Runs &runs, int documents)
+{
+    auto median = [&runs](Figure figure) { return Median(Column(runs, figure)); };
+    const std::vector<qint64> &last = runs.back();
+    if (median(List) < 0 || median(Blank) < 0) {
+        std::printf("the result tree and grid did not paint\n");
+        return 1;
+    }
+    const double bareMs = Ms(median(Bare));
+    const double listMs = Ms(median(List));
+    const double ratio = listMs / std::max(bareMs, 0.001);
+    const SearchFields fields = WordDateAmountQuery();
+    std::printf("medians of %d fresh processes, each the median of %d runs after a warm-up\n", kProcesses, kRuns);
+    std::printf("search: words \"%s\", dates %s to %s, amounts %s to %s\n", qPrintable(fields.words),
+                qPrintable(fields.dateFrom), qPrintable(fields.dateTo), qPrintable(fields.amountFrom),
+                qPrintable(fields.amountTo));
+    std::printf("found %lld, %lld result-tree nodes, %lld grid row(s)\n", last[Found], last[Nodes], last[Rows]);
+    std::printf("bare statement to its last row: %.2f ms\n", bareMs);
+    const bool ratioCounts = documents >= kRatioFrom;
+    std::printf("List until the result tree and grid are painted: %.2f ms (target: under %.0f ms), %.2f times the "
+                "bare statement (target: at most %.1f from %d documents)\n",
+                listMs, kTargetMs, ratio, kTargetRatio, kRatioFrom);
+    bool met = listMs < kTargetMs && (!ratioCounts || ratio <= kTargetRatio);
+    if (last[Found] < 100 || last[Rows] < 1) {
+        std::printf("the search found too little to measure\n");
+        met = false;
+    }
+    QString summary = QStringLiteral("List %1 times its bare statement (target %2), %3 ms (target under %4)")
+                          .arg(ratio, 0, 'f', 2)
+                          .arg(ratioCounts ? QString::number(kTargetRatio) : QStringLiteral("none at this size"))
+                          .arg(listMs, 0, 'f', 1)
+                          .arg(kTargetMs);
+    if (last[BlankNodes] > 0) {
+        const double loadMs = Ms(median(Load));
+        const double blankMs = Ms(median(Blank));
+        const double blankRatio = blankMs / std::max(loadMs, 0.001);
+        const double peakMB = median(Peak) * 1024.0 / 1e6;
+        std::printf("main window load: %.0f ms\n", loadMs);
+        std::printf("List with every field blank until painted: %.0f ms, %lld result-tree nodes, %.2f times the main "
+                    "window's load (target: at most %.0f)\n",
+                    blankMs, last[BlankNodes], blankRatio, kBlankTargetRatio);
+        std::printf("peak memory of the process after it: %.0f MB (target: under %.0f MB)\n", peakMB,
+                    kBlankPeakTargetMB);
+        met = met && blankRatio <= kBlankTargetRatio && peakMB < kBlankPeakTargetMB;
+        summary += QStringLiteral(", blank List %1 times the load (target %2), peak %3 MB (target under %4)")
+                       .arg(blankRatio, 0, 'f', 2)
+                       .arg(kBlankTargetRatio)
+                       .arg(peakMB, 0, 'f', 0)
+                       .arg(kBlankPeakTargetMB);
+    } else {
+        std::printf("List with every field blank: not run above %d documents\n", kBlankListUpTo);
+    }
+    std::printf("result: %s: %s\n", qPrintable(summary), met ? "met" : "missed");
+    return met ? 0 : 1;
+}
+
+// The value of "--documents N"; the default when it is not given, 0 when it is no count.
+int DocumentsAsked(int argc, char *argv[])
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--documents") == 0)
+            return std::max(QByteArray(argv[i + 1]).toInt(), 0);
+    return kLargeFilingDocuments;
 }
 }
 
@@ -53,57 +234,18 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--measure") == 0)
+        return Measure(QString::fromLocal8Bit(argv[2]));
+    const int documents = DocumentsAsked(argc, argv);
+    if (documents < 1) {
+        std::fprintf(stderr, "usage: bench_search [--documents N]\n");
+        return 2;
+    }
     QTemporaryDir folder;
-    if (!BuildLargeFiling(folder.path()))
+    if (!BuildLargeFiling(folder.path(), documents))
         return 1;
-
-    frmMain main;
-    main.MDIForm_Load();
-    gsngTabX = 0;
-    gsngTabY = 500;
-    main.Image2_Click();  // the search view
-
-    SearchFields fields;
-    fields.words = QStringLiteral("Invoice");
-    fields.dateFrom = QStringLiteral("01/01/2020");
-    fields.dateTo = QStringLiteral("12/31/2020");
-    fields.amountFrom = QStringLiteral("100");
-    fields.amountTo = QStringLiteral("1,199.99");
-    TypeQuery(main, fields);
-    const QString bareSql = DocumentLevelStatement(fields);
-
-    // A warm-up of each, so both are timed with the pages in the cache.
-    StatementMs(gcnDB, bareSql);
-    ListMs(main);
-    std::vector<double> bare, list;
-    for (int run = 0; run < kRuns; ++run) {
-        bare.push_back(StatementMs(gcnDB, bareSql));
-        list.push_back(ListMs(main));
-    }
-    const double bareMs = MedianOf(bare);
-    const double listMs = MedianOf(list);
-    const double ratio = listMs / std::max(bareMs, 0.001);
-    const QString found = main.lblVobix[7]->text();
-    const int nodes = main.ptrvwSearch[0]->NodeCount();
-    const int rows = main.adatSearch->RecordCount();
-
-    TypeQuery(main, SearchFields{});
-    const double blankMs = ListMs(main);
-    const int blankNodes = main.ptrvwSearch[0]->NodeCount();
-
-    std::printf("search: words \"%s\", dates %s to %s, amounts %s to %s\n", qPrintable(fields.words),
-                qPrintable(fields.dateFrom), qPrintable(fields.dateTo), qPrintable(fields.amountFrom),
-                qPrintable(fields.amountTo));
-    std::printf("%s, %d result-tree nodes, %d grid row(s)\n", qPrintable(found), nodes, rows);
-    std::printf("median of %d runs after a warm-up\n", kRuns);
-    std::printf("bare statement to its last row: %.2f ms\n", bareMs);
-    std::printf("List to a filled result tree and grid: %.2f ms (target: under %.0f ms), %.2f times the bare "
-                "statement (target: at most %.0f)\n",
-                listMs, kTargetMs, ratio, kTargetRatio);
-    std::printf("List with every field blank: %.0f ms, %d result-tree nodes (no target)\n", blankMs, blankNodes);
-    if (rows < 1 || nodes < 100) {
-        std::printf("the search found too little to measure\n");
+    const Runs runs = MeasureInFreshProcesses(folder.path(), kProcesses, FigureCount);
+    if (runs.empty())
         return 1;
-    }
-    return listMs < kTargetMs && ratio <= kTargetRatio ? 0 : 1;
+    return Report(runs, documents);
 }

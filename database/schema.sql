@@ -58,9 +58,19 @@ CREATE TABLE Document (
     Del            INTEGER NOT NULL DEFAULT 0
 );
 -- By folder, and within it by name: listing a folder and the duplicate-name check of each
--- new document read only the folder's rows.
-CREATE INDEX DocumentByFolder ON Document (FolderID, Name);
+-- new document read only the folder's rows. It carries the rest of what the trees and the
+-- search's joins read of a document, so that walking the whole filing needs no look-up in
+-- the table for each document.
+CREATE INDEX DocumentByFolder ON Document (FolderID, Name, Del, DocumentID, DocumentLocked);
 CREATE INDEX DocumentByDate ON Document (DocDate);
+-- A search for words reads only the documents whose name or whole description they are,
+-- each side of the OR through its own index, and within it only the dates asked for. Names
+-- repeat (thousands of invoices), so the name index also carries the amount and what the
+-- search lists of a document: such a search reads no table row for the documents it
+-- passes over. A database made before these were added searches on without them, only
+-- slower.
+CREATE INDEX DocumentByName ON Document (Name, DocDate, DocAmt, Del, FolderID, DocumentID, DocumentLocked);
+CREATE INDEX DocumentByDescription ON Document (Description, DocDate);
 
 CREATE TABLE OnHold (
     SeqNum   INTEGER PRIMARY KEY,

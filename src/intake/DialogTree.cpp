@@ -33,8 +33,9 @@ const char *const kDrawersSql = "SELECT ifnull(DrawerID,'')||'D', ifnull(Cabinet
                                 "FROM drawer Where Del=0 order by name";
 const char *const kFoldersSql = "SELECT ifnull(FolderID,'')||'F', ifnull(DrawerID,'')||'D', Name, FolderLocked "
                                 "FROM folder Where Del=0 order by name";
+// Sorted rather than read through the index on the names, as the browse tree's fill does.
 const char *const kDocumentsSql = "SELECT ifnull(DocumentID,'')||'O', ifnull(FolderID,'')||'F', Name, DocumentLocked "
-                                  "FROM document Where Del=0 order by name";
+                                  "FROM document Where Del=0 order by +name";
 
 QIcon OpenedPicture(const QString &key) { return DialogTree::Pictures().Unlocked(key); }
 }

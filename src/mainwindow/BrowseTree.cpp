@@ -38,12 +38,14 @@ const HierarchyLevel kDocuments{"SELECT ifnull(DocumentID,'')||'O', ifnull(Folde
                                 4, KindColour::Document, "Failed to get the documents list under a folder."};
 
 // The start-up fill shows each level in name order; a later pass that only adds the
-// missing nodes takes the rows as they come.
+// missing nodes takes the rows as they come. The order is sorted, never read through an
+// index on the names ("+"): a whole table read in name order jumps all over the file,
+// which costs more than the sort once the table outgrows the page cache.
 enum class Order { ByName, AsStored };
 
 QString LevelStatement(const char *sql, Order order)
 {
-    return QString::fromLatin1(sql) + (order == Order::ByName ? QStringLiteral(" order by name") : QString());
+    return QString::fromLatin1(sql) + (order == Order::ByName ? QStringLiteral(" order by +name") : QString());
 }
 
 // Adds a node for each row of the level that has none yet; a row whose parent's node is
@@ -55,7 +57,7 @@ void AddLevelNodes(TreeControl &tree, const TreePictures &pictures, const Hierar
     for (; !rst.Eof(); rst.MoveNext()) {
         const QString key = rst.Text(0);
         bool locked = rst.Field(3).toLongLong() != 0;  // Null counts as not locked
-        const QIcon *picture = locked ? &pictures.TreeLock(level.picture) : &pictures.Tree(level.picture);
+        const QIcon *picture = &pictures.Item(level.picture, locked);
         if (key == NodeKey::kRecycleBinRoot) {
             picture = &pictures.recycleBin;
             locked = false;

@@ -18,6 +18,8 @@ struct TreePictures {
 
     const QIcon &Tree(int number) const { return tree.at(number - 1); }
     const QIcon &TreeLock(int number) const { return treeLock.at(number - 1); }
+    // A live item's picture: with the red padlock when the item is locked.
+    const QIcon &Item(int number, bool locked) const { return locked ? TreeLock(number) : Tree(number); }
     // The green open padlock of a node's kind, by its key: a locked item opened with the password.
     const QIcon &Unlocked(const QString &key) const;
 };

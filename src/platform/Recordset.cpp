@@ -169,6 +169,21 @@ QString Recordset::Text(int index) const
     return Field(index).toString();
 }
 
+bool Recordset::IsNull(int index) const
+{
+    if (cursor_ == CursorType::ForwardOnly && !Eof() && index >= 0 && index < FieldCount())
+        return sqlite3_column_type(statement_, index) == SQLITE_NULL;
+    return Field(index).isNull();
+}
+
+QByteArrayView Recordset::TextBytes(int index) const
+{
+    if (cursor_ != CursorType::ForwardOnly || Eof() || index < 0 || index >= FieldCount())
+        throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("Either BOF or EOF is True."));
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement_, index));
+    return QByteArrayView(text, sqlite3_column_bytes(statement_, index));
+}
+
 QVariant Recordset::Field(const QString &name) const
 {
     const int index = FieldIndex(name);

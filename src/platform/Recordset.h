@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QStringList>
 #include <QVariant>
 
@@ -40,6 +41,11 @@ public:
     // Field(index).toString(), read straight from the statement when it holds text: a
     // tree fill reads three texts a row, each otherwise wrapped in a QVariant and out again.
     QString Text(int index) const;
+    // Field(index).isNull(), without building the value.
+    bool IsNull(int index) const;
+    // A forward-only recordset's column as UTF-8 text, read in place: valid until the
+    // cursor moves. A fill that skips most rows compares these without building strings.
+    QByteArrayView TextBytes(int index) const;
 
     // Static recordsets: every row, for models that show them.
     const std::vector<QVariantList> &Rows() const { return rows_; }

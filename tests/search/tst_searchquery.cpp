@@ -9,6 +9,8 @@
 #include "platform/TreeControl.h"
 #include "search/SearchTree.h"
 
+#include <QMap>
+
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -73,6 +75,98 @@ struct SampleSearch {
     QString lastAdded;
 };
 
+// More of the filing, stored out of key and name order so that the order in which rows
+// bring items shows: a locked drawer, a drawer without folders, a deleted and a locked
+// document, and a live drawer with a document under the deleted cabinet Archive. The
+// browse tree is filled again with them.
+void AddUnorderedItems(SampleSearch &s)
+{
+    gcnDB.Execute("INSERT INTO Cabinet (CabinetID, Name, Description) VALUES ('000009', 'Zeta', 'Last'),"
+                  " ('000008', 'Alpha', 'First')");
+    gcnDB.Execute("INSERT INTO Drawer (CabinetID, DrawerID, Name, DrawerLocked) VALUES ('000009', '000012', 'Late', 0),"
+                  " ('000009', '000011', 'Early', 1), ('000008', '000013', 'Empty', 0), ('000005', '000014', 'Kept', 0)");
+    gcnDB.Execute("INSERT INTO Folder (DrawerID, FolderID, Name) VALUES ('000012', '000022', 'Second'),"
+                  " ('000012', '000021', 'First'), ('000011', '000023', 'Inside'), ('000014', '000024', 'Below')");
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, Description, DocDate, DocumentLocked, Del) VALUES"
+                  " ('00000031', '000022', 'Beta', 'Alpha', '2025-01-03', 0, 0),"
+                  " ('00000030', '000022', 'Alpha', NULL, '2025-01-04', 0, 0),"
+                  " ('00000033', '000022', 'Deleted', NULL, '2025-01-04', 0, 1),"
+                  " ('00000032', '000021', 'Gamma', NULL, '2025-01-05', 1, 0),"
+                  " ('00000034', '000023', 'Zeta', NULL, '2025-01-03', 0, 0),"
+                  " ('00000035', '000024', 'Alpha', NULL, '2025-01-03', 0, 0)");
+    s.browse.ClearNodes();
+    FillBrowseTree(s.browse, s.pictures);
+}
+
+// A result tree's shape: each node's children by key in their order (the roots under
+// ""), and the keys that carry the lock mark.
+struct TreeShape {
+    QMap<QString, QStringList> children;
+    QStringList locked;
+    QString lastAdded;
+    int found = 0;
+};
+
+TreeShape ShapeOf(const TreeControl &tree)
+{
+    TreeShape shape;
+    for (QTreeWidgetItemIterator it(const_cast<TreeControl *>(&tree)); *it; ++it) {
+        const QString key = TreeControl::KeyOf(*it);
+        shape.children[TreeControl::KeyOf((*it)->parent())] << key;
+        if (TreeControl::HasLockMark(*it))
+            shape.locked << key;
+    }
+    shape.locked.sort();
+    return shape;
+}
+
+// The result tree as walking every query's rows once per kind would build it: cabinets,
+// then drawers, folders and documents, each node under its parent's when that is there,
+// an item brought again keeping its first node, a locked item marked unless the browse
+// tree shows it opened; and the found count, the distinct items of a container-level
+// query's level and the rows of the document query.
+TreeShape WalkedOncePerKind(const SearchFields &fields, const TreeControl &browse)
+{
+    struct Kind {
+        const char *id, *parent, *locked;
+        QChar letter, parentLetter;
+    };
+    const Kind kinds[] = {{"CabinetID", nullptr, "CabinetLocked", 'C', {}},
+                          {"DrawerID", "CabinetID", "DrawerLocked", 'D', 'C'},
+                          {"FolderID", "DrawerID", "FolderLocked", 'F', 'D'},
+                          {"DocumentID", "FolderID", "DocumentLocked", 'O', 'F'}};
+    const char *levelIds[] = {"CabinetID", "DrawerID", "FolderID", "DocumentID"};
+    TreeShape shape;
+    QSet<QString> added;
+    for (const SearchStep &step : SearchSteps(fields)) {
+        Recordset rows;
+        rows.Open(step.sql, gcnDB);
+        QSet<QString> matched;
+        for (const QVariantList &row : rows.Rows())
+            matched.insert(row[rows.FieldIndex(levelIds[int(step.level)])].toString());
+        shape.found += step.containerLevel ? int(matched.size()) : rows.RecordCount();
+        for (const Kind &kind : kinds) {
+            for (const QVariantList &row : rows.Rows()) {
+                const QVariant id = row[rows.FieldIndex(kind.id)];
+                if (id.isNull())
+                    continue;
+                const QString key = id.toString() + kind.letter;
+                const QString parentKey = kind.parent ? row[rows.FieldIndex(kind.parent)].toString() + kind.parentLetter : "";
+                if (added.contains(key) || (!parentKey.isEmpty() && !added.contains(parentKey)))
+                    continue;
+                added.insert(key);
+                shape.children[parentKey] << key;
+                shape.lastAdded = key;
+                const QTreeWidgetItem *opened = browse.Find(key);
+                if (row[rows.FieldIndex(kind.locked)].toLongLong() != 0 && !(opened && !TreeControl::HasLockMark(opened)))
+                    shape.locked << key;
+            }
+        }
+    }
+    shape.locked.sort();
+    return shape;
+}
+
 const QStringList kWholeFiling{"000002D", "000002F", "000003C", "000003D", "000003F", "000004C",
                                "000004D", "000004F", "00000001O", "00000002O", "00000003O", "00000005O"};
 }
@@ -87,6 +181,12 @@ private slots:
     void itemsUnlockedInTheBrowseTreeShowUnlocked();
     void nodesKeepTheirFirstAdditionAndTheLastAddedIsKnown();
     void refusedStatementKeepsWhatWasAdded();
+    void treeAsWalkingEachKindInTurn_data();
+    void treeAsWalkingEachKindInTurn();
+    void blankSearchListsTheFilingInOrder();
+    void databaseWithoutDocumentIndexesOpensAndSearches_data();
+    void databaseWithoutDocumentIndexesOpensAndSearches();
+    void wordsAreLookedUpByNameAndDescription();
 };
 
 void SearchQueryTest::searches_data()
@@ -260,6 +360,147 @@ void SearchQueryTest::refusedStatementKeepsWhatWasAdded()
     QVERIFY_THROWS_EXCEPTION(DbError, s.Run(words));
     QCOMPARE(s.Keys(false), (QStringList{"000002D", "000002F", "000003C", "000003F"}));
     QVERIFY2(s.lastAdded == "000002F" || s.lastAdded == "000003F", qPrintable(s.lastAdded));
+}
+
+void SearchQueryTest::treeAsWalkingEachKindInTurn_data()
+{
+    QTest::addColumn<SearchFields>("fields");
+    auto words = [](const char *text) {
+        SearchFields f;
+        f.words = text;
+        return f;
+    };
+    SearchFields dates;
+    dates.dateFrom = "2025-01-01";
+    dates.dateTo = "2025-01-31";
+    SearchFields cabinet;
+    cabinet.cabinet = "Zeta";
+    QTest::newRow("every field blank") << SearchFields{};
+    QTest::newRow("an asterisk alone") << words("*");
+    QTest::newRow("a name at several levels") << words("Alpha");
+    QTest::newRow("a cabinet and a document") << words("Zeta");
+    QTest::newRow("a date range") << dates;
+    QTest::newRow("a chosen cabinet") << cabinet;
+}
+
+void SearchQueryTest::treeAsWalkingEachKindInTurn()
+{
+    QFETCH(SearchFields, fields);
+    SampleSearch s;
+    AddUnorderedItems(s);
+    // An item the user opened in the browse tree shows opened in the results.
+    UnlockInTree(s.browse.Find("000011D"), [&s](const QString &) { return s.pictures.TreeLock(6); });
+    const TreeShape expected = WalkedOncePerKind(fields, s.browse);
+    QVERIFY(!expected.children.isEmpty());
+    const int found = s.Run(fields);
+    const TreeShape shape = ShapeOf(s.results);
+    QCOMPARE(shape.children, expected.children);
+    QCOMPARE(shape.locked, expected.locked);
+    QCOMPARE(s.lastAdded, expected.lastAdded);
+    QCOMPARE(found, expected.found);
+}
+
+void SearchQueryTest::blankSearchListsTheFilingInOrder()
+{
+    SampleSearch s;
+    AddUnorderedItems(s);
+    QCOMPARE(s.Run({}), 27);
+    const TreeShape shape = ShapeOf(s.results);
+    // Cabinets and drawers as stored, documents by name within their folder, the system
+    // cabinets and deleted items left out; a live drawer below the deleted cabinet Archive
+    // comes with the drawer query, which brings Archive along, after everything else.
+    const QMap<QString, QStringList> expected{
+        {"", {"000003C", "000004C", "000009C", "000008C", "000005C"}},
+        {"000003C", {"000002D", "000003D"}},
+        {"000002D", {"000002F", "000003F"}},
+        {"000002F", {"00000002O", "00000003O", "00000001O"}},
+        {"000004C", {"000004D"}},
+        {"000004D", {"000004F"}},
+        {"000004F", {"00000005O"}},
+        {"000009C", {"000012D", "000011D"}},
+        {"000012D", {"000022F", "000021F"}},
+        {"000022F", {"00000030O", "00000031O"}},
+        {"000021F", {"00000032O"}},
+        {"000011D", {"000023F"}},
+        {"000023F", {"00000034O"}},
+        {"000008C", {"000013D"}},
+        {"000005C", {"000014D"}},
+        {"000014D", {"000024F"}},
+        {"000024F", {"00000035O"}},
+    };
+    QCOMPARE(shape.children, expected);
+    QCOMPARE(shape.locked, (QStringList{"00000005O", "00000032O", "000003F", "000004C", "000011D"}));
+    QCOMPARE(s.lastAdded, QString("00000035O"));
+}
+
+void SearchQueryTest::databaseWithoutDocumentIndexesOpensAndSearches_data()
+{
+    QTest::addColumn<SearchFields>("fields");
+    SearchFields wordsAndDates;
+    wordsAndDates.words = "Contract";
+    wordsAndDates.dateFrom = "2025-01-01";
+    wordsAndDates.dateTo = "2025-12-31";
+    SearchFields description;
+    description.words = "Offer to Acme";
+    SearchFields pattern;
+    pattern.words = "invoice*";
+    pattern.amountFrom = "80";
+    pattern.amountTo = "100";
+    QTest::newRow("words and dates") << wordsAndDates;
+    QTest::newRow("a description") << description;
+    QTest::newRow("a pattern and amounts") << pattern;
+    QTest::newRow("every field blank") << SearchFields{};
+}
+
+void SearchQueryTest::databaseWithoutDocumentIndexesOpensAndSearches()
+{
+    QFETCH(SearchFields, fields);
+    SampleSearch s;
+    const int found = s.Run(fields);
+    const TreeShape withIndexes = ShapeOf(s.results);
+    QVERIFY(found > 0);
+
+    // A database made before any of the Document table's indexes, opened as the program
+    // opens its database.
+    Recordset indexes;
+    indexes.Open("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='Document' AND sql IS NOT NULL", gcnDB);
+    QVERIFY(indexes.RecordCount() > 0);
+    for (const QVariantList &row : indexes.Rows())
+        gcnDB.Execute("DROP INDEX " + row[0].toString());
+    indexes.Close();
+    gcnDB.Close();
+    ConnectDatabase(gcnDB);
+
+    s.results.ClearNodes();
+    QCOMPARE(s.Run(fields), found);
+    const TreeShape without = ShapeOf(s.results);
+    // The same items under the same parents; siblings may come in another order, as the
+    // rows do without an index.
+    auto sorted = [](QMap<QString, QStringList> children) {
+        for (QStringList &list : children)
+            list.sort();
+        return children;
+    };
+    QCOMPARE(sorted(without.children), sorted(withIndexes.children));
+    QCOMPARE(without.locked, withIndexes.locked);
+}
+
+void SearchQueryTest::wordsAreLookedUpByNameAndDescription()
+{
+    SampleSearch s;
+    SearchFields fields;
+    fields.words = "Contract";
+    fields.dateFrom = "2025-01-01";
+    fields.dateTo = "2025-12-31";
+    // On a large filing the documents are the most rows: those the words name are read,
+    // not every document of the date range.
+    Recordset plan;
+    plan.Open("EXPLAIN QUERY PLAN " + DocumentLevelStatement(fields), gcnDB);
+    QString steps;
+    for (const QVariantList &row : plan.Rows())
+        steps += row.last().toString() + '\n';
+    QVERIFY2(steps.contains(QRegularExpression("Document USING INDEX \\w+ \\(Name=\\?")), qPrintable(steps));
+    QVERIFY2(steps.contains(QRegularExpression("Document USING INDEX \\w+ \\(Description=\\?")), qPrintable(steps));
 }
 
 QTEST_MAIN(SearchQueryTest)

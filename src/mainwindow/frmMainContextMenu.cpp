@@ -7,7 +7,6 @@
 #include "capture/frmScan.h"
 #include "core/Database.h"
 #include "core/HoldingArea.h"
-#include "core/OpenStoredFile.h"
 #include "core/NodeKeys.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
@@ -15,6 +14,7 @@
 #include "export/frmExport.h"
 #include "transfer/frmXfer.h"
 #include "recyclebin/RecycleBin.h"
+#include "viewer/OpenStoredFile.h"
 
 #include <QAction>
 #include <QMenu>

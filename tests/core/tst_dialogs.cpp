@@ -5,8 +5,8 @@
 #include "core/Globals.h"
 #include "core/SkinnedDialog.h"
 #include "core/frmMsg.h"
-#include "core/frmSplash.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmSplash.h"
 #include "platform/PictureButton.h"
 
 #include <QElapsedTimer>

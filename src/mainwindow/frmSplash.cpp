@@ -1,8 +1,8 @@
 #include "frmSplash.h"
 
-#include "Artwork.h"
-#include "DialogServices.h"
-#include "mainwindow/frmMain.h"
+#include "core/Artwork.h"
+#include "core/DialogServices.h"
+#include "frmMain.h"
 #include "platform/Panel3D.h"
 #include "platform/Twips.h"
 

@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QQueue>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 

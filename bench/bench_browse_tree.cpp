@@ -7,7 +7,7 @@
 #include "admin/StartupRecovery.h"
 #include "core/Application.h"
 #include "core/Database.h"
-#include "core/frmSplash.h"
+#include "mainwindow/frmSplash.h"
 #include "mainwindow/BrowseTree.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"

@@ -5,7 +5,7 @@
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
 #include "core/HandlerGuard.h"
-#include "mainwindow/frmMain.h"
+#include "mainwindow/MainWindowHub.h"
 #include "platform/AppFolder.h"
 #include "platform/MsgBox.h"
 #include "platform/PictureButton.h"
@@ -135,8 +135,8 @@ void frmBackup::BackupDatabase()
     QString path = txtBackup->text();
     const BackupOutcome outcome = ::BackupDatabase(path, [] {
         // The grid lists the selected node again, from the reopened database.
-        if (frmMain *main = MainForm())
-            if (QTreeWidgetItem *node = main->ptrvwVobix[0]->SelectedNode())
+        if (MainWindowHub *main = MainHub())
+            if (QTreeWidgetItem *node = main->BrowseTree()->SelectedNode())
                 main->TreeViewClick(0, node);
     });
     txtBackup->setText(path);

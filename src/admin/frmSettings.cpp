@@ -9,7 +9,7 @@
 #include "core/TextBox.h"
 #include "core/frmSetPwd.h"
 #include "mainwindow/DataGrid.h"
-#include "mainwindow/frmMain.h"
+#include "mainwindow/MainWindowHub.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/PictureButton.h"
@@ -250,11 +250,11 @@ bool frmSettings::SaveScanSettings()
 
 void frmSettings::RetitleFieldColumns()
 {
-    auto *main = qobject_cast<frmMain *>(MainWindowWidget());
+    const MainWindowHub *main = MainHub();
     if (!main)
         return;
     // The headings take the boxes' texts as typed; the stored captions are trimmed.
-    for (DataGrid *grid : {main->tdbgrdVobix, main->tdbgrdSearch}) {
+    for (DataGrid *grid : {main->BrowseGrid(), main->SearchGrid()}) {
         grid->DataControl()->SetColumnCaption(GridDataControl::Field1Column, txtSettings[3]->text());
         grid->DataControl()->SetColumnCaption(GridDataControl::Field2Column, txtSettings[4]->text());
     }

@@ -1,6 +1,6 @@
 #include "admin/StartupRecovery.h"
 #include "core/Application.h"
-#include "core/frmSplash.h"
+#include "mainwindow/frmSplash.h"
 #include "platform/WebEngineStart.h"
 
 int main(int argc, char *argv[])

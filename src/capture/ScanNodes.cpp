@@ -6,7 +6,7 @@
 #include "core/NodeKeys.h"
 #include "core/Text.h"
 #include "core/TreeNodes.h"
-#include "mainwindow/frmMain.h"
+#include "mainwindow/MainWindowHub.h"
 #include "platform/TreeControl.h"
 
 std::optional<QString> FileScannedDocumentReported(const std::vector<QImage> &pages, const QString &extension,
@@ -38,10 +38,10 @@ std::optional<HeldImage> FileHeldImageReported(const std::vector<QImage> &pages,
 
 void ShowHeldScanNode(int seqNum)
 {
-    frmMain *main = MainForm();
+    MainWindowHub *main = MainHub();
     if (!main)
         return;
-    TreeControl *tree = main->ptrvwVobix[0];
+    TreeControl *tree = main->BrowseTree();
     const QTreeWidgetItem *holdingCabinet = tree->Find(QStringLiteral("000001C"));
     const QTreeWidgetItem *holdingDrawer = holdingCabinet ? holdingCabinet->child(0) : nullptr;
     const QTreeWidgetItem *holdingFolder = holdingDrawer ? holdingDrawer->child(0) : nullptr;
@@ -49,7 +49,7 @@ void ShowHeldScanNode(int seqNum)
         return;
     const QString key = QString::number(seqNum) + QStringLiteral("OH");
     QTreeWidgetItem *node = tree->AddNode(TreeControl::KeyOf(holdingFolder), key,
-                                          QStringLiteral("Unknown%1").arg(seqNum), main->Pictures.held);
+                                          QStringLiteral("Unknown%1").arg(seqNum), main->NodePictures().held);
     if (!node)
         return;
     TreeControl::SetTextColor(node, KindColour::Document);
@@ -59,23 +59,23 @@ void ShowHeldScanNode(int seqNum)
 
 void RelistScannedDocument(const QString &documentId)
 {
-    frmMain *main = MainForm();
+    MainWindowHub *main = MainHub();
     if (!main)
         return;
     const QString key = documentId + u'O';
-    const QTreeWidgetItem *node = main->ptrvwVobix[0]->Find(key);
-    if (node && main->ptrvwVobix[0]->SelectedKey() == key && !TreeControl::HasLockMark(node))
-        main->GetDocsForDoc(key, main->tdbgrdVobix, main->lblVobix[8], main->lblVobix[9]);
+    const QTreeWidgetItem *node = main->BrowseTree()->Find(key);
+    if (node && main->BrowseTree()->SelectedKey() == key && !TreeControl::HasLockMark(node))
+        main->ListInBrowseGrid(QStringLiteral("O"), key);
 }
 
 void ShowScannedDocumentNode(const QString &folderKey, const QString &documentId, const QString &name, bool locked,
                              const std::function<void(QTreeWidgetItem *)> &beforeListing)
 {
-    frmMain *main = MainForm();
+    MainWindowHub *main = MainHub();
     if (!main)
         return;
-    QTreeWidgetItem *node = main->ptrvwVobix[0]->AddNode(folderKey, documentId + u'O', TrimSpaces(name),
-                                                         main->Pictures.Tree(4), KindColour::Document, false);
+    QTreeWidgetItem *node = main->BrowseTree()->AddNode(folderKey, documentId + u'O', TrimSpaces(name),
+                                                        main->NodePictures().Tree(4), KindColour::Document, false);
     if (!node)
         return;
     if (beforeListing)
@@ -84,6 +84,6 @@ void ShowScannedDocumentNode(const QString &folderKey, const QString &documentId
     main->TreeViewClick(0, node);
     if (!locked)
         return;
-    MarkNodeLocked(node, true, main->Pictures.TreeLock(4));
-    main->GetDocsForDoc(NodeKey::kNoItem, main->tdbgrdVobix, main->lblVobix[8], main->lblVobix[9]);
+    MarkNodeLocked(node, true, main->NodePictures().TreeLock(4));
+    main->ListInBrowseGrid(QStringLiteral("O"), NodeKey::kNoItem);
 }

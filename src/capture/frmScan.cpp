@@ -16,7 +16,7 @@
 #include "core/TextBox.h"
 #include "core/TreeNodes.h"
 #include "frmSelScan.h"
-#include "mainwindow/frmMain.h"
+#include "mainwindow/MainWindowHub.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/PictureButton.h"
@@ -448,25 +448,24 @@ bool frmScan::UpdateDocument()
 
 void frmScan::ShowEditedNode()
 {
-    frmMain *main = MainForm();
+    MainWindowHub *main = MainHub();
     if (!main)
         return;
     const bool locked = chkScan[1]->isChecked();
     // The edited document's own node: opened from another view, the browse tree's selection
     // is some other item, and the browse tree may not show the document at all.
-    QTreeWidgetItem *node = main->ptrvwVobix[0]->Find(msKey);
+    QTreeWidgetItem *node = main->BrowseTree()->Find(msKey);
     if (!node)
         return;
     node->setText(0, txtScan[0]->text());
     if (locked != mbWasLocked)
-        MarkNodeLocked(node, locked, locked ? main->Pictures.TreeLock(4) : main->Pictures.Tree(4));
+        MarkNodeLocked(node, locked, locked ? main->NodePictures().TreeLock(4) : main->NodePictures().Tree(4));
     // The browse grid shows the browse tree's selection; it lists the document only when
     // that is the document.
-    if (main->ptrvwVobix[0]->SelectedNode() != node)
+    if (main->BrowseTree()->SelectedNode() != node)
         return;
     const bool newlyLocked = locked && !mbWasLocked;
-    main->GetDocsForDoc(newlyLocked ? NodeKey::kNoItem : msKey, main->tdbgrdVobix, main->lblVobix[8],
-                        main->lblVobix[9]);
+    main->ListInBrowseGrid(QStringLiteral("O"), newlyLocked ? NodeKey::kNoItem : msKey);
 }
 
 void frmScan::ScanButton()

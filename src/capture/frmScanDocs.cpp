@@ -16,7 +16,7 @@
 #include "core/UnlockGate.h"
 #include "frmSelScan.h"
 #include "intake/frmInternetSave.h"
-#include "mainwindow/frmMain.h"
+#include "mainwindow/MainWindowHub.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/ImageControl.h"
@@ -478,12 +478,14 @@ void frmScanDocs::SaveImageAsDocument()
     if (!documentId)
         return;
     // Filed: from here on a failure costs the document neither its row nor its file.
-    frmMain *main = MainForm();
+    const MainWindowHub *main = MainHub();
     // The folder was picked behind the save dialog's own password gate, so the locks on its
     // way are open for this session in the main window too; the listing asks no second time.
     ShowScannedDocumentNode(msKey, *documentId, txtScanDocs[0]->text(), chkScanDocs[1]->isChecked(),
                             [main](QTreeWidgetItem *node) {
-                                UnlockWay(node, [main](const QString &key) { return main->UnlockedPicture(key); });
+                                UnlockWay(node, [main](const QString &key) {
+                                    return main->NodePictures().Unlocked(key);
+                                });
                             });
     ShowMessage(QStringLiteral("Successfully saved the image."));
 }

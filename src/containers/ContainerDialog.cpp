@@ -11,7 +11,7 @@
 #include "core/NodeKeys.h"
 #include "core/Text.h"
 #include "core/TreeNodes.h"
-#include "mainwindow/frmMain.h"
+#include "mainwindow/MainWindowHub.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/TreeControl.h"
@@ -315,12 +315,12 @@ void ContainerDialog::SaveChanges()
 
 void ContainerDialog::ShowNewNode(const QString &id, const QString &parentId, const QString &name, bool locked)
 {
-    frmMain *main = MainForm();
+    MainWindowHub *main = MainHub();
     if (!main)
         return;
     const DialogTraits &traits = Traits(kind_);
-    TreeControl *tree = main->ptrvwVobix[0];
-    AddTreeNode(name, id, parentId, traits.suffix, main->Pictures.Tree(traits.picture), tree, false);
+    TreeControl *tree = main->BrowseTree();
+    AddTreeNode(name, id, parentId, traits.suffix, main->NodePictures().Tree(traits.picture), tree, false);
     const QString key = id + traits.suffix;
     if (!tree->SelectNode(key))
         return;  // its parent is not in the tree
@@ -335,11 +335,11 @@ void ContainerDialog::ShowNewNode(const QString &id, const QString &parentId, co
 
 void ContainerDialog::ShowEditedNode(const QString &name, bool locked)
 {
-    frmMain *main = MainForm();
+    const MainWindowHub *main = MainHub();
     if (!main)
         return;
     // The edited item's own node, whatever the tree has selected meanwhile.
-    QTreeWidgetItem *node = main->ptrvwVobix[0]->Find(msKey);
+    QTreeWidgetItem *node = main->BrowseTree()->Find(msKey);
     if (!node)
         return;
     node->setText(0, name);
@@ -354,21 +354,14 @@ void ContainerDialog::ShowEditedNode(const QString &name, bool locked)
 
 void ContainerDialog::MarkLocked(QTreeWidgetItem *node, bool locked) const
 {
-    const frmMain *main = MainForm();
+    const TreePictures &pictures = MainHub()->NodePictures();
     const int picture = Traits(kind_).picture;
-    node->setIcon(0, locked ? main->Pictures.TreeLock(picture) : main->Pictures.Tree(picture));
+    node->setIcon(0, locked ? pictures.TreeLock(picture) : pictures.Tree(picture));
     TreeControl::SetLockFlag(node, locked);
     TreeControl::SetLockMark(node, locked);
 }
 
 void ContainerDialog::ListInGrid(const QString &key) const
 {
-    frmMain *main = MainForm();
-    switch (kind_) {
-    case ContainerKind::Cabinet: main->GetDrawersForCab(key, main->tdbgrdVobix, main->lblVobix[8]); break;
-    case ContainerKind::Drawer: main->GetFoldersForDrawer(key, main->tdbgrdVobix, main->lblVobix[8]); break;
-    case ContainerKind::Folder:
-        main->GetDocsForFolder(key, main->tdbgrdVobix, main->lblVobix[8], main->lblVobix[9]);
-        break;
-    }
+    MainHub()->ListInBrowseGrid(Traits(kind_).suffix, key);
 }

@@ -8,11 +8,9 @@
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
 #include "core/NodeKeys.h"
-#include "core/OpenStoredFile.h"
 #include "intake/DialogTree.h"
 #include "mainwindow/DataGrid.h"
 #include "mainwindow/GridDataControl.h"
-#include "mainwindow/frmMain.h"
 #include "platform/Colours.h"
 #include "platform/DbError.h"
 #include "platform/ImageControl.h"
@@ -21,6 +19,7 @@
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
 #include "transfer/TransferRules.h"
+#include "viewer/OpenStoredFile.h"
 
 #include <QDate>
 #include <QLabel>
@@ -156,7 +155,7 @@ void frmExport::Form_Load()
 
 void frmExport::Open(const QTreeWidgetItem *browseNode)
 {
-    frmExport dialog(MainForm());
+    frmExport dialog(MainWindowWidget());
     if (browseNode)
         dialog.pmExport(browseNode);
     dialog.exec();

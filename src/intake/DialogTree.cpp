@@ -5,7 +5,7 @@
 #include "core/NodeKeys.h"
 #include "core/TreeNodes.h"
 #include "core/UnlockGate.h"
-#include "mainwindow/frmMain.h"
+#include "mainwindow/MainWindowHub.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/TreeControl.h"
@@ -42,8 +42,8 @@ QIcon OpenedPicture(const QString &key) { return DialogTree::Pictures().Unlocked
 
 const TreePictures &DialogTree::Pictures()
 {
-    if (const frmMain *main = MainForm())
-        return main->Pictures;
+    if (const MainWindowHub *main = MainHub())
+        return main->NodePictures();
     static const TreePictures drawn = DrawnTreePictures();
     return drawn;
 }
@@ -106,10 +106,10 @@ QStringList DialogTree::Statements()
 
 void DialogTree::FillLevel(const Level &level)
 {
-    const frmMain *main = MainForm();
+    const MainWindowHub *main = MainHub();
     const TreePictures &pictures = Pictures();
     // Without a main window (the folder importer) every locked item starts locked.
-    const TreeControl *mainTree = main ? main->ptrvwVobix[0] : nullptr;
+    const TreeControl *mainTree = main ? main->BrowseTree() : nullptr;
     try {
         Recordset rst;
         rst.Open(QString::fromLatin1(level.sql), gcnDB, Recordset::CursorType::ForwardOnly);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HotNode.h"
+#include "platform/TreeControl.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,7 +11,6 @@
 #include <functional>
 
 class QTreeWidgetItem;
-class TreeControl;
 struct TreePictures;
 
 // The tree picker of the dialogs: the live cabinets (not the two system cabinets), drawers,

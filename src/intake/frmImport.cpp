@@ -6,10 +6,9 @@
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
 #include "core/HandlerGuard.h"
-#include "core/OpenStoredFile.h"
 #include "core/TreeNodes.h"
 #include "core/UnlockGate.h"
-#include "mainwindow/frmMain.h"
+#include "mainwindow/MainWindowHub.h"
 #include "platform/Drives.h"
 #include "platform/FileListBox.h"
 #include "platform/FileNameBytes.h"
@@ -19,6 +18,7 @@
 #include "platform/PictureButton.h"
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
+#include "viewer/OpenStoredFile.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -257,8 +257,8 @@ void frmImport::ImportSelectedFiles()
     if (!ValidateImportFolder(QStringLiteral("Please select a folder to import into.")))
         return;
     const QString targetKey = ptrvwImport[0]->SelectedKey();
-    frmMain *main = MainForm();
-    TreeControl *mainTree = main ? main->ptrvwVobix[0] : nullptr;
+    MainWindowHub *main = MainHub();
+    TreeControl *mainTree = main ? main->BrowseTree() : nullptr;
     QTreeWidgetItem *lastMainNode = nullptr;
     const QIcon &documentPicture = DialogTree::Pictures().Tree(4);
     const ImportRun run =
@@ -276,7 +276,7 @@ void frmImport::ImportSelectedFiles()
     if (lastMainNode) {
         // The last new document, selected and listed, so that the browse tree and grid agree.
         // The folder was opened behind this dialog's password gate: so is its way there.
-        UnlockWay(lastMainNode, [main](const QString &key) { return main->UnlockedPicture(key); });
+        UnlockWay(lastMainNode, [main](const QString &key) { return main->NodePictures().Unlocked(key); });
         main->TreeViewClick(0, lastMainNode);
     }
     if (const QString summary = ImportSummary(run); !summary.isEmpty())

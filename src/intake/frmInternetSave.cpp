@@ -16,7 +16,7 @@
 #include "core/TextBox.h"
 #include "core/Text.h"
 #include "core/TreeNodes.h"
-#include "mainwindow/frmMain.h"
+#include "mainwindow/MainWindowHub.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/PictureButton.h"
@@ -243,24 +243,25 @@ void frmInternetSave::SaveWebPage()
         return;
     }
     ShowWebNode(ptrvwImport[0], folderKey, documentId, properties.locked);
-    if (frmMain *main = MainForm())
-        ShowWebNode(main->ptrvwVobix[0], folderKey, documentId, properties.locked);
+    if (const MainWindowHub *main = MainHub())
+        ShowWebNode(main->BrowseTree(), folderKey, documentId, properties.locked);
     ShowMessage(QStringLiteral("Successfully saved the html page."));
     accept();
 }
 
 void frmInternetSave::ShowWebNode(TreeControl *tree, const QString &folderKey, const QString &documentId, bool locked)
 {
-    const frmMain *main = MainForm();
+    const MainWindowHub *main = MainHub();
     if (!main || !tree->Exists(folderKey))
         return;
+    const TreePictures &pictures = main->NodePictures();
     const QString key = documentId + u'O';
-    QTreeWidgetItem *node = tree->AddNode(folderKey, key, txtImport[0]->text(),
-                                          locked ? main->Pictures.TreeLock(4) : main->Pictures.Tree(4));
+    QTreeWidgetItem *node =
+        tree->AddNode(folderKey, key, txtImport[0]->text(), locked ? pictures.TreeLock(4) : pictures.Tree(4));
     if (!node)
         return;
     if (locked) {
-        MarkNodeLocked(node, true, main->Pictures.TreeLock(4));
+        MarkNodeLocked(node, true, pictures.TreeLock(4));
         return;
     }
     TreeControl::SetTextColor(node, KindColour::Document);

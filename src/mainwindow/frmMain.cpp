@@ -66,6 +66,8 @@ constexpr int kToolbarLefts[12] = {30, 810, 1530, 2280, 3030, 3780, 4530, 5280, 
 
 frmMain *MainForm() { return gMainForm; }
 
+MainWindowHub *MainHub() { return gMainForm; }
+
 frmMain *LoadMainForm()
 {
     auto *main = new frmMain;

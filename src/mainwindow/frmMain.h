@@ -3,6 +3,7 @@
 #include "BrowseTree.h"
 #include "ContextMenuRules.h"
 #include "GridQueries.h"
+#include "MainWindowHub.h"
 #include "core/HotNode.h"
 #include "core/NavigationHistory.h"
 #include "search/SearchQuery.h"
@@ -34,7 +35,7 @@ inline float gsngTabY = 0;
 // The main window: the hub through which every subsystem shows and refreshes items. It
 // holds the browse view (tree, grid) and the search view, with one thumbnail and one info
 // strip between them.
-class frmMain : public QMainWindow, public NavigationTarget {
+class frmMain : public QMainWindow, public NavigationTarget, public MainWindowHub {
     Q_OBJECT
 public:
     explicit frmMain(QWidget *parent = nullptr);
@@ -108,8 +109,15 @@ public:
     void GetFoldersForDrawer(const QString &sCabinetID, DataGrid *tdbgrdTmp, QLabel *lblTmp);
     void GetDocsForFolder(const QString &sFolderID, DataGrid *tdbgrdTmp, QLabel *lblTmp, QLabel *lblTmp2);
     void GetDocsForDoc(const QString &sDocID, DataGrid *tdbgrdTmp, QLabel *lblTmp, QLabel *lblTmp2);
-    // Lists a node of the browse tree as a click on it would, without a history entry.
-    void TreeViewClick(int iIdx, QTreeWidgetItem *sNode);
+    // MainWindowHub
+    TreeControl *BrowseTree() const override { return ptrvwVobix[0]; }
+    DataGrid *BrowseGrid() const override { return tdbgrdVobix; }
+    DataGrid *SearchGrid() const override { return tdbgrdSearch; }
+    const TreePictures &NodePictures() const override { return Pictures; }
+    void TreeViewClick(int iIdx, QTreeWidgetItem *sNode) override;
+    void ListInBrowseGrid(const QString &suffix, const QString &key) override { ListInGrid(tdbgrdVobix, suffix, key); }
+    void RelistShownGrid() override;
+
     // Lists a node of the result tree as a click on it would.
     void TVSearchClick(int iIdx, QTreeWidgetItem *sNode);
     qint64 TotalSize() const { return mlTotalSize; }

@@ -7,14 +7,13 @@
 #include "admin/frmSettings.h"
 #include "capture/frmScanDocs.h"
 #include "capture/frmSelScan.h"
+#include "containers/TemplateLoader.h"
 #include "containers/frmCrDr.h"
 #include "containers/frmCrFol.h"
 #include "containers/frmCreate.h"
 #include "core/DialogServices.h"
 #include "core/HandlerGuard.h"
 #include "core/Lookups.h"
-#include "core/OpenStoredFile.h"
-#include "core/TemplateLoader.h"
 #include "core/frmAbout.h"
 #include "export/frmExport.h"
 #include "intake/frmImport.h"
@@ -26,6 +25,7 @@
 #include "platform/Shell.h"
 #include "platform/TreeControl.h"
 #include "transfer/frmXfer.h"
+#include "viewer/OpenStoredFile.h"
 
 #include <QAction>
 #include <QFileDialog>

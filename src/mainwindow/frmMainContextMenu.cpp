@@ -8,7 +8,6 @@
 #include "core/Database.h"
 #include "core/HandlerGuard.h"
 #include "core/HoldingArea.h"
-#include "core/OpenStoredFile.h"
 #include "core/NodeKeys.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
@@ -16,6 +15,7 @@
 #include "export/frmExport.h"
 #include "transfer/frmXfer.h"
 #include "recyclebin/RecycleBin.h"
+#include "viewer/OpenStoredFile.h"
 
 #include <QAction>
 #include <QMenu>

@@ -377,3 +377,15 @@ void frmMain::picVobix_Click(int index)
     else
         NavigateForward(*this);
 }
+
+void frmMain::RelistShownGrid()
+{
+    const bool searching = tdbgrdSearch->isVisibleTo(this);
+    DataGrid *grid = searching ? tdbgrdSearch : tdbgrdVobix;
+    const int row = grid->Row();
+    if (searching)
+        TVSearchClick(0, ptrvwSearch[0]->SelectedNode());
+    else
+        TreeViewClick(0, ptrvwVobix[0]->SelectedNode());
+    grid->SetRow(row);
+}

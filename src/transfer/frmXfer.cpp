@@ -7,12 +7,11 @@
 #include "core/DialogServices.h"
 #include "core/HandlerGuard.h"
 #include "core/NodeKeys.h"
-#include "core/OpenStoredFile.h"
 #include "core/ReportedError.h"
 #include "core/TreeNodes.h"
 #include "intake/DialogTree.h"
 #include "mainwindow/MainArtwork.h"
-#include "mainwindow/frmMain.h"
+#include "mainwindow/MainWindowHub.h"
 #include "platform/AppFolder.h"
 #include "platform/Colours.h"
 #include "platform/DbError.h"
@@ -21,6 +20,7 @@
 #include "platform/PictureButton.h"
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
+#include "viewer/OpenStoredFile.h"
 
 #include <QLabel>
 
@@ -32,8 +32,8 @@ const QString kHoldingFolder = QStringLiteral("000001F");
 
 TreeControl *BrowseTree()
 {
-    frmMain *main = MainForm();
-    return main ? main->ptrvwVobix[0] : nullptr;
+    const MainWindowHub *main = MainHub();
+    return main ? main->BrowseTree() : nullptr;
 }
 
 // After the commit each tree follows on its own: one that lacks the item skips it, and
@@ -124,7 +124,7 @@ void frmXfer::Form_Load()
 void frmXfer::Open(bool onHold)
 {
     // Loaded anew for each opening: fresh trees, the mode set before the fills read it.
-    frmXfer dialog(MainForm());
+    frmXfer dialog(MainWindowWidget());
     dialog.mbOnHold = onHold;
     dialog.Fill();
     dialog.exec();

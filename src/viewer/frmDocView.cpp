@@ -10,7 +10,7 @@
 #include "frmPrint.h"
 #include "mainwindow/DataGrid.h"
 #include "mainwindow/GridDataControl.h"
-#include "mainwindow/frmMain.h"
+#include "mainwindow/MainWindowHub.h"
 #include "platform/DbError.h"
 #include "platform/ImageControl.h"
 #include "platform/MsgBox.h"
@@ -253,23 +253,10 @@ void frmDocView::SaveAsTiff()
         return;
     }
     format_ = "tiff";
-    RelistRenamedFile();
+    // The main window's listed row names the file shown: listed again under its new name.
+    if (MainWindowHub *main = MainHub())
+        main->RelistShownGrid();
     ShowMessage(QStringLiteral("Successfully saved the file."));
-}
-
-void frmDocView::RelistRenamedFile()
-{
-    frmMain *main = MainForm();
-    if (!main)
-        return;
-    const bool searching = main->tdbgrdSearch->isVisibleTo(main);
-    DataGrid *grid = searching ? main->tdbgrdSearch : main->tdbgrdVobix;
-    const int row = grid->Row();
-    if (searching)
-        main->TVSearchClick(0, main->ptrvwSearch[0]->SelectedNode());
-    else
-        main->TreeViewClick(0, main->ptrvwVobix[0]->SelectedNode());
-    grid->SetRow(row);
 }
 
 void frmDocView::EditImage()
@@ -302,17 +289,19 @@ void frmDocView::EmailViewedFile()
 
 void frmDocView::ShowAdjacentImage(int step)
 {
-    frmMain *main = MainForm();
+    const MainWindowHub *main = MainHub();
     if (!main)
         return;
-    const int row = main->tdbgrdVobix->Row();
+    DataGrid *grid = main->BrowseGrid();
+    const GridDataControl *rows = grid->DataControl();
+    const int row = grid->Row();
     const int target = row + step;
     // At either end nothing happens: the document and its marks stay.
-    if (row < 0 || target < 0 || target >= main->adatDocs->RecordCount())
+    if (row < 0 || target < 0 || target >= rows->RecordCount())
         return;
-    main->tdbgrdVobix->SetRow(target);
-    if (main->adatDocs->Value(target, QStringLiteral("FileType")).toInt() == 1)
-        LoadImage(main->adatDocs->Value(target, QStringLiteral("FileName")).toString(), false);
+    grid->SetRow(target);
+    if (rows->Value(target, QStringLiteral("FileType")).toInt() == 1)
+        LoadImage(rows->Value(target, QStringLiteral("FileName")).toString(), false);
 }
 
 // --- Annotation tools ---------------------------------------------------------------

@@ -78,9 +78,6 @@ private:
     void Save();
     // Save of a page whose format cannot be written back: the file becomes a TIFF.
     void SaveAsTiff();
-    // The main window's listed row names the file the viewer shows: listed again after a
-    // Save gave the file a new name, on the same row.
-    void RelistRenamedFile();
     void EditImage();
     void PrintImage();
     void EmailViewedFile();

@@ -6,8 +6,8 @@
 #include "admin/frmFileTypeEdit.h"
 #include "admin/frmFileTypeExt.h"
 #include "core/Lookups.h"
-#include "core/OpenStoredFile.h"
 #include "core/TextBox.h"
+#include "viewer/OpenStoredFile.h"
 
 #include <QComboBox>
 #include <QStandardItemModel>

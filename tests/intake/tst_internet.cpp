@@ -6,13 +6,13 @@
 #include "support/TestEnvironment.h"
 #include "support/WebEngineTestMain.h"
 
-#include "core/OpenStoredFile.h"
 #include "core/TextBox.h"
 #include "intake/frmInternet.h"
 #include "intake/frmInternetSave.h"
 #include "mainwindow/frmMain.h"
 #include "platform/PictureButton.h"
 #include "platform/TreeControl.h"
+#include "viewer/OpenStoredFile.h"
 
 #include <QAction>
 #include <QComboBox>

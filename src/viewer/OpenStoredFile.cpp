@@ -1,13 +1,13 @@
 #include "OpenStoredFile.h"
 
-#include "DataFiles.h"
-#include "DialogServices.h"
-#include "Lookups.h"
+#include "core/DataFiles.h"
+#include "core/DialogServices.h"
+#include "core/Lookups.h"
+#include "frmDocView.h"
 #include "platform/DbError.h"
 #include "platform/FilesByBytes.h"
 #include "platform/MsgBox.h"
 #include "platform/Shell.h"
-#include "viewer/frmDocView.h"
 
 #include <QFile>
 #include <QToolBar>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Artwork.h"
+#include "core/Artwork.h"
 
 #include <QString>
 

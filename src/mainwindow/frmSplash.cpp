@@ -1,9 +1,9 @@
 #include "frmSplash.h"
 
-#include "Artwork.h"
-#include "DialogServices.h"
-#include "HandlerGuard.h"
-#include "mainwindow/frmMain.h"
+#include "core/Artwork.h"
+#include "core/DialogServices.h"
+#include "core/HandlerGuard.h"
+#include "frmMain.h"
 #include "platform/Panel3D.h"
 #include "platform/Twips.h"
 

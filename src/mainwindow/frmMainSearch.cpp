@@ -1,16 +1,16 @@
 // The main window's search view: the query's lists, List, Reset and Locate, the result
 // tree with its context menu, and the result grid.
-#include "mainwindow/frmMain.h"
+#include "frmMain.h"
 
-#include "SearchTree.h"
+#include "DataGrid.h"
 #include "core/DialogServices.h"
 #include "core/HandlerGuard.h"
 #include "core/Lookups.h"
 #include "core/NodeKeys.h"
-#include "mainwindow/DataGrid.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/TreeControl.h"
+#include "search/SearchTree.h"
 
 #include <QAction>
 #include <QComboBox>

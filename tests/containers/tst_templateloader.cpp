@@ -1,7 +1,7 @@
 #include "support/TestEnvironment.h"
 
+#include "containers/TemplateLoader.h"
 #include "core/Database.h"
-#include "core/TemplateLoader.h"
 #include "platform/TreeControl.h"
 
 #include <QDate>

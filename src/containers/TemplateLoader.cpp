@@ -1,10 +1,10 @@
 #include "TemplateLoader.h"
 
-#include "Database.h"
-#include "Lookups.h"
-#include "Text.h"
-#include "TreeNodes.h"
-#include "containers/ContainerRecords.h"
+#include "ContainerRecords.h"
+#include "core/Database.h"
+#include "core/Lookups.h"
+#include "core/Text.h"
+#include "core/TreeNodes.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "BrowseTree.h"
+
+#include <QString>
+
+class DataGrid;
+class QTreeWidgetItem;
+class TreeControl;
+
+// What the other windows need of the main window: its browse tree and grids, the pictures
+// of its nodes and its listings. They reach it through this rather than through its class,
+// so that nothing outside the main window depends on how the window is built.
+class MainWindowHub {
+public:
+    virtual TreeControl *BrowseTree() const = 0;
+    virtual DataGrid *BrowseGrid() const = 0;
+    virtual DataGrid *SearchGrid() const = 0;
+    virtual const TreePictures &NodePictures() const = 0;
+    // Lists a node of the browse tree as a click on it would, without a history entry.
+    virtual void TreeViewClick(int iIdx, QTreeWidgetItem *sNode) = 0;
+    // Lists an item in the browse grid with the filler of its kind (the key's suffix) and
+    // the browse view's labels; the key "-1" empties the grid.
+    virtual void ListInBrowseGrid(const QString &suffix, const QString &key) = 0;
+    // Lists the grid on view again from its tree's selected node, on the same row: a listed
+    // document's file has a new name.
+    virtual void RelistShownGrid() = 0;
+
+protected:
+    ~MainWindowHub() = default;
+};
+
+// The main window of the run, or nullptr while there is none (before the load, and in the
+// folder importer).
+MainWindowHub *MainHub();

@@ -1,0 +1,2 @@
+// Linked with every object of core and platform and nothing above them (see CMakeLists).
+int main() { return 0; }

@@ -233,6 +233,16 @@ RatioResult UnderLimit(const QString &figure, double value, double limit, const 
     return {figure, ratio, measuredBeside ? baseline : QStringLiteral("its limit"), target, value < limit};
 }
 
+RatioResult WithinRatioAndUnder(const QString &figure, double value, const QString &baseline, double baselineValue,
+                                double maxRatio, double limit, const char *unit)
+{
+    RatioResult result = WithinRatio(figure, value, baseline, baselineValue, maxRatio);
+    const RatioResult limited = UnderLimit(figure, value, limit, unit, baseline, baselineValue);
+    result.target += QStringLiteral(", ") + limited.target;
+    result.met = result.met && limited.met;
+    return result;
+}
+
 int EndWithRatios(const std::vector<RatioResult> &results, bool worked)
 {
     bool met = worked;

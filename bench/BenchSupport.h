@@ -98,6 +98,10 @@ RatioResult WithinRatio(const QString &figure, double measured, const QString &b
 // baseline measured beside it; without one (`baselineValue` 0) to the limit itself.
 RatioResult UnderLimit(const QString &figure, double value, double limit, const char *unit,
                        const QString &baseline = {}, double baselineValue = 0);
+// A figure held both within `maxRatio` times its baseline and under `limit`: one result
+// that names both targets.
+RatioResult WithinRatioAndUnder(const QString &figure, double value, const QString &baseline, double baselineValue,
+                                double maxRatio, double limit, const char *unit);
 // Prints the line every benchmark ends with, so that a run of them all reads at a glance:
 // "result: met|MISSED|FAILED: <figure> <ratio> x <baseline> (<target>); ...". `worked`
 // false (an operation failed) is a miss too. The exit status: 0 when every target was met.

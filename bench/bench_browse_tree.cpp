@@ -21,7 +21,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -149,12 +148,12 @@ int main(int argc, char *argv[])
     const qint64 bareMs = Median(Column(loads, 0));
     const qint64 loadMs = Median(Column(loads, 2));
     const qint64 totalMs = Median(Column(loads, 1)) + loadMs;
-    const double ratio = double(loadMs) / double(std::max<qint64>(bareMs, 1));
+    const RatioResult load = WithinRatio("load", double(loadMs), "the bare statements", double(bareMs), kTargetRatio);
     const qint64 loadedMs = Median(Column(starts, 0));
     const qint64 paintMs = Median(Column(starts, 1));
     std::printf("median of %d runs, each in a fresh process\n", kRuns);
     std::printf("bare statements of the nine fills, with opening the file: %lld ms\n", bareMs);
-    std::printf("main window load: %lld ms, %.2f times the bare statements (target: at most %.0f)\n", loadMs, ratio,
+    std::printf("main window load: %lld ms, %.2f times the bare statements (target: at most %.0f)\n", loadMs, load.ratio,
                 kTargetRatio);
     std::printf("window built and loaded: %lld ms (target: under %lld ms)\n", totalMs, kTargetBuiltAndLoadedMs);
     std::printf("tree nodes: %lld\n", loads.back()[3]);
@@ -163,9 +162,6 @@ int main(int argc, char *argv[])
                 "seconds between them aside)\n",
                 loadedMs + paintMs, loadedMs, paintMs);
     std::printf("peak memory of the program: %lld MB\n", Median(Column(starts, 2)) * 1024 / 1000000);
-    const bool met = ratio <= kTargetRatio && totalMs < kTargetBuiltAndLoadedMs;
-    std::printf("result: load %.2f times the bare statements (target %.0f), built and loaded in %lld ms (target "
-                "under %lld): %s\n",
-                ratio, kTargetRatio, totalMs, kTargetBuiltAndLoadedMs, met ? "met" : "missed");
-    return met ? 0 : 1;
+    return EndWithRatios({load, UnderLimit("built and loaded", double(totalMs), double(kTargetBuiltAndLoadedMs), "ms",
+                                           "the bare statements", double(bareMs))});
 }

@@ -174,7 +174,10 @@ int Report(const Runs &runs, int documents)
     }
     const double bareMs = Ms(median(Bare));
     const double listMs = Ms(median(List));
-    const double ratio = listMs / std::max(bareMs, 0.001);
+    const bool ratioCounts = documents >= kRatioFrom;
+    const RatioResult list =
+        ratioCounts ? WithinRatioAndUnder("List", listMs, "its bare statement", bareMs, kTargetRatio, kTargetMs, "ms")
+                    : UnderLimit("List", listMs, kTargetMs, "ms", "its bare statement", bareMs);
     const SearchFields fields = WordDateAmountQuery();
     std::printf("medians of %d fresh processes, each the median of %d runs after a warm-up\n", kProcesses, kRuns);
     std::printf("search: words \"%s\", dates %s to %s, amounts %s to %s\n", qPrintable(fields.words),
@@ -182,42 +185,30 @@ int Report(const Runs &runs, int documents)
                 qPrintable(fields.amountTo));
     std::printf("found %lld, %lld result-tree nodes, %lld grid row(s)\n", last[Found], last[Nodes], last[Rows]);
     std::printf("bare statement to its last row: %.2f ms\n", bareMs);
-    const bool ratioCounts = documents >= kRatioFrom;
     std::printf("List until the result tree and grid are painted: %.2f ms (target: under %.0f ms), %.2f times the "
                 "bare statement (target: at most %.1f from %d documents)\n",
-                listMs, kTargetMs, ratio, kTargetRatio, kRatioFrom);
-    bool met = listMs < kTargetMs && (!ratioCounts || ratio <= kTargetRatio);
-    if (last[Found] < 100 || last[Rows] < 1) {
+                listMs, kTargetMs, list.ratio, kTargetRatio, kRatioFrom);
+    const bool measurable = last[Found] >= 100 && last[Rows] >= 1;
+    if (!measurable)
         std::printf("the search found too little to measure\n");
-        met = false;
-    }
-    QString summary = QStringLiteral("List %1 times its bare statement (target %2), %3 ms (target under %4)")
-                          .arg(ratio, 0, 'f', 2)
-                          .arg(ratioCounts ? QString::number(kTargetRatio) : QStringLiteral("none at this size"))
-                          .arg(listMs, 0, 'f', 1)
-                          .arg(kTargetMs);
+    std::vector<RatioResult> results{list};
     if (last[BlankNodes] > 0) {
         const double loadMs = Ms(median(Load));
         const double blankMs = Ms(median(Blank));
-        const double blankRatio = blankMs / std::max(loadMs, 0.001);
         const double peakMB = median(Peak) * 1024.0 / 1e6;
+        const RatioResult blank = WithinRatio("blank List", blankMs, "the main window's load", loadMs, kBlankTargetRatio);
         std::printf("main window load: %.0f ms\n", loadMs);
         std::printf("List with every field blank until painted: %.0f ms, %lld result-tree nodes, %.2f times the main "
                     "window's load (target: at most %.0f)\n",
-                    blankMs, last[BlankNodes], blankRatio, kBlankTargetRatio);
+                    blankMs, last[BlankNodes], blank.ratio, kBlankTargetRatio);
         std::printf("peak memory of the process after it: %.0f MB (target: under %.0f MB)\n", peakMB,
                     kBlankPeakTargetMB);
-        met = met && blankRatio <= kBlankTargetRatio && peakMB < kBlankPeakTargetMB;
-        summary += QStringLiteral(", blank List %1 times the load (target %2), peak %3 MB (target under %4)")
-                       .arg(blankRatio, 0, 'f', 2)
-                       .arg(kBlankTargetRatio)
-                       .arg(peakMB, 0, 'f', 0)
-                       .arg(kBlankPeakTargetMB);
+        results.push_back(blank);
+        results.push_back(UnderLimit("peak memory", peakMB, kBlankPeakTargetMB, "MB"));
     } else {
         std::printf("List with every field blank: not run above %d documents\n", kBlankListUpTo);
     }
-    std::printf("result: %s: %s\n", qPrintable(summary), met ? "met" : "missed");
-    return met ? 0 : 1;
+    return EndWithRatios(results, measurable);
 }
 
 // The value of "--documents N"; the default when it is not given, 0 when it is no count.

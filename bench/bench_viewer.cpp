@@ -5,6 +5,7 @@
 // drawn on, checked page by page afterwards. Beside them, measured in the same run with
 // libtiff alone: walking every page's directory, decoding page 1, decoding every page, and
 // writing every page of the colour scan in its own compression.
+#include "BenchSupport.h"
 #include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
 #include "support/ImageFixtures.h"
@@ -275,21 +276,24 @@ std::map<QString, double> MeasureInFreshProcess(const QString &path, bool save)
     const QString output = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
     for (const QString &pair : output.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         figures[pair.section(QLatin1Char('='), 0, 0)] = pair.section(QLatin1Char('='), 1).toDouble();
-    if (child.exitCode() != 0 || figures.size() < 6)
+    if (child.exitCode() != 0 || figures.size() < 6) {
         std::fprintf(stderr, "the opening of %s failed: %s\n", qPrintable(path),
                      child.readAllStandardError().constData());
+        return {};
+    }
     return figures;
 }
 
-struct ScanResult {
-    bool met = true;
-    double openRatio = 0;
-    double saveRatio = 0;
+// Figures against their limits, and whether what was measured worked.
+struct Measured {
+    std::vector<RatioResult> ratios;
+    bool worked = true;
 };
 
-ScanResult MeasureScan(const QTemporaryDir &folder, const char *name, bool colour)
+Measured MeasureScan(const QTemporaryDir &folder, const char *name, bool colour)
 {
-    ScanResult result;
+    Measured result;
+    const QString scan = QLatin1String(name);
     std::map<int, std::map<QString, double>> byPages;
     QString path50;
     double checkMs = 0, firstPageMs = 0, allPagesMs = 0, bareWriteMs = 0;
@@ -297,7 +301,7 @@ ScanResult MeasureScan(const QTemporaryDir &folder, const char *name, bool colou
         const QString path = folder.filePath(QStringLiteral("%1-%2.tif").arg(QLatin1String(name)).arg(pages));
         if (!WriteScan(path, pages, colour)) {
             std::fprintf(stderr, "cannot write the %s scan\n", name);
-            result.met = false;
+            result.worked = false;
             return result;
         }
         // Before Save writes over it.
@@ -308,6 +312,7 @@ ScanResult MeasureScan(const QTemporaryDir &folder, const char *name, bool colou
             bareWriteMs = BareWriteMs(path, folder.filePath(QStringLiteral("bare-write.tif")));
         const QImage untouchedBefore = colour ? CheckedPage(path, kDrawnPage) : QImage();
         byPages[pages] = MeasureInFreshProcess(path, colour);
+        result.worked = result.worked && !byPages[pages].empty();
         byPages[pages]["saved"] = colour && SavedCorrectly(path, pages, untouchedBefore);
         path50 = path;
     }
@@ -315,29 +320,35 @@ ScanResult MeasureScan(const QTemporaryDir &folder, const char *name, bool colou
     std::printf("\n%s scan, 50 pages of %dx%d, %lld KB\n", name, kA4At300.width(), kA4At300.height(),
                 QFile(path50).size() / 1024);
     std::printf("  bare: directories %.1f ms, page 1 %.1f ms, all pages %.0f ms\n", checkMs, firstPageMs, allPagesMs);
-    result.openRatio = at50["open"] / (firstPageMs + checkMs);
+    const RatioResult open = WithinRatioAndUnder(scan + " open", at50["open"], "page 1 + directories",
+                                                 firstPageMs + checkMs, kOpenLimitRatio, kOpenLimitMs, "ms");
     std::printf("  open: %.1f ms (painting %.1f ms of it), %.2fx page 1 + directories (limits %.0f ms, %.0fx)\n",
-                at50["open"], at50["open"] - at50["load"], result.openRatio, kOpenLimitMs, kOpenLimitRatio);
+                at50["open"], at50["open"] - at50["load"], open.ratio, kOpenLimitMs, kOpenLimitRatio);
     std::printf("  page change: mean %.1f ms, slowest %.1f ms (limit %.0f ms)\n", at50["mean"], at50["slowest"],
                 kPageLimitMs);
     const long peak10 = long(byPages[10]["peak"]), peak50 = long(at50["peak"]);
     std::printf("  peak memory: %ld MB at 10 pages, %ld MB at 50 (limit %ld MB, growth under %ld MB)\n", peak10, peak50,
                 kMemoryLimitMb, kMemoryGrowthMb);
-    result.met = at50["open"] < kOpenLimitMs && result.openRatio <= kOpenLimitRatio && at50["slowest"] < kPageLimitMs &&
-                 peak50 < kMemoryLimitMb && peak10 < kMemoryLimitMb && peak50 - peak10 < kMemoryGrowthMb;
+    result.ratios = {open,
+                     UnderLimit(scan + " slowest page change", at50["slowest"], kPageLimitMs, "ms",
+                                "page 1 decoded bare", firstPageMs),
+                     UnderLimit(scan + " peak memory", double(std::max(peak10, peak50)), double(kMemoryLimitMb), "MB"),
+                     UnderLimit(scan + " peak growth from 10 to 50 pages", double(peak50 - peak10),
+                                double(kMemoryGrowthMb), "MB")};
     if (colour) {
-        result.saveRatio = at50["save"] / bareWriteMs;
+        const RatioResult save =
+            WithinRatio(scan + " save", at50["save"], "writing all pages bare", bareWriteMs, kSaveLimitRatio);
         std::printf("  save with page %d drawn on: %.0f ms, %.2fx writing all pages bare (%.0f ms; limit %.1fx), %s\n",
-                    kDrawnPage, at50["save"], result.saveRatio, bareWriteMs, kSaveLimitRatio,
+                    kDrawnPage, at50["save"], save.ratio, bareWriteMs, kSaveLimitRatio,
                     at50["saved"] == 1 ? "pages checked" : "WRONG FILE");
-        result.met = result.met && result.saveRatio <= kSaveLimitRatio && at50["saved"] == 1 &&
-                     byPages[10]["saved"] == 1;
+        result.ratios.push_back(save);
+        result.worked = result.worked && at50["saved"] == 1 && byPages[10]["saved"] == 1;
     }
     return result;
 }
 
 // The main window's thumbnail of the bilevel scan, which a row change loads.
-bool MeasureThumbnail(const QString &path)
+Measured MeasureThumbnail(const QString &path)
 {
     const double firstPageMs = BareDecodeMs(path, 1);
     ImageControl thumbnail;
@@ -346,9 +357,10 @@ bool MeasureThumbnail(const QString &path)
     timer.start();
     const bool loaded = thumbnail.SetFileName(path);
     const double ms = MsSince(timer);
-    std::printf("\nthumbnail: %.1f ms (%.2fx the bare decode of page 1, %.1f ms; limit %.0f ms)\n", ms, ms / firstPageMs,
+    const RatioResult result = UnderLimit("thumbnail", ms, kThumbnailLimitMs, "ms", "page 1 decoded bare", firstPageMs);
+    std::printf("\nthumbnail: %.1f ms (%.2fx the bare decode of page 1, %.1f ms; limit %.0f ms)\n", ms, result.ratio,
                 firstPageMs, kThumbnailLimitMs);
-    return loaded && ms < kThumbnailLimitMs;
+    return {{result}, loaded};
 }
 }
 
@@ -360,13 +372,12 @@ int main(int argc, char **argv)
     if (argc == 4 && QByteArray(argv[1]) == "--open")
         return MeasureOpening(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "save");
     QTemporaryDir folder;
-    const ScanResult bilevel = MeasureScan(folder, "bilevel", false);
-    const ScanResult colour = MeasureScan(folder, "colour", true);
-    const bool thumbnail = MeasureThumbnail(folder.filePath(QStringLiteral("bilevel-50.tif")));
-    const bool met = bilevel.met && colour.met && thumbnail;
-    std::printf("\nratio to baseline: open %.2fx page 1 + directories (worst scan; limit %.0fx), save %.2fx "
-                "writing all pages bare (limit %.1fx) - %s\n",
-                std::max(bilevel.openRatio, colour.openRatio), kOpenLimitRatio, colour.saveRatio, kSaveLimitRatio,
-                met ? "within limits" : "LIMIT MISSED");
-    return met ? 0 : 1;
+    std::vector<RatioResult> results;
+    bool worked = true;
+    for (const Measured &measured : {MeasureScan(folder, "bilevel", false), MeasureScan(folder, "colour", true),
+                                     MeasureThumbnail(folder.filePath(QStringLiteral("bilevel-50.tif")))}) {
+        results.insert(results.end(), measured.ratios.begin(), measured.ratios.end());
+        worked = worked && measured.worked;
+    }
+    return EndWithRatios(results, worked);
 }

@@ -1,5 +1,6 @@
 #include "support/Captions.h"
 #include "support/SampleWindow.h"
+#include "support/SaneTestBackend.h"
 
 #include "admin/frmBackup.h"
 #include "admin/frmFileTypeEdit.h"
@@ -39,9 +40,16 @@
 class CaptionsTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void theDesktopFont();
     void everyCaptionShowsWhole();
+
+private:
+    // The scanner windows list SANE's test scanners only, not whatever this machine has.
+    std::unique_ptr<SaneTestBackend> backend_;
 };
+
+void CaptionsTest::initTestCase() { backend_ = std::make_unique<SaneTestBackend>("test\n"); }
 
 void CaptionsTest::theDesktopFont()
 {

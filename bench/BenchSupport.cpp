@@ -22,7 +22,6 @@
 
 #include <sqlcipher/sqlite3.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -175,9 +174,15 @@ QString CabinetOfTenThousand()
 
 long PeakKilobytes()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    // The high-water mark of this process's own memory: getrusage's would also hold what a
+    // process started by another one had before its exec.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    return -1;
 }
 
 qint64 Median(std::vector<qint64> values)

@@ -201,19 +201,6 @@ int PageCount(const QString &path)
     return tif ? TIFFNumberOfDirectories(tif.get()) : 0;
 }
 
-// The peak of this process's resident memory since it started its program: getrusage's
-// figure would count the parent's memory that the fork copied.
-long PeakMemoryMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toLong() / 1024;
-    return -1;
-}
-
 // One opening, in this process: prints its figures as name=value on one line.
 int MeasureOpening(const QString &path, bool save)
 {
@@ -253,7 +240,7 @@ int MeasureOpening(const QString &path, bool save)
         saveMs = MsSince(timer);
     }
     std::printf("open=%.1f load=%.1f slowest=%.1f mean=%.1f peak=%ld save=%.1f\n", openMs, loadMs, slowestPageMs,
-                totalPageMs / std::max(1, pages - 1), PeakMemoryMb(), saveMs);
+                totalPageMs / std::max(1, pages - 1), PeakKilobytes() / 1024, saveMs);
     return 0;
 }
 

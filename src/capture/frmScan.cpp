@@ -459,7 +459,7 @@ void frmScan::ShowEditedNode()
         return;
     node->setText(0, txtScan[0]->text());
     if (locked != mbWasLocked)
-        MarkNodeLocked(node, locked, locked ? main->NodePictures().TreeLock(4) : main->NodePictures().Tree(4));
+        MarkNodeLocked(node, locked, main->NodePictures().Item(4, locked));
     // The browse grid shows the browse tree's selection; it lists the document only when
     // that is the document.
     if (main->BrowseTree()->SelectedNode() != node)

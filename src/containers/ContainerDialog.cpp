@@ -356,7 +356,7 @@ void ContainerDialog::MarkLocked(QTreeWidgetItem *node, bool locked) const
 {
     const TreePictures &pictures = MainHub()->NodePictures();
     const int picture = Traits(kind_).picture;
-    node->setIcon(0, locked ? pictures.TreeLock(picture) : pictures.Tree(picture));
+    node->setIcon(0, pictures.Item(picture, locked));
     TreeControl::SetLockFlag(node, locked);
     TreeControl::SetLockMark(node, locked);
 }

@@ -16,8 +16,7 @@ const QString kRemovalPrefix = kTransientPrefix + QStringLiteral("removing-");
 
 bool RenameInDataFolder(const QString &from, const QString &to)
 {
-    return std::rename(QFile::encodeName(DataFolder() + from).constData(),
-                       QFile::encodeName(DataFolder() + to).constData()) == 0;
+    return std::rename(DataFilePathBytes(from).constData(), DataFilePathBytes(to).constData()) == 0;
 }
 }
 
@@ -38,7 +37,7 @@ bool DataFileRemoval::Mark(const QString &name)
     if (!IsDataFileName(name) || marked_.contains(name))
         return true;
     struct stat status {};
-    if (::lstat(QFile::encodeName(DataFolder() + name).constData(), &status) != 0)
+    if (::lstat(DataFilePathBytes(name).constData(), &status) != 0)
         return errno == ENOENT;
     if (!S_ISREG(status.st_mode) || !RenameInDataFolder(name, RemovalMarkOf(name)))
         return false;

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "platform/AppFolder.h"
+#include "platform/FileNameBytes.h"
 
 #include <QFile>
 
@@ -31,5 +32,7 @@ bool DataFileExists(const QString &name)
 {
     // lstat: a link of that name, even a dangling one, blocks the exclusive create as well.
     struct stat status {};
-    return ::lstat(QFile::encodeName(DataFolder() + name).constData(), &status) == 0;
+    return ::lstat(DataFilePathBytes(name).constData(), &status) == 0;
 }
+
+QByteArray DataFilePathBytes(const QString &name) { return FileNameBytes(DataFolder() + name); }

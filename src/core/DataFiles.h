@@ -29,3 +29,5 @@ void DeleteDataFile(const QString &name);
 // Whether the data folder holds an entry of exactly this name: one stat, however many
 // files the folder holds.
 bool DataFileExists(const QString &name);
+// The path of the data-folder file `name`, as the system takes it.
+QByteArray DataFilePathBytes(const QString &name);

@@ -14,12 +14,10 @@
 #include <sys/stat.h>
 
 namespace {
-QByteArray DataPath(const QString &name) { return QFile::encodeName(DataFolder() + name); }
-
 std::optional<struct stat> StatusOf(const QString &name)
 {
     struct stat status {};
-    if (::lstat(DataPath(name).constData(), &status) != 0)
+    if (::lstat(DataFilePathBytes(name).constData(), &status) != 0)
         return std::nullopt;
     return status;
 }

@@ -16,21 +16,19 @@ constexpr int kOutOfMemory = 7;
 
 void EndHandlerFailure()
 {
+    // Rolled back before any box, whose event loop could start the next command.
+    gcnDB.RollbackTrans();
     try {
         throw;
     } catch (const ReportedError &) {
-        gcnDB.RollbackTrans();
+        // Already told.
     } catch (const DbError &error) {
-        gcnDB.RollbackTrans();
         ReportError(error.number, error.description);
     } catch (const std::bad_alloc &) {
-        gcnDB.RollbackTrans();
         ReportError(kOutOfMemory, QStringLiteral("Out of memory"));
     } catch (const std::exception &error) {
-        gcnDB.RollbackTrans();
         ReportError(kUnexpectedFailure, QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        gcnDB.RollbackTrans();
         ReportError(kUnexpectedFailure, QStringLiteral("Unexpected failure"));
     }
 }

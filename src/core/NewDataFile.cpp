@@ -5,6 +5,7 @@
 #include "FileCopy.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
+#include "platform/FolderSwap.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +21,6 @@
 
 namespace {
 const QString kIncomingPrefix = kTransientPrefix + QStringLiteral("incoming-");
-
-QByteArray DataPath(const QString &name) { return QFile::encodeName(DataFolder() + name); }
 
 DbError SystemFailure(int number) { return DbError(ErrorNumber::FileIo, QString::fromLocal8Bit(std::strerror(number))); }
 
@@ -58,16 +57,9 @@ int LinkWithoutReplacing(const QByteArray &from, const QByteArray &to, bool &mov
     if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK && errno != ENOSYS)
         return errno;
     moved = true;
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // Neither links nor a rename that refuses to replace: only the other writer's
-    // transaction could create the name, and this one holds the write lock.
-    struct stat status {};
-    if (::lstat(to.constData(), &status) == 0)
-        return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    // Where even a rename cannot refuse a taken name, only the other writer's transaction
+    // could create it, and this one holds the write lock.
+    return MoveWithoutReplacing(from, to);
 }
 }
 
@@ -98,10 +90,10 @@ std::unique_ptr<IncomingDataFile> IncomingDataFile::LinkOf(const QString &dataFi
     if (!IsDataFileName(dataFileName))
         throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 is no name for a data file.").arg(dataFileName));
     std::unique_ptr<IncomingDataFile> file(new IncomingDataFile);
-    const QByteArray source = DataPath(dataFileName);
+    const QByteArray source = DataFilePathBytes(dataFileName);
     bool linked = true;
     file->temporary_ = UnderFreeTemporaryName([&](const QString &name) {
-        if (::link(source.constData(), DataPath(name).constData()) == 0)
+        if (::link(source.constData(), DataFilePathBytes(name).constData()) == 0)
             return;
         if (errno == EEXIST)
             throw DbError(ErrorNumber::FileExists, name);
@@ -114,7 +106,7 @@ std::unique_ptr<IncomingDataFile> IncomingDataFile::LinkOf(const QString &dataFi
         return CopyOf(DataFolder() + dataFileName);
     }
     struct stat status {};
-    if (::stat(DataPath(file->temporary_).constData(), &status) != 0)
+    if (::stat(DataFilePathBytes(file->temporary_).constData(), &status) != 0)
         throw SystemFailure(errno);
     file->size_ = status.st_size;
     return file;
@@ -123,9 +115,9 @@ std::unique_ptr<IncomingDataFile> IncomingDataFile::LinkOf(const QString &dataFi
 IncomingDataFile::~IncomingDataFile()
 {
     if (!kept_ && !name_.isEmpty())
-        ::unlink(DataPath(name_).constData());
+        ::unlink(DataFilePathBytes(name_).constData());
     if (!temporary_.isEmpty())
-        ::unlink(DataPath(temporary_).constData());
+        ::unlink(DataFilePathBytes(temporary_).constData());
 }
 
 void IncomingDataFile::GiveName(const QString &name)
@@ -133,7 +125,7 @@ void IncomingDataFile::GiveName(const QString &name)
     if (!IsDataFileName(name))
         throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 is no name for a data file.").arg(name));
     bool moved = false;
-    if (const int failure = LinkWithoutReplacing(DataPath(temporary_), DataPath(name), moved))
+    if (const int failure = LinkWithoutReplacing(DataFilePathBytes(temporary_), DataFilePathBytes(name), moved))
         throw failure == EEXIST ? DbError(ErrorNumber::FileExists, QStringLiteral("%1 already exists.").arg(name))
                                 : SystemFailure(failure);
     if (moved)
@@ -145,7 +137,7 @@ void IncomingDataFile::Keep()
 {
     kept_ = true;
     if (!temporary_.isEmpty())
-        ::unlink(DataPath(temporary_).constData());
+        ::unlink(DataFilePathBytes(temporary_).constData());
     temporary_.clear();
 }
 

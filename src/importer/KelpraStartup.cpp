@@ -4,9 +4,9 @@
 #include "core/Application.h"
 #include "admin/StartupRecovery.h"
 #include "platform/FileNameBytes.h"
+#include "platform/FilesByBytes.h"
 #include "platform/MsgBox.h"
 
-#include <sys/stat.h>
 
 namespace Kelpra {
 
@@ -24,8 +24,7 @@ Start CheckCommandLine(const QString &commandLine)
 {
     if (commandLine.trimmed().isEmpty())
         return Start::End;
-    struct stat status {};
-    if (::stat(FileNameBytes(commandLine).constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    if (!IsFolder(commandLine)) {
         MsgBox(QStringLiteral("The folder '") + ShownFileName(commandLine) + QStringLiteral("' cannot be found."),
                MsgIcon::Exclamation);
         return Start::End;

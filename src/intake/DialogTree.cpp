@@ -116,7 +116,7 @@ void DialogTree::FillLevel(const Level &level)
         for (; !rst.Eof(); rst.MoveNext()) {
             const QString key = rst.Field(0).toString();
             const bool locked = rst.Field(3).toLongLong() != 0;  // Null counts as not locked
-            const QIcon &picture = locked ? pictures.TreeLock(level.picture) : pictures.Tree(level.picture);
+            const QIcon &picture = pictures.Item(level.picture, locked);
             QTreeWidgetItem *node =
                 tree_->AddNode(rst.Field(1).toString(), key, rst.Field(2).toString(), picture, level.colour, locked);
             // The user opened the item in the main window since the program started.

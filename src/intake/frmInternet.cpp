@@ -284,9 +284,11 @@ bool frmInternet::DownLoadFile(const QString &sFile)
     QNetworkReply *reply = network_->get(request);
     bool written = true;
     bool withinLimits = true;
+    qint64 bytes = 0;
     auto store = [&] {
         const QByteArray part = reply->readAll();
-        if (file.size() + part.size() > downloadLimits.bytes) {
+        bytes += part.size();
+        if (bytes > downloadLimits.bytes) {
             withinLimits = false;
             reply->abort();
             return;

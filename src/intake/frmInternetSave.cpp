@@ -257,7 +257,7 @@ void frmInternetSave::ShowWebNode(TreeControl *tree, const QString &folderKey, c
     const TreePictures &pictures = main->NodePictures();
     const QString key = documentId + u'O';
     QTreeWidgetItem *node =
-        tree->AddNode(folderKey, key, txtImport[0]->text(), locked ? pictures.TreeLock(4) : pictures.Tree(4));
+        tree->AddNode(folderKey, key, txtImport[0]->text(), pictures.Item(4, locked));
     if (!node)
         return;
     if (locked) {

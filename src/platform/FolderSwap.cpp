@@ -1,5 +1,7 @@
 #include "FolderSwap.h"
 
+#include "FileNameBytes.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -52,8 +54,11 @@ int SwapFolders(const QString &first, const QString &second, const QString &spar
 
 int MoveWithoutReplacing(const QString &from, const QString &to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
+    return MoveWithoutReplacing(FileNameBytes(from), FileNameBytes(to));
+}
+
+int MoveWithoutReplacing(const QByteArray &source, const QByteArray &target)
+{
     if (Rename(source, target, RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)

@@ -17,6 +17,8 @@ int SwapFolders(const QString &first, const QString &second, const QString &spar
 // itself (RENAME_NOREPLACE), the name is looked at first: the caller makes sure that nothing
 // else creates names there meanwhile.
 int MoveWithoutReplacing(const QString &from, const QString &to);
+// The same, for paths given as their bytes.
+int MoveWithoutReplacing(const QByteArray &from, const QByteArray &to);
 
 // Every rename of a swap or a move goes through this function (as renameat2 does: 0 or -1 with errno
 // set); tests put one here that fails where they want. An empty one restores the real call.

@@ -133,11 +133,7 @@ const QImage &ImageControl::Image() const
 
 bool ImageControl::SetCurrentPage(int index)
 {
-    if (index < 0 || index >= PageCount()) {
-        lastError_ = ImageError::InvalidPicture;
-        return false;
-    }
-    if (!store_.Show(index)) {
+    if (index < 0 || index >= PageCount() || !store_.Show(index)) {
         lastError_ = ImageError::InvalidPicture;
         return false;
     }

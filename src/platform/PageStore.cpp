@@ -30,8 +30,8 @@ const QImage *PageStore::Held(int index) const
 
 const QImage *PageStore::Show(int index)
 {
-    if (changed_.count(index))
-        return &changed_[index];
+    if (const auto changed = changed_.find(index); changed != changed_.end())
+        return &changed->second;
     const auto recent = FindPage(recent_, index);
     if (recent != recent_.end()) {
         std::rotate(recent_.begin(), recent, recent + 1);
@@ -65,7 +65,3 @@ QImage &PageStore::Change(int index)
     return changed_[index];
 }
 
-void PageStore::Put(int index, QImage page)
-{
-    Change(index) = std::move(page);
-}

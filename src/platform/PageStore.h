@@ -29,8 +29,6 @@ public:
 
     // The page to change in place, held from now on; the page must be held (Show).
     QImage &Change(int index);
-    // Replaces the page, held from now on.
-    void Put(int index, QImage page);
     const std::map<int, QImage> &ChangedPages() const { return changed_; }
 
     // How many pages are held decoded, changed or recent.

@@ -99,7 +99,7 @@ void OpenStoredFile(const QString &file, bool fullPath, OpenedFrom from, bool vi
         return;
     }
     frmDocView viewer(MainWindowWidget());
-    if (viewer.LoadImage(file, fullPath)) {
+    if (viewer.LoadImage(path, true)) {
         viewer.tbarView->setVisible(viewerToolbar);
         viewer.exec();
     }

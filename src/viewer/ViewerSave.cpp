@@ -93,7 +93,7 @@ QString StorePagesAsTiff(const QString &path, ImageControl &view)
         throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 could not be replaced.").arg(oldName));
     oldFile.Commit(transaction);
     tiff->Keep();
-    return DataFolder() + newName;
+    return StoredDataFilePath(newName);
 }
 
 void RecordFileSize(const QString &path)

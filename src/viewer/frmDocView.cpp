@@ -14,7 +14,6 @@
 #include "platform/DbError.h"
 #include "platform/ImageControl.h"
 #include "platform/MsgBox.h"
-#include "platform/TreeControl.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -158,14 +157,20 @@ void frmDocView::ChangePage(int step)
     const int target = mlCurPage + step;
     if (target < 1 || target > mlPages)
         return;
-    // A page is decoded as it is shown; one found damaged then leaves the shown page on screen.
-    if (!ImgEdtView->SetCurrentPage(target - 1)) {
-        ReportError(ImgEdtView->LastError(), kLoadFailed);
+    if (!ShowPageAt(target - 1))
         return;
-    }
     mlCurPage = target;
     ImgEdtView->Refresh();
     ShowPage();
+}
+
+bool frmDocView::ShowPageAt(int index)
+{
+    // A page is decoded as it is shown.
+    if (ImgEdtView->SetCurrentPage(index))
+        return true;
+    ReportError(ImgEdtView->LastError(), kLoadFailed);
+    return false;
 }
 
 int frmDocView::ShownZoom() const { return int(std::nearbyint(ImgEdtView->Zoom())); }

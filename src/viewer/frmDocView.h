@@ -39,6 +39,9 @@ public:
     // checked and its first page decoded first: on failure the viewer keeps what it showed.
     bool LoadImage(const QString &sFile, bool bFullPath);
     QString SavePath() const { return msSavePath; }
+    // Decodes page `index` (from 0) into the view; a page whose data proves damaged is
+    // reported and the view keeps the page it showed.
+    bool ShowPageAt(int index);
 
     void tbarView_ButtonClick(int index);
     void Form_KeyUp(int keyCode);

@@ -216,10 +216,8 @@ void frmPrint::PrintAll()
     for (int page = 0; page < viewer.mlPages; ++page) {
         // Each page shows on screen while it prints; one whose data proves damaged is said so
         // and left out, not printed as a copy of the page before it.
-        if (!viewer.ImgEdtView->SetCurrentPage(page)) {
-            ReportError(viewer.ImgEdtView->LastError(), QStringLiteral("Failed to load the image."));
+        if (!viewer.ShowPageAt(page))
             continue;
-        }
         viewer.ImgEdtView->Refresh();
         LetPendingMessagesRun();
         PrintPage(false);

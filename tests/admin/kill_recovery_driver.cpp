@@ -31,6 +31,7 @@
 #include "platform/AppFolder.h"
 #include "platform/DataLock.h"
 #include "platform/DbError.h"
+#include "core/DataFiles.h"
 #include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
 #include "platform/MsgBox.h"
@@ -138,9 +139,9 @@ bool SaveEveryGifAsTiff(const QString &folderId)
     rst.Close();
     Say("ready");
     for (const QString &file : files) {
-        const QString path = DataFolder() + file;
+        const QString path = StoredDataFilePath(file);
         ImageControl view;
-        if (view.LoadFile(path) != 0)
+        if (path.isEmpty() || view.LoadFile(path) != 0)
             return false;
         StorePagesAsTiff(path, view);
     }

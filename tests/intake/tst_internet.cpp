@@ -273,6 +273,20 @@ void InternetTest::downLoadFile()
     QVERIFY(b.env.boxes.isEmpty());
 }
 
+namespace {
+// The text of the progress window, taken as it shows.
+struct ProgressShown : QObject {
+    QString label;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *working = qobject_cast<QProgressDialog *>(watched))
+                label = working->labelText();
+        return false;
+    }
+};
+}
+
 void InternetTest::downloadsThatWouldNeverEnd_data()
 {
     QTest::addColumn<QByteArray>("chunk");
@@ -295,13 +309,15 @@ void InternetTest::downloadsThatWouldNeverEnd()
     b.server.Trickle("/long.html", chunk, intervalMs);
     b.browser->downloadLimits.bytes = 4 << 20;
     b.browser->downloadLimits.totalMs = userCancels ? 60000 : 1500;
-    // The window that says the page is coming; the user may press its Cancel.
-    QString shown;
-    const auto watch = WhenModalShown([&shown, userCancels](QWidget *modal) {
+    // The window that says the page is coming, seen as it shows: a page cut off at its size
+    // limit may close it again within milliseconds.
+    ProgressShown shown;
+    qApp->installEventFilter(&shown);
+    // The user may press its Cancel.
+    const auto watch = WhenModalShown([userCancels](QWidget *modal) {
         auto *working = qobject_cast<QProgressDialog *>(modal);
         if (!working)
             return;
-        shown = working->labelText();
         if (auto *cancel = working->findChild<QPushButton *>(); cancel && userCancels)
             QTimer::singleShot(300, cancel, &QPushButton::click);
     });
@@ -315,7 +331,7 @@ void InternetTest::downloadsThatWouldNeverEnd()
     QVERIFY(!b.browser->DownLoadFile(file));
 
     QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(shown, QString("Saving the web page..."));
+    QCOMPARE(shown.label, QString("Saving the web page..."));
     QVERIFY(!QFile::exists(file));
     QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     QVERIFY(b.env.boxes.isEmpty());

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <tiffio.h>
 
@@ -208,12 +209,18 @@ int MeasureOpening(const QString &path, bool save)
     frmDocView viewer;
     viewer.resize(1280, 960);
     viewer.show();
+    // Painted as on screen: into the shown window's own buffer, which it has from its first
+    // paint on, as a user's viewer window has.
+    while (!viewer.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    QCoreApplication::processEvents();
+    const auto paint = [&viewer] { viewer.ImgEdtView->viewport()->repaint(); };
     QElapsedTimer timer;
     timer.start();
     if (!viewer.LoadImage(path, true))
         return 2;
     const double loadMs = MsSince(timer);
-    viewer.ImgEdtView->viewport()->grab();
+    paint();
     const double openMs = MsSince(timer);
 
     double slowestPageMs = 0, totalPageMs = 0;
@@ -221,7 +228,7 @@ int MeasureOpening(const QString &path, bool save)
     for (int step = 1; step < pages; ++step) {
         timer.restart();
         viewer.tbarView_ButtonClick(12);
-        viewer.ImgEdtView->viewport()->grab();
+        paint();
         const double ms = MsSince(timer);
         slowestPageMs = std::max(slowestPageMs, ms);
         totalPageMs += ms;

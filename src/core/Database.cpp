@@ -55,7 +55,7 @@ QString FirstValue(const QString &sql)
 QDate ParseDate(const QString &text)
 {
     const QString trimmed = TrimSpaces(text);
-    for (const QString format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("M/d/yyyy"), QStringLiteral("M/d/yy")}) {
+    for (const QString &format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("M/d/yyyy"), QStringLiteral("M/d/yy")}) {
         QDate date = QDate::fromString(trimmed, format);
         if (date.isValid()) {
             // Two-digit years 00-29 are this century's, 30-99 the last one's, so a date

@@ -4,59 +4,141 @@
 #include <QPainter>
 #include <QRubberBand>
 #include <QScrollBar>
+#include <QThread>
 #include <QTransform>
+#include <QtConcurrent/QtConcurrentMap>
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <numeric>
 
 namespace {
 const QImage kNoImage;
 
+// Where the eight pixels of a byte of a bilevel row fall in the reduced page: the column, and
+// the mask of those of the eight that fall in it.
+struct ByteSpan {
+    int column;
+    unsigned mask;
+};
+
 // A bilevel page reduced for the screen: each screen pixel is the share of white in the page
-// pixels it covers, so thin strokes stay visible. Much quicker than smoothing a colour copy.
-QImage ReducedBilevel(const QImage &page, const QSize &size)
-{
-    const QImage bits = page.format() == QImage::Format_Mono ? page : page.convertToFormat(QImage::Format_Mono);
-    const bool oneIsBlack = bits.colorCount() < 2 || qGray(bits.color(1)) < qGray(bits.color(0));
-    const uchar whiteByte = oneIsBlack ? 0x00 : 0xff;
-    const int width = bits.width(), height = bits.height();
-    std::vector<int> columnOf(static_cast<std::size_t>(width));
-    std::vector<int> columnWidth(static_cast<std::size_t>(size.width()), 0);
-    for (int x = 0; x < width; ++x) {
-        columnOf[std::size_t(x)] = std::min(size.width() - 1, int(qint64(x) * size.width() / width));
-        ++columnWidth[std::size_t(columnOf[std::size_t(x)])];
+// pixels it covers, so thin strokes stay visible. Much quicker than smoothing a colour copy:
+// white runs are passed over eight bytes at a time, the black pixels of a byte are counted a
+// screen column at a time, and bands of rows are reduced side by side.
+class BilevelReduction {
+public:
+    BilevelReduction(const QImage &page, QImage &reduced)
+        : bits_(page.format() == QImage::Format_Mono ? page : page.convertToFormat(QImage::Format_Mono)),
+          target_(reduced.bits()), targetLine_(reduced.bytesPerLine()), size_(reduced.size())
+    {
+        const bool oneIsBlack = bits_.colorCount() < 2 || qGray(bits_.color(1)) < qGray(bits_.color(0));
+        whiteByte_ = oneIsBlack ? 0x00 : 0xff;
+        whiteWord_ = oneIsBlack ? 0 : ~quint64(0);
+        const int width = bits_.width();
+        bytesPerRow_ = (width + 7) / 8;
+        columnWidth_.assign(std::size_t(size_.width()), 0);
+        firstSpan_.resize(std::size_t(bytesPerRow_) + 1);
+        for (int x = 0; x < width; ++x) {
+            const int column = std::min(size_.width() - 1, int(qint64(x) * size_.width() / width));
+            ++columnWidth_[std::size_t(column)];
+            const unsigned mask = 0x80u >> (x & 7);
+            if (x % 8 == 0)
+                firstSpan_[std::size_t(x / 8)] = int(spans_.size());
+            if (x % 8 != 0 && spans_.back().column == column)
+                spans_.back().mask |= mask;
+            else
+                spans_.push_back({column, mask});
+        }
+        firstSpan_[std::size_t(bytesPerRow_)] = int(spans_.size());
+        // Counted by table: without the processor's own instruction, a popcount is a call.
+        for (unsigned byte = 1; byte < 256; ++byte)
+            bitsSet_[byte] = uchar(bitsSet_[byte >> 1] + (byte & 1));
     }
-    QImage reduced(size, QImage::Format_Grayscale8);
-    std::vector<int> black(std::size_t(size.width()));
-    std::vector<unsigned> whiteShare(std::size_t(size.width()));
-    int shareRows = 0;
-    for (int row = 0; row < size.height(); ++row) {
-        const int first = int(qint64(row) * height / size.height());
-        const int last = std::max(first + 1, int(qint64(row + 1) * height / size.height()));
-        std::fill(black.begin(), black.end(), 0);
-        for (int y = first; y < last && y < height; ++y) {
-            const uchar *line = bits.constScanLine(y);
-            for (int x = 0; x < width; x += 8) {
-                // Only the black pixels are visited: a page of text is mostly white.
-                unsigned blackBits = uchar(line[x >> 3] ^ whiteByte);
-                while (blackBits) {
-                    const int bit = 7 - (31 - __builtin_clz(blackBits));
-                    blackBits &= ~(0x80u >> bit);
-                    if (x + bit < width)
-                        ++black[std::size_t(columnOf[std::size_t(x + bit)])];
-                }
+
+    void ReduceAll() const
+    {
+        const int bands = std::clamp(size_.height() / 64, 1, QThread::idealThreadCount());
+        std::vector<int> band(static_cast<std::size_t>(bands));
+        std::iota(band.begin(), band.end(), 0);
+        QtConcurrent::blockingMap(band, [this, bands](int index) {
+            Rows(int(qint64(size_.height()) * index / bands), int(qint64(size_.height()) * (index + 1) / bands));
+        });
+    }
+
+private:
+    // The reduced rows from `from` up to `to`; bands of rows share nothing they write.
+    void Rows(int from, int to) const
+    {
+        const int height = bits_.height(), columns = size_.width();
+        std::vector<unsigned> black(static_cast<std::size_t>(columns));
+        std::vector<unsigned> whiteShare(static_cast<std::size_t>(columns));
+        int shareRows = 0;
+        for (int row = from; row < to; ++row) {
+            const int first = int(qint64(row) * height / size_.height());
+            const int last = std::min(height, std::max(first + 1, int(qint64(row + 1) * height / size_.height())));
+            std::fill(black.begin(), black.end(), 0u);
+            for (int y = first; y < last; ++y)
+                CountBlack(bits_.constScanLine(y), black.data());
+            if (last - first != shareRows) {
+                // A division a pixel costs more than the counting; the rows covered seldom change.
+                shareRows = last - first;
+                for (int x = 0; x < columns; ++x)
+                    whiteShare[std::size_t(x)] =
+                        (255u << 16) / unsigned(std::max(1, shareRows * columnWidth_[std::size_t(x)]));
             }
+            uchar *target = target_ + qsizetype(row) * targetLine_;
+            for (int x = 0; x < columns; ++x)
+                target[x] = uchar(255u - ((black[std::size_t(x)] * whiteShare[std::size_t(x)]) >> 16));
         }
-        uchar *target = reduced.scanLine(row);
-        const int rows = last - first;
-        if (rows != shareRows) {
-            // A division a pixel costs more than the counting; the rows covered seldom change.
-            shareRows = rows;
-            for (int x = 0; x < size.width(); ++x)
-                whiteShare[std::size_t(x)] = (255u << 16) / unsigned(std::max(1, rows * columnWidth[std::size_t(x)]));
-        }
-        for (int x = 0; x < size.width(); ++x)
-            target[x] = uchar(255 - ((unsigned(black[std::size_t(x)]) * whiteShare[std::size_t(x)]) >> 16));
     }
+
+    void CountBlack(const uchar *line, unsigned *black) const
+    {
+        int at = 0;
+        for (; at + 8 <= bytesPerRow_; at += 8) {
+            quint64 word;
+            std::memcpy(&word, line + at, sizeof word);
+            if (word == whiteWord_)
+                continue;
+            for (int byte = at; byte < at + 8; ++byte)
+                CountByte(line[byte], byte, black);
+        }
+        for (; at < bytesPerRow_; ++at)
+            CountByte(line[at], at, black);
+    }
+
+    void CountByte(uchar byte, int at, unsigned *black) const
+    {
+        const unsigned blackBits = uchar(byte ^ whiteByte_);
+        if (!blackBits)
+            return;
+        for (int span = firstSpan_[std::size_t(at)]; span < firstSpan_[std::size_t(at) + 1]; ++span)
+            black[spans_[std::size_t(span)].column] += bitsSet_[blackBits & spans_[std::size_t(span)].mask];
+    }
+
+    const QImage bits_;
+    uchar *const target_;
+    const qsizetype targetLine_;
+    const QSize size_;
+    uchar whiteByte_ = 0;
+    quint64 whiteWord_ = 0;
+    int bytesPerRow_ = 0;
+    std::vector<int> columnWidth_;
+    std::vector<ByteSpan> spans_;
+    std::vector<int> firstSpan_;
+    std::array<uchar, 256> bitsSet_{};
+};
+
+// The reduced page in shades of grey, written into `reuse` when it has the size: memory the
+// process already holds is quicker to write than fresh pages of it.
+QImage ReducedBilevel(const QImage &page, const QSize &size, QImage reuse)
+{
+    QImage reduced = reuse.size() == size && reuse.format() == QImage::Format_Grayscale8
+                         ? std::move(reuse)
+                         : QImage(size, QImage::Format_Grayscale8);
+    BilevelReduction(page, reduced).ReduceAll();
     return reduced;
 }
 }
@@ -288,7 +370,7 @@ void ImageControl::paintEvent(QPaintEvent *)
     // A reduced page is smoothed once, so thin strokes of a bilevel scan stay visible.
     if (shownKey_ != image.cacheKey() || shownScale_ != scale) {
         const QSize size = (QSizeF(image.size()) * scale).toSize().expandedTo(QSize(1, 1));
-        shown_ = image.depth() == 1 ? ReducedBilevel(image, size)
+        shown_ = image.depth() == 1 ? ReducedBilevel(image, size, std::move(shown_))
                                     : image.convertToFormat(QImage::Format_RGB32)
                                           .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         shownKey_ = image.cacheKey();

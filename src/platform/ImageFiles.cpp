@@ -79,13 +79,16 @@ bool ReadScanlines(TIFF *tif, QImage &image)
 {
     if (image.format() == QImage::Format_RGB32) {
         // libtiff hands over RGB rows; each is spread into the page's 32-bit pixels.
-        std::vector<uchar> row(std::size_t(image.width()) * 3);
+        const std::size_t width = std::size_t(image.width());
+        std::vector<uchar> row(width * 3);
+        uchar *const pixels = image.bits();
         for (int y = 0; y < image.height(); ++y) {
             if (TIFFReadScanline(tif, row.data(), uint32_t(y), 0) < 0)
                 return false;
-            QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (std::size_t x = 0; x < std::size_t(image.width()); ++x)
-                line[x] = qRgb(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+            QRgb *line = reinterpret_cast<QRgb *>(pixels + qsizetype(y) * image.bytesPerLine());
+            const uchar *rgb = row.data();
+            for (std::size_t x = 0; x < width; ++x, rgb += 3)
+                line[x] = 0xff000000u | uint(rgb[0]) << 16 | uint(rgb[1]) << 8 | rgb[2];
         }
         return true;
     }
@@ -182,7 +185,7 @@ PixelBudget QtPageBudget(QImageReader &reader)
 }
 
 // The pages libtiff can hand over row by row in their own depth.
-QImage ReadTiffPageInItsDepth(TIFF *tif, int width, int height)
+QImage ReadTiffPageInItsDepth(TIFF *tif, int width, int height, QImage reuse)
 {
     const QImage::Format format = TiffPageFormat(tif);
     if (format == QImage::Format_Invalid)
@@ -191,7 +194,10 @@ QImage ReadTiffPageInItsDepth(TIFF *tif, int width, int height)
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
     if (IsJpegYCbCr(tif) && !TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
         return {};
-    QImage image(width, height, format);
+    // Memory the process already holds is quicker to write than fresh pages of it.
+    QImage image = reuse.width() == width && reuse.height() == height && reuse.format() == format
+                       ? std::move(reuse)
+                       : QImage(width, height, format);
     if (format == QImage::Format_Mono) {
         const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
         image.setColorTable(photometric == PHOTOMETRIC_MINISWHITE ? QList<QRgb>{white, black}
@@ -228,13 +234,14 @@ QImage ReadTiffPageAsColour(TIFF *tif, int width, int height)
     return image;
 }
 
-// The current page, decoded; null when its data proves damaged.
-QImage ReadTiffPage(TIFF *tif)
+// The current page, decoded, into `reuse` when it has the page's size and depth; null when
+// its data proves damaged.
+QImage ReadTiffPage(TIFF *tif, QImage reuse = QImage())
 {
     uint32_t width = 0, height = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    QImage page = ReadTiffPageInItsDepth(tif, int(width), int(height));
+    QImage page = ReadTiffPageInItsDepth(tif, int(width), int(height), std::move(reuse));
     if (page.isNull())
         page = ReadTiffPageAsColour(tif, int(width), int(height));
     if (!page.isNull())
@@ -290,13 +297,15 @@ bool TiffPageLooksWhole(TIFF *tif, quint64 fileSize)
 // is damage, not the end of the file.
 std::vector<toff_t> CheckedTiffPages(TIFF *tif, quint64 fileSize)
 {
+    std::vector<toff_t> pages;
     // The budget counts every page, though only some are held decoded at a time: pages drawn
     // on stay decoded until saved.
-    if (TiffPagesBudget(tif, 0) != PixelBudget::Within)
-        return {};
-    std::vector<toff_t> pages;
+    qint64 decodedBytes = 0;
     for (;;) {
-        if (!TiffPageLooksWhole(tif, fileSize))
+        const qint64 pageBytes = DecodedTiffPageBytes(tif);
+        decodedBytes += pageBytes;
+        if (pageBytes == 0 || pageBytes > kMaxPageBytes || decodedBytes > kMaxFileBytes ||
+            !TiffPageLooksWhole(tif, fileSize))
             return {};
         pages.push_back(TIFFCurrentDirOffset(tif));
         if (TIFFLastDirectory(tif))
@@ -768,7 +777,7 @@ std::unique_ptr<ImagePages> ImagePages::Held(ImageFileContent content)
 
 int ImagePages::Count() const { return tiff_ ? int(tiff_->pages.size()) : int(held_.size()); }
 
-QImage ImagePages::Decode(int index)
+QImage ImagePages::Decode(int index, QImage reuse)
 {
     if (index < 0 || index >= Count())
         return {};
@@ -777,7 +786,7 @@ QImage ImagePages::Decode(int index)
     TIFF *tif = tiff_->tif.get();
     if (!TIFFSetSubDirectory(tif, tiff_->pages[std::size_t(index)]))
         return {};
-    return ReadTiffPage(tif);
+    return ReadTiffPage(tif, std::move(reuse));
 }
 
 bool ImagePages::AppendUnchanged(int index, TIFF *target, const ImageSaveSettings &settings)

@@ -64,8 +64,9 @@ public:
     // The format the file holds, read from its bytes.
     const QByteArray &Format() const { return format_; }
     int Count() const;
-    // The page in its own depth; null when its data proves damaged.
-    QImage Decode(int index);
+    // The page in its own depth, decoded into `reuse` when it has the page's size and depth;
+    // null when its data proves damaged.
+    QImage Decode(int index, QImage reuse = QImage());
     // Writes the page unchanged as the next page of `target`. A TIFF page is copied as it is
     // stored, its compressed data untouched, except a bilevel page, which Save promises in the
     // compression the settings give; any other page is decoded and written.

@@ -39,11 +39,16 @@ const QImage *PageStore::Show(int index)
     }
     if (!source_)
         return nullptr;
-    QImage page = source_->Decode(index);
+    // The page let go makes room for the new one: paging through a long scan then writes into
+    // memory already held rather than fresh pages of it.
+    QImage leaving;
+    if (recent_.size() >= kRecentPages) {
+        leaving = std::move(recent_.back().second);
+        recent_.pop_back();
+    }
+    QImage page = source_->Decode(index, std::move(leaving));
     if (page.isNull())
         return nullptr;
-    if (recent_.size() >= kRecentPages)
-        recent_.pop_back();
     recent_.emplace_front(index, std::move(page));
     return &recent_.front().second;
 }

@@ -99,7 +99,8 @@ private slots:
     void leastDepthOfDrawnPage();
     void sourceRectangleCutsThePage();
     void rotationTurnsQuarterAndKeepsDepth();
-    void thinStrokesStayVisibleWhenReduced();
+    void reducedBilevelPages_data();
+    void reducedBilevelPages();
 };
 
 void ImageLayerTest::bombsAreRefusedUndecoded_data()
@@ -537,22 +538,72 @@ void ImageLayerTest::rotationTurnsQuarterAndKeepsDepth()
     QVERIFY(SamePixels(control.Image(), page));
 }
 
-void ImageLayerTest::thinStrokesStayVisibleWhenReduced()
+// A bilevel page of `width` by `height`, white where `black` says no; its padding bits are
+// black, so that a reduction that counted them would show a dark edge.
+template <typename Black> QImage RuledPage(int width, int height, bool whiteIsOne, Black black)
 {
-    // A one-pixel rule across a large bilevel page, shown at a tenth of its size.
-    QImage page = BilevelPage(1000, 1000);
-    page.fill(0);
-    for (int x = 0; x < 1000; ++x)
-        page.setPixel(x, 503, 1);
+    QImage page(width, height, QImage::Format_Mono);
+    page.setColorTable(whiteIsOne ? QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}
+                                  : QList<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    page.fill(whiteIsOne ? 0 : 1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            page.setPixel(x, y, black(x, y) != whiteIsOne ? 1 : 0);
+    return page;
+}
+
+void ImageLayerTest::reducedBilevelPages_data()
+{
+    QTest::addColumn<QImage>("page");
+    QTest::addColumn<QSize>("view");
+    // Where the reduced page must be dark (below 240) and where it must be white, in the
+    // view's pixels; and the grey the whole view must keep within 3 of, or -1.
+    QTest::addColumn<QPoint>("dark");
+    QTest::addColumn<QPoint>("white");
+    QTest::addColumn<int>("evenGrey");
+    const auto rowAt503 = [](int, int y) { return y == 503; };
+    const auto columnAt503 = [](int x, int) { return x == 503; };
+    QTest::newRow("one-pixel row") << RuledPage(1000, 1000, false, rowAt503) << QSize(100, 100) << QPoint(50, 50)
+                                   << QPoint(50, 10) << -1;
+    QTest::newRow("one-pixel column inside a byte")
+        << RuledPage(1000, 1000, false, columnAt503) << QSize(100, 100) << QPoint(50, 50) << QPoint(10, 50) << -1;
+    QTest::newRow("white stored as one")
+        << RuledPage(1000, 1000, true, columnAt503) << QSize(100, 100) << QPoint(50, 50) << QPoint(10, 50) << -1;
+    QTest::newRow("width not a whole byte, padding black")
+        << RuledPage(1003, 1003, false, [](int, int) { return false; }) << QSize(100, 100) << QPoint(-1, -1)
+        << QPoint(99, 50) << 255;
+    // Tall enough to be reduced in several bands of rows side by side.
+    QTest::newRow("half black in every band")
+        << RuledPage(1000, 2000, false, [](int x, int y) { return (x + y) % 2 == 0; }) << QSize(250, 500)
+        << QPoint(-1, -1) << QPoint(-1, -1) << 127;
+}
+
+void ImageLayerTest::reducedBilevelPages()
+{
+    QFETCH(QImage, page);
+    QFETCH(QSize, view);
+    QFETCH(QPoint, dark);
+    QFETCH(QPoint, white);
+    QFETCH(int, evenGrey);
     ImageControl control;
-    control.resize(100, 100);
+    control.resize(view);
     control.SetDocument(QStringLiteral("x.tif"), ImageFileContent{"tiff", {page}, 0});
     const QImage shown = control.viewport()->grab().toImage();
-    int darkest = 255;
-    for (int y = 0; y < shown.height(); ++y)
-        darkest = std::min(darkest, qGray(shown.pixel(50, y)));
-    QVERIFY(darkest < 240);
-    QCOMPARE(qGray(shown.pixel(50, 10)), 255);
+    QCOMPARE(shown.size(), view);
+    if (dark.x() >= 0) {
+        // The stroke falls in one row or column of the view; look along the other side.
+        int darkest = 255;
+        for (int across = 0; across < view.width(); ++across)
+            darkest = std::min({darkest, qGray(shown.pixel(across, dark.y())), qGray(shown.pixel(dark.x(), across))});
+        QVERIFY2(darkest < 240, qPrintable(QStringLiteral("darkest %1").arg(darkest)));
+    }
+    if (white.x() >= 0)
+        QCOMPARE(qGray(shown.pixel(white)), 255);
+    if (evenGrey >= 0)
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                QVERIFY2(std::abs(qGray(shown.pixel(x, y)) - evenGrey) <= 3,
+                         qPrintable(QStringLiteral("grey %1 at %2,%3").arg(qGray(shown.pixel(x, y))).arg(x).arg(y)));
 }
 
 QTEST_MAIN(ImageLayerTest)

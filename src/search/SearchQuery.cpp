@@ -78,14 +78,28 @@ QString RangeCondition(const char *column, const QString &from, const QString &t
     return {};
 }
 
-const QString kDocumentSelect = QStringLiteral(
+const QString kDocumentColumns = QStringLiteral(
     "select Document.DocumentID,Document.Name as OName,Document.DocumentLocked,Folder.FolderID,Folder.Name as FName,"
     "Folder.FolderLocked,Drawer.DrawerID,Drawer.Name as DName,Drawer.DrawerLocked,"
-    "Cabinet.CabinetID,Cabinet.Name as CName,Cabinet.CabinetLocked From ((Document inner join "
-    "Folder on Document.FolderID=Folder.FolderID) "
-    "inner join Drawer on Folder.DrawerID=Drawer.DrawerID) "
-    "inner join Cabinet on Drawer.CabinetID=Cabinet.CabinetID "
-    "where (Document.Del=0) AND (Cabinet.CabinetID Not In ('000001','000002'))");
+    "Cabinet.CabinetID,Cabinet.Name as CName,Cabinet.CabinetLocked ");
+const QString kLiveDocuments =
+    QStringLiteral("where (Document.Del=0) AND (Cabinet.CabinetID Not In ('000001','000002'))");
+
+// From the documents up: words, dates and amounts choose the documents through their indexes.
+const QString kDocumentSelect = kDocumentColumns + QStringLiteral("From ((Document inner join "
+                                                                  "Folder on Document.FolderID=Folder.FolderID) "
+                                                                  "inner join Drawer on Folder.DrawerID=Drawer.DrawerID) "
+                                                                  "inner join Cabinet on Drawer.CabinetID=Cabinet.CabinetID ") +
+                                kLiveDocuments;
+
+// From the cabinets down, for documents that no word chooses: each container is read once,
+// not once for each of its documents. "cross join" keeps that order.
+const QString kDocumentsByContainerSelect =
+    kDocumentColumns +
+    QStringLiteral("From Cabinet cross join Drawer on Drawer.CabinetID=Cabinet.CabinetID "
+                   "cross join Folder on Folder.DrawerID=Drawer.DrawerID "
+                   "cross join Document on Document.FolderID=Folder.FolderID ") +
+    kLiveDocuments;
 
 // Deleted items below a found container belong to the recycle bin: the joins leave them
 // out, so neither they nor anything below them is found.
@@ -139,21 +153,29 @@ QString ContainerLevelStatement(SearchLevel level, const SearchFields &fields)
 
 QString FinalDocumentStatement(const SearchFields &fields)
 {
-    return kDocumentSelect + WordsCondition(SearchLevel::Document, fields.words) +
+    return (IsBlank(fields.words) ? kDocumentsByContainerSelect : kDocumentSelect) +
+           WordsCondition(SearchLevel::Document, fields.words) +
            PlaceCondition("Cabinet", fields.cabinet) + PlaceCondition("Drawer", fields.drawer);
 }
 
 QList<SearchStep> SearchSteps(const SearchFields &fields)
 {
     if (IsDocQuery(fields))
-        return {{DocumentLevelStatement(fields), SearchLevel::Document, false}};
+        return {{DocumentLevelStatement(fields), SearchLevel::Document, false, {}}};
     QList<SearchStep> steps;
+    const auto containerStep = [&fields](SearchLevel level) {
+        return SearchStep{ContainerLevelStatement(level, fields), level, true, {level}};
+    };
     if (IsCabinetQuery(fields))
-        steps.append({ContainerLevelStatement(SearchLevel::Cabinet, fields), SearchLevel::Cabinet, true});
+        steps.append(containerStep(SearchLevel::Cabinet));
     if (IsDrawerQuery(fields))
-        steps.append({ContainerLevelStatement(SearchLevel::Drawer, fields), SearchLevel::Drawer, true});
-    if (IsFolderQuery(fields))
-        steps.append({ContainerLevelStatement(SearchLevel::Folder, fields), SearchLevel::Folder, true});
-    steps.append({FinalDocumentStatement(fields), SearchLevel::Document, false});
+        steps.append(containerStep(SearchLevel::Drawer));
+    if (IsFolderQuery(fields)) {
+        if (IsDrawerQuery(fields) && IsBlank(fields.words))
+            steps.last().counted.append(SearchLevel::Folder);
+        else
+            steps.append(containerStep(SearchLevel::Folder));
+    }
+    steps.append({FinalDocumentStatement(fields), SearchLevel::Document, false, {}});
     return steps;
 }

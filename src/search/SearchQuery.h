@@ -45,6 +45,11 @@ struct SearchStep {
     QString sql;
     SearchLevel level;
     bool containerLevel;
+    // The levels whose distinct items among the rows count as found: a container-level
+    // query's own, and the folder level too where its rows hold the folder query's (below).
+    QList<SearchLevel> counted;
 };
-// The queries a search runs, in order.
+// The queries a search runs, in order. Without words, the folder query's rows are among
+// the drawer query's (the same joins, its condition the stronger), so where both would run
+// the drawer query's rows count the folders too and the folder query is not run.
 QList<SearchStep> SearchSteps(const SearchFields &fields);

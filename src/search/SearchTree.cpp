@@ -46,21 +46,25 @@ public:
         }
     }
 
-    // Steps every row; returns the number of rows, and the distinct IDs of `level` go
-    // into `ids` when it is given.
-    int AddRows(SearchLevel level, QSet<QByteArray> *ids)
+    // Steps every row; returns the number of rows, or, when `counted` names levels, the
+    // number of their distinct IDs among the rows.
+    int AddRows(const QList<SearchLevel> &counted)
     {
-        const int counted = int(level);
+        std::vector<QSet<QByteArray>> ids(std::size_t(counted.size()));
         int count = 0;
         for (; !rows_.Eof(); rows_.MoveNext(), ++count) {
             for (State &state : states_)
                 state.newId = false;
-            if (!DocumentListed())
+            const bool listed = DocumentListed();
+            if (!listed)
                 AddRow();
-            else if (ids)
-                ReadId(counted);
-            if (ids && states_[counted].newId)
-                ids->insert(states_[counted].id);
+            for (qsizetype i = 0; i < counted.size(); ++i) {
+                const int level = int(counted[i]);
+                if (listed)
+                    ReadId(level);
+                if (states_[level].newId)
+                    ids[std::size_t(i)].insert(states_[level].id);
+            }
         }
         // The node added last, had each kind been walked in turn: the last new one of the
         // lowest kind that added any.
@@ -70,7 +74,12 @@ public:
                 break;
             }
         }
-        return count;
+        if (counted.isEmpty())
+            return count;
+        int distinct = 0;
+        for (const QSet<QByteArray> &levelIds : ids)
+            distinct += int(levelIds.size());
+        return distinct;
     }
 
 private:
@@ -167,16 +176,9 @@ int RunSearch(const SearchFields &fields, SearchTree &tree)
     for (const SearchStep &step : SearchSteps(fields)) {
         Recordset rows;
         rows.Open(step.sql, gcnDB, Recordset::CursorType::ForwardOnly);
-        QueryFill fill(rows, tree);
-        if (!step.containerLevel) {
-            found += fill.AddRows(step.level, nullptr);
-            continue;
-        }
         // A container-level query brings each container it matches once for every item
-        // below it.
-        QSet<QByteArray> matched;
-        fill.AddRows(step.level, &matched);
-        found += int(matched.size());
+        // below it: its distinct containers count, not its rows.
+        found += QueryFill(rows, tree).AddRows(step.counted);
     }
     return found;
 }

@@ -125,6 +125,22 @@ TreeShape ShapeOf(const TreeControl &tree)
 // an item brought again keeping its first node, a locked item marked unless the browse
 // tree shows it opened; and the found count, the distinct items of a container-level
 // query's level and the rows of the document query.
+// Every query of a search, each container level by its own query, whatever the words.
+QList<SearchStep> EveryQuery(const SearchFields &fields)
+{
+    if (IsDocQuery(fields))
+        return {{DocumentLevelStatement(fields), SearchLevel::Document, false, {}}};
+    QList<SearchStep> steps;
+    const std::pair<SearchLevel, bool> levels[] = {{SearchLevel::Cabinet, IsCabinetQuery(fields)},
+                                                   {SearchLevel::Drawer, IsDrawerQuery(fields)},
+                                                   {SearchLevel::Folder, IsFolderQuery(fields)}};
+    for (const auto &[level, runs] : levels)
+        if (runs)
+            steps.append({ContainerLevelStatement(level, fields), level, true, {level}});
+    steps.append({FinalDocumentStatement(fields), SearchLevel::Document, false, {}});
+    return steps;
+}
+
 TreeShape WalkedOncePerKind(const SearchFields &fields, const TreeControl &browse)
 {
     struct Kind {
@@ -138,7 +154,7 @@ TreeShape WalkedOncePerKind(const SearchFields &fields, const TreeControl &brows
     const char *levelIds[] = {"CabinetID", "DrawerID", "FolderID", "DocumentID"};
     TreeShape shape;
     QSet<QString> added;
-    for (const SearchStep &step : SearchSteps(fields)) {
+    for (const SearchStep &step : EveryQuery(fields)) {
         Recordset rows;
         rows.Open(step.sql, gcnDB);
         QSet<QString> matched;
@@ -187,6 +203,7 @@ private slots:
     void databaseWithoutDocumentIndexesOpensAndSearches_data();
     void databaseWithoutDocumentIndexesOpensAndSearches();
     void wordsAreLookedUpByNameAndDescription();
+    void blankSearchReadsEachContainerOnce();
 };
 
 void SearchQueryTest::searches_data()
@@ -381,6 +398,9 @@ void SearchQueryTest::treeAsWalkingEachKindInTurn_data()
     QTest::newRow("a cabinet and a document") << words("Zeta");
     QTest::newRow("a date range") << dates;
     QTest::newRow("a chosen cabinet") << cabinet;
+    SearchFields drawer = cabinet;
+    drawer.drawer = "Late";
+    QTest::newRow("a chosen drawer") << drawer;
 }
 
 void SearchQueryTest::treeAsWalkingEachKindInTurn()
@@ -501,6 +521,23 @@ void SearchQueryTest::wordsAreLookedUpByNameAndDescription()
         steps += row.last().toString() + '\n';
     QVERIFY2(steps.contains(QRegularExpression("Document USING INDEX \\w+ \\(Name=\\?")), qPrintable(steps));
     QVERIFY2(steps.contains(QRegularExpression("Document USING INDEX \\w+ \\(Description=\\?")), qPrintable(steps));
+}
+
+void SearchQueryTest::blankSearchReadsEachContainerOnce()
+{
+    SampleSearch s;
+    // The last of the blank search's queries brings every live document: walked from the
+    // cabinets down, not from each document up to its folder, drawer and cabinet.
+    const QList<SearchStep> steps = SearchSteps({});
+    QVERIFY(!steps.isEmpty() && !steps.last().containerLevel);
+    Recordset plan;
+    plan.Open("EXPLAIN QUERY PLAN " + steps.last().sql, gcnDB);
+    QStringList tables;
+    for (const QVariantList &row : plan.Rows())
+        tables << row.last().toString().section(' ', 0, 2);
+    QCOMPARE(tables, (QStringList{"SCAN TABLE Cabinet", "SEARCH TABLE Drawer", "SEARCH TABLE Folder",
+                                  "SEARCH TABLE Document"}));
+    QVERIFY(plan.Rows().back().last().toString().contains("COVERING INDEX"));
 }
 
 QTEST_MAIN(SearchQueryTest)

@@ -44,7 +44,8 @@ constexpr double kBlankPeakTargetMB = 300;
 // would hold two trees of a million nodes, which nobody lists whole.
 constexpr int kBlankListUpTo = kLargeFilingDocuments;
 
-// Notes the paint events of the widgets it watches.
+// Notes the paint events of the widgets it watches, and when the last of them to paint
+// had finished painting: the event loop's next turn after that paint.
 class PaintWatch : public QObject {
 public:
     explicit PaintWatch(std::initializer_list<QWidget *> widgets) : watched_(widgets.begin(), widgets.end())
@@ -52,20 +53,32 @@ public:
         for (QWidget *widget : watched_)
             widget->installEventFilter(this);
     }
-    void Forget() { painted_.clear(); }
-    bool AllPainted() const { return painted_.size() == qsizetype(watched_.size()); }
+    void Forget(const QElapsedTimer &clock)
+    {
+        painted_.clear();
+        clock_ = &clock;
+        paintedAtUs_ = -1;
+    }
+    bool AllPainted() const { return paintedAtUs_ >= 0; }
+    qint64 PaintedAtUs() const { return paintedAtUs_; }
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            painted_.insert(object);
+        if (event->type() != QEvent::Paint || painted_.contains(object))
+            return false;
+        painted_.insert(object);
+        if (painted_.size() == qsizetype(watched_.size()))
+            QMetaObject::invokeMethod(
+                this, [this] { paintedAtUs_ = clock_->nsecsElapsed() / 1000; }, Qt::QueuedConnection);
         return false;
     }
 
 private:
     std::vector<QWidget *> watched_;
     QSet<QObject *> painted_;
+    const QElapsedTimer *clock_ = nullptr;
+    qint64 paintedAtUs_ = -1;
 };
 
 // The query typed into the search view's fields.
@@ -82,14 +95,14 @@ void TypeQuery(frmMain &main, const SearchFields &fields)
 // what it found, as the user sees it; -1 when they did not paint within ten seconds.
 qint64 ListUntilPaintedUs(frmMain &main, PaintWatch &watch)
 {
-    watch.Forget();
     QElapsedTimer clock;
+    watch.Forget(clock);
     clock.start();
     main.cmdVobix_Click(0);
     const QDeadlineTimer deadline(10000);
     while (!watch.AllPainted() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return watch.AllPainted() ? clock.nsecsElapsed() / 1000 : -1;
+    return watch.PaintedAtUs();
 }
 
 qint64 Microseconds(double ms) { return qint64(ms * 1000); }

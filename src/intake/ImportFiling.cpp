@@ -16,6 +16,7 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <memory>
 #include <optional>
@@ -258,36 +259,68 @@ void ImportRules::ReportOversizedPictures(const QStringList &names)
 }
 
 namespace {
+// How many source files are checked and copied in side by side: while the kernel copies
+// one file's bytes, the next ones are opened and checked.
+constexpr qsizetype kBroughtTogether = 32;
+
+// A source file checked and copied into the data folder, or why not.
+struct BroughtFile {
+    bool oversized = false;
+    std::unique_ptr<IncomingDataFile> file;
+    std::optional<DbError> failure;
+};
+
+BroughtFile Bring(const QString &path)
+{
+    BroughtFile brought;
+    // A document the viewer and the thumbnails would refuse to open is no document.
+    if (ImageBeyondBudget(path)) {
+        brought.oversized = true;
+        return brought;
+    }
+    try {
+        brought.file = IncomingDataFile::CopyOf(path);
+    } catch (const DbError &error) {
+        brought.failure = error;
+    }
+    return brought;
+}
+
 // The run of ImportFiles, the pictures it leaves out gathered in `oversized`.
 void FileEach(const QString &folder, const QStringList &names, const QString &folderKey, const FiledHandler &filed,
               const ImportBatching &batching, const ImportRules &rules, ImportRun &run, QStringList &oversized)
 {
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
     ImportBatch batch(folderKey, batching, rules, filed, run);
-    for (const QString &name : names) {
-        // A document the viewer and the thumbnails would refuse to open is no document.
-        if (ImageBeyondBudget(prefix + name)) {
-            oversized << ShownFileName(name);
-            ++run.refused;
-            continue;
-        }
-        // Names are checked in the batch's transaction, where no other program can take one
-        // meanwhile; a refused file's copy goes again.
-        std::unique_ptr<IncomingDataFile> file;
-        try {
-            file = IncomingDataFile::CopyOf(prefix + name);
-        } catch (const DbError &error) {
-            // What was copied before it is filed; then the run ends.
-            if (batch.File()) {
-                rules.reportFailure(error);
-                run.stopped = true;
+    for (qsizetype first = 0; first < names.size(); first += kBroughtTogether) {
+        const QStringList together = names.mid(first, kBroughtTogether);
+        std::vector<BroughtFile> brought(std::size_t(together.size()));
+        QtConcurrent::blockingMap(brought, [&](BroughtFile &file) {
+            file = Bring(prefix + together[&file - brought.data()]);
+        });
+        // Then in the order of the names; a failure's later copies go again with `brought`.
+        for (qsizetype i = 0; i < together.size(); ++i) {
+            BroughtFile &file = brought[std::size_t(i)];
+            if (file.oversized) {
+                oversized << ShownFileName(together[i]);
+                ++run.refused;
+                continue;
             }
-            return;
+            if (file.failure) {
+                // What was copied before it is filed; then the run ends.
+                if (batch.File()) {
+                    rules.reportFailure(*file.failure);
+                    run.stopped = true;
+                }
+                return;
+            }
+            // Names are checked in the batch's transaction, where no other program can take
+            // one meanwhile; a refused file's copy goes again. The copy came from the name's
+            // bytes; the document takes its name as it is shown.
+            batch.Add(ShownFileName(together[i]), std::move(file.file));
+            if (batch.Due() && !batch.File())
+                return;
         }
-        // The copy came from the name's bytes; the document takes its name as it is shown.
-        batch.Add(ShownFileName(name), std::move(file));
-        if (batch.Due() && !batch.File())
-            return;
     }
     batch.File();
 }

@@ -10,6 +10,7 @@
 #include "core/Lookups.h"
 #include "core/NodeKeys.h"
 #include "platform/Colours.h"
+#include "platform/FittedText.h"
 #include "platform/DbError.h"
 #include "platform/ImageControl.h"
 #include "platform/TreeControl.h"
@@ -312,7 +313,9 @@ void frmMain::CreateSearchView()
     cmdLocate->setObjectName(QStringLiteral("cmdLocate"));
     cmdLocate->setToolTip(QStringLiteral("Locate"));
     cmdLocate->setIcon(MainArtwork::ToolbarIcon(8));
-    lblVobix[7] = NewLabel(picTabs, QStringLiteral("lblVobix7"), QStringLiteral("Found: 0"));
+    // A count too long for the row is set smaller, not cut off.
+    lblVobix[7] = new FittedLabel(QStringLiteral("Found: 0"), picTabs);
+    lblVobix[7]->setObjectName(QStringLiteral("lblVobix7"));
 
     ptrvwSearch[0] = new TreeControl(picTabs);
     ptrvwSearch[0]->setObjectName(QStringLiteral("ptrvwSearch0"));
@@ -454,7 +457,7 @@ void frmMain::MDIForm_Resize()
     cmdVobix[0]->setGeometry(TwipsToPixels(L(SSTab1)), TwipsToPixels(buttonTop), 60, 26);
     cmdVobix[1]->setGeometry(cmdVobix[0]->geometry().translated(64, 0));
     cmdLocate->setGeometry(cmdVobix[1]->geometry().right() + 5, cmdVobix[0]->y(), 30, 26);
-    // The found count takes the rest of the row, room for a six-digit count.
+    // The found count takes the rest of the row.
     const int countLeft = cmdLocate->geometry().right() + 6;
     lblVobix[7]->setGeometry(countLeft, cmdVobix[0]->y(), std::max(80, SSTab1->geometry().right() - countLeft), 26);
 

@@ -1,6 +1,7 @@
 #include "PictureButton.h"
 
-#include <QFontMetrics>
+#include "FittedText.h"
+
 #include <QPainter>
 
 PictureButton::PictureButton(const QString &caption, QWidget *parent) : QPushButton(caption, parent)
@@ -41,11 +42,7 @@ void PictureButton::paintEvent(QPaintEvent *)
         painter.drawPixmap(rect(), picture_);
     QFont captionFont = font();
     captionFont.setBold(true);
-    // A caption wider than the button is set smaller rather than cut off.
-    const QString caption = QString(text()).remove(u'&');
-    while (captionFont.pointSizeF() > 6 && QFontMetrics(captionFont).horizontalAdvance(caption) > width() - 6)
-        captionFont.setPointSizeF(captionFont.pointSizeF() - 0.5);
-    painter.setFont(captionFont);
+    painter.setFont(FontFitting(captionFont, QString(text()).remove(u'&'), width() - 6));
     painter.setPen(isEnabled() ? textColour_ : QColor(128, 128, 128));
     const QRect textRect = isDown() ? rect().translated(1, 1) : rect();
     painter.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());

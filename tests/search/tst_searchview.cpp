@@ -86,6 +86,7 @@ private slots:
     void cascade_data();
     void cascade();
     void listSelectsTheNodeAddedLast();
+    void aLongFoundCountShowsWhole();
     void enterRunsListFromTheFirstSixFields_data();
     void enterRunsListFromTheFirstSixFields();
     void aFieldSelectsItsTextOnEntry();
@@ -177,6 +178,36 @@ void SearchViewTest::listSelectsTheNodeAddedLast()
     QCOMPARE(w.GridNames(), listed);
     QCOMPARE(w.main.lblVobix[7]->text(), QString("Found: 0"));
     QVERIFY(w.env.boxes.isEmpty());
+}
+
+// The rightmost column of `image` that holds a pixel darker than the background, or -1.
+int RightmostInk(const QImage &image)
+{
+    for (int x = image.width() - 1; x >= 0; --x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 128)
+                return x;
+    return -1;
+}
+
+void SearchViewTest::aLongFoundCountShowsWhole()
+{
+    SearchWindow w;
+    w.main.show();
+    QLabel *count = w.main.lblVobix[7];
+    QVERIFY(count->isVisible());
+    // A count of millions in the row's width, where a plain label of the same font cuts it.
+    const QString text = "Found: 1234567";
+    count->setText(text);
+    QLabel plain(text);
+    plain.setFont(count->font());
+    plain.resize(count->size());
+    QCOMPARE(RightmostInk(plain.grab().toImage()), count->width() - 1);
+
+    const QImage shown = count->grab().toImage();
+    const int rightmost = RightmostInk(shown);
+    QVERIFY2(rightmost > count->width() / 2 && rightmost < count->width() - 1,
+             qPrintable(QString("ink up to %1 of %2").arg(rightmost).arg(count->width())));
 }
 
 void SearchViewTest::enterRunsListFromTheFirstSixFields_data()

@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -298,6 +299,9 @@ Measured MeasureScan(const QTemporaryDir &folder, const char *name, bool colour)
             result.worked = false;
             return result;
         }
+        // Each measurement starts with the files written on disk: the kernel writing back
+        // 75 MB meanwhile would slow whichever measurement met it.
+        ::sync();
         // Before Save writes over it.
         checkMs = BareCheckMs(path);
         firstPageMs = BareDecodeMs(path, 1);
@@ -305,6 +309,7 @@ Measured MeasureScan(const QTemporaryDir &folder, const char *name, bool colour)
         if (colour)
             bareWriteMs = BareWriteMs(path, folder.filePath(QStringLiteral("bare-write.tif")));
         const QImage untouchedBefore = colour ? CheckedPage(path, kDrawnPage) : QImage();
+        ::sync();
         byPages[pages] = MeasureInFreshProcess(path, colour);
         result.worked = result.worked && !byPages[pages].empty();
         byPages[pages]["saved"] = colour && SavedCorrectly(path, pages, untouchedBefore);

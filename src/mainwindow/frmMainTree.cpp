@@ -2,6 +2,7 @@
 // double-click and header sort that lead back into the tree.
 #include "frmMain.h"
 
+#include "BrowseTree.h"
 #include "ContextMenuRules.h"
 #include "DataGrid.h"
 #include "core/Globals.h"
@@ -177,6 +178,12 @@ void frmMain::GridDoubleClick(DataGrid *grid)
     const QString id = data->Value(row, GridDataControl::IdColumn).toString();
     const QString key = id + (kind == 21 ? u'C' : kind == 22 ? u'D' : kind == 23 ? u'F' : u'O');
     QTreeWidgetItem *node = tree->Find(key);
+    if (!node && browse) {
+        // The grid reads the database as it lists, the tree only at its fills: a row that
+        // another program (Kelpra) added since has no node yet until the tree takes it in.
+        AddMissingLiveNodes(*tree, Pictures);
+        node = tree->Find(key);
+    }
     // A locked row opens only through its node, where the password is asked.
     if (!node || TreeControl::HasLockMark(node))
         return;

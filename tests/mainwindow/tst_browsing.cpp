@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QLabel>
 #include <QtTest>
@@ -63,6 +64,7 @@ private slots:
     void newVisitAfterBackGoesToTheEnd();
     void historyOfAGoneItemListsNothing();
     void doubleClickOpensTheRowsItem();
+    void doubleClickOpensARowAnotherProgramAdded();
     void hotTrackingSurvivesRemovedNodes();
     void lockedNodeAsksForThePassword_data();
     void lockedNodeAsksForThePassword();
@@ -264,6 +266,30 @@ void BrowsingTest::doubleClickOpensTheRowsItem()
     QCOMPARE(History().last(), QString("00000002O"));
     QCOMPARE(w.env.openedUrls.size(), 1);
     QCOMPARE(w.env.openedUrls[0].toLocalFile(), w.env.DataFile("00000002.doc"));
+}
+
+void BrowsingTest::doubleClickOpensARowAnotherProgramAdded()
+{
+    SampleWindow w;
+    w.main.show();
+    // Filed by another program while this one runs: its row and its file, no node here.
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
+                  "('00000050', '000002', 'Kelpra Memo', '00000050.doc', 2, 4, 0)");
+    QFile file(w.env.DataFile("00000050.doc"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("memo") == 4);
+    file.close();
+    QVERIFY(!w.main.ptrvwVobix[0]->Find("00000050O"));
+
+    w.main.TreeViewClick(0, w.Node("000002F"));
+    const QStringList names = GridNames(w.main).split(',');
+    const int row = int(names.indexOf("Kelpra Memo"));
+    QVERIFY(row >= 0);
+    w.main.tdbgrdVobix->SetRow(row);
+    w.main.tdbgrdVobix_DoubleClick();
+    QVERIFY(w.main.ptrvwVobix[0]->Find("00000050O"));
+    QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("00000050O"));
+    QCOMPARE(w.env.openedUrls.size(), 1);
+    QCOMPARE(w.env.openedUrls[0].toLocalFile(), w.env.DataFile("00000050.doc"));
 }
 
 void BrowsingTest::hotTrackingSurvivesRemovedNodes()

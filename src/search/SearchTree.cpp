@@ -127,7 +127,8 @@ private:
         for (int i = 0; i < kLevelCount; ++i) {
             if (rows_.IsNull(columns_[i].id))
                 return;  // nothing below either
-            if (ReadId(i) && !tree_.results.Exists(states_[i].key))
+            // The row's document has no node (DocumentListed): only its containers may.
+            if (ReadId(i) && (i == kLevelCount - 1 || !tree_.results.Exists(states_[i].key)))
                 AddNode(i, parentKey ? *parentKey : QString());
             parentKey = &states_[i].key;
         }

@@ -69,6 +69,25 @@ QString ImportRefusal(const QString &name, const QString &folderKey)
 }
 
 namespace {
+// A file's document as an import files it.
+struct ImportedDocument {
+    QString extension;
+    DocumentProperties properties;
+    int kind = 0;
+};
+
+// The name as the row keeps it, without blanks at its ends, decides the stored name and
+// the kind: "report.pdf " is stored as a ".pdf" like the "report.pdf" its row names.
+ImportedDocument ImportedDocumentOf(const QString &fileName, const QDate &day)
+{
+    ImportedDocument document;
+    document.properties.name = TrimSpaces(fileName);
+    document.properties.created = day;
+    document.extension = StoredExtension(document.properties.name);
+    document.kind = FileKindOf(document.properties.name);
+    return document;
+}
+
 // A source file copied into the data folder, waiting for its batch's transaction.
 struct PendingFile {
     QString name;
@@ -81,13 +100,9 @@ struct PendingFile {
 // batch's earlier rows stay as they were (a savepoint a file cost a third of the import).
 void FileInTransaction(PendingFile &pending, const QString &folderId, const QDate &today)
 {
-    // The name as the row keeps it, without blanks at its ends, decides the stored name and
-    // the kind: "report.pdf " is stored as a ".pdf" like the "report.pdf" its row names.
-    const QString name = TrimSpaces(pending.name);
-    DocumentProperties properties;
-    properties.name = name;
-    properties.created = today;
-    pending.documentId = InsertNewDocument(*pending.file, StoredExtension(name), folderId, properties, FileKindOf(name));
+    const ImportedDocument document = ImportedDocumentOf(pending.name, today);
+    pending.documentId =
+        InsertNewDocument(*pending.file, document.extension, folderId, document.properties, document.kind);
 }
 
 using FiledHandler = std::function<void(const QString &documentId, const QString &name)>;
@@ -238,12 +253,9 @@ private:
 
 QString ImportFile(const QString &sourcePath, const QString &name, const QString &folderId)
 {
-    const QString storedName = TrimSpaces(name);
-    DocumentProperties properties;
-    properties.name = storedName;
-    properties.created = QDate::currentDate();
-    return FileNewDocument(*IncomingDataFile::CopyOf(sourcePath), StoredExtension(storedName), folderId, properties,
-                           FileKindOf(storedName));
+    const ImportedDocument document = ImportedDocumentOf(name, QDate::currentDate());
+    return FileNewDocument(*IncomingDataFile::CopyOf(sourcePath), document.extension, folderId, document.properties,
+                           document.kind);
 }
 
 void ImportRules::ReportImportFailure(const DbError &error)

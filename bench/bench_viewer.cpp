@@ -302,12 +302,14 @@ Measured MeasureScan(const QTemporaryDir &folder, const char *name, bool colour)
         // Each measurement starts with the files written on disk: the kernel writing back
         // 75 MB meanwhile would slow whichever measurement met it.
         ::sync();
-        // Before Save writes over it.
-        checkMs = BareCheckMs(path);
-        firstPageMs = BareDecodeMs(path, 1);
-        allPagesMs = BareDecodeMs(path, pages);
-        if (colour)
-            bareWriteMs = BareWriteMs(path, folder.filePath(QStringLiteral("bare-write.tif")));
+        // The figures beside the 50-page scan's, measured before Save writes over it.
+        if (pages == 50) {
+            checkMs = BareCheckMs(path);
+            firstPageMs = BareDecodeMs(path, 1);
+            allPagesMs = BareDecodeMs(path, pages);
+            if (colour)
+                bareWriteMs = BareWriteMs(path, folder.filePath(QStringLiteral("bare-write.tif")));
+        }
         const QImage untouchedBefore = colour ? CheckedPage(path, kDrawnPage) : QImage();
         ::sync();
         byPages[pages] = MeasureInFreshProcess(path, colour);

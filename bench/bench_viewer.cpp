@@ -1,6 +1,7 @@
 // The viewer on two scans of A4 at 300 dpi: a bilevel Group 4 one and a colour one of JPEG
-// pages, each of 10 and of 50 pages. Every opening runs in a fresh process of its own, so
-// that its peak memory is its own: the time to open (first page painted), each page change
+// pages, each of 10 and of 50 pages. Each scan is opened three times, each opening in a fresh
+// process of its own, so that its peak memory is its own, and the medians are taken: the
+// time to open (first page painted), each page change
 // (repaint included) and the peak memory; on the colour scans also Save after one page was
 // drawn on, checked page by page afterwards. Beside them, measured in the same run with
 // libtiff alone: walking every page's directory, decoding page 1, decoding every page, and
@@ -279,6 +280,40 @@ std::map<QString, double> MeasureInFreshProcess(const QString &path, bool save)
     return figures;
 }
 
+// One opening is one sample of a machine that other programs share: each scan is opened
+// this many times, each time in a fresh process on a fresh copy (Save writes over it), and
+// the median of each time is taken.
+constexpr int kOpenings = 3;
+
+// The openings of the scan at `path`: the median of each time, the highest peak, and
+// whether every Save wrote the file correctly. Empty when an opening failed.
+std::map<QString, double> MeasureOpenings(const QString &path, int pages, bool save, const QImage &untouchedBefore)
+{
+    std::map<QString, std::vector<double>> samples;
+    bool saved = true;
+    for (int opening = 0; opening < kOpenings; ++opening) {
+        const QString copy = path + QStringLiteral(".opened.tif");
+        QFile::remove(copy);
+        if (!QFile::copy(path, copy))
+            return {};
+        ::sync();
+        const std::map<QString, double> figures = MeasureInFreshProcess(copy, save);
+        if (figures.empty())
+            return {};
+        saved = saved && save && SavedCorrectly(copy, pages, untouchedBefore);
+        QFile::remove(copy);
+        for (const auto &[name, value] : figures)
+            samples[name].push_back(value);
+    }
+    std::map<QString, double> result;
+    for (auto &[name, values] : samples) {
+        std::sort(values.begin(), values.end());
+        result[name] = name == QLatin1String("peak") ? values.back() : values[values.size() / 2];
+    }
+    result["saved"] = saved;
+    return result;
+}
+
 // Figures against their limits, and whether what was measured worked.
 struct Measured {
     std::vector<RatioResult> ratios;
@@ -311,10 +346,8 @@ Measured MeasureScan(const QTemporaryDir &folder, const char *name, bool colour)
                 bareWriteMs = BareWriteMs(path, folder.filePath(QStringLiteral("bare-write.tif")));
         }
         const QImage untouchedBefore = colour ? CheckedPage(path, kDrawnPage) : QImage();
-        ::sync();
-        byPages[pages] = MeasureInFreshProcess(path, colour);
+        byPages[pages] = MeasureOpenings(path, pages, colour, untouchedBefore);
         result.worked = result.worked && !byPages[pages].empty();
-        byPages[pages]["saved"] = colour && SavedCorrectly(path, pages, untouchedBefore);
         path50 = path;
     }
     std::map<QString, double> &at50 = byPages[50];

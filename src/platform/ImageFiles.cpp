@@ -157,6 +157,17 @@ qint64 DecodedTiffPageBytes(TIFF *tif)
     return (qint64(width) * bitsPerPixel + 31) / 32 * 4 * height;
 }
 
+// The current page's decoded bytes added to `total`, the pages' so far: Within while the page
+// and the pages so far fit the budget.
+PixelBudget CountPageIntoBudget(TIFF *tif, qint64 &total)
+{
+    const qint64 bytes = DecodedTiffPageBytes(tif);
+    total += bytes;
+    if (bytes > kMaxPageBytes || total > kMaxFileBytes)
+        return PixelBudget::Beyond;
+    return bytes == 0 ? PixelBudget::NoSize : PixelBudget::Within;
+}
+
 // Whether the pages a read takes stay within the budget, by their headers only; the first
 // page is current again afterwards when they do.
 PixelBudget TiffPagesBudget(TIFF *tif, int maxPages)
@@ -164,12 +175,8 @@ PixelBudget TiffPagesBudget(TIFF *tif, int maxPages)
     qint64 total = 0;
     int pages = 0;
     do {
-        const qint64 bytes = DecodedTiffPageBytes(tif);
-        total += bytes;
-        if (bytes > kMaxPageBytes || total > kMaxFileBytes)
-            return PixelBudget::Beyond;
-        if (bytes == 0)
-            return PixelBudget::NoSize;
+        if (const PixelBudget budget = CountPageIntoBudget(tif, total); budget != PixelBudget::Within)
+            return budget;
         ++pages;
     } while ((maxPages <= 0 || pages < maxPages) && TIFFReadDirectory(tif));
     return TIFFSetDirectory(tif, 0) ? PixelBudget::Within : PixelBudget::NoSize;
@@ -302,10 +309,7 @@ std::vector<toff_t> CheckedTiffPages(TIFF *tif, quint64 fileSize)
     // on stay decoded until saved.
     qint64 decodedBytes = 0;
     for (;;) {
-        const qint64 pageBytes = DecodedTiffPageBytes(tif);
-        decodedBytes += pageBytes;
-        if (pageBytes == 0 || pageBytes > kMaxPageBytes || decodedBytes > kMaxFileBytes ||
-            !TiffPageLooksWhole(tif, fileSize))
+        if (CountPageIntoBudget(tif, decodedBytes) != PixelBudget::Within || !TiffPageLooksWhole(tif, fileSize))
             return {};
         pages.push_back(TIFFCurrentDirOffset(tif));
         if (TIFFLastDirectory(tif))

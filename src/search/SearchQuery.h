@@ -44,9 +44,9 @@ QString FinalDocumentStatement(const SearchFields &fields);
 struct SearchStep {
     QString sql;
     SearchLevel level;
-    bool containerLevel;
     // The levels whose distinct items among the rows count as found: a container-level
     // query's own, and the folder level too where its rows hold the folder query's (below).
+    // Empty for a document query, whose every row is one document found.
     QList<SearchLevel> counted;
 };
 // The queries a search runs, in order. Without words, the folder query's rows are among

@@ -129,15 +129,15 @@ TreeShape ShapeOf(const TreeControl &tree)
 QList<SearchStep> EveryQuery(const SearchFields &fields)
 {
     if (IsDocQuery(fields))
-        return {{DocumentLevelStatement(fields), SearchLevel::Document, false, {}}};
+        return {{DocumentLevelStatement(fields), SearchLevel::Document, {}}};
     QList<SearchStep> steps;
     const std::pair<SearchLevel, bool> levels[] = {{SearchLevel::Cabinet, IsCabinetQuery(fields)},
                                                    {SearchLevel::Drawer, IsDrawerQuery(fields)},
                                                    {SearchLevel::Folder, IsFolderQuery(fields)}};
     for (const auto &[level, runs] : levels)
         if (runs)
-            steps.append({ContainerLevelStatement(level, fields), level, true, {level}});
-    steps.append({FinalDocumentStatement(fields), SearchLevel::Document, false, {}});
+            steps.append({ContainerLevelStatement(level, fields), level, {level}});
+    steps.append({FinalDocumentStatement(fields), SearchLevel::Document, {}});
     return steps;
 }
 
@@ -160,7 +160,7 @@ TreeShape WalkedOncePerKind(const SearchFields &fields, const TreeControl &brows
         QSet<QString> matched;
         for (const QVariantList &row : rows.Rows())
             matched.insert(row[rows.FieldIndex(levelIds[int(step.level)])].toString());
-        shape.found += step.containerLevel ? int(matched.size()) : rows.RecordCount();
+        shape.found += !step.counted.isEmpty() ? int(matched.size()) : rows.RecordCount();
         for (const Kind &kind : kinds) {
             for (const QVariantList &row : rows.Rows()) {
                 const QVariant id = row[rows.FieldIndex(kind.id)];
@@ -529,7 +529,7 @@ void SearchQueryTest::blankSearchReadsEachContainerOnce()
     // The last of the blank search's queries brings every live document: walked from the
     // cabinets down, not from each document up to its folder, drawer and cabinet.
     const QList<SearchStep> steps = SearchSteps({});
-    QVERIFY(!steps.isEmpty() && !steps.last().containerLevel);
+    QVERIFY(!steps.isEmpty() && steps.last().counted.isEmpty());
     Recordset plan;
     plan.Open("EXPLAIN QUERY PLAN " + steps.last().sql, gcnDB);
     QStringList tables;

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -272,24 +274,31 @@ void BrowsingTest::doubleClickOpensARowAnotherProgramAdded()
 {
     SampleWindow w;
     w.main.show();
-    // Filed by another program while this one runs: its row and its file, no node here.
-    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
-                  "('00000050', '000002', 'Kelpra Memo', '00000050.doc', 2, 4, 0)");
-    QFile file(w.env.DataFile("00000050.doc"));
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("memo") == 4);
-    file.close();
-    QVERIFY(!w.main.ptrvwVobix[0]->Find("00000050O"));
+    // Kelpra files a document in a process of its own while this window is loaded.
+    QTemporaryDir source;
+    QFile memo(source.filePath("Kelpra Memo.doc"));
+    QVERIFY(memo.open(QIODevice::WriteOnly) && memo.write("memo") == 4);
+    memo.close();
+    QProcess kelpra;
+    kelpra.start(QStringLiteral(KELPRA_IMPORT_DRIVER), {w.env.AppFolder(), source.path(), "000002F", "50"});
+    QVERIFY(kelpra.waitForReadyRead(20000));
+    QCOMPARE(kelpra.readLine().trimmed(), QByteArray("ready"));
+    kelpra.write("go\n");
+    QVERIFY(kelpra.waitForFinished(30000));
+    QVERIFY2(kelpra.exitCode() == 0, kelpra.readAllStandardError().constData());
+    const QString id = FirstValue("SELECT DocumentID FROM Document WHERE Name='Kelpra Memo.doc'");
+    QVERIFY(!id.isEmpty());
+    QVERIFY(!w.main.ptrvwVobix[0]->Find(id + "O"));
 
     w.main.TreeViewClick(0, w.Node("000002F"));
-    const QStringList names = GridNames(w.main).split(',');
-    const int row = int(names.indexOf("Kelpra Memo"));
+    const int row = int(GridNames(w.main).split(',').indexOf("Kelpra Memo.doc"));
     QVERIFY(row >= 0);
     w.main.tdbgrdVobix->SetRow(row);
     w.main.tdbgrdVobix_DoubleClick();
-    QVERIFY(w.main.ptrvwVobix[0]->Find("00000050O"));
-    QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("00000050O"));
+    QVERIFY(w.main.ptrvwVobix[0]->Find(id + "O"));
+    QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), id + "O");
     QCOMPARE(w.env.openedUrls.size(), 1);
-    QCOMPARE(w.env.openedUrls[0].toLocalFile(), w.env.DataFile("00000050.doc"));
+    QCOMPARE(w.env.openedUrls[0].toLocalFile(), w.env.DataFile(id + ".doc"));
 }
 
 void BrowsingTest::hotTrackingSurvivesRemovedNodes()

@@ -16,6 +16,7 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <memory>
@@ -271,31 +272,43 @@ void ImportRules::ReportOversizedPictures(const QStringList &names)
 }
 
 namespace {
-// How many source files are checked and copied in side by side: while the kernel copies
-// one file's bytes, the next ones are opened and checked.
+// How many source files are copied in side by side: while the kernel copies one file's
+// bytes, the next ones are opened and created.
 constexpr qsizetype kBroughtTogether = 32;
 
 // A source file checked and copied into the data folder, or why not.
 struct BroughtFile {
+    QString name;
+    QString path;
     bool oversized = false;
     std::unique_ptr<IncomingDataFile> file;
     std::optional<DbError> failure;
 };
 
-BroughtFile Bring(const QString &path)
+// The next `kBroughtTogether` files from `first`, checked one after the other on the
+// calling thread: Qt looks up its image plugins under one lock, so checks side by side
+// mostly wait for each other (a thousand files took 50-60 ms longer that way). A document
+// the viewer and the thumbnails would refuse to open is no document, and is not copied.
+std::vector<BroughtFile> Checked(const QString &prefix, const QStringList &names, qsizetype first)
 {
-    BroughtFile brought;
-    // A document the viewer and the thumbnails would refuse to open is no document.
-    if (ImageBeyondBudget(path)) {
-        brought.oversized = true;
-        return brought;
+    std::vector<BroughtFile> checked;
+    for (qsizetype i = first; i < names.size() && i < first + kBroughtTogether; ++i) {
+        BroughtFile file{names[i], prefix + names[i]};
+        file.oversized = ImageBeyondBudget(file.path);
+        checked.push_back(std::move(file));
     }
+    return checked;
+}
+
+void CopyIn(BroughtFile &brought)
+{
+    if (brought.oversized)
+        return;
     try {
-        brought.file = IncomingDataFile::CopyOf(path);
+        brought.file = IncomingDataFile::CopyOf(brought.path);
     } catch (const DbError &error) {
         brought.failure = error;
     }
-    return brought;
 }
 
 // The run of ImportFiles, the pictures it leaves out gathered in `oversized`.
@@ -304,17 +317,18 @@ void FileEach(const QString &folder, const QStringList &names, const QString &fo
 {
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
     ImportBatch batch(folderKey, batching, rules, filed, run);
+    std::vector<BroughtFile> next = Checked(prefix, names, 0);
     for (qsizetype first = 0; first < names.size(); first += kBroughtTogether) {
-        const QStringList together = names.mid(first, kBroughtTogether);
-        std::vector<BroughtFile> brought(std::size_t(together.size()));
-        QtConcurrent::blockingMap(brought, [&](BroughtFile &file) {
-            file = Bring(prefix + together[&file - brought.data()]);
-        });
+        std::vector<BroughtFile> brought = std::exchange(next, {});
+        QFuture<void> copying = QtConcurrent::map(brought, CopyIn);
+        // The next files are checked while these are copied; only checked, they leave
+        // nothing behind when the run ends before them.
+        next = Checked(prefix, names, first + kBroughtTogether);
+        copying.waitForFinished();
         // Then in the order of the names; a failure's later copies go again with `brought`.
-        for (qsizetype i = 0; i < together.size(); ++i) {
-            BroughtFile &file = brought[std::size_t(i)];
+        for (BroughtFile &file : brought) {
             if (file.oversized) {
-                oversized << ShownFileName(together[i]);
+                oversized << ShownFileName(file.name);
                 ++run.refused;
                 continue;
             }
@@ -329,7 +343,7 @@ void FileEach(const QString &folder, const QStringList &names, const QString &fo
             // Names are checked in the batch's transaction, where no other program can take
             // one meanwhile; a refused file's copy goes again. The copy came from the name's
             // bytes; the document takes its name as it is shown.
-            batch.Add(ShownFileName(together[i]), std::move(file.file));
+            batch.Add(ShownFileName(file.name), std::move(file.file));
             if (batch.Due() && !batch.File())
                 return;
         }

@@ -120,6 +120,8 @@ private slots:
     void namesThatAreNoUtf8();
     void thumbnailOfANameInBytes();
     void bombsAreLeftOut();
+    void runsLongerThanOneCopyGroup_data();
+    void runsLongerThanOneCopyGroup();
     void aFailureStopsTheRun_data();
     void aFailureStopsTheRun();
     void noNumberLeftStopsTheRun();
@@ -605,6 +607,47 @@ void ImportTest::bombsAreLeftOut()
     QCOMPARE(DocumentCount(), documents + int(folder.documents.size()));
     // The bombs were never copied in.
     QCOMPARE(DataFiles(s.env).size(), dataFiles.size() + folder.documents.size());
+}
+
+// A run of more files than are copied side by side, whose later files are checked while
+// the earlier ones are copied: a picture too large among the later files is left out, and
+// a failure among the first files leaves nothing of any file after it.
+void ImportTest::runsLongerThanOneCopyGroup_data()
+{
+    QTest::addColumn<bool>("thirdRemoved");
+    QTest::newRow("a bomb among the later files") << false;
+    QTest::newRow("a failure before the later files") << true;
+}
+
+void ImportTest::runsLongerThanOneCopyGroup()
+{
+    QFETCH(bool, thirdRemoved);
+    ImportDialog s;
+    QStringList names;
+    for (int number = 1; number <= 40; ++number)
+        names << QString("f%1.%2").arg(number, 2, 10, QChar('0')).arg(number == 35 ? "tif" : "txt");
+    for (const QString &name : names)
+        WriteFile(s.Source(name), name == "f35.tif" ? TiffClaiming(1, 100000, 100000, false) : name.toUtf8());
+    const int documents = DocumentCount();
+    const QStringList dataFiles = DataFiles(s.env);
+    s.ListAndSelect(names);
+    s.SelectTarget("000002F");
+    if (thirdRemoved)
+        QVERIFY(QFile::remove(s.Source("f03.txt")));
+    s.dialog->cmdImport_Click(0);
+
+    QCOMPARE(s.env.boxes.size(), 1);
+    const int filed = thirdRemoved ? 2 : 39;
+    QCOMPARE(DocumentCount(), documents + filed);
+    QCOMPARE(DataFiles(s.env).size(), dataFiles.size() + filed);
+    if (thirdRemoved) {
+        QCOMPARE(s.env.boxes[0].text, QString("Error: 53 Failed to import the files.\nNo such file or directory"));
+        return;
+    }
+    QVERIFY2(s.env.boxes[0].text.contains("f35.tif"), qPrintable(s.env.boxes[0].text));
+    QCOMPARE(FirstValue("SELECT count(*) FROM Document WHERE FolderID='000002' AND Name IN ('f34.txt', 'f36.txt', "
+                        "'f40.txt')"),
+             QString("3"));
 }
 
 void ImportTest::importingAgain()

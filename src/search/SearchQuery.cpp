@@ -161,10 +161,10 @@ QString FinalDocumentStatement(const SearchFields &fields)
 QList<SearchStep> SearchSteps(const SearchFields &fields)
 {
     if (IsDocQuery(fields))
-        return {{DocumentLevelStatement(fields), SearchLevel::Document, {}}};
+        return {{DocumentLevelStatement(fields), {}}};
     QList<SearchStep> steps;
     const auto containerStep = [&fields](SearchLevel level) {
-        return SearchStep{ContainerLevelStatement(level, fields), level, {level}};
+        return SearchStep{ContainerLevelStatement(level, fields), {level}};
     };
     if (IsCabinetQuery(fields))
         steps.append(containerStep(SearchLevel::Cabinet));
@@ -176,6 +176,6 @@ QList<SearchStep> SearchSteps(const SearchFields &fields)
         else
             steps.append(containerStep(SearchLevel::Folder));
     }
-    steps.append({FinalDocumentStatement(fields), SearchLevel::Document, {}});
+    steps.append({FinalDocumentStatement(fields), {}});
     return steps;
 }

@@ -39,11 +39,10 @@ QString ContainerLevelStatement(SearchLevel level, const SearchFields &fields);
 // and drawer: the last query of a search without document criteria.
 QString FinalDocumentStatement(const SearchFields &fields);
 
-// One query of a search: its statement and the level whose items it finds. A
+// One query of a search: its statement and the levels whose items it finds. A
 // container-level query's rows also bring what lies below the items it finds.
 struct SearchStep {
     QString sql;
-    SearchLevel level;
     // The levels whose distinct items among the rows count as found: a container-level
     // query's own, and the folder level too where its rows hold the folder query's (below).
     // Empty for a document query, whose every row is one document found.

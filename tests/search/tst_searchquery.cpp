@@ -129,15 +129,15 @@ TreeShape ShapeOf(const TreeControl &tree)
 QList<SearchStep> EveryQuery(const SearchFields &fields)
 {
     if (IsDocQuery(fields))
-        return {{DocumentLevelStatement(fields), SearchLevel::Document, {}}};
+        return {{DocumentLevelStatement(fields), {}}};
     QList<SearchStep> steps;
     const std::pair<SearchLevel, bool> levels[] = {{SearchLevel::Cabinet, IsCabinetQuery(fields)},
                                                    {SearchLevel::Drawer, IsDrawerQuery(fields)},
                                                    {SearchLevel::Folder, IsFolderQuery(fields)}};
     for (const auto &[level, runs] : levels)
         if (runs)
-            steps.append({ContainerLevelStatement(level, fields), level, {level}});
-    steps.append({FinalDocumentStatement(fields), SearchLevel::Document, {}});
+            steps.append({ContainerLevelStatement(level, fields), {level}});
+    steps.append({FinalDocumentStatement(fields), {}});
     return steps;
 }
 
@@ -157,9 +157,11 @@ TreeShape WalkedOncePerKind(const SearchFields &fields, const TreeControl &brows
     for (const SearchStep &step : EveryQuery(fields)) {
         Recordset rows;
         rows.Open(step.sql, gcnDB);
+        // A container query counts its own level's items; a document query each row.
+        const SearchLevel level = step.counted.isEmpty() ? SearchLevel::Document : step.counted.first();
         QSet<QString> matched;
         for (const QVariantList &row : rows.Rows())
-            matched.insert(row[rows.FieldIndex(levelIds[int(step.level)])].toString());
+            matched.insert(row[rows.FieldIndex(levelIds[int(level)])].toString());
         shape.found += !step.counted.isEmpty() ? int(matched.size()) : rows.RecordCount();
         for (const Kind &kind : kinds) {
             for (const QVariantList &row : rows.Rows()) {

@@ -7,6 +7,7 @@
 #include "core/Database.h"
 #include "core/Identifiers.h"
 #include "platform/AppFolder.h"
+#include "platform/Transaction.h"
 
 #include <QApplication>
 #include <QDir>
@@ -106,13 +107,14 @@ int main(int argc, char *argv[])
     sourceFile.close();
     double imported = 0;
     for (int document = 0; document < kImported; ++document) {
-        imported += TimeUs([&] { id = NextDocumentID(QStringLiteral(".pdf")); });
         const auto copy = IncomingDataFile::CopyOf(source);
-        copy->GiveName(id + QStringLiteral(".pdf"));
+        Transaction transaction(gcnDB);
+        imported += TimeUs([&] { id = NextDocumentID(QStringLiteral(".pdf")); });
+        copy->GiveName(id + QStringLiteral(".pdf"), transaction);
         gcnDB.Execute(QStringLiteral("INSERT INTO Document (DocumentID, FolderID, Name, FileName) VALUES "
                                      "('%1', '000001', 'Imported', '%1.pdf')")
                           .arg(id));
-        copy->Keep();
+        transaction.Commit();
     }
     imported /= kImported;
     const bool numbered = skipped && id == Id(kDocuments + 1 + kImported);

@@ -1,7 +1,10 @@
 #include "Backup.h"
 
 #include "DatabaseCheck.h"
+#include "StartupRecovery.h"
+#include "core/DataFiles.h"
 #include "core/Database.h"
+#include "core/TransientNames.h"
 #include "platform/AppFolder.h"
 #include "platform/DataLock.h"
 #include "platform/DbError.h"
@@ -11,6 +14,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace {
 // Most of the data folder is compressed images and an encrypted database, which deflate
@@ -38,24 +43,52 @@ QStringList DataFolderFiles()
     return files;
 }
 
-// Checkpoint, close, check, pack; false when no complete archive was made. A database that
-// fails the check a restore would make is not packed: its archive would replace a good one
-// with one that no restore accepts. The connection stays closed.
-bool PackDataFolder(const QString &path)
+// A file that a row names and that is there, but not as a file the archive holds: still
+// under a transient name (a repair that could not finish), or a link or folder in its place.
+// A backup without it would say it kept what it did not, and a restore of it would lose it.
+// Empty when there is none.
+QString NamedFileNotPacked()
 {
-    bool packed = false;
+    Recordset names;
+    names.Open(QStringLiteral("SELECT FileName FROM Document UNION ALL SELECT FileName FROM DelDoc "
+                              "UNION ALL SELECT FileName FROM OnHold"),
+               gcnDB, Recordset::CursorType::ForwardOnly);
+    for (; !names.Eof(); names.MoveNext()) {
+        const QString name = names.Field(0).toString();
+        if (!IsDataFileName(name))
+            continue;
+        const QFileInfo file(DataFolder() + name);
+        const bool there = file.exists() || file.isSymLink();
+        if (there ? !IsPackedByBackup(file) : DataFileExists(RemovalMarkOf(name)))
+            return name;
+    }
+    return QString();
+}
+
+// Repair, check, checkpoint, close, check the database, pack; the cause when no complete
+// archive was made. A database that fails the check a restore would make is not packed: its
+// archive would replace a good one with one that no restore accepts. The connection stays
+// closed.
+std::optional<QString> PackDataFolder(const QString &path)
+{
+    std::optional<QString> failure;
     try {
-        if (CheckpointJournal()) {
+        // What a program killed beside this one left is put right while the data is ours.
+        RepairDataFolder();
+        if (const QString missing = NamedFileNotPacked(); !missing.isEmpty())
+            failure = QStringLiteral("%1 is named by the filing but cannot be packed.").arg(missing);
+        else if (!CheckpointJournal())
+            failure = QStringLiteral("The database's journal could not be emptied.");
+        if (!failure) {
             gcnDB.Close();
             CheckDatabaseFile(DatabasePath());
             WriteZipArchive(path, DataFolderFiles(), kDeflateLevel);
-            packed = true;
         }
-    } catch (const DbError &) {
-        // Reported below as the failed backup it is.
+    } catch (const DbError &error) {
+        failure = error.description;
     }
     gcnDB.Close();
-    return packed;
+    return failure;
 }
 }
 
@@ -113,13 +146,13 @@ BackupOutcome BackupDatabase(QString &path, const std::function<void()> &refresh
 
     // Told before the database opens again: a damaged one ends the program as it opens, and
     // the user should know by then that the earlier archive was kept.
-    const bool packed = PackDataFolder(path);
-    if (packed)
+    const std::optional<QString> failure = PackDataFolder(path);
+    if (!failure)
         MsgBox(QStringLiteral("Backup operation successful."), MsgIcon::Information);
     else
-        MsgBox(QStringLiteral("Failed to backup the data."), MsgIcon::Critical);
+        MsgBox(QStringLiteral("Failed to backup the data.\n") + *failure, MsgIcon::Critical);
     OpenDatabase();
-    if (!packed)
+    if (failure)
         return BackupOutcome::Failed;
     try {
         gcnDB.Execute(QStringLiteral("UPDATE SelectedKey SET UsedCount=0"));

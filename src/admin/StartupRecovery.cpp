@@ -3,15 +3,29 @@
 #include "RestoreFolders.h"
 #include "capture/ScanFiling.h"
 #include "core/DataRepair.h"
+#include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/ZipArchive.h"
 
-void RecoverDataFolder()
+#include <QDebug>
+
+void RepairDataFolder()
 {
     // The data folder whole first: the repair of its files works on it.
     RecoverInterruptedRestore();
     RemoveKilledArchiveWrite();
-    RepairDataFiles(RepairInterruptedPages);
+    RepairDataFiles();
+}
+
+void RecoverDataFolder()
+{
+    try {
+        RepairDataFolder();
+    } catch (const DbError &error) {
+        // The start goes on; opening the database reports it when it cannot be opened.
+        qWarning().noquote() << "The data folder's repair could not read the database:" << error.number
+                             << error.description;
+    }
     RemoveScanWorkFiles();
 }
 

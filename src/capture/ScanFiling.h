@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-class Connection;
 struct DocumentProperties;
 
 // Where scanned images go in the data folder, without a window.
@@ -61,19 +60,9 @@ struct FiledScan {
 };
 
 // Adds a later page of the scan at the end of its file, and its row's FileSize follows. The
-// file with the page added is written whole beside it under PageFileName and synced; one
-// short write transaction gives the row its size; only then does it replace the file. A
+// file with the page added is written whole beside it as a DataFileReplacement and synced;
+// one short write transaction gives the row its size; only then does it replace the file. A
 // failure before the commit (a full disk, a refused row) leaves the file and its row as they
-// were; a kill leaves what RepairInterruptedPages puts right. Throws ScanWriteError, or
+// were; a kill leaves what the data folder's repair puts right. Throws ScanWriteError, or
 // DbError for the row.
 void AppendPageToScan(const FiledScan &scan, const QImage &page, const ImageSaveSettings &settings);
-
-// The hidden name under which the scan's file `fileName` waits with its next page.
-QString PageFileName(const QString &fileName);
-
-// Finishes what a kill in AppendPageToScan cut short, at start, before anything writes the
-// data folder or the database. A page file whose size a Document or OnHold row names for
-// its scan's file was committed but not yet renamed: it replaces that file. Any other was
-// never committed: it goes, and the file keeps the pages its row counts. Throws DbError
-// when the rows cannot be read; the page file in hand and those after it stay then.
-void RepairInterruptedPages(Connection &connection);

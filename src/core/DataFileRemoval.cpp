@@ -2,6 +2,7 @@
 
 #include "DataFiles.h"
 #include "NewDataFile.h"
+#include "TransientNames.h"
 #include "platform/AppFolder.h"
 #include "platform/Transaction.h"
 
@@ -12,17 +13,11 @@
 #include <sys/stat.h>
 
 namespace {
-const QString kRemovalPrefix = kTransientPrefix + QStringLiteral("removing-");
-
 bool RenameInDataFolder(const QString &from, const QString &to)
 {
     return std::rename(DataFilePathBytes(from).constData(), DataFilePathBytes(to).constData()) == 0;
 }
 }
-
-QString RemovalMarkOf(const QString &name) { return kRemovalPrefix + name; }
-
-QString MarkedFileOf(const QString &mark) { return mark.startsWith(kRemovalPrefix) ? mark.mid(kRemovalPrefix.size()) : QString(); }
 
 DataFileRemoval::~DataFileRemoval()
 {
@@ -41,7 +36,7 @@ bool DataFileRemoval::Mark(const QString &name)
         return errno == ENOENT;
     if (!S_ISREG(status.st_mode) || !RenameInDataFolder(name, RemovalMarkOf(name)))
         return false;
-    marked_ << name;
+    marked_.insert(name);
     return true;
 }
 
@@ -50,7 +45,7 @@ void DataFileRemoval::Commit(Transaction &transaction)
     // The renames on disk first: a durable commit whose marks a power cut undid would leave
     // the files under their own names with no row, never to be removed.
     if (!marked_.isEmpty())
-        SyncDataFolder();
+        SyncDataFolderNames();
     transaction.Commit();
     committed_ = true;
     for (const QString &name : marked_)

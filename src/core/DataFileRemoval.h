@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QStringList>
+#include <QSet>
+#include <QString>
 
 class Transaction;
 
@@ -30,11 +31,7 @@ public:
     void Commit(Transaction &transaction);
 
 private:
-    QStringList marked_;
+    // A set: a purge of a large cabinet marks every file of it.
+    QSet<QString> marked_;
     bool committed_ = false;
 };
-
-// The hidden name a file to be removed is marked with, and the other way round: the file
-// a mark stands for (empty for a name that is no mark).
-QString RemovalMarkOf(const QString &name);
-QString MarkedFileOf(const QString &mark);

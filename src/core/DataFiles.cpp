@@ -35,4 +35,21 @@ bool DataFileExists(const QString &name)
     return ::lstat(DataFilePathBytes(name).constData(), &status) == 0;
 }
 
+bool RowNamesFile(Connection &connection, const QString &name, std::optional<qint64> size)
+{
+    const QVariant literal = SqlBound(name, SqlKind::Text);
+    if (!size)
+        return !connection
+                    .RunPrepared(QStringLiteral("SELECT 1 FROM Document WHERE FileName=? COLLATE BINARY "
+                                                "UNION ALL SELECT 1 FROM DelDoc WHERE FileName=? COLLATE BINARY "
+                                                "UNION ALL SELECT 1 FROM OnHold WHERE FileName=? COLLATE BINARY"),
+                                 {literal, literal, literal})
+                    .isNull();
+    return !connection
+                .RunPrepared(QStringLiteral("SELECT 1 FROM Document WHERE FileName=? COLLATE BINARY AND FileSize=? "
+                                            "UNION ALL SELECT 1 FROM OnHold WHERE FileName=? COLLATE BINARY AND FileSize=?"),
+                             {literal, *size, literal, *size})
+                .isNull();
+}
+
 QByteArray DataFilePathBytes(const QString &name) { return FileNameBytes(DataFolder() + name); }

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <optional>
+
+class Connection;
+
 // The files of the data folder: document files, held files and work files, flat beside
 // the database. Every writer and every remover of such a file goes through here.
 
@@ -29,5 +33,10 @@ void DeleteDataFile(const QString &name);
 // Whether the data folder holds an entry of exactly this name: one stat, however many
 // files the folder holds.
 bool DataFileExists(const QString &name);
+// Whether a row names the file `name`: a document's (live or in the recycle bin) or a held
+// item's; with `size`, a document's or held item's that records that size. Names are
+// compared byte for byte, as the file system does. Throws DbError.
+bool RowNamesFile(Connection &connection, const QString &name, std::optional<qint64> size = std::nullopt);
+
 // The path of the data-folder file `name`, as the system takes it.
 QByteArray DataFilePathBytes(const QString &name);

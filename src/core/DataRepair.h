@@ -1,13 +1,10 @@
 #pragma once
 
-#include <functional>
-
-class Connection;
-
-// What a killed filing, import or removal can leave in the data folder, and its repair at
-// the next start. Call it only while this process holds the data lock exclusively, before
-// the database is written: no other program is then at work on the folder. It repairs
-// only what the programs themselves made and never removes a file that a row names.
-// `alsoWithTheDatabase` repairs the leftovers of other subsystems that go by the same
-// transient names (a scan's next page), on the same connection, when there are any.
-void RepairDataFiles(const std::function<void(Connection &connection)> &alsoWithTheDatabase = {});
+// What a killed filing, import, save or removal can leave in the data folder, and its
+// repair. Call it only while this process holds the data lock exclusively, with no write of
+// its own under way: at a start, and again before every backup and restore, since a program
+// killed while another ran leaves its files for the next moment the data is held alone.
+// It repairs only the transient names the programs give (TransientNames.h), each by what
+// its name records, and never removes a file that a row names. Throws DbError when the
+// database cannot be read; whatever could not be judged then stays as it was.
+void RepairDataFiles();

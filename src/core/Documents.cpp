@@ -6,6 +6,7 @@
 #include "NewDataFile.h"
 #include "ReportedError.h"
 #include "Text.h"
+#include "platform/DbError.h"
 #include "platform/Transaction.h"
 
 #include <QLocale>
@@ -37,12 +38,18 @@ void InsertDocumentRow(const QString &documentId, const QString &folderId, const
                        text(fileName), fileKind, fileSize});
 }
 
-QString InsertNewDocument(IncomingDataFile &file, const QString &extension, const QString &folderId,
-                          const DocumentProperties &properties, int fileKind)
+QString InsertNewDocument(IncomingDataFile &file, const Transaction &transaction, const QString &extension,
+                          const QString &folderId, const DocumentProperties &properties, int fileKind)
 {
     const QString documentId = NextDocumentID(extension);
-    file.GiveName(documentId + extension);
-    InsertDocumentRow(documentId, folderId, properties, file.FileName(), fileKind, file.Size());
+    file.GiveName(documentId + extension, transaction);
+    try {
+        InsertDocumentRow(documentId, folderId, properties, file.FileName(), fileKind, file.Size());
+    } catch (const DbError &) {
+        // SQLite undid the refused insert alone; the transaction may still commit the others.
+        file.WithdrawName();
+        throw;
+    }
     return documentId;
 }
 
@@ -51,17 +58,16 @@ QString FileNewDocument(IncomingDataFile &file, const QString &extension, const 
 {
     QString documentId;
     // The bytes on disk before the transaction; inside it only the new name is left to sync.
-    SyncDataFolder();
+    SyncDataFolderFiles();
     try {
         Transaction transaction(gcnDB);
-        documentId = InsertNewDocument(file, extension, folderId, properties, fileKind);
-        SyncDataFolder();
+        documentId = InsertNewDocument(file, transaction, extension, folderId, properties, fileKind);
+        SyncDataFolderNames();
         transaction.Commit();
     } catch (const NoNewNumber &) {
         ReportNoNewDocumentID();
         throw ReportedError("no new document ID");
     }
-    file.Keep();
     return documentId;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 class IncomingDataFile;
+class Transaction;
 
 #include <QDate>
 #include <QString>
@@ -50,15 +51,15 @@ bool DocumentNameTaken(const QString &name, const QString &folderId);
 void InsertDocumentRow(const QString &documentId, const QString &folderId, const DocumentProperties &properties,
                        const QString &fileName, int fileKind, qint64 fileSize);
 
-// Inside the open write transaction: a new number, the incoming file under its stored name
+// Inside the open write `transaction`: a new number, the incoming file under its stored name
 // (the number and `extension`) and the document's row with every property and the file's
 // size; the row's FileName is the name the file was given. Returns the DocumentID. Throws
 // NoNewNumber, or DbError (the name taken, the row refused).
-QString InsertNewDocument(IncomingDataFile &file, const QString &extension, const QString &folderId,
-                          const DocumentProperties &properties, int fileKind);
+QString InsertNewDocument(IncomingDataFile &file, const Transaction &transaction, const QString &extension,
+                          const QString &folderId, const DocumentProperties &properties, int fileKind);
 
 // Files the incoming file as a new document in one short transaction of its own, with the
-// file on disk before the commit; the file is kept only once the row is committed. A number
+// file on disk before the commit; the file keeps its name unless the transaction rolled back. A number
 // that cannot be given is reported once the transaction has rolled back ("Failed to create
 // new document.") and ends as ReportedError. Returns the DocumentID; throws DbError.
 QString FileNewDocument(IncomingDataFile &file, const QString &extension, const QString &folderId,

@@ -71,8 +71,12 @@ bool CopyContent(int from, int to, qint64 &size)
             const ssize_t put = ::write(to, buffer.data() + done, size_t(got - done));
             if (put < 0 && errno == EINTR)
                 continue;
-            if (put <= 0)
+            if (put <= 0) {
+                // A write that takes nothing without an error of its own is a full disk.
+                if (put == 0)
+                    errno = ENOSPC;
                 return false;
+            }
             done += put;
         }
         size += got;
@@ -123,10 +127,12 @@ Outcome CopyToFirstFree(const QString &source, const std::function<QString(qint6
             failure = DbError(ErrorNumber::FileIo, SystemError(errno));
             return Outcome::Failed;
         }
-        const bool written = CopyContent(in.fd, out.fd, size);
-        if (!written || !out.Close()) {
+        const bool written = CopyContent(in.fd, out.fd, size) && out.Close();
+        if (!written) {
+            const int cause = errno;
             ::unlink(name.constData());
-            failure = DbError(ErrorNumber::FileIo, QStringLiteral("%1 could not be copied.").arg(source));
+            failure = DbError(ErrorNumber::FileIo,
+                              QStringLiteral("%1 could not be copied: %2").arg(source, SystemError(cause)));
             return Outcome::Failed;
         }
         copied = target;

@@ -3,13 +3,12 @@
 #include "DataFiles.h"
 #include "Database.h"
 #include "FileCopy.h"
+#include "TransientNames.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
+#include "platform/DurableFile.h"
 #include "platform/FolderSwap.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -20,25 +19,31 @@
 #include <unistd.h>
 
 namespace {
-const QString kIncomingPrefix = kTransientPrefix + QStringLiteral("incoming-");
-
 DbError SystemFailure(int number) { return DbError(ErrorNumber::FileIo, QString::fromLocal8Bit(std::strerror(number))); }
 
-// A temporary name that no number can take: hidden, and random, so that two programs
-// bringing files in at once never meet.
-QString TemporaryName()
+DbError TakenName(const QString &name)
 {
-    return kIncomingPrefix + QString::number(QRandomGenerator::system()->generate64(), 36);
+    return DbError(ErrorNumber::FileExists, QStringLiteral("%1 already exists.").arg(name));
 }
 
-// Runs `create` with fresh temporary names until one is free; returns that name.
-QString UnderFreeTemporaryName(const std::function<void(const QString &name)> &create)
+void RemoveDataFile(const QString &name)
+{
+    if (!name.isEmpty())
+        ::unlink(DataFilePathBytes(name).constData());
+}
+
+// The temporary's own part of its names: random, so that two programs bringing files in
+// at once never meet, and without "-", which ends it in a name that records a final name.
+QString NewId() { return QString::number(QRandomGenerator::system()->generate64(), 36); }
+
+// Runs `create` with fresh ids until one is free; returns that id.
+QString UnderFreeId(const std::function<void(const QString &temporary)> &create)
 {
     for (int attempt = 0;; ++attempt) {
-        const QString name = TemporaryName();
+        const QString id = NewId();
         try {
-            create(name);
-            return name;
+            create(IncomingName(id));
+            return id;
         } catch (const DbError &error) {
             if (error.number != ErrorNumber::FileExists || attempt == 100)
                 throw;
@@ -46,20 +51,38 @@ QString UnderFreeTemporaryName(const std::function<void(const QString &name)> &c
     }
 }
 
-// A second name for the file, never replacing one. A file system without links (FAT,
-// exFAT) moves the file to its name instead, still never replacing: a kill then leaves
-// the final name without its temporary, a stray file that new numbers pass over.
-int LinkWithoutReplacing(const QByteArray &from, const QByteArray &to, bool &moved)
+// A commit that failed without a rollback seen to end it: committed exactly where the row is
+// there (a number's file is never named by another row). Still in doubt when the database
+// cannot tell; the next repair asks again.
+Transaction::Ending EndingByTheRow(const QString &name) noexcept
 {
-    moved = false;
-    if (::link(from.constData(), to.constData()) == 0)
-        return 0;
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK && errno != ENOSYS)
-        return errno;
-    moved = true;
-    // Where even a rename cannot refuse a taken name, only the other writer's transaction
-    // could create it, and this one holds the write lock.
-    return MoveWithoutReplacing(from, to);
+    try {
+        return RowNamesFile(gcnDB, name) ? Transaction::Ending::Committed : Transaction::Ending::RolledBack;
+    } catch (...) {
+        return Transaction::Ending::InDoubt;
+    }
+}
+
+bool LinksUnsupported(int failure)
+{
+    return failure == EPERM || failure == EOPNOTSUPP || failure == EMLINK || failure == ENOSYS;
+}
+
+// The naming record of a move: the file's size, by which the repair knows the file it made.
+void WriteNamingRecord(const QString &record, qint64 size)
+{
+    const QByteArray path = DataFilePathBytes(record);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw SystemFailure(errno);
+    const QByteArray text = QByteArray::number(size);
+    const bool written = ::write(fd, text.constData(), std::size_t(text.size())) == text.size();
+    const int failure = errno;
+    ::close(fd);
+    if (!written) {
+        ::unlink(path.constData());
+        throw SystemFailure(failure);
+    }
 }
 }
 
@@ -80,8 +103,9 @@ std::unique_ptr<IncomingDataFile> StagedFile::CopyIn() const { return IncomingDa
 std::unique_ptr<IncomingDataFile> IncomingDataFile::CopyOf(const QString &source)
 {
     std::unique_ptr<IncomingDataFile> file(new IncomingDataFile);
-    file->temporary_ = UnderFreeTemporaryName(
-        [&](const QString &name) { file->size_ = CopyToNewFile(source, DataFolder() + name); });
+    file->id_ = UnderFreeId(
+        [&](const QString &temporary) { file->size_ = CopyToNewFile(source, DataFolder() + temporary); });
+    file->temporary_ = IncomingName(file->id_);
     return file;
 }
 
@@ -92,19 +116,18 @@ std::unique_ptr<IncomingDataFile> IncomingDataFile::LinkOf(const QString &dataFi
     std::unique_ptr<IncomingDataFile> file(new IncomingDataFile);
     const QByteArray source = DataFilePathBytes(dataFileName);
     bool linked = true;
-    file->temporary_ = UnderFreeTemporaryName([&](const QString &name) {
-        if (::link(source.constData(), DataFilePathBytes(name).constData()) == 0)
+    file->id_ = UnderFreeId([&](const QString &temporary) {
+        if (::link(source.constData(), DataFilePathBytes(temporary).constData()) == 0)
             return;
         if (errno == EEXIST)
-            throw DbError(ErrorNumber::FileExists, name);
+            throw DbError(ErrorNumber::FileExists, temporary);
         if (errno == ENOENT)
             throw DbError(ErrorNumber::FileNotFound, QString::fromLocal8Bit(std::strerror(ENOENT)));
         linked = false;
     });
-    if (!linked) {
-        file->temporary_.clear();
+    if (!linked)
         return CopyOf(DataFolder() + dataFileName);
-    }
+    file->temporary_ = IncomingName(file->id_);
     struct stat status {};
     if (::stat(DataFilePathBytes(file->temporary_).constData(), &status) != 0)
         throw SystemFailure(errno);
@@ -114,38 +137,71 @@ std::unique_ptr<IncomingDataFile> IncomingDataFile::LinkOf(const QString &dataFi
 
 IncomingDataFile::~IncomingDataFile()
 {
-    if (!kept_ && !name_.isEmpty())
-        ::unlink(DataFilePathBytes(name_).constData());
-    if (!temporary_.isEmpty())
-        ::unlink(DataFilePathBytes(temporary_).constData());
+    Transaction::Ending ending = ending_ ? *ending_ : Transaction::Ending::RolledBack;
+    if (ending == Transaction::Ending::InDoubt && !name_.isEmpty())
+        ending = EndingByTheRow(name_);
+    if (ending == Transaction::Ending::Open || ending == Transaction::Ending::InDoubt)
+        return;
+    // The final name first: a kill in between leaves the temporary that records it.
+    if (ending == Transaction::Ending::RolledBack)
+        RemoveDataFile(name_);
+    RemoveDataFile(temporary_);
+    RemoveDataFile(namingRecord_);
 }
 
-void IncomingDataFile::GiveName(const QString &name)
+void IncomingDataFile::GiveName(const QString &name, const Transaction &transaction)
 {
     if (!IsDataFileName(name))
         throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 is no name for a data file.").arg(name));
-    bool moved = false;
-    if (const int failure = LinkWithoutReplacing(DataFilePathBytes(temporary_), DataFilePathBytes(name), moved))
-        throw failure == EEXIST ? DbError(ErrorNumber::FileExists, QStringLiteral("%1 already exists.").arg(name))
-                                : SystemFailure(failure);
-    if (moved)
-        temporary_.clear();
+    // The temporary records the name before it is given, so the repair judges that one
+    // name alone, never another link to the same file (a user's own of a held scan).
+    const QString recording = IncomingNamedName(id_, name);
+    if (std::rename(DataFilePathBytes(temporary_).constData(), DataFilePathBytes(recording).constData()) != 0)
+        throw SystemFailure(errno);
+    temporary_ = recording;
+    ending_ = transaction.EndingWatch();
+    LinkWithoutReplacing(name);
     name_ = name;
 }
 
-void IncomingDataFile::Keep()
+void IncomingDataFile::WithdrawName()
 {
-    kept_ = true;
-    if (!temporary_.isEmpty())
-        ::unlink(DataFilePathBytes(temporary_).constData());
-    temporary_.clear();
+    RemoveDataFile(name_);
+    RemoveDataFile(namingRecord_);
+    name_.clear();
+    namingRecord_.clear();
 }
 
-bool IsIncomingName(const QString &name) { return name.startsWith(kIncomingPrefix); }
-
-void SyncDataFolder()
+void IncomingDataFile::LinkWithoutReplacing(const QString &name)
 {
-    const int fd = ::open(QFile::encodeName(DataFolder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (::link(DataFilePathBytes(temporary_).constData(), DataFilePathBytes(name).constData()) == 0)
+        return;
+    if (errno == EEXIST)
+        throw TakenName(name);
+    if (!LinksUnsupported(errno))
+        throw SystemFailure(errno);
+    MoveWithoutReplacing(name);
+}
+
+// A file system without links (FAT, exFAT) moves the file to its name instead, never
+// replacing one. The temporary's name is gone then, so a record of the move is made first.
+void IncomingDataFile::MoveWithoutReplacing(const QString &name)
+{
+    const QString record = NamingRecordName(id_, name);
+    WriteNamingRecord(record, size_);
+    // Where even a rename cannot refuse a taken name, only the other writer's transaction
+    // could create it, and this one holds the write lock.
+    if (const int failure = ::MoveWithoutReplacing(DataFilePathBytes(temporary_), DataFilePathBytes(name))) {
+        RemoveDataFile(record);
+        throw failure == EEXIST ? TakenName(name) : SystemFailure(failure);
+    }
+    temporary_.clear();
+    namingRecord_ = record;
+}
+
+void SyncDataFolderFiles()
+{
+    const int fd = ::open(DataFilePathBytes(QString()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         throw SystemFailure(errno);
     const bool synced = ::syncfs(fd) == 0;
@@ -153,4 +209,10 @@ void SyncDataFolder()
     ::close(fd);
     if (!synced)
         throw SystemFailure(failure);
+}
+
+void SyncDataFolderNames()
+{
+    if (!SyncToDisk(DataFolder(), true))
+        throw SystemFailure(errno);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Transaction.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -30,10 +32,12 @@ private:
 // takes, so that the transaction itself only takes the number, gives the file its final
 // name and writes the row: it lasts milliseconds whatever the file's size.
 //
-// The final name is a second link to the same file; the temporary name goes once the row
-// is committed. A kill at any moment therefore leaves either nothing but the temporary, or
-// the temporary beside its final name, which the next start's repair tells apart by whether
-// a committed row names the final name.
+// The final name is a second link to the same file, given only after the temporary has
+// taken a name that records it (TransientNames.h). The transaction's ending decides the
+// rest: committed, the temporary goes; rolled back, the final name goes too; a commit that
+// failed without a rollback seen to end it is told by whether the row is there, and where
+// even that cannot be read nothing is removed: the next repair keeps the final name exactly
+// where a row names it. A kill at any moment leaves one of those states.
 class IncomingDataFile {
 public:
     // Copies `source` in. Throws DbError (FileNotFound for a source that cannot be read,
@@ -43,33 +47,43 @@ public:
     // file system can, since the bytes stay as they are, else copied.
     static std::unique_ptr<IncomingDataFile> LinkOf(const QString &dataFileName);
 
-    // Removes the temporary name and, unless Keep() ran, the final name it was given.
+    // Settles the names by the ending of the transaction that gave the final name (above).
     ~IncomingDataFile();
     IncomingDataFile(const IncomingDataFile &) = delete;
     IncomingDataFile &operator=(const IncomingDataFile &) = delete;
 
     qint64 Size() const { return size_; }
 
-    // Inside the write transaction: the file under `name` in the data folder, never
-    // replacing a file. The row stores exactly FileName() afterwards. Throws DbError
-    // (FileExists when the name is taken, FileIo for a name that IsDataFileName refuses).
-    void GiveName(const QString &name);
+    // Inside `transaction`: the file under `name` in the data folder, never replacing a
+    // file. The row stores exactly FileName() afterwards. Throws DbError (FileExists when
+    // the name is taken, FileIo for a name that IsDataFileName refuses).
+    void GiveName(const QString &name, const Transaction &transaction);
     const QString &FileName() const { return name_; }
-
-    // Once the row is committed: the file stays under its final name alone.
-    void Keep();
+    // Inside the same transaction, when the row that was to name the file was refused and
+    // the transaction goes on without it (an import's batch): the name goes at once.
+    void WithdrawName();
 
 private:
     IncomingDataFile() = default;
+    void LinkWithoutReplacing(const QString &name);
+    void MoveWithoutReplacing(const QString &name);
+
+    // The temporary's own part of its names.
+    QString id_;
+    // Its hidden name now; empty once it was moved to its final name.
     QString temporary_;
+    // Where links cannot be made: the record of the final name a move gives.
+    QString namingRecord_;
     QString name_;
     qint64 size_ = 0;
-    bool kept_ = false;
+    std::shared_ptr<const Transaction::Ending> ending_;
 };
 
-// Whether `name` is one of the temporary names that IncomingDataFile gives.
-bool IsIncomingName(const QString &name);
+// Writes every file of the data folder's file system to disk: the copies that a transaction
+// is about to name, before it begins (never inside one: it waits for everything pending on
+// the file system, the other programs' writes included). Throws DbError (FileIo).
+void SyncDataFolderFiles();
 
-// Writes everything of the data folder's file system to disk: the files a transaction is
-// about to name are there before its commit, once for a whole batch. Throws DbError (FileIo).
-void SyncDataFolder();
+// Writes the data folder's entries to disk (names given, moved or removed), inside a
+// transaction before its commit. Throws DbError (FileIo).
+void SyncDataFolderNames();

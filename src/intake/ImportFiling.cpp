@@ -99,11 +99,12 @@ struct PendingFile {
 // Inside the open transaction: the number, the file's final name and the Document row.
 // Its one write is a single INSERT, which SQLite undoes by itself when it fails, so the
 // batch's earlier rows stay as they were (a savepoint a file cost a third of the import).
-void FileInTransaction(PendingFile &pending, const QString &folderId, const QDate &today)
+void FileInTransaction(PendingFile &pending, const Transaction &transaction, const QString &folderId,
+                       const QDate &today)
 {
     const ImportedDocument document = ImportedDocumentOf(pending.name, today);
-    pending.documentId =
-        InsertNewDocument(*pending.file, document.extension, folderId, document.properties, document.kind);
+    pending.documentId = InsertNewDocument(*pending.file, transaction, document.extension, folderId,
+                                           document.properties, document.kind);
 }
 
 using FiledHandler = std::function<void(const QString &documentId, const QString &name)>;
@@ -142,12 +143,12 @@ public:
         std::vector<PendingFile> batch = std::exchange(pending_, {});
         QStringList refusals;
         const BatchOutcome outcome = FileBatch(batch, refusals);
-        // Kept, counted and shown only now that the commit holds their rows.
+        // Counted and shown only now that the commit holds their rows. A failure here leaves
+        // the files: they keep their names whatever happens once their rows are committed.
         if (outcome.committed) {
             for (PendingFile &pending : batch) {
                 if (pending.documentId.isEmpty())
                     continue;
-                pending.file->Keep();
                 ++run_.imported;
                 run_.lastDocumentId = pending.documentId;
                 if (filed_)
@@ -185,7 +186,7 @@ private:
         try {
             // The copies' bytes on disk before the transaction, however long that takes:
             // inside it, the sync before the commit has only the new names left to write.
-            SyncDataFolder();
+            SyncDataFolderFiles();
             Transaction transaction(gcnDB);
             // Checked where no other program can change the folder before the commit.
             if (rules_.targetRefusal) {
@@ -202,7 +203,7 @@ private:
                     continue;
                 }
                 try {
-                    FileInTransaction(pending, folderId_, today);
+                    FileInTransaction(pending, transaction, folderId_, today);
                 } catch (const NoNewNumber &failure) {
                     pending.documentId.clear();
                     outcome.stop = [this, failure] { rules_.reportNoNumber(failure); };
@@ -214,7 +215,7 @@ private:
                 }
             }
             // The files under their names on disk before the rows that name them.
-            SyncDataFolder();
+            SyncDataFolderNames();
             transaction.Commit();
             outcome.committed = true;
         } catch (const DbError &failure) {
@@ -333,6 +334,12 @@ void FileEach(const QString &folder, const QStringList &names, const QString &fo
                 continue;
             }
             if (file.failure) {
+                // A name the rules refuse is told and passed over as it would be with its copy
+                // made: a refused file's copy cannot end the run.
+                if (const QString refusal = rules.refusal(ShownFileName(file.name), folderKey); !refusal.isEmpty()) {
+                    batch.Refuse(refusal);
+                    continue;
+                }
                 // What was copied before it is filed; then the run ends.
                 if (batch.File()) {
                     rules.reportFailure(*file.failure);

@@ -32,8 +32,13 @@ Transaction::Transaction(Connection &connection, Durability durability)
 
 Transaction::~Transaction()
 {
-    if (!committed_)
+    if (!committed_) {
+        // A commit that failed may have been rolled back by SQLite already, or not at all:
+        // only a rollback of this transaction seen to end it counts as one.
+        const bool open = connection_.InTransaction();
         connection_.RollbackTrans();
+        *ending_ = open && !connection_.InTransaction() ? Ending::RolledBack : Ending::InDoubt;
+    }
     if (durable_)
         SetSynchronous(connection_, false);
 }
@@ -42,4 +47,5 @@ void Transaction::Commit()
 {
     connection_.CommitTrans();
     committed_ = true;
+    *ending_ = Ending::Committed;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 class Connection;
 
 // One write transaction (BEGIN IMMEDIATE) that ends on every path: the destructor rolls
@@ -17,8 +19,15 @@ public:
 
     void Commit();
 
+    // How the transaction ended, for what was done beside it and goes or stays with it (a
+    // file named inside it). InDoubt: neither a commit nor a rollback could be confirmed.
+    enum class Ending { Open, Committed, RolledBack, InDoubt };
+    // Follows this transaction to its end, and stays readable after it is gone.
+    std::shared_ptr<const Ending> EndingWatch() const { return ending_; }
+
 private:
     Connection &connection_;
     bool durable_ = false;
     bool committed_ = false;
+    std::shared_ptr<Ending> ending_ = std::make_shared<Ending>(Ending::Open);
 };

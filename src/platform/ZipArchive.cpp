@@ -39,27 +39,18 @@ QString ErrorText(int code)
     return text;
 }
 
-// Removes the files of `folder` whose names match `pattern`.
-void RemoveMatching(const QString &folder, const QRegularExpression &pattern)
+// The temporary file of a write, and libzip's own beside it ("<temporary>.XXXXXX"), which a
+// kill can leave as well: only names made from the recorded one, never a user's file that
+// merely looks like them.
+void RemoveWriteTemporaries(const QFileInfo &temporary)
 {
-    QDir dir(folder);
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (pattern.match(name).hasMatch())
-            dir.remove(name);
-}
-
-// The name of our temporary file beside an archive named `archiveName` (".name.XXXXXX"),
-// and libzip's beside that (".name.XXXXXX.XXXXXX"), which a kill can leave as well.
-QRegularExpression TemporaryPattern(const QString &archiveName)
-{
-    return QRegularExpression(QStringLiteral("^\\.") + QRegularExpression::escape(archiveName) +
-                              QStringLiteral("\\.[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$"));
-}
-
-// The temporary files of an earlier write to this path that a crash or a kill cut short.
-void RemoveCutShortWrites(const QFileInfo &target)
-{
-    RemoveMatching(target.absolutePath(), TemporaryPattern(target.fileName()));
+    QDir folder(temporary.absolutePath());
+    folder.remove(temporary.fileName());
+    const QRegularExpression libzips(QStringLiteral("^") + QRegularExpression::escape(temporary.fileName()) +
+                                     QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (libzips.match(name).hasMatch())
+            folder.remove(name);
 }
 
 QByteArray RandomSuffix()
@@ -108,10 +99,9 @@ void RemoveKilledArchiveWrite()
     const QFileInfo temporary(QFile::decodeName(record.readAll()));
     record.close();
     // Only a name of our own making: the record may be damaged, never a user's file removed.
-    static const QRegularExpression ours(QStringLiteral("^\\.(.+)\\.[A-Za-z0-9]{6}$"));
-    const QRegularExpressionMatch match = ours.match(temporary.fileName());
-    if (temporary.isAbsolute() && match.hasMatch())
-        RemoveMatching(temporary.absolutePath(), TemporaryPattern(match.captured(1)));
+    static const QRegularExpression ours(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}$"));
+    if (temporary.isAbsolute() && ours.match(temporary.fileName()).hasMatch())
+        RemoveWriteTemporaries(temporary);
     record.remove();
 }
 
@@ -119,7 +109,8 @@ void WriteZipArchive(const QString &path, const QStringList &files, int level)
 {
     const QFileInfo target(path);
     const QByteArray finalPath = QFile::encodeName(target.absoluteFilePath());
-    RemoveCutShortWrites(target);
+    // An earlier write to any path that a kill cut short, as its record names it.
+    RemoveKilledArchiveWrite();
     // A hidden name beside the archive: the same file system, so the rename is atomic.
     const QByteArray temporary = CreateRecordedTemporary(target);
     auto removeTemporary = [&temporary] {

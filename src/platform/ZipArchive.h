@@ -16,8 +16,8 @@ struct zip;
 // alone, deflated at `level` (1 fastest to 9 smallest). The archive appears at `path`
 // only complete: it is written to a temporary file in the same folder, synced, and renamed
 // over `path`; a failure removes that temporary file and leaves whatever was at `path`.
-// Temporary files that an earlier write to the same path left when it was killed are
-// removed first: the caller makes sure that no other write to that path runs at once.
+// The temporary files of an earlier write that a kill cut short are removed first, as its
+// record names them: the caller makes sure that no other write runs at once.
 // While it is written, the temporary file's path is recorded in the application folder
 // (ArchiveWriteRecordPath()), so that a start after a kill finds it wherever it is.
 void WriteZipArchive(const QString &path, const QStringList &files, int level);
@@ -25,7 +25,7 @@ void WriteZipArchive(const QString &path, const QStringList &files, int level);
 // The record of the archive being written: "archive.writing" in the application folder.
 QString ArchiveWriteRecordPath();
 // Removes the temporary files of a write that a kill cut short, as the record names them,
-// and the record. Only names of the temporary's own shape are removed.
+// and the record: the recorded name and libzip's own temporary made from it, nothing else.
 void RemoveKilledArchiveWrite();
 
 // An existing archive, opened read-only with libzip's consistency check, so a truncated

@@ -129,15 +129,16 @@ std::optional<FiledDocument> FileHeldDocument(int seqNum, const QString &folderI
         properties.created = QDate::currentDate();
         const int fileKind = held.Field(QStringLiteral("FileType")).toInt();
         held.Close();
-        documentId = InsertNewDocument(*file, QStringLiteral(".tif"), folderId, properties, fileKind);
+        documentId = InsertNewDocument(*file, transaction, QStringLiteral(".tif"), folderId, properties, fileKind);
         gcnDB.Execute(QStringLiteral("DELETE FROM OnHold Where SeqNum=") + seq);
-        heldFileRemoval.Mark(heldFile);
+        // A held file that cannot go would stay without its row for ever: nothing is filed.
+        if (!heldFileRemoval.Mark(heldFile))
+            throw DbError(ErrorNumber::FileIo, QStringLiteral("The held file %1 cannot be removed.").arg(heldFile));
         heldFileRemoval.Commit(transaction);
     } catch (const NoNewNumber &) {
         ReportNoNewDocumentID();
         throw ReportedError("no new document ID");
     }
-    file->Keep();
     return FiledDocument{documentId, properties.name};
 }
 

@@ -288,7 +288,8 @@ void frmXfer::FileSelected(QTreeWidgetItem *source, QTreeWidgetItem *target)
     } catch (const ReportedError &) {
         return;  // no number: told already, nothing written
     } catch (const DbError &error) {
-        ReportError(error.number, QStringLiteral("Failed to transfer user's request."));
+        ReportError(error.number, QStringLiteral("Failed to transfer user's request."), error.description,
+                    MsgIcon::Critical);
         return;
     }
     if (!filed)

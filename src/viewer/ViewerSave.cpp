@@ -73,10 +73,10 @@ QString StorePagesAsTiff(const QString &path, ImageControl &view)
     }
     const std::unique_ptr<IncomingDataFile> tiff = IncomingTiff(view);
     // The bytes on disk before the transaction; inside it only the new name is left to sync.
-    SyncDataFolder();
+    SyncDataFolderFiles();
     DataFileRemoval oldFile;
     Transaction transaction(gcnDB, Transaction::Durability::Durable);
-    tiff->GiveName(newName);
+    tiff->GiveName(newName, transaction);
     int named = 0;
     for (const char *table : {"Document", "OnHold"}) {
         gcnDB.Execute(QStringLiteral("UPDATE %1 SET FileName=%2, FileType=%3, FileSize=%4 WHERE FileName=%5")
@@ -92,7 +92,6 @@ QString StorePagesAsTiff(const QString &path, ImageControl &view)
     if (!oldFile.Mark(oldName))
         throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 could not be replaced.").arg(oldName));
     oldFile.Commit(transaction);
-    tiff->Keep();
     return StoredDataFilePath(newName);
 }
 

@@ -10,10 +10,13 @@
 #include "core/Database.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
+#include "platform/DurableFile.h"
 #include "platform/ZipArchive.h"
 
 #include <QProcess>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 // The sample filing with the awkward files, a hidden file and a sub-folder, opened.
@@ -84,6 +87,8 @@ private slots:
     void recordedTemporaryRemovedAtStart_data();
     void recordedTemporaryRemovedAtStart();
     void killedBackupClearedByTheNextStart();
+    void leftoversOfAProgramKilledBesideThisOne_data();
+    void leftoversOfAProgramKilledBesideThisOne();
 };
 
 void BackupTest::packsEveryPlainFileOfTheDataFolder()
@@ -273,8 +278,11 @@ void BackupTest::failureKeepsTheEarlierArchive()
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QCOMPARE(outcome, BackupOutcome::Failed);
-    QCOMPARE(env.BoxTexts(), (QStringList{"File: " + path + " already exists. Do you want to overwrite it?",
-                                          "Failed to backup the data."}));
+    QCOMPARE(env.BoxTexts().size(), 2);
+    QCOMPARE(env.BoxTexts()[0], "File: " + path + " already exists. Do you want to overwrite it?");
+    // The failure, and its cause on a line of its own.
+    QVERIFY2(QRegularExpression("^Failed to backup the data\\.\n.+$").match(env.BoxTexts()[1]).hasMatch(),
+             qPrintable(env.BoxTexts()[1]));
     QCOMPARE(env.boxes[1].icon, MsgIcon::Critical);
     // The earlier archive byte for byte, and no temporary file beside it.
     QCOMPARE(FolderContents(folder), earlier);
@@ -304,7 +312,7 @@ void BackupTest::aDatabaseThatNoLongerOpensIsToldBeforeTheProgramEnds()
 
     const QStringList boxes = env.BoxTexts();
     QCOMPARE(boxes.size(), 3);
-    QCOMPARE(boxes[1], QString("Failed to backup the data."));
+    QVERIFY2(boxes[1].startsWith("Failed to backup the data.\n"), qPrintable(boxes[1]));
     QVERIFY2(boxes[2].endsWith(" Failed to connect to the database."), qPrintable(boxes[2]));
     QCOMPARE(FileBytes(path), earlier);
 }
@@ -346,14 +354,17 @@ void BackupTest::temporaryFilesOfAKilledBackupCleared()
     PrepareDataFolder(env);
     const QString folder = env.AppFolder() + "/Saves";
     QVERIFY(QDir().mkdir(folder));
-    // What a backup killed while writing leaves (its own file and libzip's), and files
-    // of the user's that only look alike.
+    // What a backup killed while another program ran leaves (its own file and libzip's,
+    // with its record, which no start has cleared), and files of the user's that only look
+    // alike: they stay, however much they look like a temporary.
     const QStringList killed{".Week1.vxb.a1B2c3", ".Week1.vxb.a1B2c3.Zz9y8X"};
-    const QStringList kept{".Week1.vxb.notes", "Week1.vxb.a1B2c3", ".Week2.vxb.a1B2c3"};
+    const QStringList kept{".Week1.vxb.notes", ".Week1.vxb.backup", ".Week1.vxb.Q7r8S9", "Week1.vxb.a1B2c3",
+                           ".Week2.vxb.a1B2c3"};
     for (const QString &name : killed + kept) {
         QFile file(folder + u'/' + name);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
+    QVERIFY(WriteFileDurably(ArchiveWriteRecordPath(), QFile::encodeName(folder + "/.Week1.vxb.a1B2c3")));
 
     QString path = folder + "/Week1.vxb";
     QCOMPARE(BackupDatabase(path), BackupOutcome::Succeeded);
@@ -441,6 +452,81 @@ void BackupTest::killedBackupClearedByTheNextStart()
     QVERIFY(start);
     QCOMPARE(FolderContents(folder), earlier);
     QVERIFY(!QFileInfo::exists(ArchiveWriteRecordPath()));
+}
+
+void BackupTest::leftoversOfAProgramKilledBesideThisOne_data()
+{
+    // Each step: "file NAME CONTENT", "link FROM TO", "doc NAME" (a document's row), "bin
+    // NAME" (a recycle-bin row), "held NAME SIZE" (a held item's row with its size),
+    // "symlink NAME" (a link in the data folder to a file outside it).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("archived");  // NAME=CONTENT of the archive, the database's aside
+    QTest::addColumn<QString>("failure");      // the box's second line when the backup fails
+    QTest::newRow("a purge killed before its commit")
+        << QStringList{"file .vobix-removing-00000003.pdf binned", "bin 00000003.pdf"}
+        << QStringList{"00000003.pdf=binned"} << QString();
+    QTest::newRow("an import killed before its commit")
+        << QStringList{"file .vobix-incoming-a1-00000009.pdf copied", "link .vobix-incoming-a1-00000009.pdf 00000009.pdf"}
+        << QStringList{} << QString();
+    QTest::newRow("a scan's page killed between its row and its name")
+        << QStringList{"file z1.tif one-page", "file .vobix-replacing-z1.tif two-pages", "held z1.tif 9"}
+        << QStringList{"z1.tif=two-pages"} << QString();
+    QTest::newRow("a named file that cannot be packed")
+        << QStringList{"file 00000001.pdf packed", "doc 00000001.pdf", "symlink 00000004.pdf", "doc 00000004.pdf"}
+        << QStringList{} << "00000004.pdf is named by the filing but cannot be packed.";
+}
+
+// Another Vobix or Kelpra killed while this one runs leaves its files for the next moment
+// the data is held alone: the backup repairs them first, so the archive holds what the
+// rows name and nothing they do not, or refuses.
+void BackupTest::leftoversOfAProgramKilledBesideThisOne()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, archived);
+    QFETCH(QString, failure);
+    TestEnvironment env;
+    int number = 0;
+    for (const QString &step : steps) {
+        const QStringList parts = step.split(' ');
+        const QString id = QString("0000010%1").arg(++number);
+        if (parts[0] == "file") {
+            env.WriteDataFile(parts[1], parts[2].toUtf8());
+        } else if (parts[0] == "link") {
+            QVERIFY(::link(QFile::encodeName(env.DataFile(parts[1])).constData(),
+                           QFile::encodeName(env.DataFile(parts[2])).constData()) == 0);
+        } else if (parts[0] == "doc" || parts[0] == "bin") {
+            gcnDB.Execute(QString("INSERT INTO %1 (DocumentID, FolderID, Name, FileName) VALUES ('%2', '000002', "
+                                  "'Doc %2', '%3')")
+                              .arg(parts[0] == "doc" ? "Document" : "DelDoc", id, parts[1]));
+        } else if (parts[0] == "held") {
+            gcnDB.Execute(QString("INSERT INTO OnHold (SeqNum, Name, FileName, FileSize) VALUES (%1, 'Held', '%2', %3)")
+                              .arg(number)
+                              .arg(parts[1], parts[2]));
+        } else {
+            QVERIFY(QFile::link(env.AppFolder() + "/outside.pdf", env.DataFile(parts[1])));
+        }
+    }
+
+    QString path = DefaultBackupPath();
+    const BackupOutcome outcome = BackupDatabase(path);
+
+    if (!failure.isEmpty()) {
+        QCOMPARE(outcome, BackupOutcome::Failed);
+        QCOMPARE(env.BoxTexts(), QStringList{"Failed to backup the data.\n" + failure});
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    QCOMPARE(outcome, BackupOutcome::Succeeded);
+    QStringList entries;
+    const QMap<QString, QByteArray> contents = ArchiveContents(path);
+    for (auto it = contents.cbegin(); it != contents.cend(); ++it)
+        if (!it.key().startsWith("VOBIX.db"))
+            entries << it.key() + "=" + it.value();
+    QCOMPARE(entries, archived);
+    // The data folder itself holds the same: nothing a row names is left under another name.
+    for (const QString &entry : archived)
+        QCOMPARE(FileBytes(env.DataFile(entry.section('=', 0, 0))), entry.section('=', 1).toUtf8());
+    QCOMPARE(QDir(env.DataFile("")).entryList({".vobix-*"}, QDir::Files | QDir::Hidden), QStringList{});
 }
 
 QTEST_MAIN(BackupTest)

@@ -11,9 +11,11 @@
 #include "admin/StartupRecovery.h"
 #include "capture/ScanFiling.h"
 #include "capture/frmScan.h"
+#include "core/DataRepair.h"
 #include "core/Database.h"
 #include "core/Documents.h"
 #include "core/Globals.h"
+#include "core/TransientNames.h"
 #include "platform/AppFolder.h"
 #include "platform/Scanner.h"
 
@@ -233,7 +235,7 @@ void ScanPagesTest::killPoints()
                           ? QStringLiteral("update Document set FileSize=%1 where DocumentID='%2'").arg(size).arg(scan.documentId)
                           : QStringLiteral("update OnHold set FileSize=%1 where SeqNum=%2").arg(size).arg(scan.seqNum));
     };
-    const QString pageFile = PageFileName(scan.fileName);
+    const QString pageFile = ReplacementNameOf(scan.fileName);
     switch (point) {
     case KillPoint::PageFileBegun:
         WriteDataBytes(scan.fileName, before);
@@ -259,7 +261,7 @@ void ScanPagesTest::killPoints()
         break;
     }
 
-    RepairInterruptedPages(gcnDB);
+    RepairDataFiles();
 
     QCOMPARE(FileBytes(path), pages == 3 ? after : before);
     QCOMPARE(PagesIn(path), pages);
@@ -277,14 +279,14 @@ void ScanPagesTest::strayPageFileGoes()
     const qint64 heldSize = held.size();
     // Page files whose row names another size or no such file, and one that would
     // replace the database: none is anything's next page.
-    WriteDataBytes(PageFileName(QStringLiteral("z1.tif")), held + QByteArray(10, 'x'));
-    WriteDataBytes(PageFileName(QStringLiteral("00000099.tif")), held);
-    WriteDataBytes(PageFileName(kDatabaseFileName), QByteArray(heldSize, 'x'));
+    WriteDataBytes(ReplacementNameOf(QStringLiteral("z1.tif")), held + QByteArray(10, 'x'));
+    WriteDataBytes(ReplacementNameOf(QStringLiteral("00000099.tif")), held);
+    WriteDataBytes(ReplacementNameOf(kDatabaseFileName), QByteArray(heldSize, 'x'));
     gcnDB.Execute(QStringLiteral("update OnHold set FileName='VOBIX.db', FileSize=%1 where SeqNum=2").arg(heldSize));
 
     const QByteArray database = FileBytes(DatabasePath());
 
-    RepairInterruptedPages(gcnDB);
+    RepairDataFiles();
 
     QCOMPARE(HiddenDataFiles(), QStringList{});
     QCOMPARE(FileBytes(DataFolder() + QStringLiteral("z1.tif")), held);

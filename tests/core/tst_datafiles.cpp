@@ -56,12 +56,16 @@ void InsertTopDocument()
                   "('00000009', '000001', 'Top', '00000009.tif')");
 }
 
-// A source copied in and given its final name, as a filing does inside its transaction.
-std::unique_ptr<IncomingDataFile> IncomingCopy(const QString &source, const QString &name)
+// A source copied in and given its final name inside a transaction, as a filing does; the
+// transaction commits unless `failure` names a statement that fails before the commit.
+void FileCopy(const QString &source, const QString &name, const QString &failure = QString())
 {
-    auto file = IncomingDataFile::CopyOf(source);
-    file->GiveName(name);
-    return file;
+    const auto file = IncomingDataFile::CopyOf(source);
+    Transaction transaction(gcnDB);
+    file->GiveName(name, transaction);
+    if (!failure.isEmpty())
+        gcnDB.Execute(failure);
+    transaction.Commit();
 }
 
 int DbErrorNumberOf(const std::function<void()> &action)
@@ -88,7 +92,8 @@ private slots:
     void collisionIsNotRepeated();
     void writerLeavesAStrayFileAsItWas();
     void copyNeverReplacesAFile();
-    void copyIsRemovedUnlessKept();
+    void copyKeepsItsNameUnlessItsTransactionRolledBack_data();
+    void copyKeepsItsNameUnlessItsTransactionRolledBack();
     void copyRefusesWhatIsNoDataFile_data();
     void copyRefusesWhatIsNoDataFile();
 };
@@ -189,7 +194,7 @@ void DataFilesTest::newNumberSeesChangesAfterTheFirst()
         if (action == "write")
             env.WriteDataFile(name, "another program's file");
         else if (action == "copy")
-            IncomingCopy(source, name)->Keep();
+            FileCopy(source, name);
         else
             QVERIFY(QFile::remove(env.DataFile(name)));
     }
@@ -214,7 +219,7 @@ void DataFilesTest::collisionIsNotRepeated()
     QCOMPARE(NextDocumentID(".pdf"), QString("00000010"));
     WriteLeavingTheMtime(env, "00000010.pdf");
 
-    QCOMPARE(DbErrorNumberOf([&] { IncomingCopy(source, "00000010.pdf"); }), ErrorNumber::FileExists);
+    QCOMPARE(DbErrorNumberOf([&] { FileCopy(source, "00000010.pdf"); }), ErrorNumber::FileExists);
     QCOMPARE(Content(env.DataFile("00000010.pdf")), QByteArray("another program's file"));
     QCOMPARE(NextDocumentID(".pdf"), QString("00000011"));
 }
@@ -225,13 +230,13 @@ void DataFilesTest::writerLeavesAStrayFileAsItWas()
     env.WriteDataFile("00000001.pdf", "a file no row names");
     const QString source = WriteSource(env, "the new document");
 
+    const auto copy = IncomingDataFile::CopyOf(source);
     Transaction transaction(gcnDB);
     const QString id = NextDocumentID(".pdf");
-    const auto copy = IncomingCopy(source, id + ".pdf");
+    copy->GiveName(id + ".pdf", transaction);
     gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName) VALUES ('" + id +
                   "', '000001', 'New', '" + id + ".pdf')");
     transaction.Commit();
-    copy->Keep();
 
     QCOMPARE(id, QString("00000002"));
     QCOMPARE(Content(env.DataFile("00000001.pdf")), QByteArray("a file no row names"));
@@ -245,34 +250,51 @@ void DataFilesTest::copyNeverReplacesAFile()
     const QString source = WriteSource(env, "something else");
     const QStringList before = DataFolderNames(env);
 
-    QCOMPARE(DbErrorNumberOf([&] { IncomingCopy(source, "00000003.pdf"); }), ErrorNumber::FileExists);
+    QCOMPARE(DbErrorNumberOf([&] { FileCopy(source, "00000003.pdf"); }), ErrorNumber::FileExists);
 
     QCOMPARE(Content(env.DataFile("00000003.pdf")), QByteArray("the stored document"));
     QCOMPARE(DataFolderNames(env), before);
 }
 
-void DataFilesTest::copyIsRemovedUnlessKept()
+void DataFilesTest::copyKeepsItsNameUnlessItsTransactionRolledBack_data()
 {
+    QTest::addColumn<QString>("failure");     // a statement that fails, and where
+    QTest::addColumn<bool>("afterTheCommit");
+    QTest::addColumn<QStringList>("expected");  // the data folder afterwards
+    QTest::newRow("rolled back") << "INSERT INTO NoSuchTable VALUES (1)" << false << QStringList{"00000004.tif"};
+    // Anything thrown once the row is committed (memory running out while the tree takes
+    // the new node) must not take the committed document's file with it.
+    QTest::newRow("a failure after the commit") << "INSERT INTO NoSuchTable VALUES (1)" << true
+                                                << QStringList{"00000004.tif", "00000005.pdf"};
+}
+
+void DataFilesTest::copyKeepsItsNameUnlessItsTransactionRolledBack()
+{
+    QFETCH(QString, failure);
+    QFETCH(bool, afterTheCommit);
+    QFETCH(QStringList, expected);
     TestEnvironment env;
     env.WriteDataFile("00000004.tif", "neighbour");
     const QString source = WriteSource(env, "document");
-    const QStringList before = DataFolderNames(env);
 
     try {
+        const auto copy = IncomingDataFile::CopyOf(source);
         Transaction transaction(gcnDB);
-        const auto copy = IncomingCopy(source, "00000005.pdf");
+        copy->GiveName("00000005.pdf", transaction);
         QCOMPARE(Content(env.DataFile(copy->FileName())), QByteArray("document"));
-        gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name) VALUES ('00000005', '000001', 'Gone')");
-        gcnDB.Execute("INSERT INTO NoSuchTable VALUES (1)");
-        QFAIL("the insert did not fail");
+        gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName) VALUES "
+                      "('00000005', '000001', 'New', '00000005.pdf')");
+        if (afterTheCommit)
+            transaction.Commit();
+        gcnDB.Execute(failure);
+        QFAIL("the statement did not fail");
     } catch (const DbError &) {
     }
-    QCOMPARE(DataFolderNames(env), before);
+    QStringList files = DataFolderNames(env);
+    files.removeIf([](const QString &name) { return name.startsWith("VOBIX.db"); });
+    QCOMPARE(files, expected);
     QCOMPARE(Content(env.DataFile("00000004.tif")), QByteArray("neighbour"));
-    QCOMPARE(FirstValue("SELECT count(*) FROM Document"), QString("0"));
-
-    IncomingCopy(source, "00000005.pdf")->Keep();
-    QCOMPARE(Content(env.DataFile("00000005.pdf")), QByteArray("document"));
+    QCOMPARE(FirstValue("SELECT count(*) FROM Document"), afterTheCommit ? QString("1") : QString("0"));
     QCOMPARE(Content(source), QByteArray("document"));
 }
 
@@ -293,7 +315,7 @@ void DataFilesTest::copyRefusesWhatIsNoDataFile()
     const QString source = sourceExists ? WriteSource(env, "document") : env.AppFolder() + "/none.pdf";
     const QStringList before = DataFolderNames(env);
 
-    QVERIFY(DbErrorNumberOf([&] { IncomingCopy(source, name); }) != 0);
+    QVERIFY(DbErrorNumberOf([&] { FileCopy(source, name); }) != 0);
 
     QCOMPARE(DataFolderNames(env), before);
     QVERIFY(!QFile::exists(env.AppFolder() + "/escaped.pdf"));

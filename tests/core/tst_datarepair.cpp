@@ -4,9 +4,10 @@
 #include "support/TestEnvironment.h"
 
 #include "admin/StartupRecovery.h"
-#include "core/DataFileRemoval.h"
 #include "core/DataRepair.h"
 #include "core/Database.h"
+#include "core/TransientNames.h"
+#include "platform/DbError.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,14 +64,38 @@ void DataRepairTest::leftoversOfAKill_data()
     QTest::addColumn<QStringList>("expected");  // the files of the data folder afterwards
     QTest::newRow("a copy killed before its transaction")
         << QStringList{"file .vobix-incoming-a1"} << QStringList{};
+    QTest::newRow("a copy killed as it took the name it records")
+        << QStringList{"file .vobix-incoming-a1-00000009.pdf"} << QStringList{};
     QTest::newRow("a copy named in a transaction that never committed")
-        << QStringList{"file .vobix-incoming-a1", "link .vobix-incoming-a1 00000009.pdf"} << QStringList{};
+        << QStringList{"file .vobix-incoming-a1-00000009.pdf", "link .vobix-incoming-a1-00000009.pdf 00000009.pdf"}
+        << QStringList{};
     QTest::newRow("a copy whose row was committed")
-        << QStringList{"file .vobix-incoming-a1", "link .vobix-incoming-a1 00000009.pdf", "row 00000009.pdf"}
+        << QStringList{"file .vobix-incoming-a1-00000009.pdf", "link .vobix-incoming-a1-00000009.pdf 00000009.pdf",
+                       "row 00000009.pdf"}
         << QStringList{"00000009.pdf"};
+    QTest::newRow("a name the copy never took is another's file")
+        << QStringList{"file .vobix-incoming-a1-00000009.pdf", "file 00000009.pdf"} << QStringList{"00000009.pdf"};
     QTest::newRow("a held scan filed, its row committed")
-        << QStringList{"file .vobix-incoming-b2", "link .vobix-incoming-b2 z7.tif", "held z7.tif"}
-        << QStringList{"z7.tif"};
+        << QStringList{"file z7.tif", "link z7.tif .vobix-incoming-b2-00000010.tif",
+                       "link .vobix-incoming-b2-00000010.tif 00000010.tif", "row 00000010.tif"}
+        << QStringList{"00000010.tif", "z7.tif"};
+    // Links of the user's own to a held scan are no names the filing gave.
+    QTest::newRow("a held scan's filing cut short beside the user's link to it")
+        << QStringList{"file z7.tif", "held z7.tif", "link z7.tif my-copy-of-scan.tif",
+                       "link z7.tif .vobix-incoming-b2-00000010.tif", "link .vobix-incoming-b2-00000010.tif 00000010.tif"}
+        << QStringList{"my-copy-of-scan.tif", "z7.tif"};
+    QTest::newRow("a held scan's copy killed before its name")
+        << QStringList{"file z7.tif", "held z7.tif", "link z7.tif my-copy-of-scan.tif", "link z7.tif .vobix-incoming-c3"}
+        << QStringList{"my-copy-of-scan.tif", "z7.tif"};
+    // Where links cannot be made the copy moves to its name, recorded with its size first.
+    QTest::newRow("a move to a name that never committed")
+        << QStringList{"file 00000011.pdf", "naming d4 00000011.pdf"} << QStringList{};
+    QTest::newRow("a move whose row was committed")
+        << QStringList{"file 00000011.pdf", "naming d4 00000011.pdf", "row 00000011.pdf"} << QStringList{"00000011.pdf"};
+    QTest::newRow("a move recorded but not made, the name another's file since")
+        << QStringList{"file .vobix-incoming-d4-00000011.pdf", "naming d4 00000011.pdf", "file 00000011.pdf"}
+        << QStringList{"00000011.pdf"};
+    QTest::newRow("a save's temporary") << QStringList{"file .vobix-save-Ab12Cd"} << QStringList{};
     QTest::newRow("a purge killed before its commit")
         << QStringList{"file .vobix-removing-00000003.pdf", "bin 00000003.pdf"} << QStringList{"00000003.pdf"};
     QTest::newRow("a held item's deletion killed before its commit")
@@ -98,6 +123,12 @@ void DataRepairTest::leftoversOfAKill()
         if (action == "file") {
             env.WriteDataFile(argument, argument.toUtf8());
             contents.insert(argument, argument.toUtf8());
+        } else if (action == "naming") {
+            const QString id = argument.section(' ', 0, 0), file = argument.section(' ', 1);
+            // The size of the copy: its temporary where it was not moved yet.
+            const QString temporary = ".vobix-incoming-" + id + "-" + file;
+            const QByteArray size = QByteArray::number(contents.value(contents.contains(temporary) ? temporary : file).size());
+            env.WriteDataFile(".vobix-naming-" + id + "-" + file, size);
         } else if (action == "link") {
             Link(env, argument.section(' ', 0, 0), argument.section(' ', 1));
             contents.insert(argument.section(' ', 1), contents.value(argument.section(' ', 0, 0)));
@@ -125,17 +156,17 @@ void DataRepairTest::withoutTheDatabaseOnlyTheUnnamedCopiesGo()
 {
     TestEnvironment env;
     env.WriteDataFile(".vobix-incoming-a1", "never named");
-    env.WriteDataFile(".vobix-incoming-b2", "named");
-    Link(env, ".vobix-incoming-b2", "00000009.pdf");
+    env.WriteDataFile(".vobix-incoming-b2-00000009.pdf", "named");
+    Link(env, ".vobix-incoming-b2-00000009.pdf", "00000009.pdf");
     env.WriteDataFile(".vobix-removing-00000003.pdf", "marked");
     gcnDB.Close();
     // A database that cannot be read: nothing that a row might name can be judged.
     env.WriteDataFile("VOBIX.db", "damaged");
 
-    RepairDataFiles();
+    QVERIFY_THROWS_EXCEPTION(DbError, RepairDataFiles());
 
     QCOMPARE(DataFolderFiles(env).keys(),
-             (QStringList{".vobix-incoming-b2", ".vobix-removing-00000003.pdf", "00000009.pdf"}));
+             (QStringList{".vobix-incoming-b2-00000009.pdf", ".vobix-removing-00000003.pdf", "00000009.pdf"}));
 }
 
 void DataRepairTest::aStartClearsTheWorkFilesOfAKilledScan()

@@ -19,6 +19,9 @@
 #include <QDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <optional>
 
 namespace {
@@ -69,6 +72,8 @@ private slots:
     void aFileThatAppearsUnderTheNewNameIsKept();
     void nodesFollowTheirBatchsCommit();
     void aFailingFileUndoesOnlyItself();
+    void aFailureWhileANodeIsAddedKeepsTheCommittedFiles();
+    void aRefusedNameWhoseCopyFailsIsOnlyRefused();
     void aFailedCommitLeavesNothingOfItsBatch_data();
     void aFailedCommitLeavesNothingOfItsBatch();
     void namesWithBlanksAtTheirEnds_data();
@@ -129,30 +134,37 @@ void ImportFilingTest::failuresLeaveNothing_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<int>("number");
-    QTest::newRow("the row is refused") << "insert" << 0;
-    QTest::newRow("the source is gone") << "source" << int(ErrorNumber::FileNotFound);
+    QTest::addColumn<QString>("cause");  // what the description tells, as the system words it
+    QTest::newRow("the row is refused") << "insert" << 0 << QString();
+    QTest::newRow("the source is gone") << "source" << int(ErrorNumber::FileNotFound) << QString(strerror(ENOENT));
+    QTest::newRow("the disk fills during the copy") << "disk" << int(ErrorNumber::FileIo) << QString(strerror(EFBIG));
 }
 
 void ImportFilingTest::failuresLeaveNothing()
 {
     QFETCH(QString, failure);
     QFETCH(int, number);
+    QFETCH(QString, cause);
     TestEnvironment env;
     QTemporaryDir sources;
     const QString source = WriteSource(sources, "Letter.doc", "letter");
     ImportFile(WriteSource(sources, "First.doc", "first"), "First.doc", "000012");
     if (failure == "insert")
         gcnDB.Execute("CREATE TRIGGER refuse BEFORE INSERT ON Document BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    else
+    else if (failure == "source")
         QFile::remove(source);
     const QStringList files = DataFiles(env);
     bool thrown = false;
     try {
+        std::optional<FileSizeLimit> fullDisk;
+        if (failure == "disk")
+            fullDisk.emplace(2);
         ImportFile(source, "Letter.doc", "000012");
     } catch (const DbError &error) {
         thrown = true;
         if (number)
             QCOMPARE(error.number, number);
+        QVERIFY2(error.description.contains(cause), qPrintable(error.description));
     }
     QVERIFY(thrown);
     // The earlier document keeps its row and file; the failed one leaves neither.
@@ -211,6 +223,44 @@ void ImportFilingTest::nodesFollowTheirBatchsCommit()
     QCOMPARE(run.lastDocumentId, QString("00000005"));
     QVERIFY(!run.stopped);
     QVERIFY(!gcnDB.InTransaction());
+}
+
+void ImportFilingTest::aFailureWhileANodeIsAddedKeepsTheCommittedFiles()
+{
+    TestEnvironment env;
+    QTemporaryDir sources;
+    const QStringList names = WriteRunSources(sources);
+    // Memory runs out while the tree takes the second node of the first batch: both rows
+    // are committed, so both files stay under the names the rows give.
+    int nodes = 0;
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, ImportFiles(sources.path(), names, "000012F", [&](const QString &, const QString &) {
+        if (++nodes == 2)
+            throw std::bad_alloc();
+    }, kPairs));
+    QCOMPARE(FirstValue("SELECT group_concat(FileName, ' ') FROM (SELECT FileName FROM Document ORDER BY DocumentID)"),
+             QString("00000001.txt 00000002.txt"));
+    QCOMPARE(DocumentFiles(env), QStringList({"00000001.txt", "00000002.txt"}));
+    QCOMPARE(FileBytes(env.DataFile("00000002.txt")), QByteArray("b.txt"));
+    QCOMPARE(DataFiles(env).filter(QRegularExpression("^\\.")), QStringList{});
+    QVERIFY(!gcnDB.InTransaction());
+}
+
+void ImportFilingTest::aRefusedNameWhoseCopyFailsIsOnlyRefused()
+{
+    TestEnvironment env;
+    QTemporaryDir sources;
+    const QStringList names = WriteRunSources(sources);
+    // c.txt is in the folder already, and its source went after it was listed.
+    ImportFile(WriteSource(sources, "c.txt", "first c"), "c.txt", "000012");
+    QVERIFY(QFile::remove(sources.filePath("c.txt")));
+
+    const ImportRun run = ImportFiles(sources.path(), names, "000012F", {}, kPairs);
+
+    QCOMPARE(env.BoxTexts(), QStringList{"Failed to import file 'c.txt' since it causes a duplicate entry."});
+    QCOMPARE(run.imported, 4);
+    QVERIFY(!run.stopped);
+    QCOMPARE(FirstValue("SELECT group_concat(Name, ' ') FROM (SELECT Name FROM Document ORDER BY DocumentID)"),
+             QString("c.txt a.txt b.txt d.txt e.txt"));
 }
 
 void ImportFilingTest::aFailingFileUndoesOnlyItself()

@@ -116,7 +116,7 @@ private slots:
     void refusedStatementChangesNothing();
     void treeLackingAnItemSkipsIt();
     void routeFilesHeldScans();
-    void heldFileThatStaysDoesNotUndoTheFiling();
+    void heldFileThatCannotGoStopsTheFiling();
     void routeRefusesTheHoldingArea_data();
     void routeRefusesTheHoldingArea();
     void noDocumentNumberAbandonsTheFiling();
@@ -362,7 +362,7 @@ void TransferTest::refusedStatementChangesNothing()
     t.Run(source, target);
     QCOMPARE(t.env.boxes.size(), 1);
     QVERIFY(t.env.boxes[0].text.startsWith("Error: "));
-    QVERIFY(t.env.boxes[0].text.endsWith(" Failed to transfer user's request."));
+    QVERIFY(t.env.boxes[0].text.section('\n', 0, 0).endsWith(" Failed to transfer user's request."));
     QCOMPARE(t.env.boxes[0].icon, MsgIcon::Critical);
     QCOMPARE(t.AllShapes(), shapes);
     QCOMPARE(DataFiles(t.env), files);
@@ -440,24 +440,29 @@ void TransferTest::routeFilesHeldScans()
     QVERIFY(t.main.imgCtrlMain->FileName().endsWith("00000006.tif"));
 }
 
-void TransferTest::heldFileThatStaysDoesNotUndoTheFiling()
+void TransferTest::heldFileThatCannotGoStopsTheFiling()
 {
     Transfer t(true);
     const QString held = t.env.DataFile("z2.jpg");
+    const QByteArray heldBytes = FileBytes(held);
     // An immutable file cannot be deleted, not even by root.
     if (QProcess::execute("chattr", {"+i", held}) != 0)
         QSKIP("the file system cannot make a file immutable");
     t.Run("2O", "000002F");
     QProcess::execute("chattr", {"-i", held});
-    QVERIFY(t.env.boxes.isEmpty());
-    QCOMPARE(t.env.notices, QStringList{"Successfully transferred a document to a folder."});
-    QVERIFY(QFile::exists(held));
-    QCOMPARE(FileBytes(t.env.DataFile("00000006.tif")), FileBytes(held));
-    QCOMPARE(FirstValue("SELECT count(*) FROM OnHold WHERE SeqNum=2"), QString("0"));
-    QVERIFY(!t.Source()->Exists("2O"));
-    QCOMPARE(ParentKey(t.Target(), "00000006O"), QString("000002F"));
-    QCOMPARE(ParentKey(t.Browse(), "00000006O"), QString("000002F"));
-    QVERIFY(!t.Browse()->Exists("2OH"));
+    // Filed anyway, the held file would stay with no row naming it, in every backup for
+    // ever: nothing is filed, and the user is told why.
+    QCOMPARE(t.env.boxes.size(), 1);
+    QVERIFY2(t.env.boxes[0].text.startsWith("Error: 75 Failed to transfer user's request.\n"),
+             qPrintable(t.env.boxes[0].text));
+    QVERIFY(t.env.notices.isEmpty());
+    QCOMPARE(FileBytes(held), heldBytes);
+    QVERIFY(!QFile::exists(t.env.DataFile("00000006.tif")));
+    QCOMPARE(FirstValue("SELECT count(*) FROM OnHold WHERE SeqNum=2"), QString("1"));
+    QCOMPARE(FirstValue("SELECT count(*) FROM Document WHERE FileName='00000006.tif'"), QString("0"));
+    QVERIFY(t.Source()->Exists("2O"));
+    QVERIFY(t.Browse()->Exists("2OH"));
+    QCOMPARE(QDir(t.env.DataFile("")).entryList({".vobix-*"}, QDir::Files | QDir::Hidden), QStringList{});
 }
 
 void TransferTest::routeRefusesTheHoldingArea_data()

@@ -1,0 +1,47 @@
+#include "TransientNames.h"
+
+#include <utility>
+
+namespace {
+const QString kIncoming = kTransientPrefix + QStringLiteral("incoming-");
+const QString kNaming = kTransientPrefix + QStringLiteral("naming-");
+const QString kRemoval = kTransientPrefix + QStringLiteral("removing-");
+const QString kReplacement = kTransientPrefix + QStringLiteral("replacing-");
+// What a scan's next page was written under before every replacement shared one name.
+const QString kScanPage = kTransientPrefix + QStringLiteral("page-");
+// platform/ImageFiles.cpp names a save's temporary so.
+const QString kSave = kTransientPrefix + QStringLiteral("save-");
+
+// "<id>-<file>" of an incoming file's names; the id holds no "-".
+TransientName WithId(TransientKind named, TransientKind unnamed, const QString &rest)
+{
+    const qsizetype dash = rest.indexOf(u'-');
+    if (dash < 0)
+        return {unnamed, rest, QString()};
+    return {named, rest.left(dash), rest.mid(dash + 1)};
+}
+}
+
+TransientName ParseTransientName(const QString &name)
+{
+    if (name.startsWith(kIncoming))
+        return WithId(TransientKind::IncomingNamed, TransientKind::Incoming, name.mid(kIncoming.size()));
+    if (name.startsWith(kNaming)) {
+        TransientName record = WithId(TransientKind::Naming, TransientKind::None, name.mid(kNaming.size()));
+        return record.kind == TransientKind::None ? TransientName{} : record;
+    }
+    for (const auto &[prefix, kind] : {std::pair{kRemoval, TransientKind::Removal},
+                                       std::pair{kReplacement, TransientKind::Replacement},
+                                       std::pair{kScanPage, TransientKind::Replacement}})
+        if (name.startsWith(prefix))
+            return {kind, QString(), name.mid(prefix.size())};
+    if (name.startsWith(kSave))
+        return {TransientKind::Save, QString(), QString()};
+    return {};
+}
+
+QString IncomingName(const QString &id) { return kIncoming + id; }
+QString IncomingNamedName(const QString &id, const QString &finalName) { return kIncoming + id + u'-' + finalName; }
+QString NamingRecordName(const QString &id, const QString &finalName) { return kNaming + id + u'-' + finalName; }
+QString RemovalMarkOf(const QString &name) { return kRemoval + name; }
+QString ReplacementNameOf(const QString &name) { return kReplacement + name; }

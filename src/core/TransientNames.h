@@ -1,0 +1,35 @@
+#pragma once
+
+#include "DataFiles.h"
+
+#include <QString>
+
+// Every name the programs give their own files in the data folder while they work. Each
+// begins with kTransientPrefix, so no document or held file takes one and a backup leaves
+// them out, and each kind has its one repair after a kill (DataRepair.h), which goes by the
+// name alone: the name records what the file is for.
+enum class TransientKind {
+    None,           // not one of these names
+    Incoming,       // a new file copied in, not yet named
+    IncomingNamed,  // the same, being given `file` as its final name inside a transaction
+    Naming,         // where links cannot be made: `file` about to be given by a move
+    Removal,        // `file` set aside to go with a commit
+    Replacement,    // `file`'s new version, taking its name once a row records its size
+    Save,           // a save's temporary beside the file it replaces
+};
+
+struct TransientName {
+    TransientKind kind = TransientKind::None;
+    // The incoming file's own part of the name; empty for the other kinds.
+    QString id;
+    // The data file the name stands for; empty for Incoming and Save.
+    QString file;
+};
+
+TransientName ParseTransientName(const QString &name);
+
+QString IncomingName(const QString &id);
+QString IncomingNamedName(const QString &id, const QString &finalName);
+QString NamingRecordName(const QString &id, const QString &finalName);
+QString RemovalMarkOf(const QString &name);
+QString ReplacementNameOf(const QString &name);

@@ -247,41 +247,48 @@ QImage &ImageControl::ChangedPage()
     return store_.Change(current_);
 }
 
-QImage &ImageControl::Canvas()
+QImage *ImageControl::Canvas()
 {
-    QImage &page = ChangedPage();
+    const QImage &page = Image();
     if (page.format() != QImage::Format_RGB32 && page.format() != QImage::Format_ARGB32_Premultiplied) {
-        const int dpi = ImageResolution(page);
-        page = page.convertToFormat(page.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                           : QImage::Format_RGB32);
-        SetImageResolution(page, dpi);
+        // Converted beside the page, which becomes a changed one only once the copy is there.
+        QImage colour = page.convertToFormat(page.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                    : QImage::Format_RGB32);
+        if (colour.isNull())
+            return nullptr;
+        SetImageResolution(colour, ImageResolution(page));
+        ChangedPage() = std::move(colour);
     }
     shownKey_ = 0;
-    return page;
+    return &ChangedPage();
 }
 
-void ImageControl::Rotate(const QColor &fill, int hundredths)
+bool ImageControl::Rotate(const QColor &fill, int hundredths)
 {
     if (!HasImage())
-        return;
-    QImage &page = store_.Change(current_);
-    const int dpi = ImageResolution(page);
+        return true;
+    const QImage &page = Image();
     const double degrees = hundredths / 100.0;
     // Screen angles turn clockwise; the control's turn anticlockwise.
     const QTransform turn = QTransform().rotate(-degrees);
+    QImage turned;
     if (hundredths % 9000 == 0) {
-        page = page.transformed(turn);
+        turned = page.transformed(turn);
     } else {
-        QImage turned(turn.mapRect(QRectF(page.rect())).toAlignedRect().size(), QImage::Format_RGB32);
-        turned.fill(fill);
-        QPainter painter(&turned);
-        painter.translate(turned.width() / 2.0, turned.height() / 2.0);
-        painter.setTransform(turn, true);
-        painter.drawImage(QPointF(-page.width() / 2.0, -page.height() / 2.0), page);
-        painter.end();
-        page = turned;
+        turned = QImage(turn.mapRect(QRectF(page.rect())).toAlignedRect().size(), QImage::Format_RGB32);
+        if (!turned.isNull()) {
+            turned.fill(fill);
+            QPainter painter(&turned);
+            painter.translate(turned.width() / 2.0, turned.height() / 2.0);
+            painter.setTransform(turn, true);
+            painter.drawImage(QPointF(-page.width() / 2.0, -page.height() / 2.0), page);
+        }
     }
-    SetImageResolution(page, dpi);
+    if (turned.isNull())
+        return false;
+    SetImageResolution(turned, ImageResolution(page));
+    store_.Change(current_) = std::move(turned);
+    return true;
 }
 
 double ImageControl::Scale() const

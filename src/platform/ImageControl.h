@@ -75,11 +75,14 @@ public:
     void SetPageImage(const QImage &image);
     void SetSourceRect(const QRect &rect) { sourceRect_ = rect; }
 
-    // The current page to draw on: made 32-bit colour the first time it is drawn on.
-    QImage &Canvas();
+    // The current page to draw on: made 32-bit colour the first time it is drawn on. Null when
+    // that copy cannot be had (a large page in a process short of memory): the page then stays
+    // as it was, not counted as changed.
+    QImage *Canvas();
 
-    // Rotates the current page; the angle in hundredths of a degree, anticlockwise.
-    void Rotate(const QColor &fill, int hundredths);
+    // Rotates the current page; the angle in hundredths of a degree, anticlockwise. False, with
+    // the page as it was, when the turned page cannot be had in memory.
+    bool Rotate(const QColor &fill, int hundredths);
 
     // Where a page pixel shows in the control's viewport.
     QPointF FromImage(const QPointF &imagePoint) const;

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 const char *const kResolutionKey = "Resolution";
@@ -494,8 +496,26 @@ uint16_t TiffCompressionOf(TiffCompression compression, bool bilevel)
     return COMPRESSION_NONE;
 }
 
+// The page writer that tests may put in place of WriteTiffPage.
+TiffPageWriter &ReplacedTiffPageWriter()
+{
+    static TiffPageWriter writer;
+    return writer;
+}
+
+bool WritePixelsAsTiffPage(TIFF *tif, const QImage &page, const ImageSaveSettings &settings)
+{
+    const TiffPageWriter &replaced = ReplacedTiffPageWriter();
+    return replaced ? replaced(tif, page, settings) : WriteTiffPage(tif, page, settings);
+}
+}
+
 bool WriteTiffPage(TIFF *tif, const QImage &source, const ImageSaveSettings &settings)
 {
+    // A page that is not there, or whose copy in the written layout cannot be had, writes
+    // nothing: libtiff would store a page without pixels.
+    if (source.isNull())
+        return false;
     QImage page = source;
     if (page.format() == QImage::Format_MonoLSB)
         page = page.convertToFormat(QImage::Format_Mono);
@@ -521,6 +541,8 @@ bool WriteTiffPage(TIFF *tif, const QImage &source, const ImageSaveSettings &set
         spp = 3;
         photometric = PHOTOMETRIC_RGB;
     }
+    if (page.isNull())
+        return false;
     const uint16_t compression = TiffCompressionOf(settings.compression, bilevel);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(page.width()));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(page.height()));
@@ -559,6 +581,9 @@ bool WriteTiffPage(TIFF *tif, const QImage &source, const ImageSaveSettings &set
     return TIFFWriteDirectory(tif) != 0;
 }
 
+void SetTiffPageWriter(TiffPageWriter writer) { ReplacedTiffPageWriter() = std::move(writer); }
+
+namespace {
 bool WritePages(const QString &path, const std::vector<QImage> &pages, const QByteArray &format,
                 const ImageSaveSettings &settings)
 {
@@ -567,7 +592,7 @@ bool WritePages(const QString &path, const std::vector<QImage> &pages, const QBy
         if (!tif)
             return false;
         for (const QImage &page : pages)
-            if (!WriteTiffPage(tif.get(), page, settings))
+            if (!WritePixelsAsTiffPage(tif.get(), page, settings))
                 return false;
         return TIFFFlush(tif.get()) != 0;
     }
@@ -602,25 +627,71 @@ bool ImageBeyondBudget(const QString &path)
 }
 
 namespace {
-// Writes the new file beside `path` and gives it that name only once it is complete and on
-// disk: a failure leaves the old file as it was.
-int WriteReplacing(const QString &path, const std::function<bool(const QString &)> &write)
+// Writes the new file beside `path` with `write` (0 or an ImageError number) and gives it that
+// name only once it is complete and on disk: a failure leaves the old file as it was.
+int WriteReplacing(const QString &path, const std::function<int(const QString &)> &write)
 {
     QTemporaryFile temporary(QFileInfo(path).absolutePath() + QStringLiteral("/.vobix-save-XXXXXX"));
     if (!temporary.open())
         return ImageError::AccessError;
     temporary.close();
     const QString temporaryPath = temporary.fileName();
+    if (const int error = write(temporaryPath))
+        return error;
     // The new file takes the old one's permissions, or those of a newly made file.
     const QFileInfo old(path);
     const QFileDevice::Permissions permissions =
         old.exists() ? old.permissions()
                      : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    if (!write(temporaryPath) || !QFile::setPermissions(temporaryPath, permissions) || !SyncToDisk(temporaryPath))
+    if (!QFile::setPermissions(temporaryPath, permissions) || !SyncToDisk(temporaryPath))
         return ImageError::AccessError;
     if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) != 0)
         return ImageError::AccessError;
     return 0;
+}
+
+// Whether the file just written is one the program reads again: ImagePages opens it only when
+// every page has a size and its data lies inside the file, which a page written without
+// pixels or a file cut short fails.
+int CheckWrittenFile(const QString &path, int pageCount)
+{
+    int error = 0;
+    const std::unique_ptr<ImagePages> written = ImagePages::Open(path, error);
+    return written && written->Count() == pageCount ? 0 : ImageError::InvalidPicture;
+}
+
+// Writes the new file with `write`, then checks it; a failure takes the file away again.
+int WriteChecked(const QString &newPath, int pageCount, const std::function<bool(const QString &)> &write)
+{
+    int error = write(newPath) ? 0 : ImageError::AccessError;
+    if (!error)
+        error = CheckWrittenFile(newPath, pageCount);
+    if (error)
+        ::unlink(FileNameBytes(newPath).constData());
+    return error;
+}
+
+// The pages of `source` into a TIFF at `path`: those `changed` holds from its images, the
+// others as AppendUnchanged copies them.
+bool WriteTiffDocument(const QString &path, ImagePages &source, const std::map<int, QImage> &changed,
+                       const ImageSaveSettings &settings)
+{
+    TiffHandle tif = OpenTiff(path, "w");
+    if (!tif)
+        return false;
+    for (int index = 0; index < source.Count(); ++index) {
+        const auto page = changed.find(index);
+        const bool written = page != changed.end() ? WritePixelsAsTiffPage(tif.get(), page->second, settings)
+                                                   : source.AppendUnchanged(index, tif.get(), settings);
+        if (!written)
+            return false;
+    }
+    return TIFFFlush(tif.get()) != 0;
+}
+
+bool AnyNullPage(const std::map<int, QImage> &pages)
+{
+    return std::any_of(pages.begin(), pages.end(), [](const auto &entry) { return entry.second.isNull(); });
 }
 }
 
@@ -630,35 +701,34 @@ int WriteImageFile(const QString &path, const std::vector<QImage> &pages, const 
     if (pages.empty() || !CanWriteFormat(format))
         return ImageError::InvalidFormat;
     return WriteReplacing(path, [&](const QString &temporaryPath) {
-        return WritePages(temporaryPath, pages, format, settings);
+        return WritePages(temporaryPath, pages, format, settings) ? 0 : ImageError::AccessError;
     });
+}
+
+int WriteCheckedImagePages(const QString &newPath, ImagePages &source, const std::map<int, QImage> &changed,
+                           const QByteArray &format, const ImageSaveSettings &settings)
+{
+    if (source.Count() == 0 || !CanWriteFormat(format))
+        return ImageError::InvalidFormat;
+    if (AnyNullPage(changed))
+        return ImageError::InvalidPicture;
+    if (format == "tiff") {
+        return WriteChecked(newPath, source.Count(),
+                            [&](const QString &path) { return WriteTiffDocument(path, source, changed, settings); });
+    }
+    // The formats that hold one page.
+    const auto first = changed.find(0);
+    const QImage page = first != changed.end() ? first->second : source.Decode(0);
+    if (page.isNull())
+        return ImageError::InvalidPicture;
+    return WriteChecked(newPath, 1, [&](const QString &path) { return WritePages(path, {page}, format, settings); });
 }
 
 int WriteImagePages(const QString &path, ImagePages &source, const std::map<int, QImage> &changed,
                     const QByteArray &format, const ImageSaveSettings &settings)
 {
-    if (source.Count() == 0 || !CanWriteFormat(format))
-        return ImageError::InvalidFormat;
-    if (format != "tiff") {
-        // The formats that hold one page.
-        const auto first = changed.find(0);
-        const QImage page = first != changed.end() ? first->second : source.Decode(0);
-        if (page.isNull())
-            return ImageError::InvalidPicture;
-        return WriteImageFile(path, {page}, format, settings);
-    }
-    return WriteReplacing(path, [&](const QString &temporaryPath) {
-        TiffHandle tif = OpenTiff(temporaryPath, "w");
-        if (!tif)
-            return false;
-        for (int index = 0; index < source.Count(); ++index) {
-            const auto page = changed.find(index);
-            const bool written = page != changed.end() ? WriteTiffPage(tif.get(), page->second, settings)
-                                                       : source.AppendUnchanged(index, tif.get(), settings);
-            if (!written)
-                return false;
-        }
-        return TIFFFlush(tif.get()) != 0;
+    return WriteReplacing(path, [&](const QString &newPath) {
+        return WriteCheckedImagePages(newPath, source, changed, format, settings);
     });
 }
 
@@ -667,7 +737,7 @@ int AppendTiffPage(const QString &path, const QImage &page, const ImageSaveSetti
     TiffHandle tif = OpenTiff(path, "a");
     if (!tif)
         return ImageError::AccessError;
-    return WriteTiffPage(tif.get(), page, settings) ? 0 : ImageError::AccessError;
+    return WritePixelsAsTiffPage(tif.get(), page, settings) ? 0 : ImageError::AccessError;
 }
 
 QByteArray FormatOfExtension(const QString &path)
@@ -702,6 +772,8 @@ QImage WithLeastDepth(const QImage &page)
     if (page.depth() < 24 || page.hasAlphaChannel())
         return page;
     const QImage colour = page.convertToFormat(QImage::Format_RGB32);
+    if (colour.isNull())
+        return {};
     bool bilevel = true, grey = true;
     for (int y = 0; y < colour.height() && grey; ++y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(colour.constScanLine(y));
@@ -717,6 +789,8 @@ QImage WithLeastDepth(const QImage &page)
     if (!grey)
         return page;
     QImage reduced(colour.size(), bilevel ? QImage::Format_Mono : QImage::Format_Grayscale8);
+    if (reduced.isNull())
+        return {};
     if (bilevel) {
         reduced.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
         reduced.fill(0);
@@ -803,5 +877,5 @@ bool ImagePages::AppendUnchanged(int index, TIFF *target, const ImageSaveSetting
             return CopyStoredTiffPage(tif, target);
     }
     const QImage page = Decode(index);
-    return !page.isNull() && WriteTiffPage(target, page, settings);
+    return !page.isNull() && WritePixelsAsTiffPage(target, page, settings);
 }

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -20,6 +21,7 @@ enum class TiffCompression { None = 0, CcittRle = 2, PackBits = 3, Group3 = 4, G
 
 // Error numbers of the image layer, shown as "Error: " & number & a sentence.
 namespace ImageError {
+constexpr int OutOfMemory = 7;
 constexpr int FileNotFound = 53;
 constexpr int AccessError = 75;
 constexpr int InvalidFormat = 321;
@@ -92,10 +94,33 @@ struct ImageSaveSettings {
 int WriteImageFile(const QString &path, const std::vector<QImage> &pages, const QByteArray &format,
                    const ImageSaveSettings &settings);
 
-// Writes a document as WriteImageFile does: the pages that `changed` holds, by index, from
-// those images, every other page of `source` unchanged (ImagePages::AppendUnchanged).
+// Writes a document as the new file `newPath`: the pages that `changed` holds, by index, from
+// those images, every other page of `source` unchanged (ImagePages::AppendUnchanged); formats
+// that hold one page write the first. The file is then read back before anything relies on
+// it: ImagePages must open it (every page with a size and its data inside the file) and find
+// as many pages as were written. Returns 0 or an ImageError number: InvalidFormat for a
+// format that cannot be written, InvalidPicture for a changed page that is null or a written
+// file that fails the reading, AccessError for a write that fails. A failure leaves no file
+// at `newPath`. The path is the caller's own: a file there is written over. The new file is
+// not synced and has the permissions a new file gets; the caller syncs it before a record
+// names it.
+int WriteCheckedImagePages(const QString &newPath, ImagePages &source, const std::map<int, QImage> &changed,
+                           const QByteArray &format, const ImageSaveSettings &settings);
+
+// Writes a document over the file `path`: WriteCheckedImagePages into a temporary file beside
+// it, which then takes the old file's permissions and its name. A failure leaves the old file
+// as it was.
 int WriteImagePages(const QString &path, ImagePages &source, const std::map<int, QImage> &changed,
                     const QByteArray &format, const ImageSaveSettings &settings);
+
+// Writes the page as the next page of an open TIFF; false when it is null or libtiff refuses.
+bool WriteTiffPage(TIFF *target, const QImage &page, const ImageSaveSettings &settings);
+
+// Every page a write encodes from its pixels into a TIFF goes through this function (as
+// WriteTiffPage does); tests put one here that writes a page wrongly where they want. An
+// empty one restores WriteTiffPage.
+using TiffPageWriter = std::function<bool(TIFF *target, const QImage &page, const ImageSaveSettings &settings)>;
+void SetTiffPageWriter(TiffPageWriter writer);
 
 // Adds one page at the end of a TIFF file, creating the file when it does not exist.
 int AppendTiffPage(const QString &path, const QImage &page, const ImageSaveSettings &settings);
@@ -111,5 +136,6 @@ int ImageResolution(const QImage &page);
 void SetImageResolution(QImage &page, int dpi);
 
 // A page drawn on is 32-bit colour; before it is stored it goes back to the smallest depth
-// that holds every pixel exactly: bilevel, grey or colour.
+// that holds every pixel exactly: bilevel, grey or colour. Null for a null page, and when the
+// memory for the smaller copy cannot be had.
 QImage WithLeastDepth(const QImage &page);

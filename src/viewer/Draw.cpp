@@ -29,30 +29,34 @@ QPen Draw::LinePen() const
     return QPen(Color, LineThickness, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-void Draw::Paint(const std::function<void(QPainter &)> &draw, bool highlighter) const
+bool Draw::Paint(const std::function<void(QPainter &)> &draw, bool highlighter) const
 {
     if (!hDC || !hDC->HasImage())
-        return;
-    QPainter painter(&hDC->Canvas());
+        return true;
+    QImage *canvas = hDC->Canvas();
+    if (!canvas)
+        return false;
+    QPainter painter(canvas);
     // No smoothing: an inverted line drawn twice must give back exactly the pixels it took.
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (highlighter)
         painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
     draw(painter);
+    return true;
 }
 
-void Draw::DrawEllipse(double x1, double y1, double x2, double y2)
+bool Draw::DrawEllipse(double x1, double y1, double x2, double y2)
 {
-    Paint([&](QPainter &painter) {
+    return Paint([&](QPainter &painter) {
         painter.setBrush(Color);
         painter.setPen(LinePen());
         painter.drawEllipse(Box(x1, y1, x2, y2));
     }, Transparent);
 }
 
-void Draw::DrawRect(double x1, double y1, double x2, double y2)
+bool Draw::DrawRect(double x1, double y1, double x2, double y2)
 {
-    Paint([&](QPainter &painter) {
+    return Paint([&](QPainter &painter) {
         painter.setPen(LinePen());
         painter.setBrush(Fill ? QBrush(Color) : QBrush(Qt::NoBrush));
         painter.drawRect(Box(x1, y1, x2, y2));
@@ -65,10 +69,10 @@ void Draw::DrawLineStart(double x, double y)
     rubberShown_ = false;
 }
 
-void Draw::DrawLineMove(double x, double y)
+bool Draw::DrawLineMove(double x, double y)
 {
     const QPoint to(Pixel(x), Pixel(y));
-    Paint([&](QPainter &painter) {
+    const bool drawn = Paint([&](QPainter &painter) {
         painter.setPen(LinePen());
         painter.setCompositionMode(QPainter::RasterOp_NotDestination);
         // The same line again, drawn the same way, inverts the old rubber line back.
@@ -76,34 +80,39 @@ void Draw::DrawLineMove(double x, double y)
             painter.drawLine(start_, current_);
         painter.drawLine(start_, to);
     }, false);
-    current_ = to;
-    rubberShown_ = true;
+    if (drawn) {
+        current_ = to;
+        rubberShown_ = true;
+    }
+    return drawn;
 }
 
-void Draw::DrawLineEnd(double x, double y, bool bDirect)
+bool Draw::DrawLineEnd(double x, double y, bool bDirect)
 {
     const QPoint to(Pixel(x), Pixel(y));
     if (!bDirect && rubberShown_) {
-        Paint([&](QPainter &painter) {
+        // A rubber line is drawn only on a page ready to draw on, so taking it off cannot fail.
+        (void)Paint([&](QPainter &painter) {
             painter.setPen(LinePen());
             painter.setCompositionMode(QPainter::RasterOp_NotDestination);
             painter.drawLine(start_, current_);
         }, false);
     }
     const QPoint from = bDirect ? current_ : start_;
-    Paint([&](QPainter &painter) {
+    const bool drawn = Paint([&](QPainter &painter) {
         painter.setPen(LinePen());
         painter.drawLine(from, to);
     }, Transparent);
     current_ = to;
     rubberShown_ = false;
+    return drawn;
 }
 
-void Draw::DrawTheText(double x1, double y1, double x2, double y2, const QString &text)
+bool Draw::DrawTheText(double x1, double y1, double x2, double y2, const QString &text)
 {
     if (fontHeight_ <= 0)
-        return;
-    Paint([&](QPainter &painter) {
+        return true;
+    return Paint([&](QPainter &painter) {
         QFont font = font_;
         font.setPixelSize(fontHeight_);
         font.setWeight(QFont::Weight(fontWeight_));

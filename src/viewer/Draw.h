@@ -12,7 +12,9 @@ class ImageControl;
 class QPainter;
 
 // The annotation tools' drawing primitives. Everything is burned into the current page of
-// the image control `hDC`; coordinates are page pixels, rounded half to even.
+// the image control `hDC`; coordinates are page pixels, rounded half to even. A primitive that
+// paints returns false when the page could not be made ready to draw on (its 32-bit copy does
+// not fit in memory): nothing was drawn and the page is as it was.
 class Draw {
 public:
     QColor Color = QColor(255, 255, 0);
@@ -28,17 +30,17 @@ public:
     int FontHeight() const { return fontHeight_; }
     int FontWeight() const { return fontWeight_; }
 
-    void DrawEllipse(double x1, double y1, double x2, double y2);
-    void DrawRect(double x1, double y1, double x2, double y2);
+    [[nodiscard]] bool DrawEllipse(double x1, double y1, double x2, double y2);
+    [[nodiscard]] bool DrawRect(double x1, double y1, double x2, double y2);
     // A line in progress: a rubber line that removes itself follows the pointer until the
     // end draws the line for good, from the start (or, `bDirect`, from the last point).
     void DrawLineStart(double x, double y);
-    void DrawLineMove(double x, double y);
-    void DrawLineEnd(double x, double y, bool bDirect);
-    void DrawTheText(double x1, double y1, double x2, double y2, const QString &text);
+    [[nodiscard]] bool DrawLineMove(double x, double y);
+    [[nodiscard]] bool DrawLineEnd(double x, double y, bool bDirect);
+    [[nodiscard]] bool DrawTheText(double x1, double y1, double x2, double y2, const QString &text);
 
 private:
-    void Paint(const std::function<void(QPainter &)> &draw, bool highlighter) const;
+    bool Paint(const std::function<void(QPainter &)> &draw, bool highlighter) const;
     QPen LinePen() const;
 
     QFont font_;

@@ -20,14 +20,19 @@ constexpr int kJpegQuality = 90;
 const ImageSaveSettings kSaveSettings{TiffCompression::Group3, kJpegQuality};
 
 // The view's pages into `path`: pages drawn on in the least depth that holds them, the
-// others as they are stored.
+// others as they are stored. A changed page that memory could not hold (null, or without
+// room for its smaller copy) writes nothing: the file keeps what it had.
 int WritePages(const QString &path, ImageControl &view, const QByteArray &format)
 {
     if (!view.Pages())
         return ImageError::InvalidFormat;
     std::map<int, QImage> changed;
-    for (const auto &[index, page] : view.ChangedPages())
-        changed.emplace(index, WithLeastDepth(page));
+    for (const auto &[index, page] : view.ChangedPages()) {
+        QImage stored = WithLeastDepth(page);
+        if (stored.isNull())
+            return ImageError::OutOfMemory;
+        changed.emplace(index, std::move(stored));
+    }
     return WriteImagePages(path, *view.Pages(), changed, format, kSaveSettings);
 }
 

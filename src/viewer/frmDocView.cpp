@@ -29,6 +29,8 @@ namespace {
 constexpr int kHelpContextId = 1017;
 constexpr int kTwipsPerPixel = 15;
 const QString kLoadFailed = QStringLiteral("Failed to load the image.");
+const QString kNoMemoryToDraw = QStringLiteral("There is not enough memory to draw on this page.");
+const QString kNoMemoryToTurn = QStringLiteral("There is not enough memory to turn this page.");
 
 const char *const kTooltips[18] = {nullptr,          "Save",           "Zoom In",      "Zoom Out",
                                    "Best Fit",       "Fit To Width",   "Fit to Height", "Rotate Left",
@@ -207,7 +209,10 @@ void frmDocView::FitTo(bool width)
 
 void frmDocView::RotatePage(int hundredths)
 {
-    ImgEdtView->Rotate(QColor(255, 0, 0), hundredths);
+    if (!ImgEdtView->Rotate(QColor(255, 0, 0), hundredths)) {
+        MsgBox(kNoMemoryToTurn, MsgIcon::Exclamation);
+        return;
+    }
     ImgEdtView->SetZoom(100);
 }
 
@@ -375,9 +380,9 @@ void frmDocView::ImgEdtView_MouseMove(double x, double y)
     if (!mbDrawing)
         return;
     if (mlTool == 4) {
-        moDraw.DrawLineMove(x, y);
+        CheckDrawn(moDraw.DrawLineMove(x, y));
     } else {
-        moDraw.DrawLineEnd(x, y, true);
+        CheckDrawn(moDraw.DrawLineEnd(x, y, true));
         moDraw.DrawLineStart(x, y);
     }
     ImgEdtView->Refresh();
@@ -387,9 +392,18 @@ void frmDocView::ImgEdtView_MouseUp(double x, double y)
 {
     if (!mbDrawing)
         return;
-    moDraw.DrawLineEnd(x, y, mlTool == 0);
+    CheckDrawn(moDraw.DrawLineEnd(x, y, mlTool == 0));
     mbDrawing = false;
     ImgEdtView->Refresh();
+}
+
+void frmDocView::CheckDrawn(bool drawn)
+{
+    if (drawn)
+        return;
+    // Once for the stroke: the moves after it would only fail again.
+    mbDrawing = false;
+    MsgBox(kNoMemoryToDraw, MsgIcon::Exclamation);
 }
 
 void frmDocView::ImgEdtView_RegionSelected(double x1, double y1, double x2, double y2)
@@ -408,9 +422,9 @@ void frmDocView::ImgEdtView_RegionSelected(double x1, double y1, double x2, doub
         Tx->show();
         Tx->setFocus();
     } else if (mlTool == 2) {
-        moDraw.DrawRect(x1, y1, x2, y2);
+        CheckDrawn(moDraw.DrawRect(x1, y1, x2, y2));
     } else if (mlTool == 3) {
-        moDraw.DrawEllipse(x1, y1, x2, y2);
+        CheckDrawn(moDraw.DrawEllipse(x1, y1, x2, y2));
     }
     ImgEdtView->Refresh();
 }
@@ -420,8 +434,8 @@ bool frmDocView::Form_KeyDown(int keyCode)
     if ((keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter) || !Tx->isVisible())
         return false;
     Tx->hide();
-    moDraw.DrawTheText(pendingText_.left(), pendingText_.top(), pendingText_.right(), pendingText_.bottom(),
-                       Tx->toPlainText());
+    CheckDrawn(moDraw.DrawTheText(pendingText_.left(), pendingText_.top(), pendingText_.right(),
+                                  pendingText_.bottom(), Tx->toPlainText()));
     ImgEdtView->Refresh();
     return true;
 }

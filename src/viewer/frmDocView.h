@@ -78,6 +78,8 @@ private:
     void ZoomOut();
     void FitTo(bool width);
     void RotatePage(int hundredths);
+    // A drawing step that could not draw for want of memory ends the stroke and says so.
+    void CheckDrawn(bool drawn);
     void Save();
     // Save of a page whose format cannot be written back: the file becomes a TIFF.
     void SaveAsTiff();

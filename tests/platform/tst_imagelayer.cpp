@@ -7,6 +7,7 @@
 #include "support/FileLimit.h"
 #include "support/ImageBombs.h"
 #include "support/ImageFixtures.h"
+#include "support/PageWriterFaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +97,8 @@ private slots:
     void namesThatAreNoUtf8();
     void filesWithoutPagesFail();
     void failedWriteLeavesOriginal();
+    void checkedWriteAtItsOwnPath_data();
+    void checkedWriteAtItsOwnPath();
     void leastDepthOfDrawnPage();
     void sourceRectangleCutsThePage();
     void rotationTurnsQuarterAndKeepsDepth();
@@ -485,6 +488,51 @@ void ImageLayerTest::failedWriteLeavesOriginal()
     QCOMPARE(WriteImageFile(path, {ColourPage()}, "gif", {}), ImageError::InvalidFormat);
     QCOMPARE(FileBytes(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void ImageLayerTest::checkedWriteAtItsOwnPath_data()
+{
+    QTest::addColumn<PageWriteFault>("writerFault");
+    QTest::addColumn<QImage>("changedPage");
+    QTest::addColumn<int>("error");
+    QTest::newRow("written whole") << PageWriteFault::None << GreyPage() << 0;
+    QTest::newRow("a page left out") << PageWriteFault::PageLeftOut << GreyPage() << ImageError::InvalidPicture;
+    QTest::newRow("a page without pixels") << PageWriteFault::PageWithoutPixels << GreyPage()
+                                           << ImageError::InvalidPicture;
+    QTest::newRow("a changed page null") << PageWriteFault::None << QImage() << ImageError::InvalidPicture;
+}
+
+void ImageLayerTest::checkedWriteAtItsOwnPath()
+{
+    QFETCH(PageWriteFault, writerFault);
+    QFETCH(QImage, changedPage);
+    QFETCH(int, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pages.tif"));
+    QCOMPARE(WriteImageFile(path, {BilevelPage(), BilevelPage(150, 90), BilevelPage(90, 150)}, "tiff",
+                            {TiffCompression::Group4, 75}),
+             0);
+    const QByteArray before = FileBytes(path);
+    int openError = -1;
+    const std::unique_ptr<ImagePages> pages = ImagePages::Open(path, openError);
+    QVERIFY(pages);
+
+    // A hidden name of the caller's own, as a new version of a data file is written.
+    const QString newPath = dir.filePath(QStringLiteral(".new-version"));
+    {
+        const FaultyPageWriter writer(writerFault);
+        QCOMPARE(WriteCheckedImagePages(newPath, *pages, {{1, changedPage}}, "tiff", {TiffCompression::Group3, 75}),
+                 error);
+    }
+    QCOMPARE(FileBytes(path), before);
+    if (error) {
+        QVERIFY(!QFile::exists(newPath));
+        return;
+    }
+    const ImageFileContent written = ReadImageFile(newPath);
+    QVERIFY(written.ok());
+    QCOMPARE(int(written.pages.size()), 3);
+    QVERIFY(SamePixels(written.pages[1], changedPage));
 }
 
 void ImageLayerTest::leastDepthOfDrawnPage()

@@ -3,6 +3,7 @@
 #include "platform/ImageFiles.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -16,6 +17,14 @@ inline QByteArray FileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The files of a data folder by name, hidden ones included, without the database's own.
+inline QStringList FilesBesideDatabase(const QString &dataFolder)
+{
+    QStringList files = QDir(dataFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    files.removeIf([](const QString &name) { return name.startsWith("VOBIX.db"); });
+    return files;
 }
 
 // The compression libtiff finds on a page (0-based) of a TIFF file; 0 when there is none.

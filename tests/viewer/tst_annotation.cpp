@@ -87,7 +87,7 @@ void AnnotationTest::highlighterKeepsTextBlack()
     draw.Transparent = true;
     draw.LineThickness = 3;
     draw.DrawLineStart(10, 15);
-    draw.DrawLineEnd(10, 35, true);
+    QVERIFY(draw.DrawLineEnd(10, 35, true));
     const QImage &page = paper->Image();
     QCOMPARE(page.pixel(10, 16), kYellow);  // white paper turns yellow
     QCOMPARE(page.pixel(10, 25), kBlack);   // black text stays black
@@ -96,7 +96,7 @@ void AnnotationTest::highlighterKeepsTextBlack()
     // The same line without the highlighter covers the text.
     draw.Transparent = false;
     draw.DrawLineStart(50, 15);
-    draw.DrawLineEnd(50, 35, true);
+    QVERIFY(draw.DrawLineEnd(50, 35, true));
     QCOMPARE(page.pixel(50, 25), kYellow);
 }
 
@@ -109,11 +109,11 @@ void AnnotationTest::rubberLineRemovesItself()
     draw.LineThickness = 2;
     draw.DrawLineStart(5, 5);
     for (const QPoint &to : {QPoint(90, 50), QPoint(40, 55), QPoint(70, 10)}) {
-        draw.DrawLineMove(to.x(), to.y());
+        QVERIFY(draw.DrawLineMove(to.x(), to.y()));
         QVERIFY(paper->Image() != before);  // the rubber line shows
     }
     // Released at a point the rubber line never reached: only the final line remains.
-    draw.DrawLineEnd(60, 45, false);
+    QVERIFY(draw.DrawLineEnd(60, 45, false));
     QImage expected = before;
     {
         QPainter painter(&expected);
@@ -145,8 +145,8 @@ void AnnotationTest::ellipseAndRectangleByBackStyle()
     draw.hDC = paper;
     draw.Fill = fill;
     draw.Transparent = transparent;
-    draw.DrawRect(5, 2, 40, 16);
-    draw.DrawEllipse(60, 10, 90, 40);
+    QVERIFY(draw.DrawRect(5, 2, 40, 16));
+    QVERIFY(draw.DrawEllipse(60, 10, 90, 40));
     const QImage &page = paper->Image();
     QCOMPARE(page.pixel(20, 9), rectangleInside);
     QCOMPARE(page.pixel(5, 9), kYellow);  // the outline
@@ -166,7 +166,7 @@ void AnnotationTest::textWrapsInItsRectangle()
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(8);
     draw.SetFont(font);
-    draw.DrawTheText(10, 10, 120, 190, QStringLiteral("Paid in full — zahlbar ✓ twice"));
+    QVERIFY(draw.DrawTheText(10, 10, 120, 190, QStringLiteral("Paid in full — zahlbar ✓ twice")));
     // Ink in the rectangle on at least two separate lines, none outside it.
     QList<int> inkedRows;
     for (int y = 0; y < 200; ++y)
@@ -215,7 +215,7 @@ void AnnotationTest::fontHeights()
     paper->SetPageImage(Pages(200, 100));
     draw.hDC = paper;
     draw.Color = Qt::black;
-    draw.DrawTheText(0, 0, 200, 100, QStringLiteral("H"));
+    QVERIFY(draw.DrawTheText(0, 0, 200, 100, QStringLiteral("H")));
     int top = 100, bottom = -1;
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 200; ++x)

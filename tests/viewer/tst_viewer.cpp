@@ -4,6 +4,7 @@
 #include "support/GifFile.h"
 #include "support/ImageBombs.h"
 #include "support/ImageFixtures.h"
+#include "support/PageWriterFaults.h"
 #include "support/TestEnvironment.h"
 
 #include "core/Database.h"
@@ -167,6 +168,8 @@ private slots:
     void save();
     void saveKeepsPagesInOrderAndTwiceAlike();
     void failedSaveLeavesTheOriginal();
+    void savedFileUnreadableLeavesTheOriginal_data();
+    void savedFileUnreadableLeavesTheOriginal();
     void gifSavedAsTiff_data();
     void gifSavedAsTiff();
     void mailSummary_data();
@@ -526,9 +529,7 @@ void ViewerTest::saveKeepsPagesInOrderAndTwiceAlike()
     QCOMPARE(saved.pages[2].pixel(10, 20), qRgb(255, 255, 0));
     QCOMPARE(FirstValue("SELECT FileSize FROM OnHold WHERE SeqNum=5").toLongLong(), qint64(first.size()));
     // No work file is left beside the documents.
-    QStringList files = QDir(env.DataFile("")).entryList(QDir::Files | QDir::Hidden);
-    files.removeIf([](const QString &name) { return name.startsWith("VOBIX.db"); });
-    QCOMPARE(files, QStringList{"z5.tif"});
+    QCOMPARE(FilesBesideDatabase(env.DataFile("")), QStringList{"z5.tif"});
 }
 
 void ViewerTest::failedSaveLeavesTheOriginal()
@@ -565,6 +566,46 @@ void ViewerTest::failedSaveLeavesTheOriginal()
     QVERIFY(!QFile::exists(env.DataFile("00000002.tif")));
 }
 
+void ViewerTest::savedFileUnreadableLeavesTheOriginal_data()
+{
+    QTest::addColumn<PageWriteFault>("writerFault");
+    // The page on screen was changed, and its image then lost, as a drawing that could not
+    // have its memory left it before drawing refused such a page.
+    QTest::addColumn<bool>("changedPageLost");
+    QTest::addColumn<int>("error");
+    QTest::newRow("a page left out") << PageWriteFault::PageLeftOut << false << ImageError::InvalidPicture;
+    QTest::newRow("a page without pixels") << PageWriteFault::PageWithoutPixels << false
+                                           << ImageError::InvalidPicture;
+    QTest::newRow("a changed page lost") << PageWriteFault::None << true << ImageError::OutOfMemory;
+}
+
+void ViewerTest::savedFileUnreadableLeavesTheOriginal()
+{
+    QFETCH(PageWriteFault, writerFault);
+    QFETCH(bool, changedPageLost);
+    QFETCH(int, error);
+    TestEnvironment env;
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(60, 40), Bilevel(70, 40), Bilevel(80, 40)}, "tiff",
+                            {TiffCompression::Group4, 75}),
+             0);
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
+                  "('00000001', '000001', 'Doc', '00000001.tif', 1, 7, 0)");
+    const QByteArray before = FileBytes(env.DataFile("00000001.tif"));
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    if (changedPageLost)
+        viewer.ImgEdtView->SetPageImage(QImage());
+    {
+        const FaultyPageWriter writer(writerFault);
+        viewer.tbarView_ButtonClick(1);
+    }
+    QCOMPARE(env.BoxTexts(), QStringList{QStringLiteral("Error: %1 Failed to save the file.").arg(error)});
+    QVERIFY(env.notices.isEmpty());
+    QCOMPARE(FileBytes(env.DataFile("00000001.tif")), before);
+    QCOMPARE(FirstValue("SELECT FileSize FROM Document WHERE DocumentID='00000001'"), QString("7"));
+    QCOMPARE(FilesBesideDatabase(env.DataFile("")), QStringList{"00000001.tif"});
+}
+
 void ViewerTest::gifSavedAsTiff_data()
 {
     QTest::addColumn<QString>("failure");  // empty: saved
@@ -587,11 +628,7 @@ void ViewerTest::gifSavedAsTiff()
         gcnDB.Execute("CREATE TRIGGER refuse BEFORE UPDATE ON Document BEGIN SELECT RAISE(ABORT, 'refused'); END");
     if (failure == "name")
         w.env.WriteDataFile("00000006.tif", "stray");
-    const auto dataFiles = [&w] {
-        QStringList files = QDir(w.env.DataFile("")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-        files.removeIf([](const QString &name) { return name.startsWith("VOBIX.db"); });
-        return files;
-    };
+    const auto dataFiles = [&w] { return FilesBesideDatabase(w.env.DataFile("")); };
     const QStringList filesBefore = dataFiles();
     w.main.TreeViewClick(0, w.main.ptrvwVobix[0]->Find("000002F"));
     w.main.tdbgrdVobix->SetRow(1);  // Contract, Drawing, Invoice April, Invoice March

@@ -1,6 +1,7 @@
 #include "ViewerSave.h"
 
 #include "core/DataFileRemoval.h"
+#include "core/DataFileReplacement.h"
 #include "core/DataFiles.h"
 #include "core/Database.h"
 #include "core/Documents.h"
@@ -13,16 +14,19 @@
 #include "platform/Transaction.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
 constexpr int kJpegQuality = 90;
 const ImageSaveSettings kSaveSettings{TiffCompression::Group3, kJpegQuality};
 
-// The view's pages into `path`: pages drawn on in the least depth that holds them, the
-// others as they are stored. A changed page that memory could not hold (null, or without
-// room for its smaller copy) writes nothing: the file keeps what it had.
-int WritePages(const QString &path, ImageControl &view, const QByteArray &format)
+// The view's pages as `write` writes them: pages drawn on in the least depth that holds
+// them, the others as they are stored. A changed page that memory could not hold (null, or
+// without room for its smaller copy) writes nothing: the file keeps what it had.
+using PagesWriter = int (*)(const QString &path, ImagePages &source, const std::map<int, QImage> &changed,
+                            const QByteArray &format, const ImageSaveSettings &settings);
+int WritePages(const QString &path, ImageControl &view, const QByteArray &format, PagesWriter write)
 {
     if (!view.Pages())
         return ImageError::InvalidFormat;
@@ -33,7 +37,28 @@ int WritePages(const QString &path, ImageControl &view, const QByteArray &format
             return ImageError::OutOfMemory;
         changed.emplace(index, std::move(stored));
     }
-    return WriteImagePages(path, *view.Pages(), changed, format, kSaveSettings);
+    return write(path, *view.Pages(), changed, format, kSaveSettings);
+}
+
+// A stored file's new version written beside it, its size recorded in the rows that name the
+// file, and only then in its place: a kill never leaves the file apart from its size.
+void SaveDataFile(const QString &path, const QByteArray &format, ImageControl &view)
+{
+    const QString name = QFileInfo(path).fileName();
+    DataFileReplacement saved(name);
+    if (const int error = WritePages(saved.Path(), view, format, WriteCheckedImagePages))
+        throw DbError(error, QStringLiteral("The pages could not be written."));
+    QFile::setPermissions(saved.Path(), QFile::permissions(path));
+    const qint64 size = saved.Synced();
+    Transaction transaction(gcnDB);
+    saved.RecordedIn(transaction);
+    for (const char *table : {"Document", "OnHold"})
+        gcnDB.Execute(QStringLiteral("UPDATE %1 SET FileSize=%2 WHERE FileName=%3")
+                          .arg(QLatin1String(table))
+                          .arg(size)
+                          .arg(SqlValue(name, SqlKind::Text)));
+    transaction.Commit();
+    saved.TakeName();
 }
 
 bool InDataFolder(const QString &path) { return QFileInfo(path).absoluteDir() == QDir(DataFolder()); }
@@ -44,7 +69,7 @@ std::unique_ptr<IncomingDataFile> IncomingTiff(ImageControl &view)
 {
     int error = 0;
     const std::unique_ptr<StagedFile> staged = StagedFile::Write(QStringLiteral(".tif"), [&](const QString &staging) {
-        error = WritePages(staging, view, "tiff");
+        error = WritePages(staging, view, "tiff", WriteCheckedImagePages);
         return error == 0;
     });
     if (!staged)
@@ -57,7 +82,14 @@ int SavePages(const QString &path, const QByteArray &format, ImageControl &view)
 {
     if (!CanWriteFormat(format))
         return ImageError::InvalidFormat;
-    return WritePages(path, view, format);
+    if (!InDataFolder(path) || !IsDataFileName(QFileInfo(path).fileName()))
+        return WritePages(path, view, format, WriteImagePages);
+    try {
+        SaveDataFile(path, format, view);
+        return 0;
+    } catch (const DbError &error) {
+        return error.number;
+    }
 }
 
 bool SavesAsTiff(const QString &path, const QByteArray &format)
@@ -71,9 +103,7 @@ QString StorePagesAsTiff(const QString &path, ImageControl &view)
     const QString newName = oldName.section(u'.', 0, 0) + QStringLiteral(".tif");
     if (newName == oldName) {
         // Named as a TIFF already (the name never told the content): written over in place.
-        if (const int error = SavePages(path, "tiff", view))
-            throw DbError(error, QStringLiteral("The pages could not be written as TIFF."));
-        RecordFileSize(path);
+        SaveDataFile(path, "tiff", view);
         return path;
     }
     const std::unique_ptr<IncomingDataFile> tiff = IncomingTiff(view);
@@ -98,19 +128,4 @@ QString StorePagesAsTiff(const QString &path, ImageControl &view)
         throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 could not be replaced.").arg(oldName));
     oldFile.Commit(transaction);
     return StoredDataFilePath(newName);
-}
-
-void RecordFileSize(const QString &path)
-{
-    const QFileInfo file(path);
-    if (!InDataFolder(path))
-        return;
-    const QString size = QString::number(file.size());
-    const QString name = SqlValue(file.fileName(), SqlKind::Text);
-    try {
-        gcnDB.Execute(QStringLiteral("UPDATE Document SET FileSize=") + size + QStringLiteral(" WHERE FileName=") + name);
-        gcnDB.Execute(QStringLiteral("UPDATE OnHold SET FileSize=") + size + QStringLiteral(" WHERE FileName=") + name);
-    } catch (const DbError &error) {
-        ReportError(error.number, QStringLiteral("Failed to record the file's new size."));
-    }
 }

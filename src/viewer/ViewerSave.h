@@ -8,13 +8,11 @@ class ImageControl;
 // Writes the viewer's pages back over their file in the file's own format: bilevel pages of
 // a TIFF as Group 3, pages drawn on in the least depth that holds them, other pages as they
 // are stored, each page with its resolution. The original stays untouched unless the whole
-// new file was written and reads back with every page (WriteImagePages). Returns 0 or the
-// error number: ImageError::OutOfMemory when a changed page could not be held.
+// new file was written and reads back with every page (WriteCheckedImagePages). A stored
+// file of the data folder is written as a DataFileReplacement: the rows that name it record
+// its new size before it takes the file's name. Returns 0 or the error number:
+// ImageError::OutOfMemory when a changed page could not be held.
 int SavePages(const QString &path, const QByteArray &format, ImageControl &view);
-
-// Stores the new size of a data-folder file in the document or held item that names it.
-// Reports a failure itself.
-void RecordFileSize(const QString &path);
 
 // Whether the pages of a file in `format` go back as a TIFF under a name of its own
 // (StorePagesAsTiff), since that format cannot be written (GIF).

@@ -250,7 +250,6 @@ void frmDocView::Save()
         ReportError(error, QStringLiteral("Failed to save the file."));
         return;
     }
-    RecordFileSize(msSavePath);
     ShowMessage(QStringLiteral("Successfully saved the file."));
 }
 

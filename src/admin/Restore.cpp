@@ -5,25 +5,28 @@
 #include "RestoreFolders.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
-#include "platform/AppFolder.h"
 #include "platform/DataLock.h"
 #include "platform/DbError.h"
+#include "platform/FileNameBytes.h"
 #include "platform/FolderSwap.h"
 #include "platform/MsgBox.h"
 #include "platform/Termination.h"
 #include "platform/ZipArchive.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 [[noreturn]] void Refuse(const QString &why) { throw DbError(ErrorNumber::FileIo, why); }
+
+QString SystemText(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
 
 // Whether an entry's name is a plain file name that extracts directly into the data
 // folder: not empty, no folder part ("/" or "\"), not "." or "..".
@@ -46,6 +49,14 @@ void CheckEntries(const ZipReader &archive)
     }
 }
 
+// The new data folder keeps the old one's permissions.
+void KeepPermissionsOfData(const QString &stage)
+{
+    struct stat data {};
+    if (::stat(FileNameBytes(LocateData().folder).constData(), &data) == 0)
+        ::chmod(FileNameBytes(stage).constData(), data.st_mode & 07777);
+}
+
 // The staged database as the program will open it; its own journal folded in and gone.
 void ValidateStagedDatabase(const QString &stage)
 {
@@ -56,37 +67,69 @@ void ValidateStagedDatabase(const QString &stage)
     QFile::remove(database + QStringLiteral("-shm"));
 }
 
-// The archive checked, extracted into a new staging folder and validated; throws DbError.
-void StageArchive(const QString &path, const QString &stage)
+// On disk before it is marked ready and the old data may go.
+void SyncStagedFiles(const QString &stage)
 {
-    const ZipReader archive(path);
-    CheckEntries(archive);
-    if (!QDir().mkdir(stage))
-        Refuse(QStringLiteral("Cannot create the staging folder."));
-    // The new data folder keeps the old one's permissions.
-    struct stat data {};
-    if (::stat(QFile::encodeName(DataFolderPath()).constData(), &data) == 0)
-        ::chmod(QFile::encodeName(stage).constData(), data.st_mode & 07777);
-    for (std::size_t index = 0; index < archive.Entries().size(); ++index)
-        archive.Extract(index, stage + u'/' + QFile::decodeName(archive.Entries()[index].name));
-    ValidateStagedDatabase(stage);
-    // On disk before it is marked ready and the old data may go.
-    const int fd = ::open(QFile::encodeName(stage).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(FileNameBytes(stage).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::syncfs(fd);
         ::close(fd);
     }
+}
+
+// The archive checked, extracted into a new staging folder and validated; throws DbError.
+void StageArchive(const QString &path)
+{
+    const ZipReader archive(path);
+    CheckEntries(archive);
+    const QString stage = RestoreStagingFolder();
+    MakeStagingFolder();
+    KeepPermissionsOfData(stage);
+    for (std::size_t index = 0; index < archive.Entries().size(); ++index)
+        archive.Extract(index, stage + u'/' + QFile::decodeName(archive.Entries()[index].name));
+    ValidateStagedDatabase(stage);
+    SyncStagedFiles(stage);
     MarkStagingFolderReady();
 }
 
-// The staged folder in place of the data folder and the database opened on it; 0, or the
-// error number with the old data back in place (`oldDataInPlace` false only when even the
-// swap back failed).
-int SwapInStagedData(bool &oldDataInPlace)
+// Why a restore cannot replace the data where it lives; empty when it can. Asked before
+// anything is made.
+QString PlaceRefusal()
 {
-    oldDataInPlace = true;
+    const DataPlace place = LocateData();
+    if (place.folder.isEmpty())
+        return place.problem;
+    const QString shown = ShownFileName(place.folder);
+    struct stat data {};
+    if (::lstat(FileNameBytes(place.folder).constData(), &data) != 0)
+        return QStringLiteral("The data folder %1 cannot be reached: %2").arg(shown, SystemText(errno));
+    if (!S_ISDIR(data.st_mode))
+        return QStringLiteral("The data folder %1 is no folder: a restore cannot replace it.").arg(shown);
+    // The staged data is swapped in by renames, which cannot take the top folder of a file
+    // system.
+    struct stat parent {};
+    if (::stat(FileNameBytes(QFileInfo(place.folder).path()).constData(), &parent) == 0 && parent.st_dev != data.st_dev)
+        return QStringLiteral("The data folder %1 is the top folder of a disk: a restore can only replace a folder "
+                              "inside one. Please keep the data in a folder on that disk, and let the data folder be "
+                              "a link to that folder.")
+            .arg(shown);
+    for (const QString &name : {RestoreStagingFolder(), RestoreAsideFolder()}) {
+        struct stat taken {};
+        if (::lstat(FileNameBytes(name).constData(), &taken) == 0)
+            return QStringLiteral("The restore needs the name %1, which is taken. Please move or rename what has "
+                                  "that name, and try again.")
+                .arg(ShownFileName(name));
+    }
+    return QString();
+}
+
+// The staged folder in place of the data folder and the database opened on it; 0, or the
+// error number with the old data swapped back where that could be done.
+int SwapInStagedData()
+{
+    const QString data = LocateData().folder;
     gcnDB.Close();
-    const int failure = SwapFolders(DataFolderPath(), RestoreStagingFolder(), RestoreAsideFolder());
+    const int failure = SwapFolders(data, RestoreStagingFolder(), RestoreAsideFolder());
     if (failure != 0)
         return failure;
     try {
@@ -94,7 +137,7 @@ int SwapInStagedData(bool &oldDataInPlace)
         return 0;
     } catch (const DbError &error) {
         gcnDB.Close();
-        oldDataInPlace = SwapFolders(DataFolderPath(), RestoreStagingFolder(), RestoreAsideFolder()) == 0;
+        SwapFolders(data, RestoreStagingFolder(), RestoreAsideFolder());
         return error.number;
     }
 }
@@ -121,31 +164,31 @@ RestoreOutcome RestoreDatabase(const QString &path)
 
     // What a restore cut short left, when no start has cleared it since.
     RecoverInterruptedRestore();
-    const QString stage = RestoreStagingFolder();
+    if (const QString refusal = PlaceRefusal(); !refusal.isEmpty()) {
+        MsgBox(refusal, MsgIcon::Information);
+        return RestoreOutcome::Stopped;
+    }
     try {
-        StageArchive(path, stage);
+        StageArchive(path);
     } catch (const DbError &) {
-        DiscardStagingFolder();
+        // Undone as the next start undoes it: the staging folder goes, then its records.
+        RecoverInterruptedRestore();
         MsgBox(QStringLiteral("Failed to retrieve the backup database. Software aborts."), MsgIcon::Critical);
         EndProgram(EndStatus::Failed);
     }
 
-    bool oldDataInPlace = true;
-    if (const int failure = SwapInStagedData(oldDataInPlace)) {
-        // The staging folder holds the archive's data again, and goes. When even the swap
-        // back failed it holds the old data: the start's recovery puts it back (tried now,
-        // and at the next start when it fails now too).
-        if (oldDataInPlace)
-            DiscardStagingFolder();
-        else
-            RecoverInterruptedRestore();
+    if (const int failure = SwapInStagedData()) {
+        // With the old data back, the staging folder holds the archive's data again and goes.
+        // When even the swap back failed, the old data is put back as the start puts it back
+        // (tried now, and at the next start when it fails now too).
+        RecoverInterruptedRestore();
         OpenDatabase();
         ReportError(failure, QStringLiteral("Failed to retrieve the database."));
         return RestoreOutcome::SwapFailed;
     }
     // The staging folder's name now holds the old data.
-    CarryOverFromOldData(stage);
-    RemoveReadyMark();
+    CarryOverFromOldData(RestoreStagingFolder());
+    ForgetFinishedRestore();
     ShowMessage(QStringLiteral("Successfully retrieved the databased. Software will be closed now."));
     EndProgram(EndStatus::Finished);
 }

@@ -15,18 +15,30 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
 [[noreturn]] void Refuse(const QString &why) { throw DbError(ErrorNumber::FileIo, why); }
 
 QString SystemText(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
+
+FileSystemSync &SyncOverride()
+{
+    static FileSystemSync sync;
+    return sync;
+}
+
+int SyncFileSystem(int folder) { return SyncOverride() ? SyncOverride()(folder) : ::syncfs(folder); }
 
 // Whether an entry's name is a plain file name that extracts directly into the data
 // folder: not empty, no folder part ("/" or "\"), not "." or "..".
@@ -47,6 +59,25 @@ void CheckEntries(const ZipReader &archive)
             Refuse(QStringLiteral("The archive holds a name twice."));
         seen.insert(entry.name);
     }
+}
+
+QString ShownSize(std::uint64_t bytes)
+{
+    return QLocale::c().formattedDataSize(qint64(std::min<std::uint64_t>(bytes, std::numeric_limits<qint64>::max())));
+}
+
+// The archive's files must fit beside the data before the first is unpacked: an archive
+// that claims more than the disk holds would otherwise fill it first.
+void CheckRoomFor(const ZipReader &archive, const QString &stage)
+{
+    const QString folder = QFileInfo(stage).path();
+    struct statvfs disk {};
+    if (::statvfs(FileNameBytes(folder).constData(), &disk) != 0)
+        Refuse(QStringLiteral("Cannot read the free space of %1: %2").arg(ShownFileName(folder), SystemText(errno)));
+    const std::uint64_t room = std::uint64_t(disk.f_bavail) * disk.f_frsize;
+    if (archive.DeclaredSize() > room)
+        Refuse(QStringLiteral("Not enough space on the disk: the archive's files need %1, and %2 has %3 free.")
+                   .arg(ShownSize(archive.DeclaredSize()), ShownFileName(folder), ShownSize(room)));
 }
 
 // The new data folder keeps the old one's permissions.
@@ -71,18 +102,22 @@ void ValidateStagedDatabase(const QString &stage)
 void SyncStagedFiles(const QString &stage)
 {
     const int fd = ::open(FileNameBytes(stage).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::syncfs(fd);
+    const bool synced = fd >= 0 && SyncFileSystem(fd) == 0;
+    const int number = errno;
+    if (fd >= 0)
         ::close(fd);
-    }
+    if (!synced)
+        Refuse(QStringLiteral("Cannot write the unpacked files to the disk: %1").arg(SystemText(number)));
 }
 
-// The archive checked, extracted into a new staging folder and validated; throws DbError.
+// The archive checked, extracted into a new staging folder, validated and on disk; throws
+// DbError.
 void StageArchive(const QString &path)
 {
     const ZipReader archive(path);
     CheckEntries(archive);
     const QString stage = RestoreStagingFolder();
+    CheckRoomFor(archive, stage);
     MakeStagingFolder();
     KeepPermissionsOfData(stage);
     for (std::size_t index = 0; index < archive.Entries().size(); ++index)
@@ -148,6 +183,8 @@ QString MissingArchiveText(const QString &path)
     return QStringLiteral("File: ") + path + QStringLiteral(" doesnot exists. Please try again.");
 }
 
+void SetFileSystemSync(FileSystemSync sync) { SyncOverride() = std::move(sync); }
+
 RestoreOutcome RestoreDatabase(const QString &path)
 {
     if (path.isEmpty()) {
@@ -170,10 +207,11 @@ RestoreOutcome RestoreDatabase(const QString &path)
     }
     try {
         StageArchive(path);
-    } catch (const DbError &) {
+    } catch (const DbError &error) {
         // Undone as the next start undoes it: the staging folder goes, then its records.
         RecoverInterruptedRestore();
-        MsgBox(QStringLiteral("Failed to retrieve the backup database. Software aborts."), MsgIcon::Critical);
+        MsgBox(QStringLiteral("Failed to retrieve the backup database. Software aborts.\n") + error.description,
+               MsgIcon::Critical);
         EndProgram(EndStatus::Failed);
     }
 

@@ -4,11 +4,13 @@
 
 #include <QString>
 
+#include <functional>
+
 // Replacing the data folder with the contents of a backup archive, without a window.
 //
-// The archive is checked and extracted into a staging folder beside the data, the staged
-// database must open with the key, hold the filing's tables and pass SQLite's quick check,
-// and only then are the two folders swapped.
+// The archive is checked (its entries, and that they fit on the disk) and extracted into a
+// staging folder beside the data, the staged database must open with the key, hold the
+// filing's tables and pass SQLite's quick check, and only then are the two folders swapped.
 // Where the data folder is a link, this all happens where it leads, and the link stays.
 // Once the new database has opened, what the archive cannot hold (sub-folders, hidden
 // files) is carried over from the old data, which is then deleted. The data folder is
@@ -28,3 +30,8 @@ enum class RestoreOutcome {
 // (EndProgram); the other outcomes return.
 RestoreOutcome RestoreDatabase(const QString &path);
 
+// The sync that puts the staged files on disk before they are marked ready: syncfs on the
+// staging folder's descriptor, 0 or -1 with errno set. Tests put one here that fails; an
+// empty one restores the real call.
+using FileSystemSync = std::function<int(int folder)>;
+void SetFileSystemSync(FileSystemSync sync);

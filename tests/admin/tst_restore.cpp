@@ -1,10 +1,11 @@
 // Restoring the data folder from an archive: the whole cycle, archives that must be refused
-// with the data folder untouched, swaps that fail, Kelpra
+// with the data folder untouched (and why, on a second line), swaps that fail, Kelpra
 // holding the data, a data folder that is a link, and folders of the restore's names that
 // it did not make.
 #include "ArchiveFixtures.h"
 #include "CutShortRestore.h"
 #include "support/DatabaseRows.h"
+#include "support/FileLimit.h"
 
 #include "DatabaseBuilder.h"
 #include "admin/Backup.h"
@@ -16,6 +17,7 @@
 #include "platform/DataLock.h"
 #include "platform/FolderSwap.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 
@@ -25,6 +27,7 @@
 #include <filesystem>
 #include <optional>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,7 +150,20 @@ QMap<QString, QByteArray> WithoutJournal(QMap<QString, QByteArray> files)
     return files;
 }
 
+const QString kArchiveRefused = QStringLiteral("Failed to retrieve the backup database. Software aborts.");
 const QString kRestored = QStringLiteral("Successfully retrieved the databased. Software will be closed now.");
+
+// The cause that the one box of a refused archive gives on its second line; empty when
+// the boxes are not so.
+QString RefusalCause(const TestEnvironment &env)
+{
+    if (env.boxes.size() != 1 || env.boxes[0].icon != MsgIcon::Critical)
+        return QString();
+    const QStringList lines = env.boxes[0].text.split(u'\n');
+    return lines.size() == 2 && lines[0] == kArchiveRefused ? lines[1].trimmed() : QString();
+}
+
+QString SystemText(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
 
 // What a link says, as written; empty when `path` is no link.
 QString LinkText(const QString &path)
@@ -177,6 +193,36 @@ bool AnotherFileSystemAtHand()
            memory.st_dev != temporary.st_dev && ::access("/dev/shm", W_OK) == 0;
 }
 
+// The names made in (or moved into) a folder since the watch began. The system queues each
+// as it happens, so they are read without waiting.
+class NamesMade {
+public:
+    explicit NamesMade(const QString &folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        watching_ = fd_ >= 0 && ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO) >= 0;
+    }
+    ~NamesMade() { ::close(fd_); }
+    NamesMade(const NamesMade &) = delete;
+    NamesMade &operator=(const NamesMade &) = delete;
+    bool Watching() const { return watching_; }
+    QStringList Names() const
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[16384];
+        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                names << QFile::decodeName(event->name);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        return names;
+    }
+
+private:
+    int fd_;
+    bool watching_ = false;
+};
+
 // A tmpfs of `bytes` mounted on a new folder in a mount namespace of this thread's own, so
 // that it goes with the test; not mounted where the system does not let the test mount.
 class SmallDisk {
@@ -204,6 +250,43 @@ private:
     bool mounted_ = false;
 };
 
+// A zip archive whose entries claim the sizes given (with zip64 fields, so any size) while
+// each holds an empty deflate stream: a restore has only the claims to go on before it
+// unpacks.
+QByteArray ArchiveClaiming(const QList<QPair<QByteArray, quint64>> &entries)
+{
+    const QByteArray emptyDeflate("\x03\x00", 2);
+    QByteArray local;
+    QByteArray central;
+    QDataStream localOut(&local, QIODevice::WriteOnly);
+    QDataStream centralOut(&central, QIODevice::WriteOnly);
+    localOut.setByteOrder(QDataStream::LittleEndian);
+    centralOut.setByteOrder(QDataStream::LittleEndian);
+    const auto zip64Sizes = [&emptyDeflate](QDataStream &out, quint64 size) {
+        out << quint16(0x0001) << quint16(16) << size << quint64(emptyDeflate.size());
+    };
+    for (const auto &[name, size] : entries) {
+        const quint32 offset = quint32(local.size());
+        localOut << quint32(0x04034b50) << quint16(45) << quint16(0) << quint16(8) << quint16(0) << quint16(0x21)
+                 << quint32(0) << quint32(0xffffffff) << quint32(0xffffffff) << quint16(name.size()) << quint16(20);
+        localOut.writeRawData(name.constData(), int(name.size()));
+        zip64Sizes(localOut, size);
+        localOut.writeRawData(emptyDeflate.constData(), int(emptyDeflate.size()));
+        centralOut << quint32(0x02014b50) << quint16(3 << 8 | 45) << quint16(45) << quint16(0) << quint16(8) << quint16(0)
+                   << quint16(0x21) << quint32(0) << quint32(0xffffffff) << quint32(0xffffffff) << quint16(name.size())
+                   << quint16(20) << quint16(0) << quint16(0) << quint16(0) << quint32(quint32(S_IFREG | 0644) << 16)
+                   << offset;
+        centralOut.writeRawData(name.constData(), int(name.size()));
+        zip64Sizes(centralOut, size);
+    }
+    QByteArray end;
+    QDataStream endOut(&end, QIODevice::WriteOnly);
+    endOut.setByteOrder(QDataStream::LittleEndian);
+    endOut << quint32(0x06054b50) << quint16(0) << quint16(0) << quint16(entries.size()) << quint16(entries.size())
+           << quint32(central.size()) << quint32(local.size()) << quint16(0);
+    return local + central + end;
+}
+
 // Where a test keeps the data: in the application folder, or in a folder elsewhere that
 // "data" links to, as when the data has moved to a bigger disk.
 enum class DataAt { AppFolder, AbsoluteLink, RelativeLink, LinkToLink, OtherFileSystem };
@@ -217,7 +300,11 @@ struct RestoreFixture {
         place = at == DataAt::AppFolder ? DataFolderPath() : MoveDataBehindLink(at);
         ConnectDatabase(gcnDB);
     }
-    ~RestoreFixture() { SetRenameFunction({}); }
+    ~RestoreFixture()
+    {
+        SetRenameFunction({});
+        SetFileSystemSync({});
+    }
     QString Archive() const { return env.AppFolder() + "/VobixBU.vxb"; }
     QString Stage() const { return RestoreStagingFolder(); }
     // Backed up, then changed by the user, the journal folded in: the archive's path, or
@@ -287,6 +374,10 @@ private slots:
     void refusedWhereTheDataCannotBeReplaced();
     void aStartLeavesFoldersItDidNotMake_data();
     void aStartLeavesFoldersItDidNotMake();
+    void aFailedStagingTellsItsCause_data();
+    void aFailedStagingTellsItsCause();
+    void anArchiveThatDoesNotFitIsRefusedBeforeUnpacking_data();
+    void anArchiveThatDoesNotFitIsRefusedBeforeUnpacking();
 };
 
 void RestoreTest::backUpAlterRestore()
@@ -377,8 +468,7 @@ void RestoreTest::refusedArchives()
 
     QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(f.Archive()));
 
-    QCOMPARE(f.env.BoxTexts(), QStringList{"Failed to retrieve the backup database. Software aborts."});
-    QCOMPARE(f.env.boxes[0].icon, MsgIcon::Critical);
+    QVERIFY2(!RefusalCause(f.env).isEmpty(), qPrintable(f.env.BoxTexts().join(" | ")));
     QCOMPARE(FolderContents(f.env.DataFile("")), before);
     QMap<QString, QByteArray> appFolderAfter = FolderContents(f.env.AppFolder());
     appFolderAfter.remove("vobix.lock");
@@ -869,6 +959,99 @@ void RestoreTest::aStartLeavesFoldersItDidNotMake()
 
     QCOMPARE(FolderContents(folder), (QMap<QString, QByteArray>{{"mine.txt", "the user's own"}}));
     QCOMPARE(FolderContents(f.place), data);
+}
+
+void RestoreTest::aFailedStagingTellsItsCause_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("cause");
+    QTest::newRow("the sync of the unpacked files fails") << "sync" << EIO;
+    QTest::newRow("the disk takes no more") << "full disk" << EFBIG;
+}
+
+void RestoreTest::aFailedStagingTellsItsCause()
+{
+    QFETCH(QString, failure);
+    QFETCH(int, cause);
+    RestoreFixture f;
+    const QString path = f.BackUpThenAlter();
+    QVERIFY(!path.isEmpty());
+    const QMap<QString, QByteArray> before = FolderContents(f.env.DataFile(""));
+    int syncs = 0;
+    if (failure == "sync")
+        SetFileSystemSync([&syncs, cause](int) {
+            ++syncs;
+            errno = cause;
+            return -1;
+        });
+    {
+        // No file grows past a megabyte; the archive holds one of five.
+        std::optional<FileSizeLimit> fullDisk;
+        if (failure == "full disk")
+            fullDisk.emplace(1024 * 1024);
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(path));
+    }
+
+    QVERIFY2(RefusalCause(f.env).contains(SystemText(cause)), qPrintable(f.env.BoxTexts().join(" | ")));
+    if (failure == "sync")
+        QCOMPARE(syncs, 1);
+    QCOMPARE(FolderContents(f.env.DataFile("")), before);
+    QVERIFY(!QFileInfo::exists(f.Stage()));
+    QVERIFY(!QFileInfo::exists(RestoreRecordPath()));
+    QVERIFY(!QFileInfo::exists(RestoreReadyMarkPath()));
+}
+
+void RestoreTest::anArchiveThatDoesNotFitIsRefusedBeforeUnpacking_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::newRow("an entry that claims more than any disk holds") << "claims";
+    QTest::newRow("claims that pass 64 bits together") << "overflowing claims";
+    QTest::newRow("a filing larger than the free space of the data's disk") << "small disk";
+}
+
+void RestoreTest::anArchiveThatDoesNotFitIsRefusedBeforeUnpacking()
+{
+    QFETCH(QString, archive);
+    std::optional<SmallDisk> disk;
+    RestoreFixture f;
+    QVERIFY(!f.place.isEmpty());
+    QString path = f.Archive();
+    if (archive == "claims") {
+        WriteAll(path, ArchiveClaiming({{"VOBIX.db", quint64(1) << 62}}));
+    } else if (archive == "overflowing claims") {
+        WriteAll(path, ArchiveClaiming({{"VOBIX.db", quint64(1) << 63}, {"00000001.tif", quint64(1) << 63}}));
+    } else {
+        // The data moved to a disk with room for it and one megabyte more.
+        QCOMPARE(BackupDatabase(path), BackupOutcome::Succeeded);
+        f.env.boxes.clear();
+        qint64 dataBytes = 0;
+        for (const QFileInfo &file : QDir(f.place).entryInfoList(QDir::Files | QDir::Hidden))
+            dataBytes += file.size();
+        if (!disk.emplace(dataBytes + 1024 * 1024).Mounted())
+            QSKIP("the system does not let this test mount a file system");
+        gcnDB.Close();
+        f.place = disk->Path() + "/data";
+        std::error_code failed;
+        std::filesystem::copy(DataFolderPath().toStdString(), f.place.toStdString(),
+                              std::filesystem::copy_options::recursive, failed);
+        QVERIFY(!failed);
+        std::filesystem::remove_all(DataFolderPath().toStdString());
+        MakeLink(f.place, DataFolderPath());
+        ConnectDatabase(gcnDB);
+    }
+    // Lists whatever is made where the records and the staging folder would go.
+    const NamesMade besideData(QFileInfo(f.place).path());
+    const NamesMade inAppFolder(f.env.AppFolder());
+    QVERIFY(besideData.Watching() && inAppFolder.Watching());
+    const QMap<QString, QByteArray> before = FolderContents(f.place);
+
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(path));
+
+    QVERIFY2(!RefusalCause(f.env).isEmpty(), qPrintable(f.env.BoxTexts().join(" | ")));
+    QStringList made = besideData.Names() + inAppFolder.Names();
+    made.removeIf([](const QString &name) { return name.endsWith(".lock"); });
+    QCOMPARE(made, QStringList());
+    QCOMPARE(FolderContents(f.place), before);
 }
 
 QTEST_MAIN(RestoreTest)

@@ -176,6 +176,18 @@ int SwapInStagedData()
         return error.number;
     }
 }
+
+QString FinishedText(const QStringList &kept)
+{
+    const QString finished = QStringLiteral("Successfully retrieved the databased. Software will be closed now.");
+    if (kept.isEmpty())
+        return finished;
+    QStringList shown;
+    for (const QString &folder : kept)
+        shown << ShownFileName(folder);
+    return finished + QStringLiteral("\nFiles of the old data that could not be put back are kept in %1.")
+                          .arg(shown.join(QStringLiteral(" and ")));
+}
 }
 
 QString MissingArchiveText(const QString &path)
@@ -225,8 +237,8 @@ RestoreOutcome RestoreDatabase(const QString &path)
         return RestoreOutcome::SwapFailed;
     }
     // The staging folder's name now holds the old data.
-    CarryOverFromOldData(RestoreStagingFolder());
+    const QStringList kept = CarryOverFromOldData(RestoreStagingFolder());
     ForgetFinishedRestore();
-    ShowMessage(QStringLiteral("Successfully retrieved the databased. Software will be closed now."));
+    ShowMessage(FinishedText(kept));
     EndProgram(EndStatus::Finished);
 }

@@ -262,7 +262,7 @@ QString FreeKeptFolderName()
     return name;
 }
 
-void CarryOverFromOldData(const QString &old)
+QStringList CarryOverFromOldData(const QString &old)
 {
     const QString data = LocateData().folder + u'/';
     QString kept;
@@ -284,10 +284,16 @@ void CarryOverFromOldData(const QString &old)
         if (kept.isEmpty() || MoveWithoutReplacing(entry.filePath(), kept + u'/' + entry.fileName()) != 0)
             everythingMoved = false;
     }
-    if (everythingMoved)
+    QStringList keptFolders;
+    if (!kept.isEmpty())
+        keptFolders << kept;
+    if (everythingMoved) {
         RemoveFolder(old);
-    else
-        MoveWithoutReplacing(old, FreeKeptFolderName());
+        return keptFolders;
+    }
+    const QString keptWhole = FreeKeptFolderName();
+    keptFolders << (MoveWithoutReplacing(old, keptWhole) == 0 ? keptWhole : old);
+    return keptFolders;
 }
 
 void RecoverInterruptedRestore()

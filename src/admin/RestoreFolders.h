@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The folders a restore makes beside the data, and what becomes of them when a restore is
 // cut short. The next start repairs only what this program recorded that it made: before
@@ -51,8 +52,8 @@ QString FreeKeptFolderName();
 // (sub-folders, hidden files, links) moves into the data folder, never replacing a name
 // there; what cannot move goes into a kept folder. The programs' own transient hidden
 // files stay behind. The old folder is then removed, or kept whole when anything of it
-// could not be moved.
-void CarryOverFromOldData(const QString &old);
+// could not be moved. Returns the folders that hold what could not be put back.
+QStringList CarryOverFromOldData(const QString &old);
 
 // Finishes or undoes a restore that was cut short, or that failed: without a data folder
 // the old data is put back (or, when only the validated staged folder is there, that one);

@@ -659,6 +659,7 @@ void RestoreTest::whatTheArchiveCannotHoldIsCarriedOver()
     // transient file, which went with the old data.
     QCOMPARE(UnarchivedEntries(f.env.DataFile("")), carried);
     QCOMPARE(KeptFolders(f.place), QStringList());
+    QCOMPARE(f.env.notices, QStringList{kRestored});
     QVERIFY(!QFileInfo::exists(f.Stage()));
     QVERIFY(!QFileInfo::exists(RestoreReadyMarkPath()));
     QVERIFY(!QFileInfo::exists(RestoreRecordPath()));
@@ -687,6 +688,12 @@ void RestoreTest::aTakenNameIsKeptBesideTheData()
     const QStringList kept = KeptFolders(f.place);
     QCOMPARE(kept.size(), 1);
     QCOMPARE(FolderContents(kept[0]), (QMap<QString, QByteArray>{{".hidden", "the old data's"}}));
+    // The user is told where, after the usual words.
+    QCOMPARE(f.env.notices.size(), 1);
+    const QStringList lines = f.env.notices[0].split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], kRestored);
+    QVERIFY2(lines[1].contains(kept[0]), qPrintable(lines[1]));
     QVERIFY(!QFileInfo::exists(f.Stage()));
 }
 

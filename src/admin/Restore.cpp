@@ -5,25 +5,40 @@
 #include "RestoreFolders.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
-#include "platform/AppFolder.h"
 #include "platform/DataLock.h"
 #include "platform/DbError.h"
+#include "platform/FileNameBytes.h"
 #include "platform/FolderSwap.h"
 #include "platform/MsgBox.h"
 #include "platform/Termination.h"
 #include "platform/ZipArchive.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
 [[noreturn]] void Refuse(const QString &why) { throw DbError(ErrorNumber::FileIo, why); }
+
+QString SystemText(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
+
+FileSystemSync &SyncOverride()
+{
+    static FileSystemSync sync;
+    return sync;
+}
+
+int SyncFileSystem(int folder) { return SyncOverride() ? SyncOverride()(folder) : ::syncfs(folder); }
 
 // Whether an entry's name is a plain file name that extracts directly into the data
 // folder: not empty, no folder part ("/" or "\"), not "." or "..".
@@ -46,6 +61,33 @@ void CheckEntries(const ZipReader &archive)
     }
 }
 
+QString ShownSize(std::uint64_t bytes)
+{
+    return QLocale::c().formattedDataSize(qint64(std::min<std::uint64_t>(bytes, std::numeric_limits<qint64>::max())));
+}
+
+// The archive's files must fit beside the data before the first is unpacked: an archive
+// that claims more than the disk holds would otherwise fill it first.
+void CheckRoomFor(const ZipReader &archive, const QString &stage)
+{
+    const QString folder = QFileInfo(stage).path();
+    struct statvfs disk {};
+    if (::statvfs(FileNameBytes(folder).constData(), &disk) != 0)
+        Refuse(QStringLiteral("Cannot read the free space of %1: %2").arg(ShownFileName(folder), SystemText(errno)));
+    const std::uint64_t room = std::uint64_t(disk.f_bavail) * disk.f_frsize;
+    if (archive.DeclaredSize() > room)
+        Refuse(QStringLiteral("Not enough space on the disk: the archive's files need %1, and %2 has %3 free.")
+                   .arg(ShownSize(archive.DeclaredSize()), ShownFileName(folder), ShownSize(room)));
+}
+
+// The new data folder keeps the old one's permissions.
+void KeepPermissionsOfData(const QString &stage)
+{
+    struct stat data {};
+    if (::stat(FileNameBytes(LocateData().folder).constData(), &data) == 0)
+        ::chmod(FileNameBytes(stage).constData(), data.st_mode & 07777);
+}
+
 // The staged database as the program will open it; its own journal folded in and gone.
 void ValidateStagedDatabase(const QString &stage)
 {
@@ -56,37 +98,73 @@ void ValidateStagedDatabase(const QString &stage)
     QFile::remove(database + QStringLiteral("-shm"));
 }
 
-// The archive checked, extracted into a new staging folder and validated; throws DbError.
-void StageArchive(const QString &path, const QString &stage)
+// On disk before it is marked ready and the old data may go.
+void SyncStagedFiles(const QString &stage)
+{
+    const int fd = ::open(FileNameBytes(stage).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && SyncFileSystem(fd) == 0;
+    const int number = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        Refuse(QStringLiteral("Cannot write the unpacked files to the disk: %1").arg(SystemText(number)));
+}
+
+// The archive checked, extracted into a new staging folder, validated and on disk; throws
+// DbError.
+void StageArchive(const QString &path)
 {
     const ZipReader archive(path);
     CheckEntries(archive);
-    if (!QDir().mkdir(stage))
-        Refuse(QStringLiteral("Cannot create the staging folder."));
-    // The new data folder keeps the old one's permissions.
-    struct stat data {};
-    if (::stat(QFile::encodeName(DataFolderPath()).constData(), &data) == 0)
-        ::chmod(QFile::encodeName(stage).constData(), data.st_mode & 07777);
+    const QString stage = RestoreStagingFolder();
+    CheckRoomFor(archive, stage);
+    MakeStagingFolder();
+    KeepPermissionsOfData(stage);
     for (std::size_t index = 0; index < archive.Entries().size(); ++index)
         archive.Extract(index, stage + u'/' + QFile::decodeName(archive.Entries()[index].name));
     ValidateStagedDatabase(stage);
-    // On disk before it is marked ready and the old data may go.
-    const int fd = ::open(QFile::encodeName(stage).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::syncfs(fd);
-        ::close(fd);
-    }
+    SyncStagedFiles(stage);
     MarkStagingFolderReady();
 }
 
-// The staged folder in place of the data folder and the database opened on it; 0, or the
-// error number with the old data back in place (`oldDataInPlace` false only when even the
-// swap back failed).
-int SwapInStagedData(bool &oldDataInPlace)
+// Why a restore cannot replace the data where it lives; empty when it can. Asked before
+// anything is made.
+QString PlaceRefusal()
 {
-    oldDataInPlace = true;
+    const DataPlace place = LocateData();
+    if (place.folder.isEmpty())
+        return place.problem;
+    const QString shown = ShownFileName(place.folder);
+    struct stat data {};
+    if (::lstat(FileNameBytes(place.folder).constData(), &data) != 0)
+        return QStringLiteral("The data folder %1 cannot be reached: %2").arg(shown, SystemText(errno));
+    if (!S_ISDIR(data.st_mode))
+        return QStringLiteral("The data folder %1 is no folder: a restore cannot replace it.").arg(shown);
+    // The staged data is swapped in by renames, which cannot take the top folder of a file
+    // system.
+    struct stat parent {};
+    if (::stat(FileNameBytes(QFileInfo(place.folder).path()).constData(), &parent) == 0 && parent.st_dev != data.st_dev)
+        return QStringLiteral("The data folder %1 is the top folder of a disk: a restore can only replace a folder "
+                              "inside one. Please keep the data in a folder on that disk, and let the data folder be "
+                              "a link to that folder.")
+            .arg(shown);
+    for (const QString &name : {RestoreStagingFolder(), RestoreAsideFolder()}) {
+        struct stat taken {};
+        if (::lstat(FileNameBytes(name).constData(), &taken) == 0)
+            return QStringLiteral("The restore needs the name %1, which is taken. Please move or rename what has "
+                                  "that name, and try again.")
+                .arg(ShownFileName(name));
+    }
+    return QString();
+}
+
+// The staged folder in place of the data folder and the database opened on it; 0, or the
+// error number with the old data swapped back where that could be done.
+int SwapInStagedData()
+{
+    const QString data = LocateData().folder;
     gcnDB.Close();
-    const int failure = SwapFolders(DataFolderPath(), RestoreStagingFolder(), RestoreAsideFolder());
+    const int failure = SwapFolders(data, RestoreStagingFolder(), RestoreAsideFolder());
     if (failure != 0)
         return failure;
     try {
@@ -94,9 +172,21 @@ int SwapInStagedData(bool &oldDataInPlace)
         return 0;
     } catch (const DbError &error) {
         gcnDB.Close();
-        oldDataInPlace = SwapFolders(DataFolderPath(), RestoreStagingFolder(), RestoreAsideFolder()) == 0;
+        SwapFolders(data, RestoreStagingFolder(), RestoreAsideFolder());
         return error.number;
     }
+}
+
+QString FinishedText(const QStringList &kept)
+{
+    const QString finished = QStringLiteral("Successfully retrieved the databased. Software will be closed now.");
+    if (kept.isEmpty())
+        return finished;
+    QStringList shown;
+    for (const QString &folder : kept)
+        shown << ShownFileName(folder);
+    return finished + QStringLiteral("\nFiles of the old data that could not be put back are kept in %1.")
+                          .arg(shown.join(QStringLiteral(" and ")));
 }
 }
 
@@ -104,6 +194,8 @@ QString MissingArchiveText(const QString &path)
 {
     return QStringLiteral("File: ") + path + QStringLiteral(" doesnot exists. Please try again.");
 }
+
+void SetFileSystemSync(FileSystemSync sync) { SyncOverride() = std::move(sync); }
 
 RestoreOutcome RestoreDatabase(const QString &path)
 {
@@ -121,31 +213,32 @@ RestoreOutcome RestoreDatabase(const QString &path)
 
     // What a restore cut short left, when no start has cleared it since.
     RecoverInterruptedRestore();
-    const QString stage = RestoreStagingFolder();
+    if (const QString refusal = PlaceRefusal(); !refusal.isEmpty()) {
+        MsgBox(refusal, MsgIcon::Information);
+        return RestoreOutcome::Stopped;
+    }
     try {
-        StageArchive(path, stage);
-    } catch (const DbError &) {
-        DiscardStagingFolder();
-        MsgBox(QStringLiteral("Failed to retrieve the backup database. Software aborts."), MsgIcon::Critical);
+        StageArchive(path);
+    } catch (const DbError &error) {
+        // Undone as the next start undoes it: the staging folder goes, then its records.
+        RecoverInterruptedRestore();
+        MsgBox(QStringLiteral("Failed to retrieve the backup database. Software aborts.\n") + error.description,
+               MsgIcon::Critical);
         EndProgram(EndStatus::Failed);
     }
 
-    bool oldDataInPlace = true;
-    if (const int failure = SwapInStagedData(oldDataInPlace)) {
-        // The staging folder holds the archive's data again, and goes. When even the swap
-        // back failed it holds the old data: the start's recovery puts it back (tried now,
-        // and at the next start when it fails now too).
-        if (oldDataInPlace)
-            DiscardStagingFolder();
-        else
-            RecoverInterruptedRestore();
+    if (const int failure = SwapInStagedData()) {
+        // With the old data back, the staging folder holds the archive's data again and goes.
+        // When even the swap back failed, the old data is put back as the start puts it back
+        // (tried now, and at the next start when it fails now too).
+        RecoverInterruptedRestore();
         OpenDatabase();
         ReportError(failure, QStringLiteral("Failed to retrieve the database."));
         return RestoreOutcome::SwapFailed;
     }
     // The staging folder's name now holds the old data.
-    CarryOverFromOldData(stage);
-    RemoveReadyMark();
-    ShowMessage(QStringLiteral("Successfully retrieved the databased. Software will be closed now."));
+    const QStringList kept = CarryOverFromOldData(RestoreStagingFolder());
+    ForgetFinishedRestore();
+    ShowMessage(FinishedText(kept));
     EndProgram(EndStatus::Finished);
 }

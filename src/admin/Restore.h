@@ -4,20 +4,24 @@
 
 #include <QString>
 
+#include <functional>
+
 // Replacing the data folder with the contents of a backup archive, without a window.
 //
-// The archive is checked and extracted into a staging folder beside the data folder, the
-// staged database must open with the key, hold the filing's tables and pass SQLite's
-// quick check, and only then are the two folders swapped. Once the new database has opened,
-// what the archive cannot hold (sub-folders, hidden files) is carried over from the old
-// data, which is then deleted. The data folder is never half replaced, and a restore cut
-// short is finished or undone by the next start (RestoreFolders.h).
+// The archive is checked (its entries, and that they fit on the disk) and extracted into a
+// staging folder beside the data, the staged database must open with the key, hold the
+// filing's tables and pass SQLite's quick check, and only then are the two folders swapped.
+// Where the data folder is a link, this all happens where it leads, and the link stays.
+// Once the new database has opened, what the archive cannot hold (sub-folders, hidden
+// files) is carried over from the old data, which is then deleted. The data folder is
+// never half replaced, and a restore cut short is finished or undone by the next start
+// (RestoreFolders.h).
 
 // What the user is told of an archive path that names no file.
 QString MissingArchiveText(const QString &path);
 
 enum class RestoreOutcome {
-    Stopped,     // refused before anything was closed (path, Kelpra); the dialog stays
+    Stopped,     // refused before anything was closed (path, Kelpra, the data's place); the dialog stays
     SwapFailed,  // the old data is back and open again, the error shown; the dialog stays
 };
 
@@ -25,3 +29,9 @@ enum class RestoreOutcome {
 // restore ends the program with success, an archive that is refused with failure
 // (EndProgram); the other outcomes return.
 RestoreOutcome RestoreDatabase(const QString &path);
+
+// The sync that puts the staged files on disk before they are marked ready: syncfs on the
+// staging folder's descriptor, 0 or -1 with errno set. Tests put one here that fails; an
+// empty one restores the real call.
+using FileSystemSync = std::function<int(int folder)>;
+void SetFileSystemSync(FileSystemSync sync);

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,6 +198,15 @@ ZipReader::~ZipReader()
 {
     if (archive_)
         zip_discard(archive_);
+}
+
+std::uint64_t ZipReader::DeclaredSize() const
+{
+    std::uint64_t total = 0;
+    for (const Entry &entry : entries_)
+        if (__builtin_add_overflow(total, entry.size, &total))
+            return std::numeric_limits<std::uint64_t>::max();
+    return total;
 }
 
 void ZipReader::Extract(std::size_t index, const QString &target) const

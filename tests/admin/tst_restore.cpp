@@ -1,7 +1,11 @@
 // Restoring the data folder from an archive: the whole cycle, archives that must be refused
-// with the data folder untouched, swaps that fail, and Kelpra holding the data.
+// with the data folder untouched (and why, on a second line), swaps that fail, Kelpra
+// holding the data, a data folder that is a link, and folders of the restore's names that
+// it did not make.
 #include "ArchiveFixtures.h"
+#include "CutShortRestore.h"
 #include "support/DatabaseRows.h"
+#include "support/FileLimit.h"
 
 #include "DatabaseBuilder.h"
 #include "admin/Backup.h"
@@ -13,12 +17,20 @@
 #include "platform/DataLock.h"
 #include "platform/FolderSwap.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <sched.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 struct ArchiveEntry {
@@ -120,20 +132,179 @@ QMap<QString, QByteArray> PackedFiles(const QString &folder)
     return files;
 }
 
-QStringList KeptFolders(const QString &appFolder)
+// The folders kept beside the data's folder `place`, named after it: their paths.
+QStringList KeptFolders(const QString &place)
 {
-    return QDir(appFolder).entryList({"data.kept-*"}, QDir::Dirs | QDir::Hidden);
+    const QFileInfo data(place);
+    QStringList kept;
+    for (const QString &name : QDir(data.path()).entryList({data.fileName() + ".kept-*"}, QDir::Dirs | QDir::Hidden))
+        kept << data.path() + u'/' + name;
+    return kept;
 }
+
+// A data folder's files as a restore leaves them to compare: without the journal, which a
+// connection makes and folds in as it likes.
+QMap<QString, QByteArray> WithoutJournal(QMap<QString, QByteArray> files)
+{
+    files.remove("VOBIX.db-wal");
+    return files;
+}
+
+const QString kArchiveRefused = QStringLiteral("Failed to retrieve the backup database. Software aborts.");
+const QString kRestored = QStringLiteral("Successfully retrieved the databased. Software will be closed now.");
+
+// The cause that the one box of a refused archive gives on its second line; empty when
+// the boxes are not so.
+QString RefusalCause(const TestEnvironment &env)
+{
+    if (env.boxes.size() != 1 || env.boxes[0].icon != MsgIcon::Critical)
+        return QString();
+    const QStringList lines = env.boxes[0].text.split(u'\n');
+    return lines.size() == 2 && lines[0] == kArchiveRefused ? lines[1].trimmed() : QString();
+}
+
+QString SystemText(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
+
+// What a link says, as written; empty when `path` is no link.
+QString LinkText(const QString &path)
+{
+    std::error_code failed;
+    const std::filesystem::path text = std::filesystem::read_symlink(QFile::encodeName(path).toStdString(), failed);
+    return failed ? QString() : QFile::decodeName(QByteArray::fromStdString(text.string()));
+}
+
+void MakeLink(const QString &text, const QString &link)
+{
+    std::filesystem::create_symlink(QFile::encodeName(text).toStdString(), QFile::encodeName(link).toStdString());
+}
+
+// Every name in a folder, hidden ones too.
+QStringList NamesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Whether /dev/shm is a file system of its own beside the temporary folder's.
+bool AnotherFileSystemAtHand()
+{
+    struct stat memory {};
+    struct stat temporary {};
+    return ::stat("/dev/shm", &memory) == 0 && ::stat(QFile::encodeName(QDir::tempPath()).constData(), &temporary) == 0 &&
+           memory.st_dev != temporary.st_dev && ::access("/dev/shm", W_OK) == 0;
+}
+
+// The names made in (or moved into) a folder since the watch began. The system queues each
+// as it happens, so they are read without waiting.
+class NamesMade {
+public:
+    explicit NamesMade(const QString &folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        watching_ = fd_ >= 0 && ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO) >= 0;
+    }
+    ~NamesMade() { ::close(fd_); }
+    NamesMade(const NamesMade &) = delete;
+    NamesMade &operator=(const NamesMade &) = delete;
+    bool Watching() const { return watching_; }
+    QStringList Names() const
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[16384];
+        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                names << QFile::decodeName(event->name);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        return names;
+    }
+
+private:
+    int fd_;
+    bool watching_ = false;
+};
+
+// A tmpfs of `bytes` mounted on a new folder in a mount namespace of this thread's own, so
+// that it goes with the test; not mounted where the system does not let the test mount.
+class SmallDisk {
+public:
+    explicit SmallDisk(qint64 bytes)
+    {
+        if (!folder_.isValid() || ::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return;
+        mounted_ = ::mount("tmpfs", QFile::encodeName(folder_.path()).constData(), "tmpfs", 0,
+                           QByteArray("size=" + QByteArray::number(bytes)).constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_)
+            ::umount2(QFile::encodeName(folder_.path()).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool Mounted() const { return mounted_; }
+    QString Path() const { return folder_.path(); }
+
+private:
+    QTemporaryDir folder_;
+    bool mounted_ = false;
+};
+
+// A zip archive whose entries claim the sizes given (with zip64 fields, so any size) while
+// each holds an empty deflate stream: a restore has only the claims to go on before it
+// unpacks.
+QByteArray ArchiveClaiming(const QList<QPair<QByteArray, quint64>> &entries)
+{
+    const QByteArray emptyDeflate("\x03\x00", 2);
+    QByteArray local;
+    QByteArray central;
+    QDataStream localOut(&local, QIODevice::WriteOnly);
+    QDataStream centralOut(&central, QIODevice::WriteOnly);
+    localOut.setByteOrder(QDataStream::LittleEndian);
+    centralOut.setByteOrder(QDataStream::LittleEndian);
+    const auto zip64Sizes = [&emptyDeflate](QDataStream &out, quint64 size) {
+        out << quint16(0x0001) << quint16(16) << size << quint64(emptyDeflate.size());
+    };
+    for (const auto &[name, size] : entries) {
+        const quint32 offset = quint32(local.size());
+        localOut << quint32(0x04034b50) << quint16(45) << quint16(0) << quint16(8) << quint16(0) << quint16(0x21)
+                 << quint32(0) << quint32(0xffffffff) << quint32(0xffffffff) << quint16(name.size()) << quint16(20);
+        localOut.writeRawData(name.constData(), int(name.size()));
+        zip64Sizes(localOut, size);
+        localOut.writeRawData(emptyDeflate.constData(), int(emptyDeflate.size()));
+        centralOut << quint32(0x02014b50) << quint16(3 << 8 | 45) << quint16(45) << quint16(0) << quint16(8) << quint16(0)
+                   << quint16(0x21) << quint32(0) << quint32(0xffffffff) << quint32(0xffffffff) << quint16(name.size())
+                   << quint16(20) << quint16(0) << quint16(0) << quint16(0) << quint32(quint32(S_IFREG | 0644) << 16)
+                   << offset;
+        centralOut.writeRawData(name.constData(), int(name.size()));
+        zip64Sizes(centralOut, size);
+    }
+    QByteArray end;
+    QDataStream endOut(&end, QIODevice::WriteOnly);
+    endOut.setByteOrder(QDataStream::LittleEndian);
+    endOut << quint32(0x06054b50) << quint16(0) << quint16(0) << quint16(entries.size()) << quint16(entries.size())
+           << quint32(central.size()) << quint32(local.size()) << quint16(0);
+    return local + central + end;
+}
+
+// Where a test keeps the data: in the application folder, or in a folder elsewhere that
+// "data" links to, as when the data has moved to a bigger disk.
+enum class DataAt { AppFolder, AbsoluteLink, RelativeLink, LinkToLink, OtherFileSystem };
 
 // The sample filing opened, and the data folder as it is before a restore.
 struct RestoreFixture {
-    RestoreFixture()
+    explicit RestoreFixture(DataAt at = DataAt::AppFolder)
     {
         env.LoadSampleFiling();
         WriteAwkwardDataFiles(env);
+        place = at == DataAt::AppFolder ? DataFolderPath() : MoveDataBehindLink(at);
         ConnectDatabase(gcnDB);
     }
-    ~RestoreFixture() { SetRenameFunction({}); }
+    ~RestoreFixture()
+    {
+        SetRenameFunction({});
+        SetFileSystemSync({});
+    }
     QString Archive() const { return env.AppFolder() + "/VobixBU.vxb"; }
     QString Stage() const { return RestoreStagingFolder(); }
     // Backed up, then changed by the user, the journal folded in: the archive's path, or
@@ -148,10 +319,35 @@ struct RestoreFixture {
         env.boxes.clear();
         return path;
     }
+    // The data folder's contents moved to a folder elsewhere, and "data" made a link that
+    // leads there: that folder, or an empty path when this failed.
+    QString MoveDataBehindLink(DataAt at)
+    {
+        elsewhere.emplace(at == DataAt::OtherFileSystem ? QStringLiteral("/dev/shm/vobix-restore-XXXXXX")
+                                                        : QDir::tempPath() + QStringLiteral("/vobix-restore-XXXXXX"));
+        const QString moved = elsewhere->filePath("moved data");
+        std::error_code failed;
+        std::filesystem::copy(DataFolderPath().toStdString(), moved.toStdString(),
+                              std::filesystem::copy_options::recursive, failed);
+        if (!elsewhere->isValid() || failed || std::filesystem::remove_all(DataFolderPath().toStdString(), failed) == 0)
+            return {};
+        linkText = at == DataAt::RelativeLink ? QDir(env.AppFolder()).relativeFilePath(moved) : moved;
+        if (at == DataAt::LinkToLink) {
+            MakeLink(moved, elsewhere->filePath("hop"));
+            linkText = elsewhere->filePath("hop");
+        }
+        MakeLink(linkText, DataFolderPath());
+        return moved;
+    }
     TestEnvironment env{false};
+    std::optional<QTemporaryDir> elsewhere;  // where the data folder's link leads
+    QString place;                           // the folder that holds the data; empty when it could not be moved
+    QString linkText;                        // the data folder's link as written
 };
 
 }
+
+Q_DECLARE_METATYPE(DataAt)
 
 class RestoreTest : public QObject {
     Q_OBJECT
@@ -166,9 +362,22 @@ private slots:
     void twoRenamesWhereFoldersCannotBeExchanged();
     void oldDataKeptWhenEvenTheSwapBackFails();
     void whatTheArchiveCannotHoldIsCarriedOver();
+    void aTakenNameIsKeptBesideTheData_data();
     void aTakenNameIsKeptBesideTheData();
     void killedAtEachRename_data();
     void killedAtEachRename();
+    void aStartClearsARestoreKilledWhileUnpacking_data();
+    void aStartClearsARestoreKilledWhileUnpacking();
+    void aLinkedDataFolderIsRestoredWhereItLeads_data();
+    void aLinkedDataFolderIsRestoredWhereItLeads();
+    void refusedWhereTheDataCannotBeReplaced_data();
+    void refusedWhereTheDataCannotBeReplaced();
+    void aStartLeavesFoldersItDidNotMake_data();
+    void aStartLeavesFoldersItDidNotMake();
+    void aFailedStagingTellsItsCause_data();
+    void aFailedStagingTellsItsCause();
+    void anArchiveThatDoesNotFitIsRefusedBeforeUnpacking_data();
+    void anArchiveThatDoesNotFitIsRefusedBeforeUnpacking();
 };
 
 void RestoreTest::backUpAlterRestore()
@@ -180,14 +389,16 @@ void RestoreTest::backUpAlterRestore()
     QVERIFY(archived.contains("VOBIX.db"));
     QVERIFY(archived.contains("Übersicht – Café №5.txt"));
     AlterDataFolder(f.env);
-    // Leftovers of a restore that was cut short.
-    QVERIFY(QDir().mkpath(f.Stage() + "/junk"));
-    QVERIFY(QDir().mkpath(RestoreAsideFolder()));
+    // Leftovers of a restore that was cut short, which this one clears first.
+    gcnDB.Close();
+    QVERIFY(RestoreKilledWhileUnpacking(f.env.AppFolder(), path, 1024 * 1024));
+    QVERIFY(QFileInfo::exists(f.Stage()));
+    ConnectDatabase(gcnDB);
     f.env.boxes.clear();
 
     QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(path));
 
-    QCOMPARE(f.env.notices, QStringList{"Successfully retrieved the databased. Software will be closed now."});
+    QCOMPARE(f.env.notices, QStringList{kRestored});
     QCOMPARE(f.env.boxes.size(), 0);
     // As the next start finds it: the database file alone beside the documents, every
     // byte as archived, and the row as it was at the backup.
@@ -198,6 +409,7 @@ void RestoreTest::backUpAlterRestore()
     QVERIFY(QFileInfo(f.env.DataFile("000013.jpg")).permissions() & QFile::WriteOwner);
     QVERIFY(!QFileInfo::exists(f.Stage()));
     QVERIFY(!QFileInfo::exists(RestoreAsideFolder()));
+    QVERIFY(!QFileInfo::exists(RestoreRecordPath()));
 }
 
 void RestoreTest::refusedArchives_data()
@@ -256,8 +468,7 @@ void RestoreTest::refusedArchives()
 
     QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(f.Archive()));
 
-    QCOMPARE(f.env.BoxTexts(), QStringList{"Failed to retrieve the backup database. Software aborts."});
-    QCOMPARE(f.env.boxes[0].icon, MsgIcon::Critical);
+    QVERIFY2(!RefusalCause(f.env).isEmpty(), qPrintable(f.env.BoxTexts().join(" | ")));
     QCOMPARE(FolderContents(f.env.DataFile("")), before);
     QMap<QString, QByteArray> appFolderAfter = FolderContents(f.env.AppFolder());
     appFolderAfter.remove("vobix.lock");
@@ -447,14 +658,25 @@ void RestoreTest::whatTheArchiveCannotHoldIsCarriedOver()
     // Everything else of the old data folder is there with its bytes, but the programs'
     // transient file, which went with the old data.
     QCOMPARE(UnarchivedEntries(f.env.DataFile("")), carried);
-    QCOMPARE(KeptFolders(f.env.AppFolder()), QStringList());
+    QCOMPARE(KeptFolders(f.place), QStringList());
+    QCOMPARE(f.env.notices, QStringList{kRestored});
     QVERIFY(!QFileInfo::exists(f.Stage()));
     QVERIFY(!QFileInfo::exists(RestoreReadyMarkPath()));
+    QVERIFY(!QFileInfo::exists(RestoreRecordPath()));
+}
+
+void RestoreTest::aTakenNameIsKeptBesideTheData_data()
+{
+    QTest::addColumn<DataAt>("at");
+    QTest::newRow("in the application folder") << DataAt::AppFolder;
+    QTest::newRow("behind a link") << DataAt::AbsoluteLink;
 }
 
 void RestoreTest::aTakenNameIsKeptBesideTheData()
 {
-    RestoreFixture f;
+    QFETCH(DataAt, at);
+    RestoreFixture f(at);
+    QVERIFY(!f.place.isEmpty());
     // An archive that holds a hidden name the data folder has too.
     QVERIFY(MakeArchive(f.Archive(), {{"VOBIX.db", DatabaseBytes(QString::fromLatin1(kDatabasePassword))},
                                       {".hidden", "from the archive"}}));
@@ -463,10 +685,15 @@ void RestoreTest::aTakenNameIsKeptBesideTheData()
     QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(f.Archive()));
 
     QCOMPARE(ReadAll(f.env.DataFile(".hidden")), QByteArray("from the archive"));
-    const QStringList kept = KeptFolders(f.env.AppFolder());
+    const QStringList kept = KeptFolders(f.place);
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(FolderContents(f.env.AppFolder() + u'/' + kept[0]),
-             (QMap<QString, QByteArray>{{".hidden", "the old data's"}}));
+    QCOMPARE(FolderContents(kept[0]), (QMap<QString, QByteArray>{{".hidden", "the old data's"}}));
+    // The user is told where, after the usual words.
+    QCOMPARE(f.env.notices.size(), 1);
+    const QStringList lines = f.env.notices[0].split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], kRestored);
+    QVERIFY2(lines[1].contains(kept[0]), qPrintable(lines[1]));
     QVERIFY(!QFileInfo::exists(f.Stage()));
 }
 
@@ -475,9 +702,11 @@ void RestoreTest::killedAtEachRename_data()
     // The restore of a driver process is killed as it is about to make one of its renames:
     // the folder swap (one exchange, or three renames where the file system cannot
     // exchange), the swap back when the new data does not open, the moves that carry over
-    // what the archive cannot hold. The last row of each kind is not killed.
+    // what the archive cannot hold. The last row of each kind is not killed. Behind a link,
+    // three renames leave the link dangling for a while.
     QTest::addColumn<bool>("exchange");
     QTest::addColumn<bool>("damaged");
+    QTest::addColumn<DataAt>("at");
     QTest::addColumn<int>("killAt");
     const struct {
         const char *kind;
@@ -489,17 +718,24 @@ void RestoreTest::killedAtEachRename_data()
               {"exchange, new data does not open", true, true, 2},
               {"three renames, new data does not open", false, true, 6}};
     for (const auto &kind : kinds)
-        for (int killAt = 0; killAt <= kind.renames; ++killAt)
-            QTest::addRow("%s, killed before rename %d", kind.kind, killAt + 1)
-                << kind.exchange << kind.damaged << (killAt == kind.renames ? -1 : killAt);
+        for (const DataAt at : {DataAt::AppFolder, DataAt::AbsoluteLink}) {
+            if (at == DataAt::AbsoluteLink && kind.exchange)
+                continue;
+            for (int killAt = 0; killAt <= kind.renames; ++killAt)
+                QTest::addRow("%s%s, killed before rename %d", kind.kind, at == DataAt::AppFolder ? "" : ", linked",
+                              killAt + 1)
+                    << kind.exchange << kind.damaged << at << (killAt == kind.renames ? -1 : killAt);
+        }
 }
 
 void RestoreTest::killedAtEachRename()
 {
     QFETCH(bool, exchange);
     QFETCH(bool, damaged);
+    QFETCH(DataAt, at);
     QFETCH(int, killAt);
-    RestoreFixture f;
+    RestoreFixture f(at);
+    QVERIFY(!f.place.isEmpty());
     const QString path = f.BackUpThenAlter();
     QVERIFY(!path.isEmpty());
     const QMap<QString, QByteArray> archived = ArchiveContents(path);
@@ -518,6 +754,7 @@ void RestoreTest::killedAtEachRename()
     // The next start.
     const std::unique_ptr<DataLock> start = HoldDataLockForVobix();
     QVERIFY(start);
+    QCOMPARE(LinkText(DataFolderPath()), f.linkText);
     const QMap<QString, QByteArray> packed = PackedFiles(f.env.DataFile(""));
     const bool isNew = packed == archived;
     QVERIFY2(isNew || packed == old, qPrintable(QStringList(packed.keys()).join(", ")));
@@ -534,8 +771,294 @@ void RestoreTest::killedAtEachRename()
     QVERIFY(!QFileInfo::exists(f.Stage()));
     QVERIFY(!QFileInfo::exists(RestoreAsideFolder()));
     QVERIFY(!QFileInfo::exists(RestoreReadyMarkPath()));
+    QVERIFY(!QFileInfo::exists(RestoreRecordPath()));
     if (!damaged)
-        QCOMPARE(KeptFolders(f.env.AppFolder()), QStringList());
+        QCOMPARE(KeptFolders(f.place), QStringList());
+}
+
+void RestoreTest::aStartClearsARestoreKilledWhileUnpacking_data()
+{
+    QTest::addColumn<DataAt>("at");
+    QTest::newRow("in the application folder") << DataAt::AppFolder;
+    QTest::newRow("behind a link") << DataAt::AbsoluteLink;
+    QTest::newRow("behind a link to a link") << DataAt::LinkToLink;
+}
+
+void RestoreTest::aStartClearsARestoreKilledWhileUnpacking()
+{
+    QFETCH(DataAt, at);
+    RestoreFixture f(at);
+    QVERIFY(!f.place.isEmpty());
+    const QString path = f.BackUpThenAlter();
+    QVERIFY(!path.isEmpty());
+    const QMap<QString, QByteArray> archived = ArchiveContents(path);
+    gcnDB.Close();
+    const QMap<QString, QByteArray> old = WithoutJournal(FolderContents(f.place));
+    const QStringList besideData = f.elsewhere ? NamesIn(f.elsewhere->path()) : QStringList();
+    // The archive holds a file of five megabytes.
+    QVERIFY(RestoreKilledWhileUnpacking(f.env.AppFolder(), path, 1024 * 1024));
+    QVERIFY(QFileInfo::exists(f.Stage()));
+
+    {
+        const std::unique_ptr<DataLock> start = HoldDataLockForVobix();
+        QVERIFY(start);
+    }
+
+    QCOMPARE(WithoutJournal(FolderContents(f.place)), old);
+    if (f.elsewhere)
+        QCOMPARE(NamesIn(f.elsewhere->path()), besideData);
+    QVERIFY(!QFileInfo::exists(f.Stage()));
+    QVERIFY(!QFileInfo::exists(RestoreRecordPath()));
+    QVERIFY(!QFileInfo::exists(RestoreReadyMarkPath()));
+    // And the next restore goes through.
+    ConnectDatabase(gcnDB);
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(path));
+    gcnDB.Close();
+    QCOMPARE(FolderContents(f.place), archived);
+}
+
+void RestoreTest::aLinkedDataFolderIsRestoredWhereItLeads_data()
+{
+    QTest::addColumn<DataAt>("at");
+    QTest::newRow("a link by its full path") << DataAt::AbsoluteLink;
+    QTest::newRow("a link relative to the application folder") << DataAt::RelativeLink;
+    QTest::newRow("a link to a link") << DataAt::LinkToLink;
+    QTest::newRow("a link to another file system") << DataAt::OtherFileSystem;
+}
+
+void RestoreTest::aLinkedDataFolderIsRestoredWhereItLeads()
+{
+    QFETCH(DataAt, at);
+    if (at == DataAt::OtherFileSystem && !AnotherFileSystemAtHand())
+        QSKIP("/dev/shm is no file system of its own here");
+    RestoreFixture f(at);
+    QVERIFY(!f.place.isEmpty());
+    QString path = f.Archive();
+    QCOMPARE(BackupDatabase(path), BackupOutcome::Succeeded);
+    f.env.boxes.clear();
+    const QMap<QString, QByteArray> archived = ArchiveContents(path);
+    const QStringList besideData = NamesIn(f.elsewhere->path());
+    // The second restore finds what the first left.
+    for (int restore = 1; restore <= 2; ++restore) {
+        AlterDataFolder(f.env);
+        f.env.notices.clear();
+
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(path));
+
+        QCOMPARE(f.env.BoxTexts(), QStringList());
+        QCOMPARE(f.env.notices, QStringList{kRestored});
+        QCOMPARE(Row("SELECT Name FROM Cabinet WHERE CabinetID='000003'").value(0).toString(), QString("Home"));
+        gcnDB.Close();
+        QCOMPARE(LinkText(DataFolderPath()), f.linkText);
+        QCOMPARE(FolderContents(f.place), archived);
+        QCOMPARE(NamesIn(f.elsewhere->path()), besideData);
+        QCOMPARE(QDir(f.env.AppFolder()).entryList({"data*"}, QDir::AllEntries | QDir::Hidden | QDir::System),
+                 QStringList{"data"});
+        ConnectDatabase(gcnDB);
+    }
+}
+
+void RestoreTest::refusedWhereTheDataCannotBeReplaced_data()
+{
+    QTest::addColumn<DataAt>("at");
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("a link that leads nowhere") << DataAt::AbsoluteLink << "gone";
+    QTest::newRow("a link to the root folder") << DataAt::AbsoluteLink << "root";
+    QTest::newRow("a link to a file") << DataAt::AbsoluteLink << "file";
+    QTest::newRow("links that lead round") << DataAt::AbsoluteLink << "round";
+    QTest::newRow("a link to the top folder of a disk") << DataAt::AbsoluteLink << "disk";
+    QTest::newRow("a folder of the staging folder's name") << DataAt::AppFolder << "staging";
+    QTest::newRow("a folder of the aside folder's name") << DataAt::AppFolder << "aside";
+    QTest::newRow("a link of the staging folder's name") << DataAt::AppFolder << "staging link";
+    QTest::newRow("a folder of the staging folder's name beside linked data") << DataAt::AbsoluteLink << "staging";
+}
+
+void RestoreTest::refusedWhereTheDataCannotBeReplaced()
+{
+    QFETCH(DataAt, at);
+    QFETCH(QString, obstacle);
+    std::optional<SmallDisk> disk;
+    if (obstacle == "disk" && !disk.emplace(1024 * 1024).Mounted())
+        QSKIP("the system does not let this test mount a file system");
+    RestoreFixture f(at);
+    QVERIFY(!f.place.isEmpty());
+    QString backup = f.Archive();
+    QCOMPARE(BackupDatabase(backup), BackupOutcome::Succeeded);
+    f.env.boxes.clear();
+    // What the message must name: the folder in the way, or the place that cannot be used.
+    QString named;
+    const auto relink = [&](const QString &text) {
+        QVERIFY(QFile::remove(DataFolderPath()));
+        MakeLink(text, DataFolderPath());
+        named = text;
+    };
+    const auto makeFolderNamed = [&](const QString &folder) {
+        QVERIFY(QDir().mkpath(folder));
+        WriteAll(folder + "/mine.txt", "the user's own");
+        named = folder;
+    };
+    if (obstacle == "gone") {
+        relink(f.elsewhere->filePath("gone"));
+    } else if (obstacle == "root") {
+        relink("/");
+    } else if (obstacle == "file") {
+        WriteAll(f.elsewhere->filePath("file"), "a file");
+        relink(f.elsewhere->filePath("file"));
+    } else if (obstacle == "round") {
+        MakeLink(f.elsewhere->filePath("b"), f.elsewhere->filePath("a"));
+        MakeLink(f.elsewhere->filePath("a"), f.elsewhere->filePath("b"));
+        relink(f.elsewhere->filePath("a"));
+        named.clear();
+    } else if (obstacle == "disk") {
+        relink(disk->Path());
+    } else if (obstacle == "staging") {
+        makeFolderNamed(f.Stage());
+    } else if (obstacle == "aside") {
+        makeFolderNamed(RestoreAsideFolder());
+    } else if (obstacle == "staging link") {
+        MakeLink(f.place, f.Stage());
+        named = f.Stage();
+    }
+    const QString link = LinkText(DataFolderPath());
+    const QMap<QString, QByteArray> appFolder = FolderContents(f.env.AppFolder());
+    const QMap<QString, QByteArray> data = FolderContents(f.place);
+    const QMap<QString, QByteArray> elsewhere = f.elsewhere ? FolderContents(f.elsewhere->path()) : QMap<QString, QByteArray>();
+    sqlite3 *const connection = gcnDB.Handle();
+
+    QCOMPARE(RestoreDatabase(backup), RestoreOutcome::Stopped);
+
+    QCOMPARE(f.env.boxes.size(), 1);
+    QVERIFY2(f.env.boxes[0].text.contains(named), qPrintable(f.env.boxes[0].text));
+    QCOMPARE(gcnDB.Handle(), connection);
+    QCOMPARE(LinkText(DataFolderPath()), link);
+    QCOMPARE(FolderContents(f.env.AppFolder()), appFolder);
+    QCOMPARE(FolderContents(f.place), data);
+    if (f.elsewhere)
+        QCOMPARE(FolderContents(f.elsewhere->path()), elsewhere);
+    if (obstacle == "staging" || obstacle == "aside")
+        QCOMPARE(ReadAll(named + "/mine.txt"), QByteArray("the user's own"));
+}
+
+void RestoreTest::aStartLeavesFoldersItDidNotMake_data()
+{
+    QTest::addColumn<DataAt>("at");
+    QTest::addColumn<bool>("asideName");
+    for (const DataAt at : {DataAt::AppFolder, DataAt::AbsoluteLink})
+        for (const bool asideName : {false, true})
+            QTest::addRow("%s, %s", asideName ? "the aside folder's name" : "the staging folder's name",
+                          at == DataAt::AppFolder ? "in the application folder" : "behind a link")
+                << at << asideName;
+}
+
+void RestoreTest::aStartLeavesFoldersItDidNotMake()
+{
+    QFETCH(DataAt, at);
+    QFETCH(bool, asideName);
+    RestoreFixture f(at);
+    QVERIFY(!f.place.isEmpty());
+    const QString folder = asideName ? RestoreAsideFolder() : f.Stage();
+    QVERIFY(QDir().mkpath(folder));
+    WriteAll(folder + "/mine.txt", "the user's own");
+    gcnDB.Close();
+    const QMap<QString, QByteArray> data = FolderContents(f.place);
+
+    RecoverDataFolder();
+
+    QCOMPARE(FolderContents(folder), (QMap<QString, QByteArray>{{"mine.txt", "the user's own"}}));
+    QCOMPARE(FolderContents(f.place), data);
+}
+
+void RestoreTest::aFailedStagingTellsItsCause_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("cause");
+    QTest::newRow("the sync of the unpacked files fails") << "sync" << EIO;
+    QTest::newRow("the disk takes no more") << "full disk" << EFBIG;
+}
+
+void RestoreTest::aFailedStagingTellsItsCause()
+{
+    QFETCH(QString, failure);
+    QFETCH(int, cause);
+    RestoreFixture f;
+    const QString path = f.BackUpThenAlter();
+    QVERIFY(!path.isEmpty());
+    const QMap<QString, QByteArray> before = FolderContents(f.env.DataFile(""));
+    int syncs = 0;
+    if (failure == "sync")
+        SetFileSystemSync([&syncs, cause](int) {
+            ++syncs;
+            errno = cause;
+            return -1;
+        });
+    {
+        // No file grows past a megabyte; the archive holds one of five.
+        std::optional<FileSizeLimit> fullDisk;
+        if (failure == "full disk")
+            fullDisk.emplace(1024 * 1024);
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(path));
+    }
+
+    QVERIFY2(RefusalCause(f.env).contains(SystemText(cause)), qPrintable(f.env.BoxTexts().join(" | ")));
+    if (failure == "sync")
+        QCOMPARE(syncs, 1);
+    QCOMPARE(FolderContents(f.env.DataFile("")), before);
+    QVERIFY(!QFileInfo::exists(f.Stage()));
+    QVERIFY(!QFileInfo::exists(RestoreRecordPath()));
+    QVERIFY(!QFileInfo::exists(RestoreReadyMarkPath()));
+}
+
+void RestoreTest::anArchiveThatDoesNotFitIsRefusedBeforeUnpacking_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::newRow("an entry that claims more than any disk holds") << "claims";
+    QTest::newRow("claims that pass 64 bits together") << "overflowing claims";
+    QTest::newRow("a filing larger than the free space of the data's disk") << "small disk";
+}
+
+void RestoreTest::anArchiveThatDoesNotFitIsRefusedBeforeUnpacking()
+{
+    QFETCH(QString, archive);
+    std::optional<SmallDisk> disk;
+    RestoreFixture f;
+    QVERIFY(!f.place.isEmpty());
+    QString path = f.Archive();
+    if (archive == "claims") {
+        WriteAll(path, ArchiveClaiming({{"VOBIX.db", quint64(1) << 62}}));
+    } else if (archive == "overflowing claims") {
+        WriteAll(path, ArchiveClaiming({{"VOBIX.db", quint64(1) << 63}, {"00000001.tif", quint64(1) << 63}}));
+    } else {
+        // The data moved to a disk with room for it and one megabyte more.
+        QCOMPARE(BackupDatabase(path), BackupOutcome::Succeeded);
+        f.env.boxes.clear();
+        qint64 dataBytes = 0;
+        for (const QFileInfo &file : QDir(f.place).entryInfoList(QDir::Files | QDir::Hidden))
+            dataBytes += file.size();
+        if (!disk.emplace(dataBytes + 1024 * 1024).Mounted())
+            QSKIP("the system does not let this test mount a file system");
+        gcnDB.Close();
+        f.place = disk->Path() + "/data";
+        std::error_code failed;
+        std::filesystem::copy(DataFolderPath().toStdString(), f.place.toStdString(),
+                              std::filesystem::copy_options::recursive, failed);
+        QVERIFY(!failed);
+        std::filesystem::remove_all(DataFolderPath().toStdString());
+        MakeLink(f.place, DataFolderPath());
+        ConnectDatabase(gcnDB);
+    }
+    // Lists whatever is made where the records and the staging folder would go.
+    const NamesMade besideData(QFileInfo(f.place).path());
+    const NamesMade inAppFolder(f.env.AppFolder());
+    QVERIFY(besideData.Watching() && inAppFolder.Watching());
+    const QMap<QString, QByteArray> before = FolderContents(f.place);
+
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(path));
+
+    QVERIFY2(!RefusalCause(f.env).isEmpty(), qPrintable(f.env.BoxTexts().join(" | ")));
+    QStringList made = besideData.Names() + inAppFolder.Names();
+    made.removeIf([](const QString &name) { return name.endsWith(".lock"); });
+    QCOMPARE(made, QStringList());
+    QCOMPARE(FolderContents(f.place), before);
 }
 
 QTEST_MAIN(RestoreTest)

@@ -2,6 +2,7 @@
 // true message of a refusal, a lock file that cannot be opened, and a Vobix's own run lock
 // made exclusive for a backup and shared again.
 #include "admin/ArchiveFixtures.h"
+#include "admin/CutShortRestore.h"
 #include "support/ImportFixtures.h"
 #include "support/LockHolder.h"
 #include "support/TestEnvironment.h"
@@ -305,9 +306,15 @@ void DataLockTest::aStartRecoversOnlyWhenNoOtherProgramHoldsTheData()
     QFETCH(bool, recovered);
     TestEnvironment env(false);
     // What a restore killed while unpacking leaves: the other program may be the one
-    // unpacking it now.
-    QVERIFY(QDir().mkpath(RestoreStagingFolder()));
-    WriteFile(RestoreStagingFolder() + "/VOBIX.db", "half unpacked");
+    // unpacking it now. The archive holds a file of two megabytes; the kill comes at one.
+    env.WriteDataFile("00000001.tif", RandomBytes(2 * 1024 * 1024, 1));
+    QString archive = env.AppFolder() + "/VobixBU.vxb";
+    ConnectDatabase(gcnDB);
+    QCOMPARE(BackupDatabase(archive), BackupOutcome::Succeeded);
+    gcnDB.Close();
+    env.boxes.clear();
+    QVERIFY(RestoreKilledWhileUnpacking(env.AppFolder(), archive, 1024 * 1024));
+    QVERIFY(QFileInfo::exists(RestoreStagingFolder()));
     std::optional<LockHolder> holder;
     if (other) {
         holder.emplace(*other);

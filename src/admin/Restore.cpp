@@ -3,6 +3,7 @@
 #include "Backup.h"
 #include "DatabaseCheck.h"
 #include "RestoreFolders.h"
+#include "StartupRecovery.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
 #include "platform/DataLock.h"
@@ -211,8 +212,13 @@ RestoreOutcome RestoreDatabase(const QString &path)
     if (!HasDataFolderToItself(lock))
         return RestoreOutcome::Stopped;
 
-    // What a restore cut short left, when no start has cleared it since.
-    RecoverInterruptedRestore();
+    // What a restore cut short, or any program killed beside this one, left, when no start
+    // has repaired it since: the old data's files are judged while its rows can tell.
+    try {
+        RepairDataFolder();
+    } catch (const DbError &) {
+        // A database that cannot be read is what a restore replaces.
+    }
     if (const QString refusal = PlaceRefusal(); !refusal.isEmpty()) {
         MsgBox(refusal, MsgIcon::Information);
         return RestoreOutcome::Stopped;

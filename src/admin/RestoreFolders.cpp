@@ -262,17 +262,53 @@ QString FreeKeptFolderName()
     return name;
 }
 
+namespace {
+// The restored database, asked which files its rows name. An archive made while a killed
+// program's leftovers hid a file holds rows for it but not its bytes: the old data's copy is
+// then the only one.
+class RestoredRows {
+public:
+    RestoredRows()
+    {
+        try {
+            ConnectDatabase(connection_);
+            open_ = true;
+        } catch (const DbError &) {
+            // Nothing can be asked; what the archive brought is taken as whole.
+        }
+    }
+
+    bool NameMissingFile(const QString &name, const QString &data) const
+    {
+        if (!open_ || !IsDataFileName(name) || QFileInfo::exists(data + name) || QFileInfo(data + name).isSymLink())
+            return false;
+        try {
+            return RowNamesFile(connection_, name);
+        } catch (const DbError &) {
+            return false;
+        }
+    }
+
+private:
+    mutable Connection connection_;
+    bool open_ = false;
+};
+}
+
 QStringList CarryOverFromOldData(const QString &old)
 {
     const QString data = LocateData().folder + u'/';
+    const RestoredRows restored;
     QString kept;
     bool everythingMoved = true;
     const QFileInfoList entries =
         QDir(old).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
-        // What a backup packs came back from the archive; the programs' own transient files
-        // belong to the old data they were made for.
-        if (IsPackedByBackup(entry) || entry.fileName().startsWith(kTransientPrefix))
+        // What a backup packs came back from the archive, unless the archive lacked a file
+        // that its rows name; the programs' own transient files belong to the old data they
+        // were made for.
+        if (entry.fileName().startsWith(kTransientPrefix) ||
+            (IsPackedByBackup(entry) && !restored.NameMissingFile(entry.fileName(), data)))
             continue;
         if (MoveWithoutReplacing(entry.filePath(), data + entry.fileName()) == 0)
             continue;

@@ -6,6 +6,7 @@
 #include "CutShortRestore.h"
 #include "support/DatabaseRows.h"
 #include "support/FileLimit.h"
+#include "support/ImageFixtures.h"
 
 #include "DatabaseBuilder.h"
 #include "admin/Backup.h"
@@ -16,6 +17,7 @@
 #include "platform/DbError.h"
 #include "platform/DataLock.h"
 #include "platform/FolderSwap.h"
+#include "platform/ZipArchive.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -378,6 +380,7 @@ private slots:
     void aFailedStagingTellsItsCause();
     void anArchiveThatDoesNotFitIsRefusedBeforeUnpacking_data();
     void anArchiveThatDoesNotFitIsRefusedBeforeUnpacking();
+    void aFileTheArchiveLacksComesFromTheOldData();
 };
 
 void RestoreTest::backUpAlterRestore()
@@ -1059,6 +1062,30 @@ void RestoreTest::anArchiveThatDoesNotFitIsRefusedBeforeUnpacking()
     made.removeIf([](const QString &name) { return name.endsWith(".lock"); });
     QCOMPARE(made, QStringList());
     QCOMPARE(FolderContents(f.place), before);
+}
+
+// A purge killed beside this program left a file under its removal mark, its row still
+// there; an archive made then (as an earlier build made it) names the file but lacks its
+// bytes. The restore repairs the old data first and takes the file from it.
+void RestoreTest::aFileTheArchiveLacksComesFromTheOldData()
+{
+    RestoreFixture f;
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName) VALUES "
+                  "('00000077', '000002', 'Marked', '00000077.pdf')");
+    f.env.WriteDataFile("00000077.pdf", "the only copy");
+    gcnDB.Execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    QStringList packed;
+    for (const QFileInfo &entry : QDir(f.env.DataFile("")).entryInfoList(QDir::Files))
+        if (IsPackedByBackup(entry) && entry.fileName() != "00000077.pdf" && !entry.fileName().startsWith("VOBIX.db-"))
+            packed << entry.filePath();
+    WriteZipArchive(f.Archive(), packed, 1);
+    QVERIFY(QFile::rename(f.env.DataFile("00000077.pdf"), f.env.DataFile(".vobix-removing-00000077.pdf")));
+
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(f.Archive()));
+
+    QCOMPARE(f.env.notices, QStringList{kRestored});
+    QCOMPARE(FileBytes(f.env.DataFile("00000077.pdf")), QByteArray("the only copy"));
+    QVERIFY(!QFileInfo::exists(f.env.DataFile(".vobix-removing-00000077.pdf")));
 }
 
 QTEST_MAIN(RestoreTest)

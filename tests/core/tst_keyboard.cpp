@@ -63,7 +63,7 @@ void KeyboardTest::focusComesBackAfterARefusedPassword()
         if (auto *prompt = qobject_cast<frmSecurity *>(modal)) {
             // Opened from a key: the password box has the focus in the active window.
             QTRY_COMPARE(QApplication::activeWindow(), prompt);
-            QVERIFY(prompt->txtSecurity->hasFocus());
+            QTRY_COMPARE(QApplication::focusWidget(), prompt->txtSecurity);
             QTest::keyClicks(QApplication::focusWidget(), "wrong");
             typedIntoPrompt = prompt->txtSecurity->text() == "wrong";
             PressSoon(Qt::Key_Return);
@@ -79,6 +79,8 @@ void KeyboardTest::focusComesBackAfterARefusedPassword()
 
     // The main window has the focus back: the next key moves in the tree without a click.
     QTRY_COMPARE(QApplication::activeWindow(), &w.main);
+    // The focus follows the activation in an event of its own, later on a busy machine.
+    QTRY_VERIFY(QApplication::focusWidget());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     QCOMPARE(tree.currentItem(), above);
 }

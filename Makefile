@@ -38,9 +38,16 @@ sanitize: deps
 		ctest --output-on-failure
 
 # Replaces build/data with a small sample filing (program password SECRET) to try things on.
+# A filing whose data folder holds documents' files is yours: it is replaced only with
+# `make sample REPLACE=yes`.
 sample: build
+	@if [ "$(REPLACE)" != yes ] && [ -n "$$(find $(BUILD_DIR)/data -maxdepth 1 -type f ! -name 'VOBIX.db*' 2>/dev/null | head -n 1)" ]; then \
+		echo "$(BUILD_DIR)/data holds a filing with documents; run 'make sample REPLACE=yes' to replace it."; \
+		exit 1; \
+	fi
 	rm -rf $(BUILD_DIR)/data
 	$(BUILD_DIR)/tools/make_fixture database/schema.sql $(BUILD_DIR)
 
+# Everything built goes; the filing of `make run` (build/data) stays.
 clean:
-	rm -rf $(BUILD_DIR)
+	@if [ -d $(BUILD_DIR) ]; then find $(BUILD_DIR) -mindepth 1 -maxdepth 1 ! -name data -exec rm -rf {} +; fi

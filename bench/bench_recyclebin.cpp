@@ -1,5 +1,6 @@
 // Deletes and restores a cabinet of 10,000 documents and restores one document, on the
-// large filing in a loaded main window, and reports each time against its target. The
+// large filing in a loaded main window, and reports each time against its target; then
+// purges a cabinet of 100,000 documents with and without their files, against each other. The
 // message window's two seconds are left out: its notices go to a hook.
 //
 // With "--documents N" it measures instead how long another program has to wait to write
@@ -16,6 +17,7 @@
 #include "recyclebin/RecycleBin.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -114,18 +116,51 @@ QString FillOneCabinet(int documents)
     return cabinet;
 }
 
+// The filing just written, its database closed, loaded into a main window whose boxes
+// count as failures.
+struct LoadedFiling {
+    LoadedFiling()
+    {
+        gcnDB.Close();
+        CountBoxesAsFailures(failed);
+        main.MDIForm_Load();
+    }
+    bool failed = false;
+    frmMain main;
+    TreeControl &tree = *main.ptrvwVobix[0];
+};
+
+// Deletes the one cabinet of a new filing of `documents` documents to the recycle bin and
+// purges it, each document's file in the data folder when `withFiles`: the purge's time, or
+// -1 when it failed.
+qint64 PurgeOneCabinetMs(int documents, bool withFiles)
+{
+    QTemporaryDir folder;
+    if (!OpenEmptyDatabase(folder.path()))
+        return -1;
+    const QString cabinet = FillOneCabinet(documents);
+    if (withFiles && !WriteEmptyDataFiles(documents, ".tif"))
+        return -1;
+    LoadedFiling filing;
+    bool failed = !DeleteCabinet(cabinet + "C", filing.tree, filing.main.Pictures);
+    QElapsedTimer clock;
+    clock.start();
+    failed = !PurgeCabinet(cabinet + "CR", filing.tree) || failed;
+    const qint64 ms = clock.elapsed();
+    const bool filesGone = QDir(DataFolder()).entryList({"*.tif"}, QDir::Files).isEmpty();
+    return failed || filing.failed || !filesGone ? -1 : ms;
+}
+
 int MeasureLongestWrites(int documents)
 {
     QTemporaryDir folder;
     if (!OpenEmptyDatabase(folder.path()))
         return 1;
     const QString cabinet = FillOneCabinet(documents);
-    gcnDB.Close();
-    bool failed = false;
-    CountBoxesAsFailures(failed);
-    frmMain main;
-    main.MDIForm_Load();
-    TreeControl &tree = *main.ptrvwVobix[0];
+    LoadedFiling filing;
+    bool &failed = filing.failed;
+    frmMain &main = filing.main;
+    TreeControl &tree = filing.tree;
     OtherWriter other(DatabasePath());
     qint64 longest = 0;
     const auto measure = [&](const char *what, const std::function<bool()> &operation) {
@@ -186,14 +221,25 @@ int main(int argc, char *argv[])
     RestoreDocument(document + "OR", tree, main.Pictures);
     const qint64 restoreDocumentMs = clock.elapsed();
 
+    // A purge removes each document's file with its row: it must cost little more than the
+    // rows alone, however many files go.
+    constexpr int kPurged = 100000;
+    const qint64 purgeBareMs = PurgeOneCabinetMs(kPurged, false);
+    const qint64 purgeFilesMs = PurgeOneCabinetMs(kPurged, true);
+    std::printf("cabinet of %d documents purged: %lld ms without files, %lld ms with their files\n", kPurged,
+                purgeBareMs, purgeFilesMs);
+
     std::printf("cabinet of %s documents deleted: %lld ms\n", qPrintable(documents), deleteMs);
     std::printf("cabinet restored: %lld ms\n", restoreMs);
     std::printf("one document restored among 100,000: %lld ms\n", restoreDocumentMs);
-    const bool worked = !failed && tree.Exists(first + "C") && tree.Exists(document + "O");
+    const bool worked = !failed && tree.Exists(first + "C") && tree.Exists(document + "O") && purgeBareMs >= 0 &&
+                        purgeFilesMs >= 0;
     if (!worked)
         std::printf("an operation failed\n");
     return EndWithRatios({UnderLimit("cabinet deleted", double(deleteMs), 2000, "ms"),
                           UnderLimit("cabinet restored", double(restoreMs), 2000, "ms"),
-                          UnderLimit("document restored", double(restoreDocumentMs), 500, "ms")},
+                          UnderLimit("document restored", double(restoreDocumentMs), 500, "ms"),
+                          WithinRatio("cabinet purged with its files", double(purgeFilesMs),
+                                      "the same purge without files", double(purgeBareMs), 1.5)},
                          worked);
 }

@@ -3,38 +3,40 @@
 #include "DataFiles.h"
 #include "NewDataFile.h"
 #include "TransientNames.h"
-#include "platform/AppFolder.h"
+#include "platform/FileNameBytes.h"
 #include "platform/Transaction.h"
 
-#include <QFile>
-
 #include <cerrno>
-#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
-
-namespace {
-bool RenameInDataFolder(const QString &from, const QString &to)
-{
-    return std::rename(DataFilePathBytes(from).constData(), DataFilePathBytes(to).constData()) == 0;
-}
-}
+#include <unistd.h>
 
 DataFileRemoval::~DataFileRemoval()
 {
-    if (committed_)
-        return;
-    for (const QString &name : marked_)
-        RenameInDataFolder(RemovalMarkOf(name), name);
+    if (!committed_)
+        for (const QString &name : marked_)
+            RenameInFolder(RemovalMarkOf(name), name);
+    if (folder_ >= 0)
+        ::close(folder_);
+}
+
+// Every step goes by names within the open data folder: a purge of a large cabinet takes
+// each of its files twice, and the folder's path need not be walked each time.
+bool DataFileRemoval::RenameInFolder(const QString &from, const QString &to) const
+{
+    return ::renameat(folder_, FileNameBytes(from).constData(), folder_, FileNameBytes(to).constData()) == 0;
 }
 
 bool DataFileRemoval::Mark(const QString &name)
 {
     if (!IsDataFileName(name) || marked_.contains(name))
         return true;
+    if (folder_ < 0 && (folder_ = ::open(DataFilePathBytes(QString()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)) < 0)
+        return false;
     struct stat status {};
-    if (::lstat(DataFilePathBytes(name).constData(), &status) != 0)
+    if (::fstatat(folder_, FileNameBytes(name).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
-    if (!S_ISREG(status.st_mode) || !RenameInDataFolder(name, RemovalMarkOf(name)))
+    if (!S_ISREG(status.st_mode) || !RenameInFolder(name, RemovalMarkOf(name)))
         return false;
     marked_.insert(name);
     return true;
@@ -49,5 +51,5 @@ void DataFileRemoval::Commit(Transaction &transaction)
     transaction.Commit();
     committed_ = true;
     for (const QString &name : marked_)
-        QFile::remove(DataFolder() + RemovalMarkOf(name));
+        ::unlinkat(folder_, FileNameBytes(RemovalMarkOf(name)).constData(), 0);
 }

@@ -31,7 +31,11 @@ public:
     void Commit(Transaction &transaction);
 
 private:
+    bool RenameInFolder(const QString &from, const QString &to) const;
+
     // A set: a purge of a large cabinet marks every file of it.
     QSet<QString> marked_;
     bool committed_ = false;
+    // The data folder, opened at the first mark.
+    int folder_ = -1;
 };

@@ -427,7 +427,7 @@ void InternetTest::anUnreachablePageFilesNothing()
 void InternetTest::aLinkDocumentOpensItsAddress_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("opened");  // empty: the file itself
+    QTest::addColumn<QString>("opened");  // empty: refused, nothing handed to the desktop
     QTest::newRow("a link file") << QByteArray("[InternetShortcut]\r\nURL=https://example.com/a?b=1\r\n")
                                  << "https://example.com/a?b=1";
     QTest::newRow("other entries, line feeds only, key in small letters")
@@ -435,6 +435,14 @@ void InternetTest::aLinkDocumentOpensItsAddress_data()
         << "http://example.com/";
     QTest::newRow("no address") << QByteArray("[InternetShortcut]\r\n") << "";
     QTest::newRow("not an address") << QByteArray("[InternetShortcut]\r\nURL=see the invoice\r\n") << "";
+    QTest::newRow("a bad first address before a good one")
+        << QByteArray("[InternetShortcut]\r\nURL=http://exa mple.com/\r\nURL=https://example.com/\r\n") << "";
+    QTest::newRow("a local file's address") << QByteArray("[InternetShortcut]\r\nURL=file:///etc/passwd\r\n") << "";
+    QTest::newRow("an address after a megabyte of padding")
+        << "[InternetShortcut]\r\n; " + QByteArray(1 << 20, 'x') + "\r\nURL=https://example.com/\r\n" << "";
+    // Cut anywhere, it still reads as an address: but not the one the file holds.
+    QTest::newRow("an address a megabyte long")
+        << "[InternetShortcut]\r\nURL=https://example.com/" + QByteArray(1 << 20, 'x') + "\r\n" << "";
 }
 
 void InternetTest::aLinkDocumentOpensItsAddress()
@@ -444,8 +452,15 @@ void InternetTest::aLinkDocumentOpensItsAddress()
     TestEnvironment env;
     env.WriteDataFile("00000009.url", content);
     OpenStoredFile("00000009.url", false, OpenedFrom::Command);
-    QCOMPARE(env.openedUrls, QList<QUrl>{opened.isEmpty() ? QUrl::fromLocalFile(env.DataFile("00000009.url"))
-                                                           : QUrl(opened)});
+    QVERIFY(env.startedPrograms.isEmpty());
+    if (!opened.isEmpty()) {
+        QCOMPARE(env.openedUrls, QList<QUrl>{QUrl(opened)});
+        QVERIFY(env.boxes.isEmpty());
+        return;
+    }
+    // Neither an address nor the link file itself reaches the desktop.
+    QVERIFY(env.openedUrls.isEmpty());
+    QCOMPARE(env.BoxTexts(), QStringList{"Only web addresses (http, https) can be opened."});
 }
 
 void InternetTest::aLinkDocumentOpensOnlyWebAddresses_data()

@@ -36,6 +36,10 @@ namespace {
 constexpr int kHelpContextId = 1026;
 constexpr int kF1 = 112;
 const QString kCaption = QStringLiteral("Vobix Internet Browser");
+// What a page's reply holds unread at most. Unbounded, the network thread takes all a fast
+// server sends and the reply holds it back from this thread until it pauses: memory grows
+// without end and the size limit, counted as the page is read, is never reached.
+constexpr qint64 kReplyBufferBytes = qint64(1) << 20;
 }
 
 QUrl frmInternet::HomePage() { return QUrl(QStringLiteral("about:blank")); }
@@ -282,6 +286,7 @@ bool frmInternet::DownLoadFile(const QString &sFile)
     request.setHeader(QNetworkRequest::UserAgentHeader, profile_->httpUserAgent());
     request.setTransferTimeout(downloadLimits.silenceMs);
     QNetworkReply *reply = network_->get(request);
+    reply->setReadBufferSize(kReplyBufferBytes);
     bool written = true;
     bool withinLimits = true;
     qint64 bytes = 0;

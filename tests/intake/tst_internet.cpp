@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QWebEngineView>
 
+#include <unistd.h>
+
 #include <memory>
 
 namespace {
@@ -98,6 +100,7 @@ private slots:
     void saveAs_data();
     void saveAs();
     void anUnreachablePageFilesNothing();
+    void anEndlessPageFromAFastServerEndsAtTheSizeLimit();
     void aLinkDocumentOpensItsAddress_data();
     void aLinkDocumentOpensItsAddress();
     void aLinkDocumentOpensOnlyWebAddresses_data();
@@ -422,6 +425,68 @@ void InternetTest::anUnreachablePageFilesNothing()
     QCOMPARE(Row("SELECT count(*) FROM Document").value(0).toInt(), documents);
     QCOMPARE(QDir(b.env.DataFile("")).entryList(QDir::Files), files);
     QVERIFY(!b.main.ptrvwVobix[0]->Find("00000006O"));
+}
+
+namespace {
+// The memory this process has in use now.
+qint64 ResidentBytes()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// Fills the save dialog for the page and presses Save.
+void SaveIntoBills(frmInternetSave *dialog)
+{
+    dialog->ptrvwImport[0]->SelectNode("000002F");
+    dialog->txtImport[0]->setText("Rates 2026");
+    dialog->txtImport[1]->setText("Tariffs as published");
+    dialog->txtImport[4]->setText("R-77");
+    QTest::mouseClick(dialog->cmdImport[0], Qt::LeftButton);
+}
+}
+
+void InternetTest::anEndlessPageFromAFastServerEndsAtTheSizeLimit()
+{
+    Browser b;
+    b.server.Serve("/endless.html", kExamplePage);
+    QVERIFY(b.Open("/endless.html"));
+    // From now on the page never ends, and comes faster than the window could take it.
+    b.server.Flood("/endless.html", QByteArray(64 * 1024, 'x'));
+    const qint64 limit = qint64(64) << 20;
+    b.browser->downloadLimits.bytes = limit;
+    b.browser->downloadLimits.totalMs = 60000;
+    const QStringList files = QDir(b.env.DataFile("")).entryList(QDir::Files | QDir::Hidden);
+    const int documents = Row("SELECT count(*) FROM Document").value(0).toInt();
+    // Memory is watched while the page comes; a save that holds more than the limit is
+    // given up, so that a failing run does not take the machine's memory with it.
+    const qint64 before = ResidentBytes();
+    qint64 grown = 0;
+    QTimer watchMemory;
+    QObject::connect(&watchMemory, &QTimer::timeout, [&] {
+        grown = std::max(grown, ResidentBytes() - before);
+        if (auto *working = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()); working && grown > limit)
+            working->cancel();
+    });
+    watchMemory.start(10);
+    const auto watch = WhenModalShown([](QWidget *modal) {
+        if (auto *dialog = qobject_cast<frmInternetSave *>(modal))
+            SaveIntoBills(dialog);
+    });
+    QElapsedTimer clock;
+    clock.start();
+
+    b.browser->tbarInternet_ButtonMenuClick(5, 2);
+
+    // Ended by its size, long before its time was up.
+    QVERIFY2(clock.elapsed() < b.browser->downloadLimits.totalMs / 2, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(grown < limit / 2, qPrintable(QString("grew by %1 bytes").arg(grown)));
+    QCOMPARE(b.env.BoxTexts(), QStringList{"Failed to save the web page."});
+    QVERIFY(b.env.notices.isEmpty());
+    QCOMPARE(Row("SELECT count(*) FROM Document").value(0).toInt(), documents);
+    QCOMPARE(QDir(b.env.DataFile("")).entryList(QDir::Files | QDir::Hidden), files);
 }
 
 void InternetTest::aLinkDocumentOpensItsAddress_data()

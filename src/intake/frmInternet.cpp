@@ -277,6 +277,7 @@ bool frmInternet::DownLoadFileAsLink(const QString &sFile)
 
 bool frmInternet::DownLoadFile(const QString &sFile)
 {
+    givenUpByUser_ = false;
     const QUrl address = wbInternet->url();
     // Written beside `sFile` and put in its place only once the whole page has arrived.
     QSaveFile file(sFile);
@@ -316,7 +317,10 @@ bool frmInternet::DownLoadFile(const QString &sFile)
     working.setWindowTitle(kCaption);
     working.setWindowModality(Qt::ApplicationModal);
     working.setMinimumDuration(0);
-    connect(&working, &QProgressDialog::canceled, reply, &QNetworkReply::abort);
+    connect(&working, &QProgressDialog::canceled, &scope, Guarded([&] {
+        givenUpByUser_ = true;
+        reply->abort();
+    }));
     QEventLoop wait;
     connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
     if (!reply->isFinished()) {

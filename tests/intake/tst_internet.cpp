@@ -101,6 +101,7 @@ private slots:
     void saveAs();
     void anUnreachablePageFilesNothing();
     void anEndlessPageFromAFastServerEndsAtTheSizeLimit();
+    void cancellingTheSaveKeepsTheDialogAsTyped();
     void aLinkDocumentOpensItsAddress_data();
     void aLinkDocumentOpensItsAddress();
     void aLinkDocumentOpensOnlyWebAddresses_data();
@@ -484,6 +485,49 @@ void InternetTest::anEndlessPageFromAFastServerEndsAtTheSizeLimit()
     QVERIFY2(clock.elapsed() < b.browser->downloadLimits.totalMs / 2, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(grown < limit / 2, qPrintable(QString("grew by %1 bytes").arg(grown)));
     QCOMPARE(b.env.BoxTexts(), QStringList{"Failed to save the web page."});
+    QVERIFY(b.env.notices.isEmpty());
+    QCOMPARE(Row("SELECT count(*) FROM Document").value(0).toInt(), documents);
+    QCOMPARE(QDir(b.env.DataFile("")).entryList(QDir::Files | QDir::Hidden), files);
+}
+
+void InternetTest::cancellingTheSaveKeepsTheDialogAsTyped()
+{
+    Browser b;
+    b.server.Serve("/slow.html", kExamplePage);
+    QVERIFY(b.Open("/slow.html"));
+    // From now on the page sends its header and then keeps the window waiting.
+    b.server.Trickle("/slow.html", "x", 600000);
+    const QStringList files = QDir(b.env.DataFile("")).entryList(QDir::Files | QDir::Hidden);
+    const int documents = Row("SELECT count(*) FROM Document").value(0).toInt();
+    bool cancelled = false;
+    bool shownAfterwards = false;
+    QStringList fieldsAfterwards;
+    QString folderAfterwards;
+    const auto watch = WhenModalShown([&](QWidget *modal) {
+        auto *dialog = qobject_cast<frmInternetSave *>(modal);
+        if (!dialog)
+            return;
+        const auto pressCancel = WhenModalShown([&](QWidget *working) {
+            if (!qobject_cast<QProgressDialog *>(working))
+                return;
+            cancelled = true;
+            QTest::mouseClick(working->findChild<QPushButton *>(), Qt::LeftButton);
+        });
+        SaveIntoBills(dialog);
+        shownAfterwards = dialog->isVisible();
+        for (const TextBox *box : dialog->txtImport)
+            fieldsAfterwards << box->text();
+        folderAfterwards = dialog->ptrvwImport[0]->SelectedKey();
+        dialog->reject();
+    });
+
+    b.browser->tbarInternet_ButtonMenuClick(5, 2);
+
+    QVERIFY(cancelled);
+    QVERIFY(shownAfterwards);
+    QCOMPARE(fieldsAfterwards, QStringList({"Rates 2026", "Tariffs as published", "", "", "R-77", ""}));
+    QCOMPARE(folderAfterwards, QString("000002F"));
+    QVERIFY(b.env.boxes.isEmpty());
     QVERIFY(b.env.notices.isEmpty());
     QCOMPARE(Row("SELECT count(*) FROM Document").value(0).toInt(), documents);
     QCOMPARE(QDir(b.env.DataFile("")).entryList(QDir::Files | QDir::Hidden), files);

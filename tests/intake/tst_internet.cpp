@@ -23,6 +23,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <unistd.h>
@@ -56,6 +57,7 @@ struct Browser {
         server.Serve("/example.html", kExamplePage);
         server.Serve("/rates.html", kRatesPage);
         browser = std::make_unique<frmInternet>(&main);
+        QObject::connect(browser->wbInternet, &QWebEngineView::loadStarted, [this] { ++starts; });
         QObject::connect(browser->wbInternet, &QWebEngineView::loadFinished, [this] { ++loads; });
         browser->show();
     }
@@ -66,6 +68,14 @@ struct Browser {
         const bool loaded = QTest::qWaitFor([&] { return loads > before; }, kLoadMs);
         waitedLoads = loads;
         return loaded && browser->wbInternet->url() == url;
+    }
+    // Waits for the page to answer a script asked for now: whatever the window asked of the
+    // engine before it has been taken up by then.
+    bool EngineAnswers()
+    {
+        const auto answered = std::make_shared<bool>(false);
+        browser->wbInternet->page()->runJavaScript("1", [answered](const QVariant &) { *answered = true; });
+        return QTest::qWaitFor([&] { return *answered; }, kLoadMs);
     }
     bool Open(const QString &path)
     {
@@ -78,6 +88,7 @@ struct Browser {
     frmMain main;
     LocalHttpServer server;
     std::unique_ptr<frmInternet> browser;
+    int starts = 0;
     int loads = 0;
     int waitedLoads = 0;
 };
@@ -181,7 +192,8 @@ void InternetTest::backAndForward()
     QCOMPARE(navigate.size(), 2);
     // Back on the first page: nothing happens, nothing is said.
     navigate[0]->trigger();
-    QTest::qWait(300);
+    QVERIFY(b.EngineAnswers());
+    QCOMPARE(b.starts, 1);
     QCOMPARE(b.loads, 1);
     QCOMPARE(b.browser->wbInternet->url(), frmInternet::HomePage());
     QVERIFY(b.env.boxes.isEmpty());
@@ -197,8 +209,10 @@ void InternetTest::backAndForward()
     QVERIFY(b.WaitFor(b.server.Url("/rates.html")));
     QCOMPARE(b.browser->cboInternet->currentText(), b.server.Url("/rates.html").toString());
     // Forward on the last page does nothing either.
+    const int startsBefore = b.starts;
     navigate[1]->trigger();
-    QTest::qWait(300);
+    QVERIFY(b.EngineAnswers());
+    QCOMPARE(b.starts, startsBefore);
     QCOMPARE(b.loads, b.waitedLoads);
     QVERIFY(b.env.boxes.isEmpty());
 }

@@ -12,6 +12,8 @@ public:
     virtual bool DownLoadFile(const QString &file) = 0;
     // A link file for the browser's address.
     virtual bool DownLoadFileAsLink(const QString &file) = 0;
+    // Whether the last write failed because the user gave it up: no failure to report.
+    virtual bool GivenUpByUser() const { return false; }
 };
 
 // Files the browser's page as a new document of the folder: a link file (".url") or the

@@ -36,6 +36,10 @@ namespace {
 constexpr int kHelpContextId = 1026;
 constexpr int kF1 = 112;
 const QString kCaption = QStringLiteral("Vobix Internet Browser");
+// What a page's reply holds unread at most. Unbounded, the network thread takes all a fast
+// server sends and the reply holds it back from this thread until it pauses: memory grows
+// without end and the size limit, counted as the page is read, is never reached.
+constexpr qint64 kReplyBufferBytes = qint64(1) << 20;
 }
 
 QUrl frmInternet::HomePage() { return QUrl(QStringLiteral("about:blank")); }
@@ -273,6 +277,7 @@ bool frmInternet::DownLoadFileAsLink(const QString &sFile)
 
 bool frmInternet::DownLoadFile(const QString &sFile)
 {
+    givenUpByUser_ = false;
     const QUrl address = wbInternet->url();
     // Written beside `sFile` and put in its place only once the whole page has arrived.
     QSaveFile file(sFile);
@@ -282,6 +287,7 @@ bool frmInternet::DownLoadFile(const QString &sFile)
     request.setHeader(QNetworkRequest::UserAgentHeader, profile_->httpUserAgent());
     request.setTransferTimeout(downloadLimits.silenceMs);
     QNetworkReply *reply = network_->get(request);
+    reply->setReadBufferSize(kReplyBufferBytes);
     bool written = true;
     bool withinLimits = true;
     qint64 bytes = 0;
@@ -311,7 +317,10 @@ bool frmInternet::DownLoadFile(const QString &sFile)
     working.setWindowTitle(kCaption);
     working.setWindowModality(Qt::ApplicationModal);
     working.setMinimumDuration(0);
-    connect(&working, &QProgressDialog::canceled, reply, &QNetworkReply::abort);
+    connect(&working, &QProgressDialog::canceled, &scope, Guarded([&] {
+        givenUpByUser_ = true;
+        reply->abort();
+    }));
     QEventLoop wait;
     connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
     if (!reply->isFinished()) {

@@ -51,6 +51,7 @@ public:
     // whole page arrived. While it comes, a window says so and its Cancel gives up; so do
     // the limits. On failure `sFile` is left as it was.
     bool DownLoadFile(const QString &sFile) override;
+    bool GivenUpByUser() const override { return givenUpByUser_; }
     // The link file of the browser's address: "[InternetShortcut]" and "URL=" & address,
     // each ended by CR LF; an existing file is rewritten whole.
     bool DownLoadFileAsLink(const QString &sFile) override;
@@ -76,4 +77,5 @@ private:
 
     QWebEngineProfile *profile_ = nullptr;
     QNetworkAccessManager *network_ = nullptr;
+    bool givenUpByUser_ = false;
 };

@@ -235,6 +235,9 @@ void frmInternetSave::SaveWebPage()
         ReportError(error.number, QStringLiteral("Failed to import the files."));
         return;
     }
+    // A save the user gave up returns to the dialog as it was, to save again or leave.
+    if (documentId.isEmpty() && Writer->GivenUpByUser())
+        return;
     if (documentId.isEmpty()) {
         MsgBox(bSaveAsLink ? QStringLiteral("Failed to save the web page as a link.")
                            : QStringLiteral("Failed to save the web page."),

@@ -23,17 +23,22 @@ QString ExistingFile(const QString &path)
     return QString();
 }
 
-// The address of a link file's "URL=" line; empty when it has no absolute address.
+bool IsLinkFile(const QString &path) { return path.endsWith(QStringLiteral(".url"), Qt::CaseInsensitive); }
+
+// The address of a link file's first "URL=" line; empty when that line holds no absolute
+// address or is not read whole.
 QUrl LinkAddress(const QString &path)
 {
-    if (!path.endsWith(QStringLiteral(".url"), Qt::CaseInsensitive))
-        return {};
     QFile file(path);
     // A link file is two short lines; a longer file is not read whole.
     constexpr qint64 kMostRead = 64 * 1024;
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    for (const QByteArray &line : file.read(kMostRead).split('\n')) {
+    QList<QByteArray> lines = file.read(kMostRead).split('\n');
+    // A line cut off by the read could name another address than the file holds.
+    if (!file.atEnd())
+        lines.removeLast();
+    for (const QByteArray &line : lines) {
         const QByteArray entry = line.trimmed();
         if (entry.left(4).toUpper() != "URL=")
             continue;
@@ -51,21 +56,31 @@ bool IsWebAddress(const QUrl &address)
     return (scheme == u"http" || scheme == u"https") && !address.host().isEmpty();
 }
 
+void HandOver(const QUrl &url, const QString &named)
+{
+    TheShell().OpenUrl(url, [named] {
+        MsgBox(QStringLiteral("No program on this computer could open %1.").arg(named), MsgIcon::Exclamation);
+    });
+}
+
+// A link file opens only the web address it holds. The file itself never goes to the
+// desktop, whose handler for it would follow whatever address it holds.
+void OpenLinkAddress(const QString &path)
+{
+    const QUrl address = LinkAddress(path);
+    if (IsWebAddress(address))
+        HandOver(address, address.toDisplayString());
+    else
+        MsgBox(QStringLiteral("Only web addresses (http, https) can be opened."), MsgIcon::Exclamation);
+}
+
 // The desktop's program for the file, or for a link file its address in the browser.
 void OpenOutsideTheViewer(const QString &path)
 {
-    const QUrl address = LinkAddress(path);
-    const auto handOver = [](const QUrl &url, const QString &named) {
-        TheShell().OpenUrl(url, [named] {
-            MsgBox(QStringLiteral("No program on this computer could open %1.").arg(named), MsgIcon::Exclamation);
-        });
-    };
-    if (address.isEmpty())
-        handOver(QUrl::fromLocalFile(path), path);
-    else if (IsWebAddress(address))
-        handOver(address, address.toDisplayString());
+    if (IsLinkFile(path))
+        OpenLinkAddress(path);
     else
-        MsgBox(QStringLiteral("Only web addresses (http, https) can be opened."), MsgIcon::Exclamation);
+        HandOver(QUrl::fromLocalFile(path), path);
 }
 
 }  // namespace

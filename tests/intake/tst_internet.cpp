@@ -23,7 +23,10 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -54,6 +57,7 @@ struct Browser {
         server.Serve("/example.html", kExamplePage);
         server.Serve("/rates.html", kRatesPage);
         browser = std::make_unique<frmInternet>(&main);
+        QObject::connect(browser->wbInternet, &QWebEngineView::loadStarted, [this] { ++starts; });
         QObject::connect(browser->wbInternet, &QWebEngineView::loadFinished, [this] { ++loads; });
         browser->show();
     }
@@ -64,6 +68,14 @@ struct Browser {
         const bool loaded = QTest::qWaitFor([&] { return loads > before; }, kLoadMs);
         waitedLoads = loads;
         return loaded && browser->wbInternet->url() == url;
+    }
+    // Waits for the page to answer a script asked for now: whatever the window asked of the
+    // engine before it has been taken up by then.
+    bool EngineAnswers()
+    {
+        const auto answered = std::make_shared<bool>(false);
+        browser->wbInternet->page()->runJavaScript("1", [answered](const QVariant &) { *answered = true; });
+        return QTest::qWaitFor([&] { return *answered; }, kLoadMs);
     }
     bool Open(const QString &path)
     {
@@ -76,6 +88,7 @@ struct Browser {
     frmMain main;
     LocalHttpServer server;
     std::unique_ptr<frmInternet> browser;
+    int starts = 0;
     int loads = 0;
     int waitedLoads = 0;
 };
@@ -98,6 +111,8 @@ private slots:
     void saveAs_data();
     void saveAs();
     void anUnreachablePageFilesNothing();
+    void anEndlessPageFromAFastServerEndsAtTheSizeLimit();
+    void cancellingTheSaveKeepsTheDialogAsTyped();
     void aLinkDocumentOpensItsAddress_data();
     void aLinkDocumentOpensItsAddress();
     void aLinkDocumentOpensOnlyWebAddresses_data();
@@ -177,7 +192,8 @@ void InternetTest::backAndForward()
     QCOMPARE(navigate.size(), 2);
     // Back on the first page: nothing happens, nothing is said.
     navigate[0]->trigger();
-    QTest::qWait(300);
+    QVERIFY(b.EngineAnswers());
+    QCOMPARE(b.starts, 1);
     QCOMPARE(b.loads, 1);
     QCOMPARE(b.browser->wbInternet->url(), frmInternet::HomePage());
     QVERIFY(b.env.boxes.isEmpty());
@@ -193,8 +209,10 @@ void InternetTest::backAndForward()
     QVERIFY(b.WaitFor(b.server.Url("/rates.html")));
     QCOMPARE(b.browser->cboInternet->currentText(), b.server.Url("/rates.html").toString());
     // Forward on the last page does nothing either.
+    const int startsBefore = b.starts;
     navigate[1]->trigger();
-    QTest::qWait(300);
+    QVERIFY(b.EngineAnswers());
+    QCOMPARE(b.starts, startsBefore);
     QCOMPARE(b.loads, b.waitedLoads);
     QVERIFY(b.env.boxes.isEmpty());
 }
@@ -424,10 +442,115 @@ void InternetTest::anUnreachablePageFilesNothing()
     QVERIFY(!b.main.ptrvwVobix[0]->Find("00000006O"));
 }
 
+namespace {
+// The memory this process has in use now.
+qint64 ResidentBytes()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// Fills the save dialog for the page and presses Save.
+void SaveIntoBills(frmInternetSave *dialog)
+{
+    dialog->ptrvwImport[0]->SelectNode("000002F");
+    dialog->txtImport[0]->setText("Rates 2026");
+    dialog->txtImport[1]->setText("Tariffs as published");
+    dialog->txtImport[4]->setText("R-77");
+    QTest::mouseClick(dialog->cmdImport[0], Qt::LeftButton);
+}
+}
+
+void InternetTest::anEndlessPageFromAFastServerEndsAtTheSizeLimit()
+{
+    Browser b;
+    b.server.Serve("/endless.html", kExamplePage);
+    QVERIFY(b.Open("/endless.html"));
+    // From now on the page never ends, and comes faster than the window could take it.
+    b.server.Flood("/endless.html", QByteArray(64 * 1024, 'x'));
+    const qint64 limit = qint64(64) << 20;
+    b.browser->downloadLimits.bytes = limit;
+    b.browser->downloadLimits.totalMs = 60000;
+    const QStringList files = QDir(b.env.DataFile("")).entryList(QDir::Files | QDir::Hidden);
+    const int documents = Row("SELECT count(*) FROM Document").value(0).toInt();
+    // Memory is watched while the page comes; a save that holds more than the limit is
+    // given up, so that a failing run does not take the machine's memory with it.
+    const qint64 before = ResidentBytes();
+    qint64 grown = 0;
+    QTimer watchMemory;
+    QObject::connect(&watchMemory, &QTimer::timeout, [&] {
+        grown = std::max(grown, ResidentBytes() - before);
+        if (auto *working = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()); working && grown > limit)
+            working->cancel();
+    });
+    watchMemory.start(10);
+    const auto watch = WhenModalShown([](QWidget *modal) {
+        if (auto *dialog = qobject_cast<frmInternetSave *>(modal))
+            SaveIntoBills(dialog);
+    });
+    QElapsedTimer clock;
+    clock.start();
+
+    b.browser->tbarInternet_ButtonMenuClick(5, 2);
+
+    // Ended by its size, long before its time was up.
+    QVERIFY2(clock.elapsed() < b.browser->downloadLimits.totalMs / 2, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(grown < limit / 2, qPrintable(QString("grew by %1 bytes").arg(grown)));
+    QCOMPARE(b.env.BoxTexts(), QStringList{"Failed to save the web page."});
+    QVERIFY(b.env.notices.isEmpty());
+    QCOMPARE(Row("SELECT count(*) FROM Document").value(0).toInt(), documents);
+    QCOMPARE(QDir(b.env.DataFile("")).entryList(QDir::Files | QDir::Hidden), files);
+}
+
+void InternetTest::cancellingTheSaveKeepsTheDialogAsTyped()
+{
+    Browser b;
+    b.server.Serve("/slow.html", kExamplePage);
+    QVERIFY(b.Open("/slow.html"));
+    // From now on the page sends its header and then keeps the window waiting.
+    b.server.Trickle("/slow.html", "x", 600000);
+    const QStringList files = QDir(b.env.DataFile("")).entryList(QDir::Files | QDir::Hidden);
+    const int documents = Row("SELECT count(*) FROM Document").value(0).toInt();
+    bool cancelled = false;
+    bool shownAfterwards = false;
+    QStringList fieldsAfterwards;
+    QString folderAfterwards;
+    const auto watch = WhenModalShown([&](QWidget *modal) {
+        auto *dialog = qobject_cast<frmInternetSave *>(modal);
+        if (!dialog)
+            return;
+        const auto pressCancel = WhenModalShown([&](QWidget *working) {
+            if (!qobject_cast<QProgressDialog *>(working))
+                return;
+            cancelled = true;
+            QTest::mouseClick(working->findChild<QPushButton *>(), Qt::LeftButton);
+        });
+        SaveIntoBills(dialog);
+        shownAfterwards = dialog->isVisible();
+        for (const TextBox *box : dialog->txtImport)
+            fieldsAfterwards << box->text();
+        folderAfterwards = dialog->ptrvwImport[0]->SelectedKey();
+        dialog->reject();
+    });
+
+    b.browser->tbarInternet_ButtonMenuClick(5, 2);
+
+    QVERIFY(cancelled);
+    QVERIFY(shownAfterwards);
+    QCOMPARE(fieldsAfterwards, QStringList({"Rates 2026", "Tariffs as published", "", "", "R-77", ""}));
+    QCOMPARE(folderAfterwards, QString("000002F"));
+    QVERIFY(b.env.boxes.isEmpty());
+    QVERIFY(b.env.notices.isEmpty());
+    QCOMPARE(Row("SELECT count(*) FROM Document").value(0).toInt(), documents);
+    QCOMPARE(QDir(b.env.DataFile("")).entryList(QDir::Files | QDir::Hidden), files);
+}
+
 void InternetTest::aLinkDocumentOpensItsAddress_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("opened");  // empty: the file itself
+    QTest::addColumn<QString>("opened");  // empty: refused, nothing handed to the desktop
     QTest::newRow("a link file") << QByteArray("[InternetShortcut]\r\nURL=https://example.com/a?b=1\r\n")
                                  << "https://example.com/a?b=1";
     QTest::newRow("other entries, line feeds only, key in small letters")
@@ -435,6 +558,14 @@ void InternetTest::aLinkDocumentOpensItsAddress_data()
         << "http://example.com/";
     QTest::newRow("no address") << QByteArray("[InternetShortcut]\r\n") << "";
     QTest::newRow("not an address") << QByteArray("[InternetShortcut]\r\nURL=see the invoice\r\n") << "";
+    QTest::newRow("a bad first address before a good one")
+        << QByteArray("[InternetShortcut]\r\nURL=http://exa mple.com/\r\nURL=https://example.com/\r\n") << "";
+    QTest::newRow("a local file's address") << QByteArray("[InternetShortcut]\r\nURL=file:///etc/passwd\r\n") << "";
+    QTest::newRow("an address after a megabyte of padding")
+        << "[InternetShortcut]\r\n; " + QByteArray(1 << 20, 'x') + "\r\nURL=https://example.com/\r\n" << "";
+    // Cut anywhere, it still reads as an address: but not the one the file holds.
+    QTest::newRow("an address a megabyte long")
+        << "[InternetShortcut]\r\nURL=https://example.com/" + QByteArray(1 << 20, 'x') + "\r\n" << "";
 }
 
 void InternetTest::aLinkDocumentOpensItsAddress()
@@ -444,8 +575,15 @@ void InternetTest::aLinkDocumentOpensItsAddress()
     TestEnvironment env;
     env.WriteDataFile("00000009.url", content);
     OpenStoredFile("00000009.url", false, OpenedFrom::Command);
-    QCOMPARE(env.openedUrls, QList<QUrl>{opened.isEmpty() ? QUrl::fromLocalFile(env.DataFile("00000009.url"))
-                                                           : QUrl(opened)});
+    QVERIFY(env.startedPrograms.isEmpty());
+    if (!opened.isEmpty()) {
+        QCOMPARE(env.openedUrls, QList<QUrl>{QUrl(opened)});
+        QVERIFY(env.boxes.isEmpty());
+        return;
+    }
+    // Neither an address nor the link file itself reaches the desktop.
+    QVERIFY(env.openedUrls.isEmpty());
+    QCOMPARE(env.BoxTexts(), QStringList{"Only web addresses (http, https) can be opened."});
 }
 
 void InternetTest::aLinkDocumentOpensOnlyWebAddresses_data()

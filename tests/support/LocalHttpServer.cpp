@@ -31,10 +31,7 @@ LocalHttpServer::LocalHttpServer()
                             return;
                         if (const std::optional<Trickling> trickle = TrickleFor(request)) {
                             socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n");
-                            auto *timer = new QTimer(socket);
-                            QObject::connect(timer, &QTimer::timeout, socket,
-                                             [socket, chunk = trickle->chunk] { socket->write(chunk); });
-                            timer->start(trickle->intervalMs);
+                            SendEndlessly(socket, *trickle);
                             return;
                         }
                         socket->write(Answer(request));
@@ -71,6 +68,28 @@ void LocalHttpServer::Trickle(const QString &path, const QByteArray &chunk, int 
 {
     const QMutexLocker lock(&mutex_);
     trickles_.insert(path, Trickling{chunk, intervalMs});
+}
+
+void LocalHttpServer::Flood(const QString &path, const QByteArray &chunk)
+{
+    const QMutexLocker lock(&mutex_);
+    trickles_.insert(path, Trickling{chunk, 0, true});
+}
+
+void LocalHttpServer::SendEndlessly(QTcpSocket *socket, const Trickling &trickle)
+{
+    if (trickle.asFastAsTaken) {
+        const auto refill = [socket, chunk = trickle.chunk] {
+            if (socket->bytesToWrite() < chunk.size())
+                socket->write(chunk);
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+        refill();
+        return;
+    }
+    auto *timer = new QTimer(socket);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, chunk = trickle.chunk] { socket->write(chunk); });
+    timer->start(trickle.intervalMs);
 }
 
 std::optional<LocalHttpServer::Trickling> LocalHttpServer::TrickleFor(const QByteArray &request)

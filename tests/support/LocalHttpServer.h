@@ -10,6 +10,7 @@
 #include <optional>
 
 class QTcpServer;
+class QTcpSocket;
 
 // A small HTTP server on 127.0.0.1 for the browser's tests: it answers GET with the page
 // given for a path (404 for any other) and counts the requests. It runs on a thread of
@@ -26,6 +27,10 @@ public:
     // A page that never ends: after the header, `chunk` is sent every `intervalMs`, for as
     // long as the client stays.
     void Trickle(const QString &path, const QByteArray &chunk, int intervalMs);
+    // A page that never ends and comes as fast as the client takes it: `chunk` after
+    // `chunk`, each written once the one before has gone to the system, so the server's
+    // own memory stays flat however slow the client.
+    void Flood(const QString &path, const QByteArray &chunk);
     QUrl Url(const QString &path) const;
     quint16 Port() const { return port_; }
     // How many GET requests reached the path, and the last one's header lines.
@@ -43,8 +48,11 @@ private:
     struct Trickling {
         QByteArray chunk;
         int intervalMs = 0;
+        bool asFastAsTaken = false;
     };
     QByteArray Answer(const QByteArray &request);
+    // Runs on the server's thread until the client goes.
+    static void SendEndlessly(QTcpSocket *socket, const Trickling &trickle);
     // The trickle asked for, if the request's path has one.
     std::optional<Trickling> TrickleFor(const QByteArray &request);
 

@@ -52,6 +52,7 @@ public:
     static DataLock *RunLock();
 
     bool Held() const { return descriptor_ >= 0; }
+    bool HoldsKelpraMark() const { return kelpraMark_ >= 0; }
     // Why the last attempt, to take the lock or to make it exclusive, failed.
     DataLockRefusal Refusal() const { return refusal_; }
     // For Unopenable: the lock file's path and the system's reason.
@@ -97,6 +98,10 @@ private:
     DataLock *lock_;
     bool held_;
 };
+
+// Whom a write of this process may be waiting for: "Kelpra" while another process holds
+// Kelpra's mark (told only where this process is no Kelpra), else "another program".
+QString OtherDataProgram();
 
 // The lock files' paths, in the application folder.
 QString DataLockPath();

@@ -92,7 +92,8 @@ DataLock::~DataLock()
     CloseDescriptor(kelpraMark_);
 }
 
-std::unique_ptr<DataLock> DataLock::ForRun(DataProgram program, const std::function<void()> &recover)
+std::unique_ptr<DataLock> DataLock::ForRun(DataProgram program, const std::function<void()> &recover,
+                                           const std::function<void()> &whileWaiting)
 {
     std::unique_ptr<DataLock> lock(new DataLock);
     if (!lock->Open(lock->descriptor_, DataLockPath()))
@@ -128,6 +129,8 @@ std::unique_ptr<DataLock> DataLock::ForRun(DataProgram program, const std::funct
             }
             break;
         }
+        if (whileWaiting)
+            whileWaiting();
         std::this_thread::sleep_for(kRecoveryPoll);
     }
     gRunLock = lock.get();

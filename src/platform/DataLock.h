@@ -46,8 +46,10 @@ public:
     // program holds the data, `recover` runs first under the exclusive lock; when one does,
     // it is skipped (waiting only for another program's recovery), and the lock is shared.
     // Refused while a backup or restore holds the data. Once held it is the process's run
-    // lock (RunLock()) until it goes.
-    static std::unique_ptr<DataLock> ForRun(DataProgram program, const std::function<void()> &recover);
+    // lock (RunLock()) until it goes. `whileWaiting` runs at every look while another
+    // program's start-up recovery keeps this one waiting.
+    static std::unique_ptr<DataLock> ForRun(DataProgram program, const std::function<void()> &recover,
+                                            const std::function<void()> &whileWaiting = {});
     // This process's run lock; nullptr when it has none (tools, tests).
     static DataLock *RunLock();
 

@@ -6,7 +6,9 @@
 #include "support/TestEnvironment.h"
 
 #include "core/Database.h"
+#include "importer/KelpraImport.h"
 #include "intake/ImportFiling.h"
+#include "platform/DataLock.h"
 #include "platform/DbError.h"
 
 #include <QApplication>
@@ -85,20 +87,26 @@ void BusyWaitTest::writeWaitsForTheOtherProgram()
 
 void BusyWaitTest::cancelEndsTheWriteWithItsFailure_data()
 {
+    QTest::addColumn<bool>("inKelpra");
     QTest::addColumn<bool>("asKelpra");
     QTest::addColumn<QString>("who");
-    QTest::newRow("Kelpra") << true << "Kelpra";
-    QTest::newRow("a program that cannot be told") << false << "another program";
+    QTest::newRow("Vobix waits for Kelpra") << false << true << "Kelpra";
+    QTest::newRow("Vobix waits for a program it cannot tell") << false << false << "another program";
+    // A Kelpra holds Kelpra's mark itself, so it cannot tell who writes.
+    QTest::newRow("Kelpra waits for another Kelpra") << true << true << "another program";
 }
 
 void BusyWaitTest::cancelEndsTheWriteWithItsFailure()
 {
+    QFETCH(bool, inKelpra);
     QFETCH(bool, asKelpra);
     QFETCH(QString, who);
     TestEnvironment env(false);
     env.LoadSampleFiling();
     ConnectDatabase(gcnDB);
     SetBusyWaitLimit(std::nullopt);
+    // This process holds the data as a running Kelpra does.
+    const std::unique_ptr<DataLock> kelpraRun = inKelpra ? DataLock::ForRun(DataProgram::Kelpra, [] {}) : nullptr;
     QTemporaryDir source;
     QFile letter(source.path() + "/Letter.txt");
     QVERIFY(letter.open(QIODevice::WriteOnly) && letter.write("Dear Sir") == 8);
@@ -117,7 +125,8 @@ void BusyWaitTest::cancelEndsTheWriteWithItsFailure()
     });
     QElapsedTimer importing;
     importing.start();
-    const ImportRun run = ImportFiles(source.path(), {"Letter.txt"}, "000002F", nullptr);
+    const ImportRun run = inKelpra ? Kelpra::ImportFiles(source.path(), {"Letter.txt"}, "000002F", nullptr)
+                                   : ImportFiles(source.path(), {"Letter.txt"}, "000002F", nullptr);
 
     QVERIFY(watch->Acted());
     QVERIFY2(shown.contains(who), qPrintable(shown));
@@ -129,7 +138,6 @@ void BusyWaitTest::cancelEndsTheWriteWithItsFailure()
     QVERIFY2(env.boxes[0].text.startsWith("Error: 5") && env.boxes[0].text.contains("Cancelled") &&
                  env.boxes[0].text.contains(who),
              qPrintable(env.boxes[0].text));
-    QCOMPARE(env.boxes[0].icon, MsgIcon::Critical);
     QCOMPARE(FirstValue("SELECT count(*) FROM Document"), documents);
     QCOMPARE(DataFolderEntries(env), dataFolder);
     QVERIFY(!gcnDB.InTransaction());

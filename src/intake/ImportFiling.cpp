@@ -16,7 +16,9 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <memory>
@@ -301,6 +303,19 @@ std::vector<BroughtFile> Checked(const QString &prefix, const QStringList &names
     return checked;
 }
 
+// The window repaints and shows the nodes filed so far while the copies run; no user input
+// starts a second command meanwhile.
+void WaitLettingWindowsPaint(QFuture<void> work)
+{
+    QFutureWatcher<void> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(work);
+    if (!work.isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    work.waitForFinished();
+}
+
 void CopyIn(BroughtFile &brought)
 {
     if (brought.oversized)
@@ -325,7 +340,7 @@ void FileEach(const QString &folder, const QStringList &names, const QString &fo
         // The next files are checked while these are copied; only checked, they leave
         // nothing behind when the run ends before them.
         next = Checked(prefix, names, first + kBroughtTogether);
-        copying.waitForFinished();
+        WaitLettingWindowsPaint(copying);
         // Then in the order of the names; a failure's later copies go again with `brought`.
         for (BroughtFile &file : brought) {
             if (file.oversized) {

@@ -11,6 +11,7 @@
 #include "core/NodeKeys.h"
 #include "platform/Colours.h"
 #include "platform/FittedText.h"
+#include "platform/Connection.h"
 #include "platform/DbError.h"
 #include "platform/ImageControl.h"
 #include "platform/TreeControl.h"
@@ -63,6 +64,8 @@ bool IsClickRelease(const QObject *control, const QMouseEvent *release)
 }
 
 // The toolbar buttons' places, in twips.
+// How long the exit's own writes wait for another program's write transaction.
+constexpr std::chrono::seconds kExitWriteWait{1};
 constexpr int kToolbarLefts[12] = {30, 810, 1530, 2280, 3030, 3780, 4530, 5280, 6030, 6780, 7530, 8280};
 
 frmMain *MainForm() { return gMainForm; }
@@ -578,25 +581,35 @@ try {
 
 void frmMain::MDIForm_Unload()
 {
-    const QString key = ptrvwVobix[0]->SelectedKey();
-    const QString suffix = NodeKey::Suffix(key);
-    if (suffix == u"C" || suffix == u"D" || suffix == u"F" || suffix == u"O") {
-        try {
-            gcnDB.Execute(QStringLiteral("update SelectedKey set SelectedKey=") + SqlValue(key, SqlKind::Text));
-        } catch (const DbError &) {
-            // The key stored before stays; the exit goes on.
-        }
-    }
     bool backupWanted = false;
-    try {
-        backupWanted = CheckBackupReminder();
-    } catch (const DbError &) {
-        // A lost count is no reason to keep the program from ending.
+    {
+        // What the exit stores is a preference: while another program writes it is dropped
+        // rather than keeping the program from closing.
+        const BriefWriteWait briefWrites(gcnDB, kExitWriteWait);
+        StoreSelectedKey();
+        try {
+            backupWanted = CheckBackupReminder();
+        } catch (const DbError &) {
+            // A lost count is no reason to keep the program from ending.
+        }
     }
     // The exit goes on once the backup dialog has closed.
     if (backupWanted)
         mnuFileBackUp_Click();
     gcnDB.Close();
+}
+
+void frmMain::StoreSelectedKey()
+{
+    const QString key = ptrvwVobix[0]->SelectedKey();
+    const QString suffix = NodeKey::Suffix(key);
+    if (suffix != u"C" && suffix != u"D" && suffix != u"F" && suffix != u"O")
+        return;
+    try {
+        gcnDB.Execute(QStringLiteral("update SelectedKey set SelectedKey=") + SqlValue(key, SqlKind::Text));
+    } catch (const DbError &) {
+        // The key stored before stays; the exit goes on.
+    }
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

@@ -204,6 +204,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The node selected at the exit, for the next start; dropped when it cannot be stored.
+    void StoreSelectedKey();
     void CreateToolbar(QWidget *client);
     void CreateViews(QWidget *client);
     void CreateSearchView();

@@ -2,11 +2,6 @@
 
 #include "DbError.h"
 
-#include <QCoreApplication>
-#include <QCursor>
-#include <QGuiApplication>
-#include <QThread>
-
 #include <sqlcipher/sqlite3.h>
 
 #include <atomic>
@@ -18,17 +13,9 @@ namespace {
 // times that leaves room for a slower disk or a busier machine.
 constexpr qint64 kBusyTimeoutMs = 6 * 60 * 1000;
 std::atomic<qint64> busyWaitLimitMs{kBusyTimeoutMs};
-// A wait longer than this is one the user notices: the busy cursor shows, and windows
-// repaint every kRepaintEveryMs until it ends.
-constexpr qint64 kNoticeableWaitMs = 250;
-constexpr qint64 kRepaintEveryMs = 50;
-
-// The busy cursor and repaints belong to the windows' thread of a program with windows.
-bool OnTheWindowsThread()
-{
-    const QCoreApplication *application = QCoreApplication::instance();
-    return qobject_cast<const QGuiApplication *>(application) && QThread::currentThread() == application->thread();
-}
+// One attempt inside SQLite's call; the longer wait goes on outside it (WriteLockWait.h),
+// where the windows may run without entering SQLite again.
+constexpr qint64 kAttemptMs = 100;
 }
 
 void SetBusyWaitLimit(std::optional<std::chrono::milliseconds> limit)
@@ -36,53 +23,78 @@ void SetBusyWaitLimit(std::optional<std::chrono::milliseconds> limit)
     busyWaitLimitMs = limit ? limit->count() : kBusyTimeoutMs;
 }
 
-// Asks again every millisecond, up to the timeout. SQLite's own timeout sleeps ever longer
+// Asks again every millisecond for one attempt. SQLite's own timeout sleeps ever longer
 // between tries, so a program that commits and begins its next transaction at once (an
 // import filing batch after batch) kept every other writer out until it had finished.
-int Connection::WaitForTheOtherWriter(void *connection, int tries)
+int Connection::AskAgain(void *connection, int tries)
 {
-    auto *self = static_cast<Connection *>(connection);
-    BusyWait &wait = self->busy_;
-    if (tries == 0) {
-        wait.since.start();
-        wait.repaintedAtMs = 0;
-    }
-    const qint64 waitedMs = wait.since.elapsed();
-    if (waitedMs >= busyWaitLimitMs)
+    QElapsedTimer &since = static_cast<Connection *>(connection)->attemptSince_;
+    if (tries == 0)
+        since.start();
+    if (since.elapsed() >= kAttemptMs)
         return 0;
-    if (waitedMs >= kNoticeableWaitMs && OnTheWindowsThread())
-        self->ShowTheWait(waitedMs);
     sqlite3_sleep(1);
     return 1;
 }
 
-void Connection::ShowTheWait(qint64 waitedMs)
+BriefWriteWait::BriefWriteWait(Connection &connection, std::chrono::milliseconds limit)
+    : connection_(connection), before_(connection.writeWait_)
 {
-    if (!busy_.cursorShown) {
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        busy_.cursorShown = true;
-    }
-    if (waitedMs - busy_.repaintedAtMs < kRepaintEveryMs)
-        return;
-    busy_.repaintedAtMs = waitedMs;
-    // Windows repaint; no user input starts a second command meanwhile.
-    busy_.windowsRunning = true;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    busy_.windowsRunning = false;
+    connection_.writeWait_ = WriteLockWait{limit, false};
 }
 
-void Connection::EndTheWait()
+BriefWriteWait::~BriefWriteWait() { connection_.writeWait_ = before_; }
+
+WriteLockWait Connection::CurrentWriteWait() const
 {
-    if (!busy_.cursorShown)
-        return;
-    busy_.cursorShown = false;
-    QGuiApplication::restoreOverrideCursor();
+    return writeWait_.value_or(WriteLockWait{std::chrono::milliseconds(busyWaitLimitMs.load()), true});
 }
 
 void Connection::CheckNotWaiting() const
 {
-    if (busy_.windowsRunning)
+    if (waitingForLock_)
         throw DbError(SQLITE_BUSY, QStringLiteral("The database is waiting for another program."));
+}
+
+bool Connection::MetAnotherWriter() const { return (sqlite3_extended_errcode(db_) & 0xff) == SQLITE_BUSY; }
+
+bool Connection::TryBegin()
+{
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    if (!MetAnotherWriter())
+        ThrowLastError();
+    return false;
+}
+
+void Connection::TakeWriteLock()
+{
+    if (TryBegin())
+        return;
+    // Window events run meanwhile; a statement of theirs on this connection is refused.
+    waitingForLock_ = true;
+    const struct WaitEnds {
+        bool &waiting;
+        ~WaitEnds() { waiting = false; }
+    } waitEnds{waitingForLock_};
+    WaitForWriteLock([this] { return TryBegin(); }, CurrentWriteWait());
+}
+
+template <typename Write>
+int Connection::AgainWithWriteLock(Write write)
+{
+    const auto rolledBack = [this] {
+        const DbError error = LastError();
+        RollbackTrans();
+        return error;
+    };
+    TakeWriteLock();
+    const int rc = write();
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw rolledBack();
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw rolledBack();
+    return rc;
 }
 
 Connection::~Connection() { Close(); }
@@ -105,7 +117,7 @@ void Connection::Open(const QString &path, const QString &key, const QStringList
         const QByteArray keyBytes = key.toUtf8();
         if (sqlite3_key(db_, keyBytes.constData(), keyBytes.size()) != SQLITE_OK)
             ThrowLastError();
-        sqlite3_busy_handler(db_, WaitForTheOtherWriter, this);
+        sqlite3_busy_handler(db_, AskAgain, this);
         // The key is only checked when the first page is read.
         if (CountTables(requiredTables) != requiredTables.size())
             throw DbError(SQLITE_NOTADB, QStringLiteral("The file is not the expected database."));
@@ -151,12 +163,14 @@ void Connection::Close()
     }
 }
 
-void Connection::ThrowLastError() const
+DbError Connection::LastError() const
 {
     if (!db_)
-        throw DbError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
-    throw DbError(sqlite3_extended_errcode(db_) & 0xff, QString::fromUtf8(sqlite3_errmsg(db_)));
+        return DbError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
+    return DbError(sqlite3_extended_errcode(db_) & 0xff, QString::fromUtf8(sqlite3_errmsg(db_)));
 }
+
+void Connection::ThrowLastError() const { throw LastError(); }
 
 void Connection::Execute(const QString &sql)
 {
@@ -169,9 +183,15 @@ void Connection::Run(const QByteArray &sql)
     if (!db_)
         ThrowLastError();
     CheckNotWaiting();
-    const WaitEnds waitEnds{*this};
-    if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    const bool alone = !InTransaction();
+    const auto exec = [&] { return sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr); };
+    if (exec() == SQLITE_OK)
+        return;
+    // A write of its own that met another program's wrote nothing: it goes again once the
+    // write lock is held.
+    if (!alone || !MetAnotherWriter())
         ThrowLastError();
+    AgainWithWriteLock(exec);
 }
 
 QVariant Connection::RunPrepared(const QString &sql, const QVariantList &values)
@@ -212,10 +232,12 @@ QVariant Connection::RunPrepared(const QString &sql, const QVariantList &values)
         if (rc != SQLITE_OK)
             ThrowLastError();
     }
-    const int rc = [&] {
-        const WaitEnds waitEnds{*this};
-        return sqlite3_step(statement);
-    }();
+    const bool alone = !InTransaction();
+    int rc = sqlite3_step(statement);
+    if (rc == SQLITE_BUSY && alone) {
+        sqlite3_reset(statement);
+        rc = AgainWithWriteLock([statement] { return sqlite3_step(statement); });
+    }
     if (rc == SQLITE_DONE)
         return QVariant();
     if (rc != SQLITE_ROW)
@@ -235,7 +257,13 @@ QVariant Connection::RunPrepared(const QString &sql, const QVariantList &values)
 
 int Connection::RowsAffected() const { return db_ ? sqlite3_changes(db_) : 0; }
 
-void Connection::BeginTrans() { Run("BEGIN IMMEDIATE"); }
+void Connection::BeginTrans()
+{
+    if (!db_)
+        ThrowLastError();
+    CheckNotWaiting();
+    TakeWriteLock();
+}
 void Connection::CommitTrans() { Run("COMMIT"); }
 
 void Connection::RollbackTrans() noexcept

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DbError.h"
+#include "WriteLockWait.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QStringList>
@@ -31,7 +34,8 @@ public:
     // `requiredTables` exist: an empty or foreign file is refused before anything is
     // written to it. Then sets the journal shared by every program that opens the file:
     // WAL (readers go on while one writes), synchronous=NORMAL and a busy wait (a writer
-    // waits for the other's longest transaction instead of failing, the busy cursor shown).
+    // waits for the other's longest transaction instead of failing, in a window that says
+    // whom it waits for and lets the user cancel).
     void Open(const QString &path, const QString &key, const QStringList &requiredTables = {});
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
@@ -45,6 +49,7 @@ public:
     // Rows changed by the last INSERT, UPDATE or DELETE that Execute ran.
     int RowsAffected() const;
     // Takes the write lock at once, so that a second program cannot allocate the same ID.
+    // While another program holds it, waits as the writes wait (Open).
     void BeginTrans();
     void CommitTrans();
     // Never throws: it runs in failure paths, and a failed rollback leaves nothing to undo.
@@ -64,28 +69,43 @@ private:
     friend class Recordset;
     void Run(const QByteArray &sql);
 
-    // A statement waiting for another program's write transaction. A wait longer than a
-    // moment shows the busy cursor and lets windows repaint until the statement is done.
-    struct BusyWait {
-        QElapsedTimer since;
-        qint64 repaintedAtMs = 0;
-        bool cursorShown = false;
-        // Window events run inside SQLite's call, which this connection must not enter again.
-        bool windowsRunning = false;
-    };
-    static int WaitForTheOtherWriter(void *connection, int tries);
-    void ShowTheWait(qint64 waitedMs);
-    // Once the statement that waited is done, however it ended.
-    void EndTheWait();
-    struct WaitEnds {
-        Connection &connection;
-        ~WaitEnds() { connection.EndTheWait(); }
-    };
+    friend class BriefWriteWait;
+    // SQLite's busy handler: one short attempt at another program's write lock.
+    static int AskAgain(void *connection, int tries);
+    QElapsedTimer attemptSince_;
+    // BEGIN IMMEDIATE once: false when another program holds the write lock.
+    bool TryBegin();
+    // BEGIN IMMEDIATE, waiting for another program's write transaction as CurrentWriteWait
+    // says: outside SQLite's call, so the wait can be shown and left.
+    void TakeWriteLock();
+    WriteLockWait CurrentWriteWait() const;
+    // A write outside a transaction that met another program's wrote nothing: `write` runs
+    // again in a transaction of its own once the write lock is held. Returns its result.
+    template <typename Write>
+    int AgainWithWriteLock(Write write);
+    bool MetAnotherWriter() const;
+    DbError LastError() const;
     // Throws DbError when a window event run during a wait would use the connection.
     void CheckNotWaiting() const;
 
     sqlite3 *db_ = nullptr;
-    BusyWait busy_;
+    bool waitingForLock_ = false;
+    std::optional<WriteLockWait> writeWait_;
     QString lastStatement_;
     QHash<QString, sqlite3_stmt *> prepared_;
+};
+
+// While it lives, a write of `connection` that meets another program's write transaction
+// waits silently for at most `limit` and then fails: a write that is no reason to keep the
+// user waiting (the exit's own).
+class BriefWriteWait {
+public:
+    BriefWriteWait(Connection &connection, std::chrono::milliseconds limit);
+    ~BriefWriteWait();
+    BriefWriteWait(const BriefWriteWait &) = delete;
+    BriefWriteWait &operator=(const BriefWriteWait &) = delete;
+
+private:
+    Connection &connection_;
+    std::optional<WriteLockWait> before_;
 };

@@ -56,6 +56,22 @@ struct ScopedDescriptor {
 };
 }
 
+namespace {
+enum class MarkProbe { Free, Held, Unopenable };
+
+// Whether another process holds Kelpra's mark; Unopenable with the system's reason in `error`.
+MarkProbe ProbeKelpraMark(int &error)
+{
+    const ScopedDescriptor mark(OpenLockFile(KelpraLockPath(), error));
+    if (mark.fd < 0)
+        return MarkProbe::Unopenable;
+    if (!TryLock(mark.fd, LOCK_EX))
+        return MarkProbe::Held;
+    ::flock(mark.fd, LOCK_UN);
+    return MarkProbe::Free;
+}
+}
+
 QString DataLockPath() { return AppFolder() + QStringLiteral("/vobix.lock"); }
 QString KelpraLockPath() { return AppFolder() + QStringLiteral("/kelpra.lock"); }
 QString RecoveryLockPath() { return AppFolder() + QStringLiteral("/recovery.lock"); }
@@ -76,7 +92,8 @@ DataLock::~DataLock()
     CloseDescriptor(kelpraMark_);
 }
 
-std::unique_ptr<DataLock> DataLock::ForRun(DataProgram program, const std::function<void()> &recover)
+std::unique_ptr<DataLock> DataLock::ForRun(DataProgram program, const std::function<void()> &recover,
+                                           const std::function<void()> &whileWaiting)
 {
     std::unique_ptr<DataLock> lock(new DataLock);
     if (!lock->Open(lock->descriptor_, DataLockPath()))
@@ -112,6 +129,8 @@ std::unique_ptr<DataLock> DataLock::ForRun(DataProgram program, const std::funct
             }
             break;
         }
+        if (whileWaiting)
+            whileWaiting();
         std::this_thread::sleep_for(kRecoveryPoll);
     }
     gRunLock = lock.get();
@@ -153,15 +172,25 @@ void DataLock::Refuse(DataLockRefusal why)
 DataLockRefusal DataLock::WhoHoldsTheData()
 {
     int error = 0;
-    const ScopedDescriptor mark(OpenLockFile(KelpraLockPath(), error));
-    if (mark.fd < 0) {
+    switch (ProbeKelpraMark(error)) {
+    case MarkProbe::Unopenable:
         openError_ = LockFileErrorText(KelpraLockPath(), error);
         return DataLockRefusal::Unopenable;
-    }
-    if (!TryLock(mark.fd, LOCK_EX))
+    case MarkProbe::Held:
         return DataLockRefusal::Kelpra;
-    ::flock(mark.fd, LOCK_UN);
-    return DataLockRefusal::AnotherVobix;
+    default:
+        return DataLockRefusal::AnotherVobix;
+    }
+}
+
+QString OtherDataProgram()
+{
+    // A Kelpra holds the mark itself, so only a Vobix can tell it from another program.
+    const DataLock *run = DataLock::RunLock();
+    int error = 0;
+    if (!(run && run->HoldsKelpraMark()) && ProbeKelpraMark(error) == MarkProbe::Held)
+        return QStringLiteral("Kelpra");
+    return QStringLiteral("another program");
 }
 
 ExclusiveDataUse::ExclusiveDataUse() : lock_(DataLock::RunLock())

@@ -46,12 +46,15 @@ public:
     // program holds the data, `recover` runs first under the exclusive lock; when one does,
     // it is skipped (waiting only for another program's recovery), and the lock is shared.
     // Refused while a backup or restore holds the data. Once held it is the process's run
-    // lock (RunLock()) until it goes.
-    static std::unique_ptr<DataLock> ForRun(DataProgram program, const std::function<void()> &recover);
+    // lock (RunLock()) until it goes. `whileWaiting` runs at every look while another
+    // program's start-up recovery keeps this one waiting.
+    static std::unique_ptr<DataLock> ForRun(DataProgram program, const std::function<void()> &recover,
+                                            const std::function<void()> &whileWaiting = {});
     // This process's run lock; nullptr when it has none (tools, tests).
     static DataLock *RunLock();
 
     bool Held() const { return descriptor_ >= 0; }
+    bool HoldsKelpraMark() const { return kelpraMark_ >= 0; }
     // Why the last attempt, to take the lock or to make it exclusive, failed.
     DataLockRefusal Refusal() const { return refusal_; }
     // For Unopenable: the lock file's path and the system's reason.
@@ -97,6 +100,10 @@ private:
     DataLock *lock_;
     bool held_;
 };
+
+// Whom a write of this process may be waiting for: "Kelpra" while another process holds
+// Kelpra's mark (told only where this process is no Kelpra), else "another program".
+QString OtherDataProgram();
 
 // The lock files' paths, in the application folder.
 QString DataLockPath();

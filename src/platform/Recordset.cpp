@@ -59,10 +59,7 @@ void Recordset::Open(const QString &sql, Connection &connection, CursorType curs
 
 void Recordset::Step()
 {
-    const int rc = [this] {
-        const Connection::WaitEnds waitEnds{*connection_};
-        return sqlite3_step(statement_);
-    }();
+    const int rc = sqlite3_step(statement_);
     if (rc == SQLITE_ROW) {
         eof_ = false;
     } else if (rc == SQLITE_DONE) {

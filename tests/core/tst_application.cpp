@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtTest>
 
 #include <new>
@@ -107,6 +108,22 @@ protected:
     }
 };
 
+// Paint code that spreads its work over Qt's thread pool, one of whose workers fails.
+class PoolPaintingWidget : public QWidget {
+public:
+    std::function<void()> workerFailure;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        std::vector<int> bands(8);
+        QtConcurrent::blockingMap(bands, [this, &bands](int &band) {
+            if (&band == &bands.back())
+                workerFailure();
+        });
+    }
+};
+
 }
 
 // Runs under the program's own application object, so that events pass through its
@@ -118,6 +135,8 @@ private slots:
     void failureEndsWhereTheHandlerStarts();
     void failedOpenGateKeepsTheNodeClosed();
     void memoryRunningOutInUnguardedCodeIsTold();
+    void workerFailureInPaintCodeIsTold_data();
+    void workerFailureInPaintCodeIsTold();
 };
 
 void ApplicationTest::failureEndsWhereTheHandlerStarts_data()
@@ -279,6 +298,38 @@ void ApplicationTest::memoryRunningOutInUnguardedCodeIsTold()
     QCOMPARE(env.boxes[0].icon, MsgIcon::Critical);
     QVERIFY(!gcnDB.InTransaction());
     QCOMPARE(FirstValue("SELECT count(*) FROM Cabinet WHERE CabinetID='000003'"), QString("0"));
+}
+
+void ApplicationTest::workerFailureInPaintCodeIsTold_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("memory") << "memory" << "Error: 7 Out of memory";
+    QTest::newRow("other") << "other" << "Error: 5 A band could not be reduced.";
+}
+
+void ApplicationTest::workerFailureInPaintCodeIsTold()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, box);
+    TestEnvironment env;
+    PoolPaintingWidget widget;
+    widget.workerFailure = [failure] {
+        if (failure == "memory")
+            throw std::bad_alloc();
+        throw std::runtime_error("A band could not be reduced.");
+    };
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QTRY_VERIFY(!env.boxes.isEmpty());
+    QCOMPARE(env.boxes.last().text, box);
+    QCOMPARE(env.boxes.last().icon, MsgIcon::Critical);
+
+    // The program goes on: the next paint fails and is told the same way.
+    const qsizetype told = env.boxes.size();
+    widget.repaint();
+    QCOMPARE(env.boxes.size(), told + 1);
+    QCOMPARE(env.boxes.last().text, box);
 }
 
 int main(int argc, char *argv[])

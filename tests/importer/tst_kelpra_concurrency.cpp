@@ -36,6 +36,13 @@ struct SourceFolder {
     QTemporaryDir folder;
     QHash<QString, QByteArray> contents;
 };
+
+// Whether the process has ended, waiting up to `ms`: the import lets events run while its
+// copies are made, so the end may have been seen already.
+bool Ended(QProcess &process, int ms)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(ms);
+}
 }
 
 class KelpraConcurrencyTest : public QObject {
@@ -79,7 +86,7 @@ void KelpraConcurrencyTest::importersAtTheSameMoment()
     const ImportRun run = ImportFiles(vobixSource.folder.path(), vobixNames, "000002F", nullptr,
                                       ImportBatching{4, std::chrono::hours(1), std::chrono::milliseconds(5)});
     for (auto &process : kelpras) {
-        QVERIFY(process->waitForFinished(120000));
+        QVERIFY(Ended(*process, 120000));
         QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
     }
     QCOMPARE(run.imported, kFilesEach);
@@ -154,7 +161,7 @@ void KelpraConcurrencyTest::aLongCopyKeepsNoOneWaiting()
 
     const ImportRun run = ImportFiles(vobixSource.path(), {QStringLiteral("scan of the year.pdf")}, "000002F", nullptr);
 
-    QVERIFY(other.waitForFinished(30000));
+    QVERIFY(Ended(other, 30000));
     const QByteArray log = FileBytes(kelpraLog);
     QVERIFY2(log.endsWith("imported 250\nexit 0\n"), log.constData());
     QCOMPARE(run.imported, 1);

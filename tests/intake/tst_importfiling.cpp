@@ -17,12 +17,20 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <cerrno>
 #include <cstring>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 int DocumentCount() { return FirstValue("SELECT count(*) FROM Document").toInt(); }
@@ -67,6 +75,7 @@ private slots:
     void rules_data();
     void rules();
     void aFiledFile();
+    void windowsRunWhileTheCopiesAreMade();
     void failuresLeaveNothing_data();
     void failuresLeaveNothing();
     void aFileThatAppearsUnderTheNewNameIsKept();
@@ -128,6 +137,77 @@ void ImportFilingTest::aFiledFile()
     // The source stays where it was.
     QCOMPARE(FileBytes(source), content);
     QVERIFY(!gcnDB.InTransaction());
+}
+
+namespace {
+// Writes `content` into a pipe that a reader has open; false while none has.
+bool FeedPipe(const QString &pipe, const QByteArray &content)
+{
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    ::close(fd);
+    return written;
+}
+
+// Feeds the pipe from a thread of its own once `bound` has passed without the test's own
+// feed, so that a run whose thread never comes back to its events still ends.
+class LateFeed {
+public:
+    LateFeed(const QString &pipe, std::chrono::seconds bound)
+        : thread_([this, pipe, bound] {
+              std::unique_lock lock(mutex_);
+              const auto done = [this] { return done_; };
+              if (ended_.wait_for(lock, bound, done))
+                  return;
+              // The reader may not have opened the pipe yet.
+              while (!FeedPipe(pipe, "late") && !ended_.wait_for(lock, std::chrono::milliseconds(10), done)) {
+              }
+          })
+    {
+    }
+    ~LateFeed()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+}
+
+void ImportFilingTest::windowsRunWhileTheCopiesAreMade()
+{
+    TestEnvironment env;
+    QTemporaryDir sources;
+    // A file that arrives only when a timer of this thread delivers it: a pipe.
+    const QString pipe = sources.filePath("Slow letter.txt");
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0);
+    bool fedByTimer = false;
+    QTimer feed;
+    connect(&feed, &QTimer::timeout, this, [&] {
+        if (FeedPipe(pipe, "Dear Sir")) {
+            fedByTimer = true;
+            feed.stop();
+        }
+    });
+    feed.start(10);
+    const LateFeed bound(pipe, std::chrono::seconds(20));
+
+    const ImportRun run = ImportFiles(sources.path(), {"Slow letter.txt"}, "000012F", nullptr);
+
+    QVERIFY(fedByTimer);
+    QCOMPARE(run.imported, 1);
+    QCOMPARE(FileBytes(env.DataFile(run.lastDocumentId + ".txt")), QByteArray("Dear Sir"));
 }
 
 void ImportFilingTest::failuresLeaveNothing_data()

@@ -1,3 +1,4 @@
+#include "support/OtherWriter.h"
 #include "support/TestEnvironment.h"
 
 #include "core/Database.h"
@@ -9,6 +10,7 @@
 #include "platform/Twips.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 #include <QtTest>
@@ -54,6 +56,7 @@ private slots:
     void fillerFailuresReportTheirOwnSentence_data();
     void fillerFailuresReportTheirOwnSentence();
     void unloadGoesOnWhenTheKeyCannotBeStored();
+    void closingWhileAnotherProgramWritesDropsTheKey();
     void searchGridListsTheResultTreesChildren();
     void totalsBeyondThirtyTwoBits();
     void listingRequestedDuringListingRunsAfterIt();
@@ -287,6 +290,45 @@ void MainWindowTest::unloadGoesOnWhenTheKeyCannotBeStored()
     main.MDIForm_Unload();
     QVERIFY(!gcnDB.IsOpen());
     QVERIFY(env.boxes.isEmpty());
+}
+
+namespace {
+// What an exit stores: the selected key and the count of exits.
+QString StoredForTheNextStart()
+{
+    return FirstValue("SELECT ifnull(SelectedKey, 'none') || '/' || ifnull(UsedCount, 'none') FROM SelectedKey");
+}
+}
+
+void MainWindowTest::closingWhileAnotherProgramWritesDropsTheKey()
+{
+    TestEnvironment env(false);
+    env.LoadSampleFiling();
+    frmMain main;
+    main.MDIForm_Load();
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(main.ptrvwVobix[0]->SelectNode("000003C"));
+    const QString storedBefore = StoredForTheNextStart();
+    // The program's own wait, which lasts minutes for any other write.
+    SetBusyWaitLimit(std::nullopt);
+    // Held far longer than a close may take.
+    OtherWriter other(WRITE_LOCK_HOLDER, env.AppFolder(), 60000);
+    QVERIFY(other.holding);
+    const auto anyWindow = WhenModalShown([](QWidget *window) { window->close(); });
+
+    QElapsedTimer closing;
+    closing.start();
+    QVERIFY(main.close());
+
+    QVERIFY2(closing.elapsed() < 5000, qPrintable(QString::number(closing.elapsed())));
+    QVERIFY(!anyWindow->Acted());
+    QVERIFY(env.boxes.isEmpty());
+    QVERIFY(!gcnDB.IsOpen());
+    other.process.kill();
+    QVERIFY(other.process.waitForFinished(10000));
+    ConnectDatabase(gcnDB);
+    QCOMPARE(StoredForTheNextStart(), storedBefore);
 }
 
 void MainWindowTest::searchGridListsTheResultTreesChildren()

@@ -15,7 +15,10 @@
 #include "platform/AppFolder.h"
 #include "platform/DataLock.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QProcess>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -36,6 +39,15 @@ bool SharedTakenElsewhere()
     QProcess probe;
     probe.start("flock", {"--shared", "--nonblock", DataLockPath(), "true"});
     return probe.waitForFinished(10000) && probe.exitCode() == 0;
+}
+
+// Another program's start clearing up, in `process`: the recovery mark and the data lock
+// exclusive, for `seconds` or until the process is killed. True once it holds them.
+bool StartRecovering(QProcess &process, int seconds)
+{
+    process.start("flock", {"--shared", "--no-fork", RecoveryLockPath(), "flock", "--exclusive", "--nonblock",
+                            "--no-fork", DataLockPath(), "-c", "echo held; exec sleep " + QString::number(seconds)});
+    return process.waitForReadyRead(10000);
 }
 
 // The operations that take the data lock, run as the programs run them. Each returns
@@ -71,6 +83,7 @@ private slots:
     void runLockMadeExclusiveForABackupAndSharedAgain();
     void anotherVobixProcessKeepsBackupAndRestoreOut();
     void aStartWaitsForAnotherProgramsRecovery();
+    void aStartSaysThatItWaitsForAnotherProgramsRecovery();
     void aStartRecoversOnlyWhenNoOtherProgramHoldsTheData_data();
     void aStartRecoversOnlyWhenNoOtherProgramHoldsTheData();
 
@@ -270,12 +283,9 @@ void DataLockTest::anotherVobixProcessKeepsBackupAndRestoreOut()
 void DataLockTest::aStartWaitsForAnotherProgramsRecovery()
 {
     TestEnvironment env(false);
-    // Another program's start clearing up: the recovery mark and the data lock exclusive,
-    // for a moment.
+    // Another program's start clearing up for a moment.
     QProcess recovering;
-    recovering.start("flock", {"--shared", "--no-fork", RecoveryLockPath(), "flock", "--exclusive", "--nonblock",
-                               "--no-fork", DataLockPath(), "-c", "echo held; exec sleep 1"});
-    QVERIFY(recovering.waitForReadyRead(10000));
+    QVERIFY(StartRecovering(recovering, 1));
 
     const std::unique_ptr<DataLock> run = HoldDataLockForVobix();
 
@@ -283,6 +293,38 @@ void DataLockTest::aStartWaitsForAnotherProgramsRecovery()
     QVERIFY(env.boxes.isEmpty());
     QVERIFY(recovering.waitForFinished(10000));
     QVERIFY(DataLockHeldElsewhere());
+}
+
+void DataLockTest::aStartSaysThatItWaitsForAnotherProgramsRecovery()
+{
+    TestEnvironment env(false);
+    // Another program's start clearing up for longer than the test lasts, until the test
+    // has seen the waiting start say so.
+    QProcess recovering;
+    QVERIFY(StartRecovering(recovering, 60));
+    QString said;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            const auto *notice = qobject_cast<QLabel *>(window);
+            if (notice && notice->isVisible() && said.isEmpty()) {
+                said = notice->text();
+                recovering.kill();
+            }
+        }
+    });
+    look.start(10);
+
+    const std::unique_ptr<DataLock> run = HoldDataLockForVobix();
+    look.stop();
+
+    QVERIFY2(said.contains("repair"), qPrintable(said));
+    QVERIFY(run);
+    QVERIFY(env.boxes.isEmpty());
+    // The notice went with the wait.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        QVERIFY(!window->isVisible());
+    QVERIFY(recovering.waitForFinished(10000));
 }
 
 void DataLockTest::aStartRecoversOnlyWhenNoOtherProgramHoldsTheData_data()

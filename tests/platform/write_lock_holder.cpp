@@ -1,9 +1,11 @@
 // Another program's long write transaction, in a process of its own: it opens the database
 // of the application folder, begins a write transaction, adds the cabinet "000098" named
 // "Held", prints "holding", keeps the write lock for the milliseconds given, and commits.
-// Arguments: the application folder, the milliseconds. Exit 0 once committed.
+// Arguments: the application folder, the milliseconds, and "kelpra" to hold the data lock
+// as Kelpra does (with Kelpra's mark) meanwhile. Exit 0 once committed.
 #include "core/Database.h"
 #include "platform/AppFolder.h"
+#include "platform/DataLock.h"
 #include "platform/DbError.h"
 
 #include <QCoreApplication>
@@ -15,9 +17,12 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 3)
+    if (arguments.size() != 3 && arguments.size() != 4)
         return 2;
     SetAppFolder(arguments[1]);
+    std::unique_ptr<DataLock> asKelpra;
+    if (arguments.value(3) == QStringLiteral("kelpra"))
+        asKelpra = DataLock::ForRun(DataProgram::Kelpra, [] {});
     try {
         Connection connection;
         ConnectDatabase(connection);

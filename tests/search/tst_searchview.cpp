@@ -3,6 +3,7 @@
 #include "support/PasswordPrompt.h"
 #include "support/TestEnvironment.h"
 
+#include "admin/frmBackup.h"
 #include "capture/frmScan.h"
 #include "containers/frmCrDr.h"
 #include "containers/frmCrFol.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -91,6 +93,8 @@ private slots:
     void enterRunsListFromTheFirstSixFields();
     void aFieldSelectsItsTextOnEntry();
     void resetClearsEveryField();
+    void aCommandThatRelistsKeepsTheSearchView_data();
+    void aCommandThatRelistsKeepsTheSearchView();
     void locateShowsTheResultInTheBrowseView();
     void listsFollowTheContainersWhenTheViewIsShown();
     void refusedStatementShowsOneBoxAndKeepsTheCount();
@@ -274,6 +278,59 @@ void SearchViewTest::resetClearsEveryField()
     QCOMPARE(w.main.lblVobix[7]->text(), QString("Found: 2"));
     QCOMPARE(w.main.SSTab1->currentIndex(), 0);
     QTRY_VERIFY(w.main.txtVobix[0]->hasFocus());
+}
+
+void SearchViewTest::aCommandThatRelistsKeepsTheSearchView_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("told");  // the box or the message window that ends it
+    QTest::newRow("Back Up") << "backup" << "Backup operation successful.";
+    QTest::newRow("Create Cabinet") << "cabinet" << "Successfully saved the record.";
+}
+
+void SearchViewTest::aCommandThatRelistsKeepsTheSearchView()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, told);
+    SearchWindow w;
+    w.main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.main));
+    QTest::keyClicks(w.main.txtVobix[0], "Invoice*");
+    QTest::mouseClick(w.main.cmdVobix[0], Qt::LeftButton);
+    const QString hit = w.GridNames();
+    QCOMPARE(w.main.lblVobix[7]->text(), QString("Found: 2"));
+    // Fields out of sight on the Advanced tab, which Reset has to clear.
+    w.main.SSTab1->setCurrentIndex(2);
+    QTest::keyClicks(w.main.txtVobix[1], "01/01/2030");
+    QTest::keyClicks(w.main.txtVobix[3], "no such ref");
+    w.main.SSTab1->setCurrentIndex(0);
+
+    const auto watch = WhenModalShown([&](QWidget *modal) {
+        if (auto *backup = qobject_cast<frmBackup *>(modal)) {
+            QTest::mouseClick(backup->cmdBackup[0], Qt::LeftButton);
+        } else if (auto *cabinet = qobject_cast<frmCreate *>(modal)) {
+            QTest::keyClicks(cabinet->txtCreate[0], "Garage");
+            QTest::mouseClick(cabinet->cmdCrCab[0], Qt::LeftButton);
+        }
+    });
+    QTest::mouseClick(w.main.cmdTBarBtns[command == "backup" ? 10 : 1], Qt::LeftButton);
+    QVERIFY(watch->Acted());
+    QCOMPARE(w.env.BoxTexts() + w.env.notices, QStringList{told});
+
+    // The search view as it was: its grid with the hit, not the browse grid.
+    QVERIFY(w.main.SSTab1->isVisible());
+    QVERIFY(w.main.tdbgrdSearch->isVisible());
+    QVERIFY(!w.main.tdbgrdVobix->isVisible());
+    QCOMPARE(w.GridNames(), hit);
+    QCOMPARE(w.main.lblVobix[4]->text(), QString("1 of 1"));
+    QCOMPARE(w.Results()->NodeCount(), 5);
+
+    QTest::mouseClick(w.main.cmdVobix[1], Qt::LeftButton);
+    for (int field = 0; field < 8; ++field)
+        QVERIFY2(w.main.txtVobix[field]->text().isEmpty(), qPrintable(QString::number(field)));
+    QTest::keyClicks(w.main.txtVobix[0], "Invoice*");
+    QTest::mouseClick(w.main.cmdVobix[0], Qt::LeftButton);
+    QCOMPARE(w.main.lblVobix[7]->text(), QString("Found: 2"));
 }
 
 void SearchViewTest::locateShowsTheResultInTheBrowseView()

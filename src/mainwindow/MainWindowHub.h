@@ -29,6 +29,9 @@ public:
     // the view on screen as it is: the database under them was reopened. A node the
     // password has kept closed lists nothing and asks nothing.
     virtual void RelistGrids() = 0;
+    // Lists again, each on its row, every grid that shows the document (`key`): in a row,
+    // or as its tree's selected node. Its properties have changed.
+    virtual void RelistGridsShowing(const QString &key) = 0;
 
 protected:
     ~MainWindowHub() = default;

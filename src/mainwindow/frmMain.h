@@ -118,6 +118,7 @@ public:
     void ListInBrowseGrid(const QString &suffix, const QString &key) override { ListInGrid(tdbgrdVobix, suffix, key); }
     void RelistShownGrid() override;
     void RelistGrids() override;
+    void RelistGridsShowing(const QString &key) override;
 
     // Lists a node of the result tree as a click on it would.
     void TVSearchClick(int iIdx, QTreeWidgetItem *sNode);
@@ -246,6 +247,8 @@ private:
     // search grid as the last List left it.
     void RelistKeepingRow(DataGrid *grid);
     bool SearchViewShown() const;
+    // Whether the grid lists the document of `key`, or its tree has that document selected.
+    bool GridShowsDocument(const DataGrid *grid, const QString &key) const;
     DataGrid *GridOnView() const { return SearchViewShown() ? tdbgrdSearch : tdbgrdVobix; }
     TreeControl *TreeOf(const DataGrid *grid) const { return IsBrowseGrid(grid) ? ptrvwVobix[0] : ptrvwSearch[0]; }
     // The properties dialog of a tree's item by its key; `containersViewOnly` shows a

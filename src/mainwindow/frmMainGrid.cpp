@@ -401,3 +401,33 @@ void frmMain::RelistGrids()
     RelistKeepingRow(tdbgrdVobix);
     RelistKeepingRow(tdbgrdSearch);
 }
+
+bool frmMain::GridShowsDocument(const DataGrid *grid, const QString &key) const
+{
+    if (TreeOf(grid)->SelectedKey() == key)
+        return true;
+    const GridDataControl *data = grid->DataControl();
+    if (data->ColumnField(GridDataControl::IdColumn) != u"DocumentID")
+        return false;
+    const QString id = NodeKey::Id(key);
+    for (int row = 0; row < data->RecordCount(); ++row)
+        if (data->Value(row, GridDataControl::IdColumn).toString() == id)
+            return true;
+    return false;
+}
+
+void frmMain::RelistGridsShowing(const QString &key)
+{
+    for (DataGrid *grid : {tdbgrdVobix, tdbgrdSearch}) {
+        const QTreeWidgetItem *selected = TreeOf(grid)->SelectedNode();
+        if (!selected || !GridShowsDocument(grid, key))
+            continue;
+        // The user reached the document past the locks above it: only the listed node's own
+        // lock, newly set, keeps it from being listed.
+        const QString selectedKey = TreeControl::KeyOf(selected);
+        const int row = grid->Row();
+        ListInGrid(grid, NodeKey::Suffix(selectedKey),
+                   TreeControl::HasLockMark(selected) ? NodeKey::kNoItem : selectedKey);
+        grid->SetRow(row);
+    }
+}

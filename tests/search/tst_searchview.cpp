@@ -106,6 +106,8 @@ private slots:
     void propertiesOfContainersAreReadOnly_data();
     void propertiesOfContainersAreReadOnly();
     void propertiesOfADocumentSaveIntoItsOwnBrowseNode();
+    void propertiesEditedShowAtOnceInTheGrids_data();
+    void propertiesEditedShowAtOnceInTheGrids();
     void propertiesOfAnItemGoneSinceTheSearchOpenNothing_data();
     void propertiesOfAnItemGoneSinceTheSearchOpenNothing();
     void viewOpensADocument();
@@ -576,7 +578,7 @@ void SearchViewTest::propertiesOfADocumentSaveIntoItsOwnBrowseNode()
     QVERIFY(TreeControl::HasLockMark(browseNode));
     QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000002F"));
     QCOMPARE(w.main.adatDocs->RecordCount(), 3);
-    // The search view keeps what it showed until the next List.
+    // The result tree keeps the name it found until the next List.
     QCOMPARE(w.Result("00000001O")->text(0), QString("Invoice March"));
 
     // A document whose node the browse tree lacks is saved all the same.
@@ -592,6 +594,63 @@ void SearchViewTest::propertiesOfADocumentSaveIntoItsOwnBrowseNode()
     QVERIFY(again->Acted());
     QCOMPARE(FirstValue("SELECT Name FROM Document WHERE DocumentID='00000003'"), QString("Invoice 2025-04"));
     QCOMPARE(w.main.adatDocs->RecordCount(), 3);
+}
+
+void SearchViewTest::propertiesEditedShowAtOnceInTheGrids_data()
+{
+    QTest::addColumn<QString>("listed");  // the result listed in the search grid
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("fromSearchView");  // else from the browse view's context menu
+    QTest::newRow("from the search view") << "00000001O" << 1 << true;
+    QTest::newRow("from the browse view") << "000002F" << 2 << false;
+}
+
+void SearchViewTest::propertiesEditedShowAtOnceInTheGrids()
+{
+    QFETCH(QString, listed);
+    QFETCH(int, rows);
+    QFETCH(bool, fromSearchView);
+    SearchWindow w;
+    w.main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.main));
+    // Behind the search view the browse grid lists Electricity, Invoice March among its rows.
+    QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000002F"));
+    QTest::keyClicks(w.main.txtVobix[0], "Invoice*");
+    QTest::mouseClick(w.main.cmdVobix[0], Qt::LeftButton);
+    w.Click(listed);
+    QCOMPARE(w.main.adatSearch->RecordCount(), rows);
+    if (!fromSearchView) {
+        gsngTabX = 700;
+        gsngTabY = 75;
+        w.main.Image2_Click();
+        w.main.TreeViewClick(0, w.main.ptrvwVobix[0]->Find("00000001O"));
+    }
+
+    const auto watch = WhenModalShown([](QWidget *modal) {
+        auto *dialog = qobject_cast<frmScan *>(modal);
+        QVERIFY(dialog);
+        dialog->txtScan[0]->selectAll();
+        QTest::keyClicks(dialog->txtScan[0], "Power March");
+        dialog->txtScan[4]->selectAll();
+        QTest::keyClicks(dialog->txtScan[4], "E-0401");
+        QTest::mouseClick(dialog->cmdScan[0], Qt::LeftButton);
+    });
+    (fromSearchView ? w.main.mnuSProp : w.main.mnuPUProp)->trigger();
+    QVERIFY(watch->Acted());
+    QCOMPARE(w.env.notices, QStringList{"Successfully saved the record."});
+
+    // Each grid shows the new values in the document's row, the view on screen unchanged.
+    for (GridDataControl *grid : {w.main.adatSearch, w.main.adatDocs}) {
+        int row = 0;
+        while (row < grid->RecordCount() && grid->Value(row, "DocumentID").toString() != "00000001")
+            ++row;
+        QVERIFY(row < grid->RecordCount());
+        QCOMPARE(grid->Value(row, "Name").toString(), QString("Power March"));
+        QCOMPARE(grid->Value(row, "DocRef").toString(), QString("E-0401"));
+    }
+    QCOMPARE(w.main.adatSearch->RecordCount(), rows);
+    QCOMPARE(w.main.tdbgrdSearch->isVisible(), fromSearchView);
+    QCOMPARE(w.main.tdbgrdVobix->isVisible(), !fromSearchView);
 }
 
 void SearchViewTest::propertiesOfAnItemGoneSinceTheSearchOpenNothing_data()

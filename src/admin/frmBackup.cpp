@@ -9,7 +9,6 @@
 #include "platform/AppFolder.h"
 #include "platform/MsgBox.h"
 #include "platform/PictureButton.h"
-#include "platform/TreeControl.h"
 #include "platform/Twips.h"
 
 #include <QFileDialog>
@@ -134,10 +133,8 @@ void frmBackup::BackupDatabase()
 {
     QString path = txtBackup->text();
     const BackupOutcome outcome = ::BackupDatabase(path, [] {
-        // The grid lists the selected node again, from the reopened database.
         if (MainWindowHub *main = MainHub())
-            if (QTreeWidgetItem *node = main->BrowseTree()->SelectedNode())
-                main->TreeViewClick(0, node);
+            main->RelistGrids();
     });
     txtBackup->setText(path);
     if (outcome != BackupOutcome::Stopped)

@@ -454,18 +454,14 @@ void frmScan::ShowEditedNode()
     const bool locked = chkScan[1]->isChecked();
     // The edited document's own node: opened from another view, the browse tree's selection
     // is some other item, and the browse tree may not show the document at all.
-    QTreeWidgetItem *node = main->BrowseTree()->Find(msKey);
-    if (!node)
-        return;
-    node->setText(0, txtScan[0]->text());
-    if (locked != mbWasLocked)
-        MarkNodeLocked(node, locked, main->NodePictures().Item(4, locked));
-    // The browse grid shows the browse tree's selection; it lists the document only when
-    // that is the document.
-    if (main->BrowseTree()->SelectedNode() != node)
-        return;
-    const bool newlyLocked = locked && !mbWasLocked;
-    main->ListInBrowseGrid(QStringLiteral("O"), newlyLocked ? NodeKey::kNoItem : msKey);
+    if (QTreeWidgetItem *node = main->BrowseTree()->Find(msKey)) {
+        node->setText(0, txtScan[0]->text());
+        if (locked != mbWasLocked)
+            MarkNodeLocked(node, locked, main->NodePictures().Item(4, locked));
+    }
+    // A grid that shows the document shows its new values at once; one that listed it
+    // alone lists nothing once it is newly locked.
+    main->RelistGridsShowing(msKey);
 }
 
 void frmScan::ScanButton()

@@ -25,6 +25,13 @@ public:
     // Lists the grid on view again from its tree's selected node, on the same row: a listed
     // document's file has a new name.
     virtual void RelistShownGrid() = 0;
+    // Lists both grids again from their trees' selected nodes, each on its row, and leaves
+    // the view on screen as it is: the database under them was reopened. A node the
+    // password has kept closed lists nothing and asks nothing.
+    virtual void RelistGrids() = 0;
+    // Lists again, each on its row, every grid that shows the document (`key`): in a row,
+    // or as its tree's selected node. Its properties have changed.
+    virtual void RelistGridsShowing(const QString &key) = 0;
 
 protected:
     ~MainWindowHub() = default;

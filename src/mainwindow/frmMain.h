@@ -117,6 +117,8 @@ public:
     void TreeViewClick(int iIdx, QTreeWidgetItem *sNode) override;
     void ListInBrowseGrid(const QString &suffix, const QString &key) override { ListInGrid(tdbgrdVobix, suffix, key); }
     void RelistShownGrid() override;
+    void RelistGrids() override;
+    void RelistGridsShowing(const QString &key) override;
 
     // Lists a node of the result tree as a click on it would.
     void TVSearchClick(int iIdx, QTreeWidgetItem *sNode);
@@ -235,14 +237,22 @@ private:
     void SetNavButton(QLabel *button, const QPixmap &picture, bool disabled);
     void SetGridColumns(TreeControl *tree, DataGrid *grid);
     void FillGrid(GridListing listing, const QString &key, DataGrid *grid, QLabel *countLabel, QLabel *sizeLabel);
-    void EmptyViewLabels();
+    void EmptyGridLabels(const DataGrid *grid);
     void RefreshThumbnail(DataGrid *grid, TreeControl *tree, QLabel *sizeLabel, bool searchView);
     // Lists an item in the grid with the filler of its kind and the grid's own labels; with
     // `key` "-1" the same filler empties the grid, as a refused password does.
     void ListInGrid(DataGrid *grid, const QString &suffix, const QString &key);
-    // After the browse tree changed under the grid: the grid lists the selected node when it
+    // After a tree changed under its grid: the grid lists the tree's selected node when it
     // is a live item outside any lock, else nothing, never an item that has just gone.
-    void ListSelectedWithoutAsking();
+    void ListSelectedWithoutAsking(DataGrid *grid);
+    // The grid listed again as above, on the row it was on. An empty result tree leaves the
+    // search grid as the last List left it.
+    void RelistKeepingRow(DataGrid *grid);
+    bool SearchViewShown() const;
+    // Whether the grid lists the document of `key`, or its tree has that document selected.
+    bool GridShowsDocument(const DataGrid *grid, const QString &key) const;
+    DataGrid *GridOnView() const { return SearchViewShown() ? tdbgrdSearch : tdbgrdVobix; }
+    TreeControl *TreeOf(const DataGrid *grid) const { return IsBrowseGrid(grid) ? ptrvwVobix[0] : ptrvwSearch[0]; }
     // The properties dialog of a tree's item by its key; `containersViewOnly` shows a
     // cabinet, drawer or folder without letting it be changed.
     void OpenItemProperties(const QString &key, bool containersViewOnly);

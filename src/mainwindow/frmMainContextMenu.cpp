@@ -139,7 +139,7 @@ void frmMain::mnuPUDel_Click()
     } else if (const auto *command = CommandFor(kDeletes, key)) {
         // The grid listed the deleted item or what held it; it follows the new selection.
         if (Confirmed(Question("delete", command->word)) && command->operation(key, tree, Pictures))
-            ListSelectedWithoutAsking();
+            ListSelectedWithoutAsking(tdbgrdVobix);
     } else if (const auto *purge = CommandFor(kPurges, key)) {
         if (Confirmed(Question("delete permanently", purge->word)))
             purge->operation(key, tree);

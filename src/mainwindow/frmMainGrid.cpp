@@ -83,16 +83,12 @@ void frmMain::GetDocsForDoc(const QString &sDocID, DataGrid *tdbgrdTmp, QLabel *
     FillGrid(GridListing::OneDocument, sDocID, tdbgrdTmp, lblTmp, lblTmp2);
 }
 
-void frmMain::EmptyViewLabels()
+void frmMain::EmptyGridLabels(const DataGrid *grid)
 {
-    if (lblVobix[4]->isVisibleTo(this)) {
-        lblVobix[4]->clear();
-        lblVobix[5]->clear();
-    }
-    if (lblVobix[8]->isVisibleTo(this)) {
-        lblVobix[8]->clear();
-        lblVobix[9]->clear();
-    }
+    // Only the filled grid's own labels: the other view's stay as its grid left them.
+    const bool browse = IsBrowseGrid(grid);
+    lblVobix[browse ? 8 : 4]->clear();
+    lblVobix[browse ? 9 : 5]->clear();
 }
 
 void frmMain::FillGrid(GridListing listing, const QString &key, DataGrid *grid, QLabel *countLabel, QLabel *sizeLabel)
@@ -111,7 +107,7 @@ void frmMain::FillGrid(GridListing listing, const QString &key, DataGrid *grid, 
     });
     const bool documents = listing == GridListing::Documents || listing == GridListing::OneDocument;
     try {
-        EmptyViewLabels();
+        EmptyGridLabels(grid);
         QStringList childKeys;
         if (!IsBrowseGrid(grid)) {
             if (QTreeWidgetItem *selected = ptrvwSearch[0]->SelectedNode())
@@ -155,8 +151,11 @@ void frmMain::FillGrid(GridListing listing, const QString &key, DataGrid *grid, 
             if (documents) {
                 if (sizeLabel)
                     sizeLabel->clear();
-                imgCtrlMain->SetFileName(QString());
-                imgCtrlMain->hide();
+                // The thumbnail belongs to the grid on view.
+                if (grid == GridOnView()) {
+                    imgCtrlMain->SetFileName(QString());
+                    imgCtrlMain->hide();
+                }
             }
         }
         SetGridColumns(IsBrowseGrid(grid) ? ptrvwVobix[0] : ptrvwSearch[0], grid);
@@ -220,12 +219,24 @@ void frmMain::ListInGrid(DataGrid *grid, const QString &suffix, const QString &k
         GetDocsForDoc(key, grid, countLabel, sizeLabel);
 }
 
-void frmMain::ListSelectedWithoutAsking()
+void frmMain::ListSelectedWithoutAsking(DataGrid *grid)
 {
-    const QString key = ptrvwVobix[0]->SelectedKey();
-    const bool listable = NodeKey::IsLiveItem(key) && NodeIsOpen(key);
-    ListInGrid(tdbgrdVobix, NodeKey::Suffix(key), listable ? key : NodeKey::kNoItem);
+    const QTreeWidgetItem *node = TreeOf(grid)->SelectedNode();
+    const QString key = node ? TreeControl::KeyOf(node) : QString();
+    const bool listable = NodeKey::IsLiveItem(key) && !TreeControl::InsideLock(node);
+    ListInGrid(grid, NodeKey::Suffix(key), listable ? key : NodeKey::kNoItem);
 }
+
+void frmMain::RelistKeepingRow(DataGrid *grid)
+{
+    if (!IsBrowseGrid(grid) && !ptrvwSearch[0]->SelectedNode())
+        return;
+    const int row = grid->Row();
+    ListSelectedWithoutAsking(grid);
+    grid->SetRow(row);
+}
+
+bool frmMain::SearchViewShown() const { return SSTab1->isVisibleTo(this); }
 
 bool frmMain::VisitNode(QTreeWidgetItem *node, bool select, bool record)
 {
@@ -260,8 +271,11 @@ void frmMain::ptrvwVobix_NodeClick(int index, QTreeWidgetItem *node, double x, d
 {
     if (index != 0 || !node)
         return;
-    tdbgrdVobix->show();
-    tdbgrdSearch->hide();
+    // Another window's listing of the browse tree goes on behind the search view.
+    if (!SearchViewShown()) {
+        tdbgrdVobix->show();
+        tdbgrdSearch->hide();
+    }
     // Only a click at a real position is a visit; TreeViewClick passes 0, 0.
     VisitNode(node, true, x != 0 && y != 0);
 }
@@ -313,7 +327,9 @@ void frmMain::GridRowChange(DataGrid *grid, TreeControl *tree, QLabel *countLabe
     const int row = grid->Row();
     if (row >= 0)
         countLabel->setText(QStringLiteral("%1 of %2").arg(row + 1).arg(grid->DataControl()->RecordCount()));
-    RefreshThumbnail(grid, tree, sizeLabel, false);
+    // Switching views shows the other grid's thumbnail.
+    if (grid == GridOnView())
+        RefreshThumbnail(grid, tree, sizeLabel, false);
 }
 
 void frmMain::tdbgrdVobix_RowChange() { GridRowChange(tdbgrdVobix, ptrvwVobix[0], lblVobix[8], lblVobix[9]); }
@@ -378,14 +394,40 @@ void frmMain::picVobix_Click(int index)
         NavigateForward(*this);
 }
 
-void frmMain::RelistShownGrid()
+void frmMain::RelistShownGrid() { RelistKeepingRow(GridOnView()); }
+
+void frmMain::RelistGrids()
 {
-    const bool searching = tdbgrdSearch->isVisibleTo(this);
-    DataGrid *grid = searching ? tdbgrdSearch : tdbgrdVobix;
-    const int row = grid->Row();
-    if (searching)
-        TVSearchClick(0, ptrvwSearch[0]->SelectedNode());
-    else
-        TreeViewClick(0, ptrvwVobix[0]->SelectedNode());
-    grid->SetRow(row);
+    RelistKeepingRow(tdbgrdVobix);
+    RelistKeepingRow(tdbgrdSearch);
+}
+
+bool frmMain::GridShowsDocument(const DataGrid *grid, const QString &key) const
+{
+    if (TreeOf(grid)->SelectedKey() == key)
+        return true;
+    const GridDataControl *data = grid->DataControl();
+    if (data->ColumnField(GridDataControl::IdColumn) != u"DocumentID")
+        return false;
+    const QString id = NodeKey::Id(key);
+    for (int row = 0; row < data->RecordCount(); ++row)
+        if (data->Value(row, GridDataControl::IdColumn).toString() == id)
+            return true;
+    return false;
+}
+
+void frmMain::RelistGridsShowing(const QString &key)
+{
+    for (DataGrid *grid : {tdbgrdVobix, tdbgrdSearch}) {
+        const QTreeWidgetItem *selected = TreeOf(grid)->SelectedNode();
+        if (!selected || !GridShowsDocument(grid, key))
+            continue;
+        // The user reached the document past the locks above it: only the listed node's own
+        // lock, newly set, keeps it from being listed.
+        const QString selectedKey = TreeControl::KeyOf(selected);
+        const int row = grid->Row();
+        ListInGrid(grid, NodeKey::Suffix(selectedKey),
+                   TreeControl::HasLockMark(selected) ? NodeKey::kNoItem : selectedKey);
+        grid->SetRow(row);
+    }
 }

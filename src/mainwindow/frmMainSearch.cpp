@@ -184,7 +184,7 @@ void frmMain::cmdVobix_Click(int index)
         }
         return;
     }
-    if (index != 1 || !tdbgrdSearch->isVisibleTo(this))
+    if (index != 1 || !SearchViewShown())
         return;
     // Every query field, the user fields included: a field left filled would go on
     // narrowing the next List while its tab is out of sight.

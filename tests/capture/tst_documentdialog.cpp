@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
 #include <memory>
@@ -91,6 +92,8 @@ private slots:
     void editLoads();
     void editSaves();
     void aDocumentWithoutDateKeepsNone();
+    void aTypedDateIsTakenOnlyWhole_data();
+    void aTypedDateIsTakenOnlyWhole();
     void lockTransitions_data();
     void lockTransitions();
     void savesTheNodeOfItsOwnKey();
@@ -385,6 +388,52 @@ void DocumentDialogTest::aDocumentWithoutDateKeepsNone()
     again->dtpScan[0]->setDate(QDate(2025, 6, 1));
     again->cmdScan_Click(0);
     QCOMPARE(Row("SELECT DocDate FROM Document WHERE DocumentID='00000002'").value(0).toDate(), QDate(2025, 6, 1));
+}
+
+// Whether the box's left edge is drawn red, as a marked field is.
+bool FramedInRed(QWidget *box)
+{
+    const QImage drawn = box->grab().toImage();
+    const QColor edge = drawn.pixelColor(0, drawn.height() / 2);
+    return edge.red() > 200 && edge.green() < 80 && edge.blue() < 80;
+}
+
+void DocumentDialogTest::aTypedDateIsTakenOnlyWhole_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("stored");  // Invoice March's own date when the text is refused
+    QTest::newRow("a whole date") << "11/30/2026" << QDate(2026, 11, 30);
+    QTest::newRow("eight digits") << "11302026" << QDate(2026, 11, 30);
+    QTest::newRow("no such day") << "02/30/2026" << QDate(2025, 3, 31);
+    QTest::newRow("no such month") << "13/01/2026" << QDate(2025, 3, 31);
+    QTest::newRow("eight digits of no date") << "02302026" << QDate(2025, 3, 31);
+    QTest::newRow("a two-digit year") << "11/30/26" << QDate(2025, 3, 31);
+    QTest::newRow("year first") << "2026-11-30" << QDate(2025, 3, 31);
+}
+
+void DocumentDialogTest::aTypedDateIsTakenOnlyWhole()
+{
+    QFETCH(QString, typed);
+    QFETCH(QDate, stored);
+    SampleWindow w;
+    const auto dialog = ToEdit("00000001O");
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QDateEdit *date = dialog->dtpScan[0];
+    const QDate before = date->date();
+    QCOMPARE(before, QDate(2025, 3, 31));
+    QTest::mouseClick(date->findChild<QLineEdit *>(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClicks(date, typed);
+    // On to the reference field; Tab would only move between the date's sections.
+    QTest::mouseClick(dialog->txtScan[4], Qt::LeftButton);
+    QVERIFY(!date->hasFocus());
+
+    const bool refused = stored == before;
+    QCOMPARE(date->date(), stored);
+    QCOMPARE(FramedInRed(date), refused);
+    QCOMPARE(date->toolTip().contains(typed), refused);
+    QTest::mouseClick(dialog->cmdScan[0], Qt::LeftButton);
+    QCOMPARE(Row("SELECT DocDate FROM Document WHERE DocumentID='00000001'").value(0).toDate(), stored);
+    QVERIFY(w.env.boxes.isEmpty());
 }
 
 void DocumentDialogTest::lockTransitions_data()

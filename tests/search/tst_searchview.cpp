@@ -3,6 +3,7 @@
 #include "support/PasswordPrompt.h"
 #include "support/TestEnvironment.h"
 
+#include "admin/frmBackup.h"
 #include "capture/frmScan.h"
 #include "containers/frmCrDr.h"
 #include "containers/frmCrFol.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -91,6 +93,8 @@ private slots:
     void enterRunsListFromTheFirstSixFields();
     void aFieldSelectsItsTextOnEntry();
     void resetClearsEveryField();
+    void aCommandThatRelistsKeepsTheSearchView_data();
+    void aCommandThatRelistsKeepsTheSearchView();
     void locateShowsTheResultInTheBrowseView();
     void listsFollowTheContainersWhenTheViewIsShown();
     void refusedStatementShowsOneBoxAndKeepsTheCount();
@@ -102,6 +106,8 @@ private slots:
     void propertiesOfContainersAreReadOnly_data();
     void propertiesOfContainersAreReadOnly();
     void propertiesOfADocumentSaveIntoItsOwnBrowseNode();
+    void propertiesEditedShowAtOnceInTheGrids_data();
+    void propertiesEditedShowAtOnceInTheGrids();
     void propertiesOfAnItemGoneSinceTheSearchOpenNothing_data();
     void propertiesOfAnItemGoneSinceTheSearchOpenNothing();
     void viewOpensADocument();
@@ -274,6 +280,59 @@ void SearchViewTest::resetClearsEveryField()
     QCOMPARE(w.main.lblVobix[7]->text(), QString("Found: 2"));
     QCOMPARE(w.main.SSTab1->currentIndex(), 0);
     QTRY_VERIFY(w.main.txtVobix[0]->hasFocus());
+}
+
+void SearchViewTest::aCommandThatRelistsKeepsTheSearchView_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("told");  // the box or the message window that ends it
+    QTest::newRow("Back Up") << "backup" << "Backup operation successful.";
+    QTest::newRow("Create Cabinet") << "cabinet" << "Successfully saved the record.";
+}
+
+void SearchViewTest::aCommandThatRelistsKeepsTheSearchView()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, told);
+    SearchWindow w;
+    w.main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.main));
+    QTest::keyClicks(w.main.txtVobix[0], "Invoice*");
+    QTest::mouseClick(w.main.cmdVobix[0], Qt::LeftButton);
+    const QString hit = w.GridNames();
+    QCOMPARE(w.main.lblVobix[7]->text(), QString("Found: 2"));
+    // Fields out of sight on the Advanced tab, which Reset has to clear.
+    w.main.SSTab1->setCurrentIndex(2);
+    QTest::keyClicks(w.main.txtVobix[1], "01/01/2030");
+    QTest::keyClicks(w.main.txtVobix[3], "no such ref");
+    w.main.SSTab1->setCurrentIndex(0);
+
+    const auto watch = WhenModalShown([&](QWidget *modal) {
+        if (auto *backup = qobject_cast<frmBackup *>(modal)) {
+            QTest::mouseClick(backup->cmdBackup[0], Qt::LeftButton);
+        } else if (auto *cabinet = qobject_cast<frmCreate *>(modal)) {
+            QTest::keyClicks(cabinet->txtCreate[0], "Garage");
+            QTest::mouseClick(cabinet->cmdCrCab[0], Qt::LeftButton);
+        }
+    });
+    QTest::mouseClick(w.main.cmdTBarBtns[command == "backup" ? 10 : 1], Qt::LeftButton);
+    QVERIFY(watch->Acted());
+    QCOMPARE(w.env.BoxTexts() + w.env.notices, QStringList{told});
+
+    // The search view as it was: its grid with the hit, not the browse grid.
+    QVERIFY(w.main.SSTab1->isVisible());
+    QVERIFY(w.main.tdbgrdSearch->isVisible());
+    QVERIFY(!w.main.tdbgrdVobix->isVisible());
+    QCOMPARE(w.GridNames(), hit);
+    QCOMPARE(w.main.lblVobix[4]->text(), QString("1 of 1"));
+    QCOMPARE(w.Results()->NodeCount(), 5);
+
+    QTest::mouseClick(w.main.cmdVobix[1], Qt::LeftButton);
+    for (int field = 0; field < 8; ++field)
+        QVERIFY2(w.main.txtVobix[field]->text().isEmpty(), qPrintable(QString::number(field)));
+    QTest::keyClicks(w.main.txtVobix[0], "Invoice*");
+    QTest::mouseClick(w.main.cmdVobix[0], Qt::LeftButton);
+    QCOMPARE(w.main.lblVobix[7]->text(), QString("Found: 2"));
 }
 
 void SearchViewTest::locateShowsTheResultInTheBrowseView()
@@ -519,7 +578,7 @@ void SearchViewTest::propertiesOfADocumentSaveIntoItsOwnBrowseNode()
     QVERIFY(TreeControl::HasLockMark(browseNode));
     QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000002F"));
     QCOMPARE(w.main.adatDocs->RecordCount(), 3);
-    // The search view keeps what it showed until the next List.
+    // The result tree keeps the name it found until the next List.
     QCOMPARE(w.Result("00000001O")->text(0), QString("Invoice March"));
 
     // A document whose node the browse tree lacks is saved all the same.
@@ -535,6 +594,63 @@ void SearchViewTest::propertiesOfADocumentSaveIntoItsOwnBrowseNode()
     QVERIFY(again->Acted());
     QCOMPARE(FirstValue("SELECT Name FROM Document WHERE DocumentID='00000003'"), QString("Invoice 2025-04"));
     QCOMPARE(w.main.adatDocs->RecordCount(), 3);
+}
+
+void SearchViewTest::propertiesEditedShowAtOnceInTheGrids_data()
+{
+    QTest::addColumn<QString>("listed");  // the result listed in the search grid
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("fromSearchView");  // else from the browse view's context menu
+    QTest::newRow("from the search view") << "00000001O" << 1 << true;
+    QTest::newRow("from the browse view") << "000002F" << 2 << false;
+}
+
+void SearchViewTest::propertiesEditedShowAtOnceInTheGrids()
+{
+    QFETCH(QString, listed);
+    QFETCH(int, rows);
+    QFETCH(bool, fromSearchView);
+    SearchWindow w;
+    w.main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.main));
+    // Behind the search view the browse grid lists Electricity, Invoice March among its rows.
+    QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000002F"));
+    QTest::keyClicks(w.main.txtVobix[0], "Invoice*");
+    QTest::mouseClick(w.main.cmdVobix[0], Qt::LeftButton);
+    w.Click(listed);
+    QCOMPARE(w.main.adatSearch->RecordCount(), rows);
+    if (!fromSearchView) {
+        gsngTabX = 700;
+        gsngTabY = 75;
+        w.main.Image2_Click();
+        w.main.TreeViewClick(0, w.main.ptrvwVobix[0]->Find("00000001O"));
+    }
+
+    const auto watch = WhenModalShown([](QWidget *modal) {
+        auto *dialog = qobject_cast<frmScan *>(modal);
+        QVERIFY(dialog);
+        dialog->txtScan[0]->selectAll();
+        QTest::keyClicks(dialog->txtScan[0], "Power March");
+        dialog->txtScan[4]->selectAll();
+        QTest::keyClicks(dialog->txtScan[4], "E-0401");
+        QTest::mouseClick(dialog->cmdScan[0], Qt::LeftButton);
+    });
+    (fromSearchView ? w.main.mnuSProp : w.main.mnuPUProp)->trigger();
+    QVERIFY(watch->Acted());
+    QCOMPARE(w.env.notices, QStringList{"Successfully saved the record."});
+
+    // Each grid shows the new values in the document's row, the view on screen unchanged.
+    for (GridDataControl *grid : {w.main.adatSearch, w.main.adatDocs}) {
+        int row = 0;
+        while (row < grid->RecordCount() && grid->Value(row, "DocumentID").toString() != "00000001")
+            ++row;
+        QVERIFY(row < grid->RecordCount());
+        QCOMPARE(grid->Value(row, "Name").toString(), QString("Power March"));
+        QCOMPARE(grid->Value(row, "DocRef").toString(), QString("E-0401"));
+    }
+    QCOMPARE(w.main.adatSearch->RecordCount(), rows);
+    QCOMPARE(w.main.tdbgrdSearch->isVisible(), fromSearchView);
+    QCOMPARE(w.main.tdbgrdVobix->isVisible(), !fromSearchView);
 }
 
 void SearchViewTest::propertiesOfAnItemGoneSinceTheSearchOpenNothing_data()

@@ -1,8 +1,10 @@
 // The reliability run, by hand: every operation that writes the data folder (both imports,
-// the purge, filing and deleting held scans, backup, restore) killed with SIGKILL at random
-// moments in a process of its own, the start-up repair run after each kill, and every
-// check of tst_kill_recovery made after each. It prints the counts by operation and by
-// check and exits non-zero on any violation.
+// the purge, filing and deleting held scans, GIFs saved as TIFFs, backup, restore) killed
+// with SIGKILL at random moments in a process of its own, the start-up repair run after
+// each kill, and every check of tst_kill_recovery made after each. Those that add or remove
+// data files are also killed beside a second Vobix, whose backup and restore of it follow
+// instead of a start, and those that name new files also without hard links. It prints the
+// counts by kind of round and by check and exits non-zero on any violation.
 //
 //   bench_kill_recovery [kills] [--seed N]   (default 60 kills of each operation)
 #include "BenchSupport.h"
@@ -23,12 +25,12 @@ struct Tally {
     QMap<QString, int> violations;  // rounds that violated each check
 };
 
-void PrintTally(const QString &mode, const Tally &tally)
+void PrintTally(const QString &round, const Tally &tally)
 {
     QStringList outcomes;
     for (auto outcome = tally.outcomes.cbegin(); outcome != tally.outcomes.cend(); ++outcome)
         outcomes << QStringLiteral("%1 %2").arg(outcome.key()).arg(outcome.value());
-    std::printf("%-14s %5lld ms uninterrupted, %3d kills during the work of %3d%s%s\n", qPrintable(mode),
+    std::printf("%-22s %5lld ms uninterrupted, %3d kills during the work of %3d%s%s\n", qPrintable(round),
                 tally.uninterruptedMs, tally.landed, tally.rounds, outcomes.isEmpty() ? "" : ", ",
                 qPrintable(outcomes.join(QStringLiteral(", "))));
     for (auto check = tally.violations.cbegin(); check != tally.violations.cend(); ++check)
@@ -52,18 +54,23 @@ int main(int argc, char *argv[])
     }
     if (kills <= 0)
         return std::fprintf(stderr, "usage: bench_kill_recovery [kills] [--seed N]\n"), 2;
-    std::printf("seed %u, %d kills of each operation\n", seed, kills);
+    std::printf("seed %u, %d kills of each kind of round\n", seed, kills);
     std::fflush(stdout);
 
     KillRecoveryHarness harness;
     if (!harness.Error().isEmpty())
         return std::fprintf(stderr, "%s\n", qPrintable(harness.Error())), 1;
+    if (!kLinksCanBeRefused)
+        std::printf("no rounds without links: the address sanitizer aborts a process that preloads a library\n");
+    else if (const QString unrefused = harness.LinksRefusedError(); !unrefused.isEmpty())
+        return std::fprintf(stderr, "%s\n", qPrintable(unrefused)), 1;
     QRandomGenerator random(seed);
     QMap<QString, int> total;  // rounds that violated each check, over all operations
     int rounds = 0, violatedRounds = 0;
-    for (const KillOperation &operation : harness.Operations()) {
+    const auto runKills = [&](const KillOperation &operation, KillSetting setting) {
+        const QString name = KillRoundName(operation, setting);
         Tally tally;
-        harness.RunKills(operation, kills, random, [&](qint64 delayMs, const KillRound &round) {
+        harness.RunKills(operation, setting, kills, random, [&](qint64 delayMs, const KillRound &round) {
             if (delayMs < 0)
                 tally.uninterruptedMs = round.workedMs;
             else
@@ -75,13 +82,17 @@ int main(int argc, char *argv[])
             for (auto check = round.violations.cbegin(); check != round.violations.cend(); ++check)
                 ++tally.violations[check.key()], ++total[check.key()];
             if (!round.violations.isEmpty())
-                std::printf("%s, %s: %s\n", qPrintable(operation.mode),
+                std::printf("%s, %s: %s\n", qPrintable(name),
                             delayMs < 0 ? "run to its end" : qPrintable(QStringLiteral("killed after %1 ms").arg(delayMs)),
                             qPrintable(DescribeViolations(round.violations).replace(u'\n', QStringLiteral(" | "))));
         });
-        PrintTally(operation.mode, tally);
+        PrintTally(name, tally);
         std::fflush(stdout);
-    }
+    };
+    for (const KillOperation &operation : harness.Operations())
+        for (const KillSetting setting : operation.settings)
+            if (setting != KillSetting::WithoutLinks || kLinksCanBeRefused)
+                runKills(operation, setting);
     std::printf("\nrounds that violated each check, over all operations:\n");
     for (const QString &check : KillChecks())
         std::printf("%6d  %s\n", total.value(check), qPrintable(check));

@@ -14,6 +14,13 @@
 //   backup ARCHIVE                  Back Up to ARCHIVE, over an existing one
 //   restore ARCHIVE                 Restore Database from ARCHIVE (ends the program)
 //   recover                         the start-up repair, under the exclusive data lock
+//   survivor ARCHIVE                a Vobix running beside another one that is killed: on
+//                                   the line "go" it backs up to ARCHIVE and prints "backed
+//                                   up" or "backup failed"; on the next "go" it restores
+//                                   that archive
+//   try-link                        links a new file of the data folder to a second name and
+//                                   prints "linked" or "refused: <reason>": whether this
+//                                   process can make hard links there
 //
 // Prints "ready" once the database is open and the work begins, and "done" when it has
 // finished. Exit 0 when it did what was asked with no critical box; every box and notice is
@@ -43,9 +50,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace {
 bool criticalBoxShown = false;
@@ -156,17 +169,46 @@ bool Backup(QString archive)
 }
 
 // A finished restore ends the program: "done" then, unless it refused the archive.
-bool Restore(const QString &archive)
+bool RestoreToTheEnd(const QString &archive)
 {
     SetEndProgramHandler([](EndStatus) {
         if (!criticalBoxShown)
             Say("done");
         std::_Exit(criticalBoxShown ? 1 : 0);
     });
-    OpenDatabase();
-    Say("ready");
     RestoreDatabase(archive);
     return false;
+}
+
+bool Restore(const QString &archive)
+{
+    OpenDatabase();
+    Say("ready");
+    return RestoreToTheEnd(archive);
+}
+
+// Whether the test has said "go" on the standard input.
+bool ToldToGoOn()
+{
+    std::string line;
+    return std::getline(std::cin, line) && line == "go";
+}
+
+// The program that outlives another one killed beside it: it holds its run lock and its
+// connection while the other works, so no start repairs what the kill left; then its user
+// backs up and, once the test has looked at the data folder, restores that backup.
+bool BackUpAndRestoreWhenTold(const QString &archive)
+{
+    OpenDatabase();
+    Say("ready");
+    if (!ToldToGoOn())
+        return false;
+    QString path = archive;
+    const BackupOutcome outcome = BackupDatabase(path);
+    if (outcome == BackupOutcome::Stopped)
+        return false;
+    Say(outcome == BackupOutcome::Succeeded ? "backed up" : "backup failed");
+    return outcome == BackupOutcome::Succeeded && ToldToGoOn() && RestoreToTheEnd(path);
 }
 
 // The next start of Vobix: its run lock, taken exclusively while no other program holds the
@@ -182,10 +224,31 @@ bool Recover()
     return true;
 }
 
+// Whether this process can give a file of the data folder a second name, as the folder's
+// file system allows or not.
+bool TryLink()
+{
+    const QByteArray file = QFile::encodeName(DataFolder() + QStringLiteral("link-probe"));
+    const QByteArray link = file + QByteArrayLiteral("-linked");
+    QFile probe(QFile::decodeName(file));
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.close();
+    if (::link(file.constData(), link.constData()) == 0)
+        Say("linked");
+    else
+        std::printf("refused: %s\n", std::strerror(errno));
+    ::unlink(link.constData());
+    ::unlink(file.constData());
+    return true;
+}
+
 bool Run(const QString &mode, const QStringList &arguments)
 {
     if (mode == u"recover")
         return arguments.isEmpty() && Recover();
+    if (mode == u"try-link")
+        return arguments.isEmpty() && TryLink();
     // Every other Vobix mode runs as the program does, holding its run lock.
     std::unique_ptr<DataLock> vobixRun;
     if (mode != u"kelpra-import" && !(vobixRun = HoldDataLockForVobix()))
@@ -204,6 +267,8 @@ bool Run(const QString &mode, const QStringList &arguments)
         return arguments.size() == 1 && Backup(arguments[0]);
     if (mode == u"restore")
         return arguments.size() == 1 && Restore(arguments[0]);
+    if (mode == u"survivor")
+        return arguments.size() == 1 && BackUpAndRestoreWhenTold(arguments[0]);
     std::fprintf(stderr, "unknown mode %s\n", qPrintable(mode));
     return false;
 }

@@ -205,26 +205,44 @@ void BuildFiling(const QString &appFolder, const QString &marker, const KillFixt
     gcnDB.Close();
 }
 
-bool WaitForLine(QProcess &process, const QByteArray &line, int timeoutMs)
+// The first of `lines` that the process prints; empty when it prints none in time.
+QByteArray WaitForAnyLine(QProcess &process, const QList<QByteArray> &lines, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         while (process.canReadLine())
-            if (process.readLine().trimmed() == line)
-                return true;
+            if (const QByteArray said = process.readLine().trimmed(); lines.contains(said))
+                return said;
         const qint64 leftMs = timeoutMs - clock.elapsed();
         if (leftMs <= 0 || !process.waitForReadyRead(int(leftMs)))
-            return false;
+            return QByteArray();
     }
+}
+
+bool WaitForLine(QProcess &process, const QByteArray &line, int timeoutMs)
+{
+    return !WaitForAnyLine(process, {line}, timeoutMs).isEmpty();
+}
+
+// Whether the rest of what the process printed holds `line`.
+bool SaidLine(QProcess &process, const QByteArray &line)
+{
+    for (const QByteArray &said : process.readAllStandardOutput().split('\n'))
+        if (said.trimmed() == line)
+            return true;
+    return false;
+}
+
+QString ExitStatusOf(const QProcess &process)
+{
+    return process.exitStatus() == QProcess::NormalExit ? QStringLiteral("exit %1").arg(process.exitCode())
+                                                        : QStringLiteral("crashed");
 }
 
 QString ExitOf(QProcess &process)
 {
-    const QString status = process.exitStatus() == QProcess::NormalExit
-                               ? QStringLiteral("exit %1").arg(process.exitCode())
-                               : QStringLiteral("crashed");
-    return status + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    return ExitStatusOf(process) + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
 }
 
 bool Succeeded(const QProcess &process)
@@ -232,11 +250,25 @@ bool Succeeded(const QProcess &process)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// Without links, the driver runs with the library preloaded that refuses them in its data
+// folder, as where that folder lies on FAT.
+void StartDriver(QProcess &driver, KillSetting setting, const QString &mode, const QString &appFolder,
+                 const QStringList &arguments = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (setting == KillSetting::WithoutLinks) {
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(NO_LINKS_LIBRARY));
+        environment.insert(QStringLiteral("VOBIX_NO_LINKS_IN"), appFolder + QStringLiteral("/data"));
+    }
+    driver.setProcessEnvironment(environment);
+    driver.start(QStringLiteral(KILL_RECOVERY_DRIVER), QStringList{mode, appFolder} + arguments);
+}
+
 // Runs a driver mode to its end; empty when it succeeded, else what it said.
 QString RunToEnd(const QString &mode, const QString &appFolder, const QStringList &arguments = {})
 {
     QProcess driver;
-    driver.start(QStringLiteral(KILL_RECOVERY_DRIVER), QStringList{mode, appFolder} + arguments);
+    StartDriver(driver, KillSetting::Alone, mode, appFolder, arguments);
     if (!driver.waitForFinished(kStartMs + kWorkMs)) {
         driver.kill();
         driver.waitForFinished();
@@ -244,6 +276,56 @@ QString RunToEnd(const QString &mode, const QString &appFolder, const QStringLis
     }
     return Succeeded(driver) ? QString() : mode + u' ' + ExitOf(driver);
 }
+
+// Every entry of the archive at `path` extracted into `folder`. Throws DbError.
+void UnpackArchive(const QString &path, const QString &folder)
+{
+    const ZipReader archive(path);
+    for (std::size_t index = 0; index < archive.Entries().size(); ++index)
+        archive.Extract(index, folder + u'/' + QFile::decodeName(archive.Entries()[index].name));
+}
+
+// The files a database's rows name: documents, recycle-bin documents and held items.
+QSet<QString> NamedFiles(const QString &databasePath)
+{
+    Connection connection;
+    ConnectDatabase(connection, databasePath);
+    QSet<QString> named;
+    for (const QStringList &row :
+         RowsOf(connection, QStringLiteral("SELECT FileName FROM Document UNION SELECT FileName FROM DelDoc "
+                                           "UNION SELECT FileName FROM OnHold")))
+        named << row[0];
+    return named;
+}
+
+// Adds what `found` holds to `into`, each detail after `when`.
+void AddViolations(KillViolations &into, const KillViolations &found, const QString &when = QString())
+{
+    for (auto check = found.cbegin(); check != found.cend(); ++check)
+        for (const QString &detail : check.value())
+            into[check.key()] << when + detail;
+}
+
+// Whether a failed backup's box gives a cause on the line after its sentence.
+bool FailureToldWithCause(const QString &told)
+{
+    const QString failed = QStringLiteral("box: Failed to backup the data.\n");
+    const qsizetype at = told.indexOf(failed);
+    return at >= 0 && !told.mid(at + failed.size()).section(u'\n', 0, 0).trimmed().isEmpty();
+}
+}
+
+QString KillRoundName(const KillOperation &operation, KillSetting setting)
+{
+    switch (setting) {
+    case KillSetting::BesideVobix:
+        return QStringLiteral("beside-") + operation.mode;
+    case KillSetting::WithoutLinks:
+        return QStringLiteral("nolinks-") + operation.mode;
+    case KillSetting::Alone:
+        break;
+    }
+    return operation.mode;
 }
 
 const QStringList &KillChecks()
@@ -252,7 +334,7 @@ const QStringList &KillChecks()
                                     KillCheck::RowFiles,     KillCheck::NewFileBytes,  KillCheck::NothingLost,
                                     KillCheck::NoOrphans,    KillCheck::NoTemporaries, KillCheck::RemovedGone,
                                     KillCheck::DataWhole,    KillCheck::ArchiveWhole,  KillCheck::NoLeftovers,
-                                    KillCheck::NextRestore};
+                                    KillCheck::NextRestore,  KillCheck::BackupTold,    KillCheck::ArchiveFiles};
     return checks;
 }
 
@@ -281,8 +363,8 @@ QString KillRecoveryHarness::BuildFixtures(const KillFixtureSize &size)
         return QStringLiteral("no temporary folder");
     app_ = root_.filePath(QStringLiteral("app"));
     archiveB_ = root_.filePath(QStringLiteral("B.vxb"));
+    archive_ = app_ + QStringLiteral("/VobixBU.vxb");
     const QString sources = root_.filePath(QStringLiteral("sources"));
-    const QString archive = app_ + QStringLiteral("/VobixBU.vxb");
     QRandomGenerator random(25);
 
     // Filing B and its archive, made by a real backup.
@@ -323,15 +405,22 @@ QString KillRecoveryHarness::BuildFixtures(const KillFixtureSize &size)
 
     using Removes = KillOperation::Removes;
     using Replaces = KillOperation::Replaces;
+    // Every operation that only adds or removes data files is also killed beside a second
+    // Vobix, and every one that names new files also where they cannot be linked.
+    const QList<KillSetting> everywhere{KillSetting::Alone, KillSetting::BesideVobix, KillSetting::WithoutLinks};
+    const QList<KillSetting> besideToo{KillSetting::Alone, KillSetting::BesideVobix};
     operations_ = {
-        {QStringLiteral("import"), {sources, kFixtureFolderKey}},
-        {QStringLiteral("kelpra-import"), {sources, kFixtureFolderKey}},
-        {QStringLiteral("purge"), {kBinCabinetKey}, Removes::BinDocuments},
-        {QStringLiteral("file-held"), {kRoutingFolderId}, Removes::HeldFiles, true},
-        {QStringLiteral("delete-held"), {}, Removes::HeldFiles},
-        {QStringLiteral("save-as-tiff"), {kFixtureId}, Removes::GifFiles},
-        {QStringLiteral("backup"), {archive}, Removes::Nothing, false, Replaces::Archive},
-        {QStringLiteral("restore"), {archiveB_}, Removes::Nothing, false, Replaces::DataFolder},
+        {.mode = QStringLiteral("import"), .arguments = {sources, kFixtureFolderKey}, .settings = everywhere},
+        {.mode = QStringLiteral("kelpra-import"), .arguments = {sources, kFixtureFolderKey}, .settings = everywhere},
+        {.mode = QStringLiteral("purge"), .arguments = {kBinCabinetKey}, .removes = Removes::BinDocuments,
+         .settings = besideToo},
+        {.mode = QStringLiteral("file-held"), .arguments = {kRoutingFolderId}, .removes = Removes::HeldFiles,
+         .removedFilesMove = true, .settings = everywhere},
+        {.mode = QStringLiteral("delete-held"), .removes = Removes::HeldFiles, .settings = besideToo},
+        {.mode = QStringLiteral("save-as-tiff"), .arguments = {kFixtureId}, .removes = Removes::GifFiles,
+         .settings = everywhere},
+        {.mode = QStringLiteral("backup"), .arguments = {archive_}, .replaces = Replaces::Archive},
+        {.mode = QStringLiteral("restore"), .arguments = {archiveB_}, .replaces = Replaces::DataFolder},
     };
     return QString();
 }
@@ -369,49 +458,159 @@ QSet<QString> KillRecoveryHarness::RemovableFiles(const KillOperation &operation
     return {};
 }
 
-KillRound KillRecoveryHarness::Run(const KillOperation &operation, qint64 killAfterMs)
+QString KillRecoveryHarness::LinksRefusedError() const
+{
+    QProcess probe;
+    StartDriver(probe, KillSetting::WithoutLinks, QStringLiteral("try-link"), app_);
+    if (!probe.waitForFinished(kStartMs) || !Succeeded(probe))
+        return QStringLiteral("the link probe failed: ") + ExitOf(probe);
+    const QByteArray said = probe.readAllStandardOutput();
+    return said.startsWith("refused") ? QString()
+                                      : QStringLiteral("the driver made a hard link with %1 preloaded: %2")
+                                            .arg(QStringLiteral(NO_LINKS_LIBRARY), QString::fromLocal8Bit(said));
+}
+
+KillRound KillRecoveryHarness::Run(const KillOperation &operation, KillSetting setting, qint64 killAfterMs)
 {
     KillRound round;
     ResetApplicationFolder(operation);
+    std::unique_ptr<QProcess> survivor;
+    if (setting == KillSetting::BesideVobix && !(survivor = StartSurvivor(round)))
+        return round;
+    if (!RunDriver(operation, setting, killAfterMs, round))
+        return round;
+    if (survivor)
+        RepairBeside(operation, *survivor, round);
+    else
+        RepairAtStart(operation, round);
+    return round;
+}
+
+void KillRecoveryHarness::RepairAtStart(const KillOperation &operation, KillRound &round) const
+{
+    if (const QString failed = RunToEnd(QStringLiteral("recover"), app_); !failed.isEmpty())
+        round.violations[KillCheck::RepairRuns] << failed;
+    AddViolations(round.violations, CheckInvariants(operation, round.outcome));
+    if (operation.replaces == KillOperation::Replaces::DataFolder)
+        CheckNextRestore(round.violations);
+}
+
+void KillRecoveryHarness::RepairBeside(const KillOperation &operation, QProcess &survivor, KillRound &round) const
+{
+    // Only the operations that replace the data folder or the archive have an outcome of
+    // their own, and none of them runs beside another program.
+    QString ownOutcome;
+    survivor.write("go\n");
+    const QByteArray backup = WaitForAnyLine(survivor, {"backed up", "backup failed"}, kWorkMs);
+    AddViolations(round.violations, CheckInvariants(operation, ownOutcome), QStringLiteral("after the backup, "));
+    if (backup == "backed up") {
+        CheckArchiveFiles(round.violations);
+        survivor.write("go\n");
+    }
+    survivor.closeWriteChannel();
+    if (!survivor.waitForFinished(kWorkMs)) {
+        survivor.kill();
+        survivor.waitForFinished();
+    }
+    const QString told = QString::fromLocal8Bit(survivor.readAllStandardError());
+    const QString exit = ExitStatusOf(survivor) + QStringLiteral(": ") + told.trimmed();
+    CheckBackupWords(backup, told, exit, round);
+    if (backup != "backed up")
+        return;
+    if (!SaidLine(survivor, "done") || !Succeeded(survivor)) {
+        round.violations[KillCheck::Completes] << QStringLiteral("the restore of that backup did not finish: ") + exit;
+        return;
+    }
+    round.outcome = QStringLiteral("backed up and restored");
+    AddViolations(round.violations, CheckInvariants(operation, ownOutcome), QStringLiteral("after its restore, "));
+}
+
+bool KillRecoveryHarness::RunDriver(const KillOperation &operation, KillSetting setting, qint64 killAfterMs,
+                                    KillRound &round) const
+{
     QProcess driver;
-    driver.start(QStringLiteral(KILL_RECOVERY_DRIVER), QStringList{operation.mode, app_} + operation.arguments);
+    StartDriver(driver, setting, operation.mode, app_, operation.arguments);
     if (!WaitForLine(driver, "ready", kStartMs)) {
         driver.kill();
         driver.waitForFinished();
         round.violations[KillCheck::Completes] << operation.mode + QStringLiteral(" never began: ") + ExitOf(driver);
-        return round;
+        return false;
     }
     QElapsedTimer clock;
     clock.start();
-    round.killed = !driver.waitForFinished(killAfterMs < 0 ? kWorkMs : int(killAfterMs));
-    if (round.killed)
+    const bool cutShort = !driver.waitForFinished(killAfterMs < 0 ? kWorkMs : int(killAfterMs));
+    if (cutShort)
         driver.kill();  // SIGKILL
     driver.waitForFinished(kStartMs);
     round.workedMs = clock.elapsed();
-    if (killAfterMs < 0 && round.killed)
+    // A kill after the driver said "done" only cut its exit short.
+    round.killed = cutShort && !SaidLine(driver, "done");
+    if (killAfterMs < 0 && cutShort)
         round.violations[KillCheck::Completes] << operation.mode + QStringLiteral(" did not end");
-    else if (!round.killed && !Succeeded(driver))
+    else if (!cutShort && !Succeeded(driver))
         round.violations[KillCheck::Completes] << ExitOf(driver);
-
-    if (const QString failed = RunToEnd(QStringLiteral("recover"), app_); !failed.isEmpty())
-        round.violations[KillCheck::RepairRuns] << failed;
-    const KillViolations found = CheckInvariants(operation, round.outcome);
-    round.violations.insert(found);
-    if (operation.replaces == KillOperation::Replaces::DataFolder)
-        CheckNextRestore(round.violations);
-    return round;
+    return true;
 }
 
-void KillRecoveryHarness::RunKills(const KillOperation &operation, int kills, QRandomGenerator &random,
+std::unique_ptr<QProcess> KillRecoveryHarness::StartSurvivor(KillRound &round) const
+{
+    auto survivor = std::make_unique<QProcess>();
+    StartDriver(*survivor, KillSetting::Alone, QStringLiteral("survivor"), app_, {archive_});
+    if (WaitForLine(*survivor, "ready", kStartMs))
+        return survivor;
+    survivor->kill();
+    survivor->waitForFinished();
+    round.violations[KillCheck::Completes] << QStringLiteral("the second Vobix never began: ") + ExitOf(*survivor);
+    return nullptr;
+}
+
+// A backup says "successful" only when it made its archive, and a failure gives its cause.
+void KillRecoveryHarness::CheckBackupWords(const QByteArray &backup, const QString &told, const QString &exit,
+                                           KillRound &round) const
+{
+    if (backup == "backed up") {
+        round.outcome = QStringLiteral("backed up");
+        if (!told.contains(QStringLiteral("box: Backup operation successful.")))
+            round.violations[KillCheck::BackupTold] << QStringLiteral("backed up without saying so: ") + exit;
+    } else if (backup == "backup failed") {
+        round.outcome = QStringLiteral("backup failed");
+        if (!FailureToldWithCause(told))
+            round.violations[KillCheck::BackupTold] << QStringLiteral("failed without its cause: ") + exit;
+    } else {
+        round.violations[KillCheck::BackupTold] << QStringLiteral("no backup: ") + exit;
+    }
+}
+
+// The archive holds every file its own database's rows name, and no file besides those and
+// the database's own.
+void KillRecoveryHarness::CheckArchiveFiles(KillViolations &found) const
+{
+    QTemporaryDir unpacked;
+    try {
+        UnpackArchive(archive_, unpacked.path());
+        const QSet<QString> named = NamedFiles(unpacked.filePath(kDatabaseFileName));
+        const QList<QString> packedList = FileHashes(unpacked.path()).keys();
+        const QSet<QString> packed(packedList.cbegin(), packedList.cend());
+        for (const QString &missing : named - packed)
+            found[KillCheck::ArchiveFiles] << missing + QStringLiteral(" named by a row, not packed");
+        for (const QString &extra : packed - named)
+            found[KillCheck::ArchiveFiles] << extra + QStringLiteral(" packed, named by no row");
+    } catch (const DbError &error) {
+        found[KillCheck::ArchiveFiles] << QStringLiteral("an archive that cannot be read: ") + error.description;
+    }
+}
+
+void KillRecoveryHarness::RunKills(const KillOperation &operation, KillSetting setting, int kills,
+                                   QRandomGenerator &random,
                                    const std::function<void(qint64 delayMs, const KillRound &round)> &each)
 {
-    const KillRound whole = Run(operation, -1);
+    const KillRound whole = Run(operation, setting, -1);
     each(-1, whole);
     qint64 shortestMs = whole.workedMs;
     int landed = 0;
     for (int round = 0; landed < kills && round < 2 * kills; ++round) {
         const qint64 delayMs = random.bounded(int(shortestMs) + 1);
-        const KillRound killed = Run(operation, delayMs);
+        const KillRound killed = Run(operation, setting, delayMs);
         each(delayMs, killed);
         if (killed.killed)
             ++landed;
@@ -522,9 +721,7 @@ QString KillRecoveryHarness::ArchiveOutcome(const QString &path, KillViolations 
         return QStringLiteral("earlier archive");
     QTemporaryDir unpacked;
     try {
-        const ZipReader archive(path);
-        for (std::size_t index = 0; index < archive.Entries().size(); ++index)
-            archive.Extract(index, unpacked.filePath(QFile::decodeName(archive.Entries()[index].name)));
+        UnpackArchive(path, unpacked.path());
         const FilingRows rows = ReadFilingRows(unpacked.filePath(kDatabaseFileName));
         if (FileHashes(unpacked.path()) == filesA_ && rows.integrity == u"ok" && rows.fixture == u"Fixture A")
             return QStringLiteral("new archive");

@@ -8,14 +8,16 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QProcess;
 class QRandomGenerator;
 
 // Operations that write the data folder, run by the programs' own functions in a child
 // process (tests/admin/kill_recovery_driver) and killed with SIGKILL at a chosen moment;
-// then the next start's repair in another child; then every check of what must hold after
-// any kill. The test runs a few kills of each operation, the benchmark hundreds.
+// then the repair that comes next in another child; then every check of what must hold
+// after any kill. The test runs a few kills of each operation, the benchmark hundreds.
 
 // The checks, by the name a violation is counted under.
 namespace KillCheck {
@@ -32,12 +34,37 @@ inline const QString DataWhole = QStringLiteral("the data folder holds the old o
 inline const QString ArchiveWhole = QStringLiteral("the archive path holds the earlier or a complete new archive");
 inline const QString NoLeftovers = QStringLiteral("no restore or backup leftovers");
 inline const QString NextRestore = QStringLiteral("the next restore succeeds and leaves the new filing");
+inline const QString BackupTold = QStringLiteral("a backup says it succeeded, or why it failed");
+inline const QString ArchiveFiles =
+    QStringLiteral("a successful backup's archive holds every file its rows name and no other");
 }
 // Every check in the order reports list them.
 const QStringList &KillChecks();
 
 // What a violated check found, by check; empty when every check held.
 using KillViolations = QMap<QString, QStringList>;
+
+// Where an operation is killed, and so what repairs its leftovers.
+enum class KillSetting {
+    Alone,         // no other program runs: the next start repairs
+    BesideVobix,   // a second Vobix runs on, so no start repairs: its backup does, and its
+                   // restore of that backup must leave a whole filing
+    WithoutLinks,  // on a file system without hard links (FAT, exFAT), alone
+};
+
+// Whether the rounds without links can run here: the address sanitizer must be the first
+// library of a process and aborts one that preloads another.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kLinksCanBeRefused = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kLinksCanBeRefused = false;
+#else
+inline constexpr bool kLinksCanBeRefused = true;
+#endif
+#else
+inline constexpr bool kLinksCanBeRefused = true;
+#endif
 
 // One row of the operations' table.
 struct KillOperation {
@@ -58,7 +85,12 @@ struct KillOperation {
     Removes removes = Removes::Nothing;
     bool removedFilesMove = false;  // what it removes reappears as new documents' files
     Replaces replaces = Replaces::Nothing;
+    QList<KillSetting> settings = {KillSetting::Alone};  // where it is killed
 };
+
+// A kind of round by its name: the operation's mode, after "beside-" or "nolinks-" when it
+// is not killed alone. The test's entries are named so.
+QString KillRoundName(const KillOperation &operation, KillSetting setting);
 
 // How large the fixture filing is: large enough that each operation works for some hundreds
 // of milliseconds, so that the kills land in the middle of the work.
@@ -73,9 +105,12 @@ struct KillFixtureSize {
 
 // One run of an operation, the repair after it and the checks.
 struct KillRound {
-    bool killed = false;   // the kill came before the operation had ended
+    bool killed = false;   // the kill came before the operation said it had ended
     qint64 workedMs = 0;   // from the start of its work to its end or its kill
-    QString outcome;       // a restore's or backup's result: "old data", "new data", "earlier archive", "new archive"
+    // A restore's or backup's result: "old data", "new data", "earlier archive", "new
+    // archive"; beside a second program, what its backup did: "backed up and restored",
+    // "backup failed".
+    QString outcome;
     KillViolations violations;
 };
 
@@ -90,15 +125,19 @@ public:
     const std::vector<KillOperation> &Operations() const { return operations_; }
     const KillOperation *Operation(const QString &mode) const;
 
-    // Starts the operation on a fresh copy of filing A and lets it work to its end
-    // (`killAfterMs` < 0) or kills it with SIGKILL that many milliseconds after its work
-    // began; runs the start-up repair; then checks.
-    KillRound Run(const KillOperation &operation, qint64 killAfterMs);
+    // Why the rounds without links cannot run: the driver, with the library that refuses
+    // links preloaded, still made one. Empty when it was refused.
+    QString LinksRefusedError() const;
+
+    // Starts the operation in `setting` on a fresh copy of filing A and lets it work to its
+    // end (`killAfterMs` < 0) or kills it with SIGKILL that many milliseconds after its
+    // work began; runs the repair that comes next in that setting; then checks.
+    KillRound Run(const KillOperation &operation, KillSetting setting, qint64 killAfterMs);
     // Runs the operation once to its end, then kills it until `kills` kills have landed
     // during its work (at most twice that many rounds): each at a random moment within the
     // shortest run to its end seen so far, since a loaded machine stretches some runs.
     // `each` sees every round, the first with a delay of -1.
-    void RunKills(const KillOperation &operation, int kills, QRandomGenerator &random,
+    void RunKills(const KillOperation &operation, KillSetting setting, int kills, QRandomGenerator &random,
                   const std::function<void(qint64 delayMs, const KillRound &round)> &each);
 
 private:
@@ -106,6 +145,20 @@ private:
     KillViolations CheckInvariants(const KillOperation &operation, QString &outcome) const;
     QString BuildFixtures(const KillFixtureSize &size);
     void ResetApplicationFolder(const KillOperation &operation) const;
+    // The operation in its driver until its end or its kill, what it did counted in `round`;
+    // false when it never began.
+    bool RunDriver(const KillOperation &operation, KillSetting setting, qint64 killAfterMs, KillRound &round) const;
+    // Killed alone: the next start repairs, then every check.
+    void RepairAtStart(const KillOperation &operation, KillRound &round) const;
+    // The second Vobix of a round beside one, holding the data until told to back up.
+    std::unique_ptr<QProcess> StartSurvivor(KillRound &round) const;
+    // Beside it: that program's backup repairs; every check of the data folder it leaves,
+    // of the archive, and of the data folder again after the restore of that archive.
+    void RepairBeside(const KillOperation &operation, QProcess &survivor, KillRound &round) const;
+    // `backup` is what the second Vobix printed of its backup, `told` its boxes.
+    void CheckBackupWords(const QByteArray &backup, const QString &told, const QString &exit, KillRound &round) const;
+    // The second Vobix's archive against the rows of the database it holds.
+    void CheckArchiveFiles(KillViolations &found) const;
     QSet<QString> RemovableFiles(const KillOperation &operation) const;
     QString RestoreOutcome(KillViolations &found) const;
     QString ArchiveOutcome(const QString &path, KillViolations &found) const;
@@ -115,6 +168,8 @@ private:
     QString error_;
     QString app_;
     QString archiveB_;
+    // The default backup path, where the backup and a second Vobix's backup write.
+    QString archive_;
     std::vector<KillOperation> operations_;
 
     // What filing A and B hold, file name to hash; the database's own files left out.

@@ -16,6 +16,10 @@
 namespace {
 const QImage kNoImage;
 
+// The pages drawn on stay decoded in 32-bit colour until saved: 3 GB holds over eighty A4
+// colour pages at 300 dpi, yet stays below what a desktop hands out before the kernel ends us.
+constexpr qint64 kChangedPagesBudget = qint64(3) << 30;
+
 // Where the eight pixels of a byte of a bilevel row fall in the reduced page: the column, and
 // the mask of those of the eight that fall in it.
 struct ByteSpan {
@@ -143,7 +147,7 @@ QImage ReducedBilevel(const QImage &page, const QSize &size, QImage reuse)
 }
 }
 
-ImageControl::ImageControl(QWidget *parent) : QAbstractScrollArea(parent)
+ImageControl::ImageControl(QWidget *parent) : QAbstractScrollArea(parent), heldBudget_(kChangedPagesBudget)
 {
     setFrameShape(QFrame::NoFrame);
     SetDisplay(false);
@@ -247,15 +251,30 @@ QImage &ImageControl::ChangedPage()
     return store_.Change(current_);
 }
 
+ImageControl::CanvasRefusal ImageControl::RoomForCanvas(qint64 bytes) const
+{
+    const qint64 changed = store_.ChangedBytes();
+    if (changed + bytes <= heldBudget_)
+        return CanvasRefusal::None;
+    // Saving lets go of the other pages drawn on; a page too large alone it cannot help.
+    return changed > 0 && bytes <= heldBudget_ ? CanvasRefusal::ChangedPagesFull : CanvasRefusal::NoMemory;
+}
+
 QImage *ImageControl::Canvas()
 {
     const QImage &page = Image();
+    canvasRefusal_ = CanvasRefusal::None;
     if (page.format() != QImage::Format_RGB32 && page.format() != QImage::Format_ARGB32_Premultiplied) {
+        canvasRefusal_ = RoomForCanvas(qint64(page.width()) * page.height() * 4);
+        if (canvasRefusal_ != CanvasRefusal::None)
+            return nullptr;
         // Converted beside the page, which becomes a changed one only once the copy is there.
         QImage colour = page.convertToFormat(page.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                                     : QImage::Format_RGB32);
-        if (colour.isNull())
+        if (colour.isNull()) {
+            canvasRefusal_ = CanvasRefusal::NoMemory;
             return nullptr;
+        }
         SetImageResolution(colour, ImageResolution(page));
         ChangedPage() = std::move(colour);
     }

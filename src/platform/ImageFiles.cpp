@@ -24,13 +24,12 @@ namespace {
 
 const char *const kResolutionKey = "Resolution";
 
-// The decoded pixels one file may take, checked from its headers before anything is
+// The decoded pixels one page may take, checked from its headers before anything is
 // decoded: a crafted header claims gigabytes from a few compressed bytes. An A4 page scanned
-// at 300 dpi in colour is 2480 x 3508 pixels, 35 MB at 4 bytes a pixel. A page may take
-// 512 MB, room for an A3 colour page at 600 dpi (280 MB); a file 3 GB, room for over 80
-// such A4 colour pages, yet below what a desktop can hand out without the kernel killing us.
+// at 300 dpi in colour is 2480 x 3508 pixels, 35 MB at 4 bytes a pixel; 512 MB leaves room
+// for an A3 colour page at 600 dpi (280 MB). A file may hold any number of pages: the
+// viewer holds only a few decoded at a time, and bounds the pages drawn on itself.
 constexpr qint64 kMaxPageBytes = qint64(512) << 20;
-constexpr qint64 kMaxFileBytes = qint64(3) << 30;
 // Beyond this a side is no page at all, and int arithmetic on it would overflow.
 constexpr uint32_t kMaxSide = 1u << 20;
 
@@ -142,7 +141,7 @@ QImage::Format TiffPageFormat(TIFF *tif)
 enum class PixelBudget { Within, Beyond, NoSize };
 
 // The bytes the current page takes once decoded, by its header alone; 0 for a page without
-// a size, more than any budget for one with a side no page has.
+// a size, more than the budget for one with a side no page has.
 qint64 DecodedTiffPageBytes(TIFF *tif)
 {
     uint32_t width = 0, height = 0;
@@ -151,7 +150,7 @@ qint64 DecodedTiffPageBytes(TIFF *tif)
     if (width == 0 || height == 0)
         return 0;
     if (width > kMaxSide || height > kMaxSide)
-        return kMaxFileBytes + 1;
+        return kMaxPageBytes + 1;
     const QImage::Format format = TiffPageFormat(tif);
     const qint64 bitsPerPixel =
         format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
@@ -159,25 +158,22 @@ qint64 DecodedTiffPageBytes(TIFF *tif)
     return (qint64(width) * bitsPerPixel + 31) / 32 * 4 * height;
 }
 
-// The current page's decoded bytes added to `total`, the pages' so far: Within while the page
-// and the pages so far fit the budget.
-PixelBudget CountPageIntoBudget(TIFF *tif, qint64 &total)
+// Whether the current page fits the budget, by its header alone.
+PixelBudget TiffPageBudget(TIFF *tif)
 {
     const qint64 bytes = DecodedTiffPageBytes(tif);
-    total += bytes;
-    if (bytes > kMaxPageBytes || total > kMaxFileBytes)
+    if (bytes > kMaxPageBytes)
         return PixelBudget::Beyond;
     return bytes == 0 ? PixelBudget::NoSize : PixelBudget::Within;
 }
 
-// Whether the pages a read takes stay within the budget, by their headers only; the first
+// Whether each page a read takes stays within the budget, by its header only; the first
 // page is current again afterwards when they do.
 PixelBudget TiffPagesBudget(TIFF *tif, int maxPages)
 {
-    qint64 total = 0;
     int pages = 0;
     do {
-        if (const PixelBudget budget = CountPageIntoBudget(tif, total); budget != PixelBudget::Within)
+        if (const PixelBudget budget = TiffPageBudget(tif); budget != PixelBudget::Within)
             return budget;
         ++pages;
     } while ((maxPages <= 0 || pages < maxPages) && TIFFReadDirectory(tif));
@@ -307,11 +303,8 @@ bool TiffPageLooksWhole(TIFF *tif, quint64 fileSize)
 std::vector<toff_t> CheckedTiffPages(TIFF *tif, quint64 fileSize)
 {
     std::vector<toff_t> pages;
-    // The budget counts every page, though only some are held decoded at a time: pages drawn
-    // on stay decoded until saved.
-    qint64 decodedBytes = 0;
     for (;;) {
-        if (CountPageIntoBudget(tif, decodedBytes) != PixelBudget::Within || !TiffPageLooksWhole(tif, fileSize))
+        if (TiffPageBudget(tif) != PixelBudget::Within || !TiffPageLooksWhole(tif, fileSize))
             return {};
         pages.push_back(TIFFCurrentDirOffset(tif));
         if (TIFFLastDirectory(tif))

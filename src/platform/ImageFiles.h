@@ -38,12 +38,12 @@ struct ImageFileContent {
 };
 
 // Reads the pages of a file, whatever its name says: all of them, or the first `maxPages`
-// when that is above 0. A file without a page is a failure, and so is one whose pages would
-// decode to more memory than any scan takes. Given `shownAt`, a page larger than that is
+// when that is above 0. A file without a page is a failure, and so is one with a page that
+// would decode to more memory than any scanned page takes. Given `shownAt`, a page larger than that is
 // read reduced to fit it where the format can decode so (JPEG): a thumbnail needs no more.
 ImageFileContent ReadImageFile(const QString &path, int maxPages = 0, QSize shownAt = QSize());
 
-// Whether the file is a picture whose pages, by their headers, decode to more memory than
+// Whether the file is a picture with a page that, by its header, decodes to more memory than
 // a read takes: ReadImageFile refuses it whole. False for a file that is no picture, for
 // one whose headers give no size, and for anything but a plain file.
 bool ImageBeyondBudget(const QString &path);

@@ -159,6 +159,8 @@ private slots:
     void loadFailuresKeepTheViewer();
     void pageDamagedWhenShown();
     void marksOnFarPagesSurvivePagingAndSave();
+    void longFileOfLargePagesOpens();
+    void drawingOnMorePagesThanHeldIsRefused();
     void fileCutShortWhileShown();
     void zoomAndFit_data();
     void zoomAndFit();
@@ -227,8 +229,6 @@ void ViewerTest::loadFailuresKeepTheViewer_data()
                                                    << "Error: 481 Failed to load the image.";
     QTest::newRow("TIFF filling 14000 x 14000") << "fill.tif" << TiffClaiming(1, 14000, 14000, true)
                                                 << "Error: 481 Failed to load the image.";
-    QTest::newRow("TIFF of 30 pages 6000 x 7000") << "pages.tif" << TiffClaiming(30, 6000, 7000, true)
-                                                  << "Error: 481 Failed to load the image.";
     QTest::newRow("PNG claiming 100000 x 100000") << "claim.png" << PngClaiming(100000, 100000)
                                                   << "Error: 481 Failed to load the image.";
     QTest::newRow("JPEG claiming 60000 x 60000") << "claim.jpg" << JpegClaiming(60000, 60000)
@@ -344,6 +344,53 @@ void ViewerTest::marksOnFarPagesSurvivePagingAndSave()
     QCOMPARE(reopened.ImgEdtView->Image().pixel(10, 30), qRgb(255, 255, 0));
     QVERIFY(NearColour(reopened.ImgEdtView->Image().pixel(10, 20), PageColour(39)));
     QVERIFY(NearColour(reopened.ImgEdtView->PageImageAt(49).pixel(10, 30), PageColour(49)));
+}
+
+void ViewerTest::longFileOfLargePagesOpens()
+{
+    // Thirty pages of 126 MB each decoded: far more than a process holds at once, yet the
+    // viewer holds only a few of them.
+    TestEnvironment env;
+    env.WriteDataFile("00000001.tif", TiffClaiming(30, 6000, 7000, true, 90));
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    QVERIFY(env.boxes.isEmpty());
+    QCOMPARE(viewer.mlPages, 30);
+    viewer.tbarView_ButtonClick(12);
+    QCOMPARE(viewer.txtView[0]->text(), QString("2/30"));
+    QCOMPARE(viewer.ImgEdtView->Image().pixel(3000, 6999), qRgb(90, 90, 90));
+    QVERIFY(env.boxes.isEmpty());
+}
+
+void ViewerTest::drawingOnMorePagesThanHeldIsRefused()
+{
+    TestEnvironment env;
+    constexpr int kWidth = 400, kHeight = 300;
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(kWidth, kHeight), Bilevel(kWidth, kHeight)},
+                            "tiff", {TiffCompression::Group4, 75}),
+             0);
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    // Room for one page drawn on in 32-bit colour, not for two.
+    viewer.ImgEdtView->SetHeldBudget(qint64(kWidth) * kHeight * 4 * 3 / 2);
+    Scribble(viewer, 20);
+    QCOMPARE(viewer.ImgEdtView->Image().pixel(10, 20), qRgb(255, 255, 0));
+    viewer.tbarView_ButtonClick(12);
+    const QImage second = viewer.ImgEdtView->Image();
+
+    Scribble(viewer, 20);
+    QCOMPARE(env.BoxTexts(), QStringList{"There is not enough memory to draw on more pages. Save the document first."});
+    QCOMPARE(env.boxes[0].icon, MsgIcon::Exclamation);
+    QCOMPARE(viewer.ImgEdtView->Image(), second);
+    QCOMPARE(viewer.ImgEdtView->ChangedPages().size(), std::size_t(1));
+
+    // Saved, the first page's marks are in the file and no longer held: the second takes them.
+    viewer.tbarView_ButtonClick(1);
+    QCOMPARE(env.notices, QStringList{"Successfully saved the file."});
+    QCOMPARE(viewer.txtView[0]->text(), QString("2/2"));
+    Scribble(viewer, 20);
+    QCOMPARE(env.boxes.size(), 1);
+    QCOMPARE(viewer.ImgEdtView->Image().pixel(10, 20), qRgb(255, 255, 0));
 }
 
 void ViewerTest::fileCutShortWhileShown()

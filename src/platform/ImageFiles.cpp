@@ -606,19 +606,6 @@ ImageFileContent ReadImageFile(const QString &path, int maxPages, QSize shownAt)
     return IsTiffContent(path) ? ReadTiff(path, maxPages) : ReadWithQt(path, shownAt);
 }
 
-bool ImageBeyondBudget(const QString &path)
-{
-    // A pipe is read once: its head read here would be missing from the file's copy.
-    if (!IsPlainFile(path))
-        return false;
-    if (IsTiffContent(path)) {
-        const TiffHandle tif = OpenTiff(path, "r");
-        return tif && TiffPagesBudget(tif.get(), 0) == PixelBudget::Beyond;
-    }
-    QtImageFile image(path);
-    return QtPageBudget(image.reader) == PixelBudget::Beyond;
-}
-
 namespace {
 // Writes the new file beside `path` with `write` (0 or an ImageError number) and gives it that
 // name only once it is complete and on disk: a failure leaves the old file as it was.

@@ -43,11 +43,6 @@ struct ImageFileContent {
 // read reduced to fit it where the format can decode so (JPEG): a thumbnail needs no more.
 ImageFileContent ReadImageFile(const QString &path, int maxPages = 0, QSize shownAt = QSize());
 
-// Whether the file is a picture with a page that, by its header, decodes to more memory than
-// a read takes: ReadImageFile refuses it whole. False for a file that is no picture, for
-// one whose headers give no size, and for anything but a plain file.
-bool ImageBeyondBudget(const QString &path);
-
 struct ImageSaveSettings;
 
 // An image file read one page at a time, for a viewer that shows one page at a time. Open

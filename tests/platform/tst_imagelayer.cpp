@@ -126,10 +126,6 @@ void ImageLayerTest::bombsAreRefusedUndecoded()
     QVERIFY(WriteBytes(path, content));
 
     const long before = PeakMegabytes();
-    // What the import asks before it files the file: the same refusal, by the headers alone.
-    QVERIFY(ImageBeyondBudget(path));
-    QVERIFY2(PeakMegabytes() - before < 64, "the check decoded the pixels");
-
     ImageControl thumbnail;
     thumbnail.resize(200, 260);
     QVERIFY(!thumbnail.SetFileName(path));
@@ -179,7 +175,6 @@ void ImageLayerTest::scanSizedPagesStillOpen()
     QCOMPARE(int(read.pages.size()), 12);
     QCOMPARE(read.pages.back().size(), QSize(2480, 3508));
     QCOMPARE(read.pages.back().pixel(1240, 3507), qRgb(200, 200, 200));
-    QVERIFY(!ImageBeyondBudget(path));
 }
 
 void ImageLayerTest::tiffRoundTrip_data()
@@ -420,7 +415,6 @@ void ImageLayerTest::namesThatAreNoUtf8()
     file.close();
     const QString path = FileNameFromBytes(bytes);
 
-    QCOMPARE(ImageBeyondBudget(path), tooLarge);
     ImageControl thumbnail;
     thumbnail.resize(100, 100);
     QCOMPARE(thumbnail.SetFileName(path), !tooLarge);
@@ -450,8 +444,6 @@ void ImageLayerTest::filesWithoutPagesFail()
             file.write(c.bytes);
         }
         QCOMPARE(ReadImageFile(path).error, c.error);
-        // A file that fails for want of pages is no picture too large: the import files it.
-        QVERIFY2(!ImageBeyondBudget(path), c.name);
         ImageControl control;
         QVERIFY2(!control.SetFileName(path), c.name);
         QCOMPARE(control.PageCount(), 0);

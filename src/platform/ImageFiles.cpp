@@ -489,6 +489,36 @@ uint16_t TiffCompressionOf(TiffCompression compression, bool bilevel)
     return COMPRESSION_NONE;
 }
 
+// Whether the compression of the page replaced suits the page written: JPEG holds colour
+// without alpha (grey pages, often drawings, stay lossless), the packing ones any page.
+bool ReplacedCompressionFits(uint16_t replaced, uint16_t samples, uint16_t bitsPerSample)
+{
+    if (replaced == COMPRESSION_JPEG)
+        return bitsPerSample == 8 && samples == 3;
+    const bool lossless = replaced == COMPRESSION_PACKBITS || replaced == COMPRESSION_LZW ||
+                          replaced == COMPRESSION_ADOBE_DEFLATE || replaced == COMPRESSION_DEFLATE;
+    return lossless && TIFFIsCODECConfigured(replaced);
+}
+
+// The compression a page is written in: a bilevel page the one the settings give, any other
+// the one of the page it replaces where that suits it, so a colour scan's page stays JPEG.
+uint16_t PageCompression(const ImageSaveSettings &settings, bool bilevel, uint16_t samples, uint16_t bitsPerSample)
+{
+    if (!bilevel && settings.replacedCompression != 0 &&
+        ReplacedCompressionFits(settings.replacedCompression, samples, bitsPerSample))
+        return settings.replacedCompression;
+    return TiffCompressionOf(settings.compression, bilevel);
+}
+
+// Rows a strip of about 256 KB holds: a strip a row makes every row an entry of its own.
+uint32_t RowsPerStrip(const QImage &page, bool ccitt)
+{
+    if (ccitt)
+        return uint32_t(page.height());
+    return uint32_t(std::clamp<qsizetype>((qsizetype(256) << 10) / std::max<qsizetype>(1, page.bytesPerLine()), 1,
+                                          page.height()));
+}
+
 // The page writer that tests may put in place of WriteTiffPage.
 TiffPageWriter &ReplacedTiffPageWriter()
 {
@@ -536,7 +566,11 @@ bool WriteTiffPage(TIFF *tif, const QImage &source, const ImageSaveSettings &set
     }
     if (page.isNull())
         return false;
-    const uint16_t compression = TiffCompressionOf(settings.compression, bilevel);
+    const uint16_t compression = PageCompression(settings, bilevel, spp, bps);
+    const bool jpeg = compression == COMPRESSION_JPEG;
+    // A colour JPEG page is stored as a scanner stores it: YCbCr, which libjpeg makes of RGB rows.
+    if (jpeg && spp == 3)
+        photometric = PHOTOMETRIC_YCBCR;
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(page.width()));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(page.height()));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bps);
@@ -546,6 +580,11 @@ bool WriteTiffPage(TIFF *tif, const QImage &source, const ImageSaveSettings &set
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     if (!TIFFSetField(tif, TIFFTAG_COMPRESSION, compression))
         return false;
+    if (jpeg) {
+        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, std::clamp(settings.quality, 1, 100));
+        if (spp == 3)
+            TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    }
     if (spp == 4) {
         const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
@@ -561,7 +600,7 @@ bool WriteTiffPage(TIFF *tif, const QImage &source, const ImageSaveSettings &set
     }
     const bool ccitt = compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
                        compression == COMPRESSION_CCITTFAX4;
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, ccitt ? uint32_t(page.height()) : TIFFDefaultStripSize(tif, 0));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, RowsPerStrip(page, ccitt)));
     const int dpi = ImageResolution(source);
     if (dpi > 0) {
         TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(dpi));
@@ -661,7 +700,9 @@ bool WriteTiffDocument(const QString &path, ImagePages &source, const std::map<i
         return false;
     for (int index = 0; index < source.Count(); ++index) {
         const auto page = changed.find(index);
-        const bool written = page != changed.end() ? WritePixelsAsTiffPage(tif.get(), page->second, settings)
+        ImageSaveSettings pageSettings = settings;
+        pageSettings.replacedCompression = source.StoredCompression(index);
+        const bool written = page != changed.end() ? WritePixelsAsTiffPage(tif.get(), page->second, pageSettings)
                                                    : source.AppendUnchanged(index, tif.get(), settings);
         if (!written)
             return false;
@@ -845,6 +886,15 @@ QImage ImagePages::Decode(int index, QImage reuse)
     if (!TIFFSetSubDirectory(tif, tiff_->pages[std::size_t(index)]))
         return {};
     return ReadTiffPage(tif, std::move(reuse));
+}
+
+uint16_t ImagePages::StoredCompression(int index)
+{
+    if (!tiff_ || index < 0 || index >= Count() || !TIFFSetSubDirectory(tiff_->tif.get(), tiff_->pages[std::size_t(index)]))
+        return 0;
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff_->tif.get(), TIFFTAG_COMPRESSION, &compression);
+    return compression;
 }
 
 bool ImagePages::AppendUnchanged(int index, TIFF *target, const ImageSaveSettings &settings)

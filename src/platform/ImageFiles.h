@@ -64,6 +64,8 @@ public:
     // The page in its own depth, decoded into `reuse` when it has the page's size and depth;
     // null when its data proves damaged.
     QImage Decode(int index, QImage reuse = QImage());
+    // Libtiff's compression of the page as stored; 0 for pages not read from a TIFF.
+    uint16_t StoredCompression(int index);
     // Writes the page unchanged as the next page of `target`. A TIFF page is copied as it is
     // stored, its compressed data untouched, except a bilevel page, which Save promises in the
     // compression the settings give; any other page is decoded and written.
@@ -81,6 +83,9 @@ struct ImageSaveSettings {
     TiffCompression compression = TiffCompression::None;
     // JPEG quality, 0 to 99.
     int quality = 75;
+    // Libtiff's compression of the stored page a changed one replaces, 0 for none: a page
+    // that is not bilevel keeps it where it suits the page (JPEG for a colour scan's page).
+    uint16_t replacedCompression = 0;
 };
 
 // Writes the pages as the file `path` in `format`, replacing an existing file only after

@@ -168,6 +168,8 @@ private slots:
     void marksKeptAcrossPaging();
     void save_data();
     void save();
+    void changedColourPageKeepsItsCompression_data();
+    void changedColourPageKeepsItsCompression();
     void saveKeepsPagesInOrderAndTwiceAlike();
     void failedSaveLeavesTheOriginal();
     void savedFileUnreadableLeavesTheOriginal_data();
@@ -307,6 +309,7 @@ void ViewerTest::marksOnFarPagesSurvivePagingAndSave()
     frmDocView viewer;
     QVERIFY(viewer.LoadImage("00000001.tif", false));
     QCOMPARE(viewer.mlPages, 50);
+    viewer.SetDrawLTBS(5, true);  // wide enough to survive JPEG's smoothing, as the pages stay JPEG
     Scribble(viewer, 20);
     for (int page = 2; page <= 40; ++page)
         viewer.tbarView_ButtonClick(12);
@@ -334,14 +337,14 @@ void ViewerTest::marksOnFarPagesSurvivePagingAndSave()
     frmDocView reopened;
     QVERIFY(reopened.LoadImage("00000001.tif", false));
     QCOMPARE(reopened.mlPages, 50);
-    QCOMPARE(reopened.ImgEdtView->Image().pixel(10, 20), qRgb(255, 255, 0));
+    QVERIFY(NearColour(reopened.ImgEdtView->Image().pixel(10, 20), qRgb(255, 255, 0)));
     QVERIFY(NearColour(reopened.ImgEdtView->Image().pixel(10, 30), PageColour(0)));
     // A page not drawn on is written as it was stored, not decoded and packed again.
     QCOMPARE(reopened.ImgEdtView->PageImageAt(1), unmarkedBefore);
     QCOMPARE(int(StoredCompression(file, 1)), int(COMPRESSION_JPEG));
     for (int page = 2; page <= 40; ++page)
         reopened.tbarView_ButtonClick(12);
-    QCOMPARE(reopened.ImgEdtView->Image().pixel(10, 30), qRgb(255, 255, 0));
+    QVERIFY(NearColour(reopened.ImgEdtView->Image().pixel(10, 30), qRgb(255, 255, 0)));
     QVERIFY(NearColour(reopened.ImgEdtView->Image().pixel(10, 20), PageColour(39)));
     QVERIFY(NearColour(reopened.ImgEdtView->PageImageAt(49).pixel(10, 30), PageColour(49)));
 }
@@ -550,6 +553,44 @@ void ViewerTest::save()
     QCOMPARE(FirstValue("SELECT FileSize FROM Document WHERE DocumentID='00000001'").toLongLong(),
              QFileInfo(env.DataFile(file)).size());
     QCOMPARE(QFileInfo(env.DataFile(file)).permissions(), permissions);
+}
+
+void ViewerTest::changedColourPageKeepsItsCompression_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("compression");
+    QTest::newRow("JPEG scan") << QByteArray() << int(COMPRESSION_JPEG);
+    QTest::newRow("deflated colour") << TiffClaiming(2, 240, 160, true, 90) << int(COMPRESSION_ADOBE_DEFLATE);
+}
+
+// A colour page drawn on is written as its file stored it, in strips of many rows, not
+// packed a row a strip into ten times its size.
+void ViewerTest::changedColourPageKeepsItsCompression()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, compression);
+    TestEnvironment env;
+    const QString file = env.DataFile("00000001.tif");
+    if (content.isEmpty())
+        QVERIFY(WriteJpegTiff(file, ColourScan(2, 240, 160)));
+    else
+        env.WriteDataFile("00000001.tif", content);
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    viewer.SetDrawLTBS(5, true);
+    Scribble(viewer, 20);
+    viewer.tbarView_ButtonClick(1);
+    QCOMPARE(env.notices, QStringList{"Successfully saved the file."});
+
+    QCOMPARE(int(StoredCompression(file, 0)), compression);
+    QCOMPARE(int(StoredCompression(file, 1)), compression);
+    TIFF *tif = TIFFOpen(QFile::encodeName(file).constData(), "r");
+    QVERIFY(tif);
+    const uint32_t strips = TIFFNumberOfStrips(tif);
+    TIFFClose(tif);
+    QCOMPARE(strips, 1u);
+    const QRgb marked = ReadImageFile(file).pages[0].pixel(10, 20);
+    QVERIFY(qRed(marked) > 200 && qGreen(marked) > 200 && qBlue(marked) < 60);
 }
 
 void ViewerTest::saveKeepsPagesInOrderAndTwiceAlike()

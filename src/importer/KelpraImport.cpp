@@ -44,13 +44,6 @@ ImportRun ImportFiles(const QString &folder, const QStringList &names, const QSt
     rules.reportFailure = [](const DbError &error) {
         ReportError(error.number, QStringLiteral("Failed to import the files."), error.description);
     };
-    // As the importer reports every file it leaves out: a box of its own each.
-    rules.reportOversized = [](const QStringList &names) {
-        for (const QString &name : names)
-            MsgBox(QStringLiteral("Failed to import file '") + name +
-                       QStringLiteral("' since its picture is too large to open."),
-                   MsgIcon::Information);
-    };
     return ::ImportFiles(folder, names, folderKey, filed, batching, rules);
 }
 

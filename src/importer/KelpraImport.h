@@ -24,7 +24,7 @@ QString ImportRefusal(const QString &name, const QString &folderKey);
 QString TargetRefusal(const QString &folderId);
 
 // Files the named files of `folder` into the folder of `folderKey` in order: refusals in
-// their own boxes (pictures too large to open once the run is over), the run going on; any failure reported as "Error: n Failed to import the
+// their own boxes, the run going on; any failure reported as "Error: n Failed to import the
 // files." with its description (a number that could not be given: the description alone,
 // in a plain box), ending the run with the files before it filed.
 ImportRun ImportFiles(const QString &folder, const QStringList &names, const QString &folderKey,

@@ -10,7 +10,6 @@
 #include "core/ReportedError.h"
 #include "platform/DbError.h"
 #include "platform/FileNameBytes.h"
-#include "platform/ImageFiles.h"
 #include "platform/MsgBox.h"
 #include "platform/Transaction.h"
 
@@ -267,40 +266,26 @@ void ImportRules::ReportImportFailure(const DbError &error)
     ReportError(error.number, QStringLiteral("Failed to import the files."), error.description, MsgIcon::Critical);
 }
 
-void ImportRules::ReportOversizedPictures(const QStringList &names)
-{
-    MsgBox(QStringLiteral("These files were not imported: their pictures are too large to open.\n\n") +
-               names.join(u'\n'),
-           MsgIcon::Information);
-}
-
 namespace {
 // How many source files are copied in side by side: while the kernel copies one file's
 // bytes, the next ones are opened and created.
 constexpr qsizetype kBroughtTogether = 32;
 
-// A source file checked and copied into the data folder, or why not.
+// A source file copied into the data folder, or why not.
 struct BroughtFile {
     QString name;
     QString path;
-    bool oversized = false;
     std::unique_ptr<IncomingDataFile> file;
     std::optional<DbError> failure;
 };
 
-// The next `kBroughtTogether` files from `first`, checked one after the other on the
-// calling thread: Qt looks up its image plugins under one lock, so checks side by side
-// mostly wait for each other (a thousand files took 50-60 ms longer that way). A document
-// the viewer and the thumbnails would refuse to open is no document, and is not copied.
-std::vector<BroughtFile> Checked(const QString &prefix, const QStringList &names, qsizetype first)
+// The next `kBroughtTogether` files from `first`.
+std::vector<BroughtFile> Named(const QString &prefix, const QStringList &names, qsizetype first)
 {
-    std::vector<BroughtFile> checked;
-    for (qsizetype i = first; i < names.size() && i < first + kBroughtTogether; ++i) {
-        BroughtFile file{names[i], prefix + names[i]};
-        file.oversized = ImageBeyondBudget(file.path);
-        checked.push_back(std::move(file));
-    }
-    return checked;
+    std::vector<BroughtFile> named;
+    for (qsizetype i = first; i < names.size() && i < first + kBroughtTogether; ++i)
+        named.push_back(BroughtFile{names[i], prefix + names[i], nullptr, std::nullopt});
+    return named;
 }
 
 // The window repaints and shows the nodes filed so far while the copies run; no user input
@@ -318,8 +303,6 @@ void WaitLettingWindowsPaint(QFuture<void> work)
 
 void CopyIn(BroughtFile &brought)
 {
-    if (brought.oversized)
-        return;
     try {
         brought.file = IncomingDataFile::CopyOf(brought.path);
     } catch (const DbError &error) {
@@ -327,27 +310,17 @@ void CopyIn(BroughtFile &brought)
     }
 }
 
-// The run of ImportFiles, the pictures it leaves out gathered in `oversized`.
+// The run of ImportFiles.
 void FileEach(const QString &folder, const QStringList &names, const QString &folderKey, const FiledHandler &filed,
-              const ImportBatching &batching, const ImportRules &rules, ImportRun &run, QStringList &oversized)
+              const ImportBatching &batching, const ImportRules &rules, ImportRun &run)
 {
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
     ImportBatch batch(folderKey, batching, rules, filed, run);
-    std::vector<BroughtFile> next = Checked(prefix, names, 0);
     for (qsizetype first = 0; first < names.size(); first += kBroughtTogether) {
-        std::vector<BroughtFile> brought = std::exchange(next, {});
-        QFuture<void> copying = QtConcurrent::map(brought, CopyIn);
-        // The next files are checked while these are copied; only checked, they leave
-        // nothing behind when the run ends before them.
-        next = Checked(prefix, names, first + kBroughtTogether);
-        WaitLettingWindowsPaint(copying);
+        std::vector<BroughtFile> brought = Named(prefix, names, first);
+        WaitLettingWindowsPaint(QtConcurrent::map(brought, CopyIn));
         // Then in the order of the names; a failure's later copies go again with `brought`.
         for (BroughtFile &file : brought) {
-            if (file.oversized) {
-                oversized << ShownFileName(file.name);
-                ++run.refused;
-                continue;
-            }
             if (file.failure) {
                 // A name the rules refuse is told and passed over as it would be with its copy
                 // made: a refused file's copy cannot end the run.
@@ -378,10 +351,7 @@ ImportRun ImportFiles(const QString &folder, const QStringList &names, const QSt
                       const FiledHandler &filed, const ImportBatching &batching, const ImportRules &rules)
 {
     ImportRun run;
-    QStringList oversized;
-    FileEach(folder, names, folderKey, filed, batching, rules, run, oversized);
-    if (!oversized.isEmpty())
-        rules.reportOversized(oversized);
+    FileEach(folder, names, folderKey, filed, batching, rules, run);
     return run;
 }
 

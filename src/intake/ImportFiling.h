@@ -77,23 +77,17 @@ struct ImportRules {
     };
     // Reports any other failure that ends a run.
     std::function<void(const DbError &error)> reportFailure = ReportImportFailure;
-    // Reports, once the run is over, the pictures it left out because they would decode to
-    // more memory than the program reads (their names as shown).
-    std::function<void(const QStringList &names)> reportOversized = ReportOversizedPictures;
 
     // "Error: n Failed to import the files." and the error's description, with the critical
     // icon.
     static void ReportImportFailure(const DbError &error);
-    // One box that names them all.
-    static void ReportOversizedPictures(const QStringList &names);
 };
 
 // Imports the named files of `folder` into the folder of `folderKey`, in order, filing them
 // in batches: each file copied into the data folder, then one BEGIN IMMEDIATE transaction a
 // batch that names the files and inserts their rows, with the files on disk before its
-// commit. A refused name is reported in its own box and counted; the run goes on. A picture
-// whose headers claim more pixels than the program decodes (ImageBeyondBudget) is left out
-// before it is copied, counted as refused and reported by `rules` when the run is over. Any
+// commit. A refused name is reported in its own box and counted; the run goes on. Every
+// file is filed whatever it holds: a picture too large to show is refused when shown. Any
 // other failure undoes that file alone and removes only its copy, commits the files before
 // it, is reported ("Error: n Failed to import the files." and the description; a number
 // that could not be given by its own message first) and ends the run. A batch whose commit

@@ -11,10 +11,51 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numeric>
 
 namespace {
 const QImage kNoImage;
+
+// The pages drawn on stay decoded in 32-bit colour until saved: 3 GB holds over eighty A4
+// colour pages at 300 dpi, yet stays below what a desktop hands out before the kernel ends us.
+constexpr qint64 kChangedPagesBudget = qint64(3) << 30;
+
+// The page rows that reduced row `row` covers: from `first` up to `last`.
+struct CoveredRows {
+    CoveredRows(int row, int height, int reducedHeight)
+        : first(int(qint64(row) * height / reducedHeight)),
+          last(std::min(height, std::max(first + 1, int(qint64(row + 1) * height / reducedHeight))))
+    {
+    }
+    int first;
+    int last;
+};
+
+// The reduced column each page column falls in, and how many page columns each takes.
+struct ColumnMap {
+    ColumnMap(int width, int reducedWidth) : columnOf(std::size_t(width)), widthOf(std::size_t(reducedWidth), 0)
+    {
+        for (int x = 0; x < width; ++x) {
+            columnOf[std::size_t(x)] = std::min(reducedWidth - 1, int(qint64(x) * reducedWidth / width));
+            ++widthOf[std::size_t(columnOf[std::size_t(x)])];
+        }
+    }
+    std::vector<int> columnOf;
+    std::vector<int> widthOf;
+};
+
+// Runs `rows(from, to)` over bands of the reduced rows side by side; bands share nothing
+// they write.
+void InBands(int reducedHeight, const std::function<void(int from, int to)> &rows)
+{
+    const int bands = std::clamp(reducedHeight / 64, 1, QThread::idealThreadCount());
+    std::vector<int> band(static_cast<std::size_t>(bands));
+    std::iota(band.begin(), band.end(), 0);
+    QtConcurrent::blockingMap(band, [&rows, reducedHeight, bands](int index) {
+        rows(int(qint64(reducedHeight) * index / bands), int(qint64(reducedHeight) * (index + 1) / bands));
+    });
+}
 
 // Where the eight pixels of a byte of a bilevel row fall in the reduced page: the column, and
 // the mask of those of the eight that fall in it.
@@ -31,18 +72,17 @@ class BilevelReduction {
 public:
     BilevelReduction(const QImage &page, QImage &reduced)
         : bits_(page.format() == QImage::Format_Mono ? page : page.convertToFormat(QImage::Format_Mono)),
-          target_(reduced.bits()), targetLine_(reduced.bytesPerLine()), size_(reduced.size())
+          target_(reduced.bits()), targetLine_(reduced.bytesPerLine()), size_(reduced.size()),
+          columns_(page.width(), reduced.width())
     {
         const bool oneIsBlack = bits_.colorCount() < 2 || qGray(bits_.color(1)) < qGray(bits_.color(0));
         whiteByte_ = oneIsBlack ? 0x00 : 0xff;
         whiteWord_ = oneIsBlack ? 0 : ~quint64(0);
         const int width = bits_.width();
         bytesPerRow_ = (width + 7) / 8;
-        columnWidth_.assign(std::size_t(size_.width()), 0);
         firstSpan_.resize(std::size_t(bytesPerRow_) + 1);
         for (int x = 0; x < width; ++x) {
-            const int column = std::min(size_.width() - 1, int(qint64(x) * size_.width() / width));
-            ++columnWidth_[std::size_t(column)];
+            const int column = columns_.columnOf[std::size_t(x)];
             const unsigned mask = 0x80u >> (x & 7);
             if (x % 8 == 0)
                 firstSpan_[std::size_t(x / 8)] = int(spans_.size());
@@ -59,16 +99,11 @@ public:
 
     void ReduceAll() const
     {
-        const int bands = std::clamp(size_.height() / 64, 1, QThread::idealThreadCount());
-        std::vector<int> band(static_cast<std::size_t>(bands));
-        std::iota(band.begin(), band.end(), 0);
-        QtConcurrent::blockingMap(band, [this, bands](int index) {
-            Rows(int(qint64(size_.height()) * index / bands), int(qint64(size_.height()) * (index + 1) / bands));
-        });
+        InBands(size_.height(), [this](int from, int to) { Rows(from, to); });
     }
 
 private:
-    // The reduced rows from `from` up to `to`; bands of rows share nothing they write.
+    // The reduced rows from `from` up to `to`.
     void Rows(int from, int to) const
     {
         const int height = bits_.height(), columns = size_.width();
@@ -76,8 +111,7 @@ private:
         std::vector<unsigned> whiteShare(static_cast<std::size_t>(columns));
         int shareRows = 0;
         for (int row = from; row < to; ++row) {
-            const int first = int(qint64(row) * height / size_.height());
-            const int last = std::min(height, std::max(first + 1, int(qint64(row + 1) * height / size_.height())));
+            const auto [first, last] = CoveredRows(row, height, size_.height());
             std::fill(black.begin(), black.end(), 0u);
             for (int y = first; y < last; ++y)
                 CountBlack(bits_.constScanLine(y), black.data());
@@ -86,7 +120,7 @@ private:
                 shareRows = last - first;
                 for (int x = 0; x < columns; ++x)
                     whiteShare[std::size_t(x)] =
-                        (255u << 16) / unsigned(std::max(1, shareRows * columnWidth_[std::size_t(x)]));
+                        (255u << 16) / unsigned(std::max(1, shareRows * columns_.widthOf[std::size_t(x)]));
             }
             uchar *target = target_ + qsizetype(row) * targetLine_;
             for (int x = 0; x < columns; ++x)
@@ -125,10 +159,64 @@ private:
     uchar whiteByte_ = 0;
     quint64 whiteWord_ = 0;
     int bytesPerRow_ = 0;
-    std::vector<int> columnWidth_;
+    const ColumnMap columns_;
     std::vector<ByteSpan> spans_;
     std::vector<int> firstSpan_;
     std::array<uchar, 256> bitsSet_{};
+};
+
+// A page of any other depth reduced for the screen without a 32-bit copy of it whole: only
+// the rows one screen row covers are made 32-bit at a time, and each screen pixel is the
+// average of the page pixels it covers. A grey page at the budget would take four times its
+// own memory as a whole 32-bit copy.
+class AveragingReduction {
+public:
+    AveragingReduction(const QImage &page, QImage &reduced)
+        : page_(page), target_(reduced.bits()), targetLine_(reduced.bytesPerLine()), size_(reduced.size()),
+          columns_(page.width(), reduced.width())
+    {
+    }
+
+    void ReduceAll() const
+    {
+        InBands(size_.height(), [this](int from, int to) { Rows(from, to); });
+    }
+
+private:
+    void Rows(int from, int to) const
+    {
+        std::vector<quint64> sums(std::size_t(size_.width()) * 3);
+        for (int row = from; row < to; ++row) {
+            const CoveredRows covered(row, page_.height(), size_.height());
+            const QImage colour = page_.copy(0, covered.first, page_.width(), covered.last - covered.first)
+                                      .convertToFormat(QImage::Format_RGB32);
+            std::fill(sums.begin(), sums.end(), quint64(0));
+            for (int y = 0; y < colour.height(); ++y)
+                AddRow(reinterpret_cast<const QRgb *>(colour.constScanLine(y)), sums);
+            QRgb *target = reinterpret_cast<QRgb *>(target_ + qsizetype(row) * targetLine_);
+            for (int x = 0; x < size_.width(); ++x) {
+                const quint64 count = quint64(std::max(1, colour.height() * columns_.widthOf[std::size_t(x)]));
+                const quint64 *sum = &sums[std::size_t(x) * 3];
+                target[x] = qRgb(int(sum[0] / count), int(sum[1] / count), int(sum[2] / count));
+            }
+        }
+    }
+
+    void AddRow(const QRgb *line, std::vector<quint64> &sums) const
+    {
+        for (int x = 0; x < page_.width(); ++x) {
+            quint64 *sum = &sums[std::size_t(columns_.columnOf[std::size_t(x)]) * 3];
+            sum[0] += quint64(qRed(line[x]));
+            sum[1] += quint64(qGreen(line[x]));
+            sum[2] += quint64(qBlue(line[x]));
+        }
+    }
+
+    const QImage &page_;
+    uchar *const target_;
+    const qsizetype targetLine_;
+    const QSize size_;
+    const ColumnMap columns_;
 };
 
 // The reduced page in shades of grey, written into `reuse` when it has the size: memory the
@@ -141,9 +229,24 @@ QImage ReducedBilevel(const QImage &page, const QSize &size, QImage reuse)
     BilevelReduction(page, reduced).ReduceAll();
     return reduced;
 }
+
+// The page reduced for the screen into `size`: a bilevel page into shades of grey, a 32-bit
+// one by Qt's smooth scaling, any other by averaging in bands.
+QImage ReducedForScreen(const QImage &page, const QSize &size, QImage reuse)
+{
+    if (page.depth() == 1)
+        return ReducedBilevel(page, size, std::move(reuse));
+    if (page.format() == QImage::Format_RGB32 || page.format() == QImage::Format_ARGB32 ||
+        page.format() == QImage::Format_ARGB32_Premultiplied)
+        return page.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage reduced(size, QImage::Format_RGB32);
+    if (!reduced.isNull())
+        AveragingReduction(page, reduced).ReduceAll();
+    return reduced;
+}
 }
 
-ImageControl::ImageControl(QWidget *parent) : QAbstractScrollArea(parent)
+ImageControl::ImageControl(QWidget *parent) : QAbstractScrollArea(parent), heldBudget_(kChangedPagesBudget)
 {
     setFrameShape(QFrame::NoFrame);
     SetDisplay(false);
@@ -247,15 +350,30 @@ QImage &ImageControl::ChangedPage()
     return store_.Change(current_);
 }
 
+ImageControl::CanvasRefusal ImageControl::RoomForCanvas(qint64 bytes) const
+{
+    const qint64 changed = store_.ChangedBytes();
+    if (changed + bytes <= heldBudget_)
+        return CanvasRefusal::None;
+    // Saving lets go of the other pages drawn on; a page too large alone it cannot help.
+    return changed > 0 && bytes <= heldBudget_ ? CanvasRefusal::ChangedPagesFull : CanvasRefusal::NoMemory;
+}
+
 QImage *ImageControl::Canvas()
 {
     const QImage &page = Image();
+    canvasRefusal_ = CanvasRefusal::None;
     if (page.format() != QImage::Format_RGB32 && page.format() != QImage::Format_ARGB32_Premultiplied) {
+        canvasRefusal_ = RoomForCanvas(qint64(page.width()) * page.height() * 4);
+        if (canvasRefusal_ != CanvasRefusal::None)
+            return nullptr;
         // Converted beside the page, which becomes a changed one only once the copy is there.
         QImage colour = page.convertToFormat(page.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                                     : QImage::Format_RGB32);
-        if (colour.isNull())
+        if (colour.isNull()) {
+            canvasRefusal_ = CanvasRefusal::NoMemory;
             return nullptr;
+        }
         SetImageResolution(colour, ImageResolution(page));
         ChangedPage() = std::move(colour);
     }
@@ -377,9 +495,7 @@ void ImageControl::paintEvent(QPaintEvent *)
     // A reduced page is smoothed once, so thin strokes of a bilevel scan stay visible.
     if (shownKey_ != image.cacheKey() || shownScale_ != scale) {
         const QSize size = (QSizeF(image.size()) * scale).toSize().expandedTo(QSize(1, 1));
-        shown_ = image.depth() == 1 ? ReducedBilevel(image, size, std::move(shown_))
-                                    : image.convertToFormat(QImage::Format_RGB32)
-                                          .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        shown_ = ReducedForScreen(image, size, std::move(shown_));
         shownKey_ = image.cacheKey();
         shownScale_ = scale;
     }

@@ -76,9 +76,14 @@ public:
     void SetSourceRect(const QRect &rect) { sourceRect_ = rect; }
 
     // The current page to draw on: made 32-bit colour the first time it is drawn on. Null when
-    // that copy cannot be had (a large page in a process short of memory): the page then stays
-    // as it was, not counted as changed.
+    // that copy cannot be had (a large page in a process short of memory), or when it would take
+    // the pages drawn on beyond what the control holds (HeldBudget): the page then stays as it
+    // was, not counted as changed, and LastCanvasRefusal() tells which.
     QImage *Canvas();
+    enum class CanvasRefusal { None, NoMemory, ChangedPagesFull };
+    CanvasRefusal LastCanvasRefusal() const { return canvasRefusal_; }
+    // The memory the pages drawn on may take together; tests lower it to reach it with small pages.
+    void SetHeldBudget(qint64 bytes) { heldBudget_ = bytes; }
 
     // Rotates the current page; the angle in hundredths of a degree, anticlockwise. False, with
     // the page as it was, when the turned page cannot be had in memory.
@@ -133,6 +138,8 @@ private:
     void ShowFirstPage(const QString &path, PageStore store);
     // The current page to change; a control without pages gains an empty one.
     QImage &ChangedPage();
+    // Why the current page cannot become a colour copy of `bytes` beside the pages changed.
+    CanvasRefusal RoomForCanvas(qint64 bytes) const;
 
     QString fileName_;
     QByteArray format_;
@@ -144,6 +151,8 @@ private:
     bool display_ = false;
     bool rectSelection_ = false;
     QRect sourceRect_;
+    CanvasRefusal canvasRefusal_ = CanvasRefusal::None;
+    qint64 heldBudget_;
     QRectF destRect_;
 
     // The page reduced for the screen, kept while page and scale stay the same.

@@ -24,13 +24,12 @@ namespace {
 
 const char *const kResolutionKey = "Resolution";
 
-// The decoded pixels one file may take, checked from its headers before anything is
+// The decoded pixels one page may take, checked from its headers before anything is
 // decoded: a crafted header claims gigabytes from a few compressed bytes. An A4 page scanned
-// at 300 dpi in colour is 2480 x 3508 pixels, 35 MB at 4 bytes a pixel. A page may take
-// 512 MB, room for an A3 colour page at 600 dpi (280 MB); a file 3 GB, room for over 80
-// such A4 colour pages, yet below what a desktop can hand out without the kernel killing us.
+// at 300 dpi in colour is 2480 x 3508 pixels, 35 MB at 4 bytes a pixel; 512 MB leaves room
+// for an A3 colour page at 600 dpi (280 MB). A file may hold any number of pages: the
+// viewer holds only a few decoded at a time, and bounds the pages drawn on itself.
 constexpr qint64 kMaxPageBytes = qint64(512) << 20;
-constexpr qint64 kMaxFileBytes = qint64(3) << 30;
 // Beyond this a side is no page at all, and int arithmetic on it would overflow.
 constexpr uint32_t kMaxSide = 1u << 20;
 
@@ -142,7 +141,7 @@ QImage::Format TiffPageFormat(TIFF *tif)
 enum class PixelBudget { Within, Beyond, NoSize };
 
 // The bytes the current page takes once decoded, by its header alone; 0 for a page without
-// a size, more than any budget for one with a side no page has.
+// a size, more than the budget for one with a side no page has.
 qint64 DecodedTiffPageBytes(TIFF *tif)
 {
     uint32_t width = 0, height = 0;
@@ -151,7 +150,7 @@ qint64 DecodedTiffPageBytes(TIFF *tif)
     if (width == 0 || height == 0)
         return 0;
     if (width > kMaxSide || height > kMaxSide)
-        return kMaxFileBytes + 1;
+        return kMaxPageBytes + 1;
     const QImage::Format format = TiffPageFormat(tif);
     const qint64 bitsPerPixel =
         format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
@@ -159,25 +158,22 @@ qint64 DecodedTiffPageBytes(TIFF *tif)
     return (qint64(width) * bitsPerPixel + 31) / 32 * 4 * height;
 }
 
-// The current page's decoded bytes added to `total`, the pages' so far: Within while the page
-// and the pages so far fit the budget.
-PixelBudget CountPageIntoBudget(TIFF *tif, qint64 &total)
+// Whether the current page fits the budget, by its header alone.
+PixelBudget TiffPageBudget(TIFF *tif)
 {
     const qint64 bytes = DecodedTiffPageBytes(tif);
-    total += bytes;
-    if (bytes > kMaxPageBytes || total > kMaxFileBytes)
+    if (bytes > kMaxPageBytes)
         return PixelBudget::Beyond;
     return bytes == 0 ? PixelBudget::NoSize : PixelBudget::Within;
 }
 
-// Whether the pages a read takes stay within the budget, by their headers only; the first
+// Whether each page a read takes stays within the budget, by its header only; the first
 // page is current again afterwards when they do.
 PixelBudget TiffPagesBudget(TIFF *tif, int maxPages)
 {
-    qint64 total = 0;
     int pages = 0;
     do {
-        if (const PixelBudget budget = CountPageIntoBudget(tif, total); budget != PixelBudget::Within)
+        if (const PixelBudget budget = TiffPageBudget(tif); budget != PixelBudget::Within)
             return budget;
         ++pages;
     } while ((maxPages <= 0 || pages < maxPages) && TIFFReadDirectory(tif));
@@ -307,11 +303,8 @@ bool TiffPageLooksWhole(TIFF *tif, quint64 fileSize)
 std::vector<toff_t> CheckedTiffPages(TIFF *tif, quint64 fileSize)
 {
     std::vector<toff_t> pages;
-    // The budget counts every page, though only some are held decoded at a time: pages drawn
-    // on stay decoded until saved.
-    qint64 decodedBytes = 0;
     for (;;) {
-        if (CountPageIntoBudget(tif, decodedBytes) != PixelBudget::Within || !TiffPageLooksWhole(tif, fileSize))
+        if (TiffPageBudget(tif) != PixelBudget::Within || !TiffPageLooksWhole(tif, fileSize))
             return {};
         pages.push_back(TIFFCurrentDirOffset(tif));
         if (TIFFLastDirectory(tif))
@@ -496,6 +489,36 @@ uint16_t TiffCompressionOf(TiffCompression compression, bool bilevel)
     return COMPRESSION_NONE;
 }
 
+// Whether the compression of the page replaced suits the page written: JPEG holds colour
+// without alpha (grey pages, often drawings, stay lossless), the packing ones any page.
+bool ReplacedCompressionFits(uint16_t replaced, uint16_t samples, uint16_t bitsPerSample)
+{
+    if (replaced == COMPRESSION_JPEG)
+        return bitsPerSample == 8 && samples == 3;
+    const bool lossless = replaced == COMPRESSION_PACKBITS || replaced == COMPRESSION_LZW ||
+                          replaced == COMPRESSION_ADOBE_DEFLATE || replaced == COMPRESSION_DEFLATE;
+    return lossless && TIFFIsCODECConfigured(replaced);
+}
+
+// The compression a page is written in: a bilevel page the one the settings give, any other
+// the one of the page it replaces where that suits it, so a colour scan's page stays JPEG.
+uint16_t PageCompression(const ImageSaveSettings &settings, bool bilevel, uint16_t samples, uint16_t bitsPerSample)
+{
+    if (!bilevel && settings.replacedCompression != 0 &&
+        ReplacedCompressionFits(settings.replacedCompression, samples, bitsPerSample))
+        return settings.replacedCompression;
+    return TiffCompressionOf(settings.compression, bilevel);
+}
+
+// Rows a strip of about 256 KB holds: a strip a row makes every row an entry of its own.
+uint32_t RowsPerStrip(const QImage &page, bool ccitt)
+{
+    if (ccitt)
+        return uint32_t(page.height());
+    return uint32_t(std::clamp<qsizetype>((qsizetype(256) << 10) / std::max<qsizetype>(1, page.bytesPerLine()), 1,
+                                          page.height()));
+}
+
 // The page writer that tests may put in place of WriteTiffPage.
 TiffPageWriter &ReplacedTiffPageWriter()
 {
@@ -543,7 +566,11 @@ bool WriteTiffPage(TIFF *tif, const QImage &source, const ImageSaveSettings &set
     }
     if (page.isNull())
         return false;
-    const uint16_t compression = TiffCompressionOf(settings.compression, bilevel);
+    const uint16_t compression = PageCompression(settings, bilevel, spp, bps);
+    const bool jpeg = compression == COMPRESSION_JPEG;
+    // A colour JPEG page is stored as a scanner stores it: YCbCr, which libjpeg makes of RGB rows.
+    if (jpeg && spp == 3)
+        photometric = PHOTOMETRIC_YCBCR;
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(page.width()));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(page.height()));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bps);
@@ -553,6 +580,11 @@ bool WriteTiffPage(TIFF *tif, const QImage &source, const ImageSaveSettings &set
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     if (!TIFFSetField(tif, TIFFTAG_COMPRESSION, compression))
         return false;
+    if (jpeg) {
+        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, std::clamp(settings.quality, 1, 100));
+        if (spp == 3)
+            TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    }
     if (spp == 4) {
         const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
@@ -568,7 +600,7 @@ bool WriteTiffPage(TIFF *tif, const QImage &source, const ImageSaveSettings &set
     }
     const bool ccitt = compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
                        compression == COMPRESSION_CCITTFAX4;
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, ccitt ? uint32_t(page.height()) : TIFFDefaultStripSize(tif, 0));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, RowsPerStrip(page, ccitt)));
     const int dpi = ImageResolution(source);
     if (dpi > 0) {
         TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(dpi));
@@ -611,19 +643,6 @@ ImageFileContent ReadImageFile(const QString &path, int maxPages, QSize shownAt)
         return missing;
     }
     return IsTiffContent(path) ? ReadTiff(path, maxPages) : ReadWithQt(path, shownAt);
-}
-
-bool ImageBeyondBudget(const QString &path)
-{
-    // A pipe is read once: its head read here would be missing from the file's copy.
-    if (!IsPlainFile(path))
-        return false;
-    if (IsTiffContent(path)) {
-        const TiffHandle tif = OpenTiff(path, "r");
-        return tif && TiffPagesBudget(tif.get(), 0) == PixelBudget::Beyond;
-    }
-    QtImageFile image(path);
-    return QtPageBudget(image.reader) == PixelBudget::Beyond;
 }
 
 namespace {
@@ -681,7 +700,9 @@ bool WriteTiffDocument(const QString &path, ImagePages &source, const std::map<i
         return false;
     for (int index = 0; index < source.Count(); ++index) {
         const auto page = changed.find(index);
-        const bool written = page != changed.end() ? WritePixelsAsTiffPage(tif.get(), page->second, settings)
+        ImageSaveSettings pageSettings = settings;
+        pageSettings.replacedCompression = source.StoredCompression(index);
+        const bool written = page != changed.end() ? WritePixelsAsTiffPage(tif.get(), page->second, pageSettings)
                                                    : source.AppendUnchanged(index, tif.get(), settings);
         if (!written)
             return false;
@@ -865,6 +886,15 @@ QImage ImagePages::Decode(int index, QImage reuse)
     if (!TIFFSetSubDirectory(tif, tiff_->pages[std::size_t(index)]))
         return {};
     return ReadTiffPage(tif, std::move(reuse));
+}
+
+uint16_t ImagePages::StoredCompression(int index)
+{
+    if (!tiff_ || index < 0 || index >= Count() || !TIFFSetSubDirectory(tiff_->tif.get(), tiff_->pages[std::size_t(index)]))
+        return 0;
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff_->tif.get(), TIFFTAG_COMPRESSION, &compression);
+    return compression;
 }
 
 bool ImagePages::AppendUnchanged(int index, TIFF *target, const ImageSaveSettings &settings)

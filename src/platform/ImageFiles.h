@@ -38,15 +38,10 @@ struct ImageFileContent {
 };
 
 // Reads the pages of a file, whatever its name says: all of them, or the first `maxPages`
-// when that is above 0. A file without a page is a failure, and so is one whose pages would
-// decode to more memory than any scan takes. Given `shownAt`, a page larger than that is
+// when that is above 0. A file without a page is a failure, and so is one with a page that
+// would decode to more memory than any scanned page takes. Given `shownAt`, a page larger than that is
 // read reduced to fit it where the format can decode so (JPEG): a thumbnail needs no more.
 ImageFileContent ReadImageFile(const QString &path, int maxPages = 0, QSize shownAt = QSize());
-
-// Whether the file is a picture whose pages, by their headers, decode to more memory than
-// a read takes: ReadImageFile refuses it whole. False for a file that is no picture, for
-// one whose headers give no size, and for anything but a plain file.
-bool ImageBeyondBudget(const QString &path);
 
 struct ImageSaveSettings;
 
@@ -69,6 +64,8 @@ public:
     // The page in its own depth, decoded into `reuse` when it has the page's size and depth;
     // null when its data proves damaged.
     QImage Decode(int index, QImage reuse = QImage());
+    // Libtiff's compression of the page as stored; 0 for pages not read from a TIFF.
+    uint16_t StoredCompression(int index);
     // Writes the page unchanged as the next page of `target`. A TIFF page is copied as it is
     // stored, its compressed data untouched, except a bilevel page, which Save promises in the
     // compression the settings give; any other page is decoded and written.
@@ -86,6 +83,9 @@ struct ImageSaveSettings {
     TiffCompression compression = TiffCompression::None;
     // JPEG quality, 0 to 99.
     int quality = 75;
+    // Libtiff's compression of the stored page a changed one replaces, 0 for none: a page
+    // that is not bilevel keeps it where it suits the page (JPEG for a colour scan's page).
+    uint16_t replacedCompression = 0;
 };
 
 // Writes the pages as the file `path` in `format`, replacing an existing file only after

@@ -1,6 +1,7 @@
 #include "PageStore.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 // The page on screen and the two before it: paging back and forth decodes nothing again.
@@ -70,3 +71,9 @@ QImage &PageStore::Change(int index)
     return changed_[index];
 }
 
+
+qint64 PageStore::ChangedBytes() const
+{
+    return std::accumulate(changed_.begin(), changed_.end(), qint64(0),
+                           [](qint64 total, const auto &entry) { return total + entry.second.sizeInBytes(); });
+}

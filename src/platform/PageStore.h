@@ -31,6 +31,9 @@ public:
     QImage &Change(int index);
     const std::map<int, QImage> &ChangedPages() const { return changed_; }
 
+    // The memory the changed pages take.
+    qint64 ChangedBytes() const;
+
     // How many pages are held decoded, changed or recent.
     int HeldCount() const { return int(changed_.size() + recent_.size()); }
 

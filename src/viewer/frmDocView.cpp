@@ -31,6 +31,8 @@ constexpr int kTwipsPerPixel = 15;
 const QString kLoadFailed = QStringLiteral("Failed to load the image.");
 const QString kNoMemoryToDraw = QStringLiteral("There is not enough memory to draw on this page.");
 const QString kNoMemoryToTurn = QStringLiteral("There is not enough memory to turn this page.");
+const QString kNoMemoryForMorePages =
+    QStringLiteral("There is not enough memory to draw on more pages. Save the document first.");
 
 const char *const kTooltips[18] = {nullptr,          "Save",           "Zoom In",      "Zoom Out",
                                    "Best Fit",       "Fit To Width",   "Fit to Height", "Rotate Left",
@@ -250,7 +252,18 @@ void frmDocView::Save()
         ReportError(error, QStringLiteral("Failed to save the file."));
         return;
     }
+    LetGoOfSavedMarks();
     ShowMessage(QStringLiteral("Successfully saved the file."));
+}
+
+void frmDocView::LetGoOfSavedMarks()
+{
+    // The saved file holds the marks now: opened again, the pages drawn on no longer stay
+    // decoded, so further pages have room to be drawn on. The page shown stays current.
+    const int page = ImgEdtView->CurrentPage();
+    if (ImgEdtView->LoadFile(msSavePath) == 0)
+        ImgEdtView->SetCurrentPage(page);
+    ImgEdtView->Refresh();
 }
 
 void frmDocView::SaveAsTiff()
@@ -262,6 +275,7 @@ void frmDocView::SaveAsTiff()
         return;
     }
     format_ = "tiff";
+    LetGoOfSavedMarks();
     // The main window's listed row names the file shown: listed again under its new name.
     if (MainWindowHub *main = MainHub())
         main->RelistShownGrid();
@@ -402,7 +416,8 @@ void frmDocView::CheckDrawn(bool drawn)
         return;
     // Once for the stroke: the moves after it would only fail again.
     mbDrawing = false;
-    MsgBox(kNoMemoryToDraw, MsgIcon::Exclamation);
+    const bool othersHeld = ImgEdtView->LastCanvasRefusal() == ImageControl::CanvasRefusal::ChangedPagesFull;
+    MsgBox(othersHeld ? kNoMemoryForMorePages : kNoMemoryToDraw, MsgIcon::Exclamation);
 }
 
 void frmDocView::ImgEdtView_RegionSelected(double x1, double y1, double x2, double y2)

@@ -80,6 +80,7 @@ private:
     void RotatePage(int hundredths);
     // A drawing step that could not draw for want of memory ends the stroke and says so.
     void CheckDrawn(bool drawn);
+    void LetGoOfSavedMarks();
     void Save();
     // Save of a page whose format cannot be written back: the file becomes a TIFF.
     void SaveAsTiff();

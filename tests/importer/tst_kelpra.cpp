@@ -111,7 +111,7 @@ private slots:
     void lockedTarget();
     void storedNamesAndKinds();
     void namesThatAreNoUtf8();
-    void bombsAreLeftOut();
+    void hugePicturesAreFiled();
     void aFolderNamedInBytes();
     void refusals();
     void numbering_data();
@@ -412,27 +412,22 @@ void KelpraTest::namesThatAreNoUtf8()
     CheckFiledByTheirBytes("000002", [&](const QString &stored) { return kelpra.env.DataFile(stored); });
 }
 
-// Pictures that would decode to gigabytes are left out, each in a box of its own as the
-// importer reports every file it leaves out; the others, odd names and all, import.
-void KelpraTest::bombsAreLeftOut()
+// Pictures that would decode to gigabytes are documents like any other: filed with the rest,
+// odd names and all, without a box.
+void KelpraTest::hugePicturesAreFiled()
 {
     KelpraWindow kelpra;
-    const FolderWithBombs folder(QFile::encodeName(kelpra.Source(QString())));
+    const FolderWithHugePictures folder(QFile::encodeName(kelpra.Source(QString())));
     kelpra.Open();
     const int documents = DocumentCount();
     kelpra.Select(folder.All());
     kelpra.SelectTarget("000002F");
     kelpra.window->cmdImport_Click(0);
 
-    QCOMPARE(kelpra.env.boxes.size(), folder.bombs.size());
-    for (qsizetype i = 0; i < folder.bombs.size(); ++i) {
-        QVERIFY2(kelpra.env.boxes[i].text.contains(u'\'' + folder.bombs[i] + u'\''),
-                 qPrintable(kelpra.env.boxes[i].text));
-        QCOMPARE(kelpra.env.boxes[i].icon, MsgIcon::Information);
-    }
+    QVERIFY(kelpra.env.boxes.isEmpty());
     QCOMPARE(kelpra.env.notices, QStringList{kSuccess});
     folder.CheckFiled("000002", [&](const QString &stored) { return kelpra.env.DataFile(stored); });
-    QCOMPARE(DocumentCount(), documents + int(folder.documents.size()));
+    QCOMPARE(DocumentCount(), documents + int(folder.All().size()));
 }
 
 // Started on a folder whose name is no UTF-8 (as its argument's bytes give it), Kelpra

@@ -119,7 +119,7 @@ private slots:
     void importingAgain();
     void namesThatAreNoUtf8();
     void thumbnailOfANameInBytes();
-    void bombsAreLeftOut();
+    void hugePicturesAreFiledAndRefusedWhenShown();
     void runsLongerThanOneCopyGroup_data();
     void runsLongerThanOneCopyGroup();
     void aFailureStopsTheRun_data();
@@ -585,37 +585,34 @@ void ImportTest::thumbnailOfANameInBytes()
     QVERIFY(s.env.boxes.isEmpty());
 }
 
-// Pictures that would decode to gigabytes are left out of the run, named in one box once
-// the rest is filed; the others, odd names and all, import.
-void ImportTest::bombsAreLeftOut()
+// Pictures that would decode to gigabytes are documents like any other: filed with the rest,
+// odd names and all, and refused only when the viewer is asked to show one.
+void ImportTest::hugePicturesAreFiledAndRefusedWhenShown()
 {
     ImportDialog s;
-    const FolderWithBombs folder(QFile::encodeName(s.Source()));
+    const FolderWithHugePictures folder(QFile::encodeName(s.Source()));
     const int documents = DocumentCount();
-    const QStringList dataFiles = DataFiles(s.env);
     s.ListAndSelect(folder.All());
     s.SelectTarget("000002F");
     s.dialog->cmdImport_Click(0);
 
-    QCOMPARE(s.env.boxes.size(), 1);
-    for (const QString &bomb : folder.bombs)
-        QVERIFY2(s.env.boxes[0].text.contains(bomb), qPrintable(s.env.boxes[0].text));
-    for (const QString &document : folder.documents)
-        QVERIFY(!s.env.boxes[0].text.contains(document));
-    QCOMPARE(s.env.notices, QStringList{"Successfully imported some of the selected files."});
+    QVERIFY(s.env.boxes.isEmpty());
+    QCOMPARE(s.env.notices, QStringList{"Successfully imported selected files."});
     folder.CheckFiled("000002", [&](const QString &stored) { return s.env.DataFile(stored); });
-    QCOMPARE(DocumentCount(), documents + int(folder.documents.size()));
-    // The bombs were never copied in.
-    QCOMPARE(DataFiles(s.env).size(), dataFiles.size() + folder.documents.size());
+    QCOMPARE(DocumentCount(), documents + int(folder.All().size()));
+
+    frmDocView viewer;
+    QVERIFY(!viewer.LoadImage(FolderWithHugePictures::StoredName("000002", folder.hugePictures[0]), false));
+    QCOMPARE(s.env.BoxTexts(), QStringList{"Error: 481 Failed to load the image."});
 }
 
-// A run of more files than are copied side by side, whose later files are checked while
-// the earlier ones are copied: a picture too large among the later files is left out, and
-// a failure among the first files leaves nothing of any file after it.
+// A run of more files than are copied side by side: every file is filed, a picture too
+// large to show among them, and a failure among the first files leaves nothing of any file
+// after it.
 void ImportTest::runsLongerThanOneCopyGroup_data()
 {
     QTest::addColumn<bool>("thirdRemoved");
-    QTest::newRow("a bomb among the later files") << false;
+    QTest::newRow("a huge picture among the later files") << false;
     QTest::newRow("a failure before the later files") << true;
 }
 
@@ -636,18 +633,17 @@ void ImportTest::runsLongerThanOneCopyGroup()
         QVERIFY(QFile::remove(s.Source("f03.txt")));
     s.dialog->cmdImport_Click(0);
 
-    QCOMPARE(s.env.boxes.size(), 1);
-    const int filed = thirdRemoved ? 2 : 39;
+    const int filed = thirdRemoved ? 2 : 40;
     QCOMPARE(DocumentCount(), documents + filed);
     QCOMPARE(DataFiles(s.env).size(), dataFiles.size() + filed);
     if (thirdRemoved) {
-        QCOMPARE(s.env.boxes[0].text, QString("Error: 53 Failed to import the files.\nNo such file or directory"));
+        QCOMPARE(s.env.BoxTexts(), QStringList{"Error: 53 Failed to import the files.\nNo such file or directory"});
         return;
     }
-    QVERIFY2(s.env.boxes[0].text.contains("f35.tif"), qPrintable(s.env.boxes[0].text));
-    QCOMPARE(FirstValue("SELECT count(*) FROM Document WHERE FolderID='000002' AND Name IN ('f34.txt', 'f36.txt', "
-                        "'f40.txt')"),
-             QString("3"));
+    QVERIFY(s.env.boxes.isEmpty());
+    QCOMPARE(FirstValue("SELECT count(*) FROM Document WHERE FolderID='000002' AND Name IN ('f34.txt', 'f35.tif', "
+                        "'f36.txt', 'f40.txt')"),
+             QString("4"));
 }
 
 void ImportTest::importingAgain()

@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QMap>
 #include <QPainter>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,52 +106,38 @@ private slots:
     void rotationTurnsQuarterAndKeepsDepth();
     void reducedBilevelPages_data();
     void reducedBilevelPages();
+    void greyPageReducedToItsAverage();
+    void greyPageShownWithinItsOwnMemory_data();
+    void greyPageShownWithinItsOwnMemory();
 };
 
 void ImageLayerTest::bombsAreRefusedUndecoded_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("firstPageShown");
-    QTest::newRow("TIFF header claiming 100000 x 100000")
-        << "claim.tif" << TiffClaiming(1, 100000, 100000, false) << false;
+    QTest::newRow("TIFF header claiming 100000 x 100000") << "claim.tif" << TiffClaiming(1, 100000, 100000, false);
     // 588 MB of real pixels from a few hundred kilobytes.
-    QTest::newRow("TIFF filling 14000 x 14000") << "fill.tif" << TiffClaiming(1, 14000, 14000, true) << false;
-    QTest::newRow("PNG claiming 100000 x 100000") << "claim.png" << PngClaiming(100000, 100000) << false;
-    QTest::newRow("JPEG claiming 60000 x 60000") << "claim.jpg" << JpegClaiming(60000, 60000) << false;
-    // Pages of 126 MB each: one is a page like any other, thirty pass what a file may take.
-    QTest::newRow("TIFF of 30 pages 6000 x 7000") << "pages.tif" << TiffClaiming(30, 6000, 7000, true, 90) << true;
+    QTest::newRow("TIFF filling 14000 x 14000") << "fill.tif" << TiffClaiming(1, 14000, 14000, true);
+    QTest::newRow("PNG claiming 100000 x 100000") << "claim.png" << PngClaiming(100000, 100000);
+    QTest::newRow("JPEG claiming 60000 x 60000") << "claim.jpg" << JpegClaiming(60000, 60000);
 }
 
 void ImageLayerTest::bombsAreRefusedUndecoded()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
-    QFETCH(bool, firstPageShown);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
     QVERIFY(WriteBytes(path, content));
 
     const long before = PeakMegabytes();
-    // What the import asks before it files the file: the same refusal, by the headers alone.
-    QVERIFY(ImageBeyondBudget(path));
-    QVERIFY2(PeakMegabytes() - before < 64, "the check decoded the pixels");
-
     ImageControl thumbnail;
     thumbnail.resize(200, 260);
-    const bool shown = thumbnail.SetFileName(path);
+    QVERIFY(!thumbnail.SetFileName(path));
     const long grown = PeakMegabytes() - before;
-    if (firstPageShown) {
-        QVERIFY(shown);
-        QCOMPARE(thumbnail.PageCount(), 1);
-        QCOMPARE(thumbnail.Image().size(), QSize(6000, 7000));
-        QCOMPARE(thumbnail.Image().pixel(3000, 6999), qRgb(90, 90, 90));
-    } else {
-        QVERIFY(!shown);
-        QCOMPARE(thumbnail.LastError(), ImageError::InvalidPicture);
-        QVERIFY(!thumbnail.HasImage());
-        QVERIFY2(grown < 64, qPrintable(QStringLiteral("peak memory grew by %1 MB").arg(grown)));
-    }
+    QCOMPARE(thumbnail.LastError(), ImageError::InvalidPicture);
+    QVERIFY(!thumbnail.HasImage());
+    QVERIFY2(grown < 64, qPrintable(QStringLiteral("peak memory grew by %1 MB").arg(grown)));
 
     const ImageFileContent read = ReadImageFile(path);
     QCOMPARE(read.error, ImageError::InvalidPicture);
@@ -192,7 +180,6 @@ void ImageLayerTest::scanSizedPagesStillOpen()
     QCOMPARE(int(read.pages.size()), 12);
     QCOMPARE(read.pages.back().size(), QSize(2480, 3508));
     QCOMPARE(read.pages.back().pixel(1240, 3507), qRgb(200, 200, 200));
-    QVERIFY(!ImageBeyondBudget(path));
 }
 
 void ImageLayerTest::tiffRoundTrip_data()
@@ -433,7 +420,6 @@ void ImageLayerTest::namesThatAreNoUtf8()
     file.close();
     const QString path = FileNameFromBytes(bytes);
 
-    QCOMPARE(ImageBeyondBudget(path), tooLarge);
     ImageControl thumbnail;
     thumbnail.resize(100, 100);
     QCOMPARE(thumbnail.SetFileName(path), !tooLarge);
@@ -463,8 +449,6 @@ void ImageLayerTest::filesWithoutPagesFail()
             file.write(c.bytes);
         }
         QCOMPARE(ReadImageFile(path).error, c.error);
-        // A file that fails for want of pages is no picture too large: the import files it.
-        QVERIFY2(!ImageBeyondBudget(path), c.name);
         ImageControl control;
         QVERIFY2(!control.SetFileName(path), c.name);
         QCOMPARE(control.PageCount(), 0);
@@ -652,6 +636,75 @@ void ImageLayerTest::reducedBilevelPages()
             for (int x = 0; x < shown.width(); ++x)
                 QVERIFY2(std::abs(qGray(shown.pixel(x, y)) - evenGrey) <= 3,
                          qPrintable(QStringLiteral("grey %1 at %2,%3").arg(qGray(shown.pixel(x, y))).arg(x).arg(y)));
+}
+
+namespace {
+// A grey page near the budget, PackBits rows of one shade: a few megabytes on disk.
+bool WriteGreyPage(const QString &path, uint32_t width, uint32_t height)
+{
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    SetEightBitPageFields(tif, width, height, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_PACKBITS, 64);
+    std::vector<uchar> row(width, uchar(0x60));
+    bool written = true;
+    for (uint32_t y = 0; y < height && written; ++y)
+        written = TIFFWriteScanline(tif, row.data(), y, 0) >= 0;
+    TIFFClose(tif);
+    return written;
+}
+}
+
+// Columns of black and white shown at a quarter of their size: every screen pixel the grey
+// between them, none a column picked out.
+void ImageLayerTest::greyPageReducedToItsAverage()
+{
+    QImage page(400, 200, QImage::Format_Grayscale8);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            page.scanLine(y)[x] = x % 2 ? 255 : 0;
+    ImageControl thumbnail;
+    thumbnail.resize(100, 50);
+    thumbnail.SetDocument(QStringLiteral("stripes.tif"), ImageFileContent{"tiff", {page}, 0});
+    const QImage shown = thumbnail.grab().toImage();
+    for (const QPoint at : {QPoint(3, 3), QPoint(50, 25), QPoint(97, 46)})
+        QVERIFY2(qAbs(qGray(shown.pixel(at)) - 128) <= 2, qPrintable(QString::number(qGray(shown.pixel(at)))));
+}
+
+void ImageLayerTest::greyPageShownWithinItsOwnMemory_data()
+{
+    QTest::addColumn<QString>("shownIn");
+    QTest::newRow("thumbnail") << "thumbnail";
+    QTest::newRow("viewer") << "viewer";
+}
+
+// Shown reduced, a grey page takes little more than itself: no 32-bit copy of it whole.
+void ImageLayerTest::greyPageShownWithinItsOwnMemory()
+{
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("The address sanitizer's own memory hides what the page takes.");
+#endif
+    QFETCH(QString, shownIn);
+    constexpr uint32_t kWidth = 16000, kHeight = 32000;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grey.tif"));
+    QVERIFY(WriteGreyPage(path, kWidth, kHeight));
+
+    QProcess driver;
+    driver.start(QStringLiteral(PAGE_MEMORY_DRIVER), {path, shownIn});
+    QVERIFY(driver.waitForFinished(90000));
+    QVERIFY2(driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0,
+             driver.readAllStandardError().constData());
+    QMap<QString, qint64> said;
+    for (const QString &line : QString::fromLocal8Bit(driver.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        said[line.section(u':', 0, 0)] = line.section(u':', 1).trimmed().toLongLong();
+    QVERIFY2(said.contains("after"), "the page was not shown");
+    const qint64 pageKb = qint64(kWidth) * kHeight / 1024;
+    const qint64 grownKb = said["after"] - said["before"];
+    // The page at one byte a pixel, and a quarter more for the rest; a 32-bit copy alone is
+    // four times the page.
+    QVERIFY2(grownKb < pageKb * 5 / 4, qPrintable(QStringLiteral("grew by %1 kB for a page of %2 kB").arg(grownKb).arg(pageKb)));
+    QVERIFY2(grownKb >= pageKb, "the page was not decoded whole");
 }
 
 QTEST_MAIN(ImageLayerTest)

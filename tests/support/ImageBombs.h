@@ -16,6 +16,20 @@
 // Crafted image files whose headers claim far more pixels than their bytes hold: a few
 // kilobytes that would decode to gigabytes.
 
+// The tags of an 8-bit page of interleaved samples, as the next page of `tif`.
+inline void SetEightBitPageFields(TIFF *tif, uint32_t width, uint32_t height, uint16_t samples, uint16_t photometric,
+                                  uint16_t compression, uint32_t rowsPerStrip)
+{
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+}
+
 // A colour TIFF of `pages` pages of width x height, 8-bit RGB. With `filled` every strip
 // holds deflated bytes that really decode to the whole page (one strip compressed once,
 // written for every strip); without it each page has one strip of a few bytes, so only its
@@ -34,14 +48,8 @@ inline QByteArray TiffClaiming(int pages, uint32_t width, uint32_t height, bool 
         filled ? qCompress(QByteArray(qsizetype(width) * 3 * rowsPerStrip, char(value)), 9).mid(4)  // the zlib stream
                : QByteArray("\x81\x00", 2);
     for (int page = 0; page < pages; ++page) {
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(filled ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_PACKBITS));
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+        SetEightBitPageFields(tif, width, height, 3, PHOTOMETRIC_RGB,
+                              filled ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_PACKBITS, rowsPerStrip);
         const uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
         for (uint32_t index = 0; index < strips; ++index) {
             // The last strip is shorter; its deflated bytes just end early.

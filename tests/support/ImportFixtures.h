@@ -82,54 +82,54 @@ struct FilesNamedInBytes {
 // system takes for one, and two pictures of a few bytes whose headers claim gigabytes of
 // pixels, one of them named in bytes too. Written into `folder` (ending in "/") while it
 // lives, removed by their bytes when it goes.
-struct FolderWithBombs {
+struct FolderWithHugePictures {
     struct File {
         QByteArray bytes;
         QByteArray content;
-        bool bomb;
+        bool huge;
     };
 
-    explicit FolderWithBombs(const QByteArray &folder) : folder(folder)
+    explicit FolderWithHugePictures(const QByteArray &folder) : folder(folder)
     {
         for (const File &file : files) {
             WriteFileAtBytes(folder + file.bytes, file.content);
-            (file.bomb ? bombs : documents) << ShownFileName(FileNameFromBytes(file.bytes));
+            (file.huge ? hugePictures : others) << ShownFileName(FileNameFromBytes(file.bytes));
         }
     }
-    ~FolderWithBombs()
+    ~FolderWithHugePictures()
     {
         for (const File &file : files)
             ::unlink((folder + file.bytes).constData());
     }
-    FolderWithBombs(const FolderWithBombs &) = delete;
-    FolderWithBombs &operator=(const FolderWithBombs &) = delete;
+    FolderWithHugePictures(const FolderWithHugePictures &) = delete;
+    FolderWithHugePictures &operator=(const FolderWithHugePictures &) = delete;
 
-    QStringList All() const { return documents + bombs; }
+    QStringList All() const { return others + hugePictures; }
 
-    // Each document is filed in the folder of `folderId` with its bytes; no bomb is.
+    // Each file is filed in the folder of `folderId` with its bytes, huge pictures too.
     void CheckFiled(const QString &folderId, const std::function<QString(const QString &)> &dataFile) const
     {
         for (const File &file : files) {
             const QString name = ShownFileName(FileNameFromBytes(file.bytes));
-            const QString stored = FirstValue("SELECT FileName FROM Document WHERE FolderID=" +
-                                              SqlValue(folderId, SqlKind::Text) + " AND Name=" +
-                                              SqlValue(name, SqlKind::Text) + " COLLATE BINARY");
-            QVERIFY2(stored.isEmpty() == file.bomb, qPrintable(name));
-            if (file.bomb)
-                continue;
-            QFile copy(dataFile(stored));
-            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QFile copy(dataFile(StoredName(folderId, name)));
+            QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(name));
             QCOMPARE(copy.readAll(), file.content);
         }
+    }
+
+    static QString StoredName(const QString &folderId, const QString &name)
+    {
+        return FirstValue("SELECT FileName FROM Document WHERE FolderID=" + SqlValue(folderId, SqlKind::Text) +
+                          " AND Name=" + SqlValue(name, SqlKind::Text) + " COLLATE BINARY");
     }
 
     QByteArray folder;
     const QList<File> files{{"caf\xE9 menu.doc", "menu", false},
                             {QByteArray(251, 'n') + ".txt", "a long name", false},
-                            {"bomb.tif", TiffClaiming(1, 100000, 100000, false), true},
+                            {"huge.tif", TiffClaiming(1, 100000, 100000, false), true},
                             {"huge \xFF.png", PngClaiming(100000, 100000), true}};
-    QStringList documents;
-    QStringList bombs;
+    QStringList others;
+    QStringList hugePictures;
 };
 
 // Each file of NamesThatAreNoUtf8 is one document of its shown name in the folder of

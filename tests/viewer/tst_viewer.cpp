@@ -159,6 +159,8 @@ private slots:
     void loadFailuresKeepTheViewer();
     void pageDamagedWhenShown();
     void marksOnFarPagesSurvivePagingAndSave();
+    void longFileOfLargePagesOpens();
+    void drawingOnMorePagesThanHeldIsRefused();
     void fileCutShortWhileShown();
     void zoomAndFit_data();
     void zoomAndFit();
@@ -166,6 +168,8 @@ private slots:
     void marksKeptAcrossPaging();
     void save_data();
     void save();
+    void changedColourPageKeepsItsCompression_data();
+    void changedColourPageKeepsItsCompression();
     void saveKeepsPagesInOrderAndTwiceAlike();
     void failedSaveLeavesTheOriginal();
     void savedFileUnreadableLeavesTheOriginal_data();
@@ -227,8 +231,6 @@ void ViewerTest::loadFailuresKeepTheViewer_data()
                                                    << "Error: 481 Failed to load the image.";
     QTest::newRow("TIFF filling 14000 x 14000") << "fill.tif" << TiffClaiming(1, 14000, 14000, true)
                                                 << "Error: 481 Failed to load the image.";
-    QTest::newRow("TIFF of 30 pages 6000 x 7000") << "pages.tif" << TiffClaiming(30, 6000, 7000, true)
-                                                  << "Error: 481 Failed to load the image.";
     QTest::newRow("PNG claiming 100000 x 100000") << "claim.png" << PngClaiming(100000, 100000)
                                                   << "Error: 481 Failed to load the image.";
     QTest::newRow("JPEG claiming 60000 x 60000") << "claim.jpg" << JpegClaiming(60000, 60000)
@@ -307,6 +309,7 @@ void ViewerTest::marksOnFarPagesSurvivePagingAndSave()
     frmDocView viewer;
     QVERIFY(viewer.LoadImage("00000001.tif", false));
     QCOMPARE(viewer.mlPages, 50);
+    viewer.SetDrawLTBS(5, true);  // wide enough to survive JPEG's smoothing, as the pages stay JPEG
     Scribble(viewer, 20);
     for (int page = 2; page <= 40; ++page)
         viewer.tbarView_ButtonClick(12);
@@ -334,16 +337,63 @@ void ViewerTest::marksOnFarPagesSurvivePagingAndSave()
     frmDocView reopened;
     QVERIFY(reopened.LoadImage("00000001.tif", false));
     QCOMPARE(reopened.mlPages, 50);
-    QCOMPARE(reopened.ImgEdtView->Image().pixel(10, 20), qRgb(255, 255, 0));
+    QVERIFY(NearColour(reopened.ImgEdtView->Image().pixel(10, 20), qRgb(255, 255, 0)));
     QVERIFY(NearColour(reopened.ImgEdtView->Image().pixel(10, 30), PageColour(0)));
     // A page not drawn on is written as it was stored, not decoded and packed again.
     QCOMPARE(reopened.ImgEdtView->PageImageAt(1), unmarkedBefore);
     QCOMPARE(int(StoredCompression(file, 1)), int(COMPRESSION_JPEG));
     for (int page = 2; page <= 40; ++page)
         reopened.tbarView_ButtonClick(12);
-    QCOMPARE(reopened.ImgEdtView->Image().pixel(10, 30), qRgb(255, 255, 0));
+    QVERIFY(NearColour(reopened.ImgEdtView->Image().pixel(10, 30), qRgb(255, 255, 0)));
     QVERIFY(NearColour(reopened.ImgEdtView->Image().pixel(10, 20), PageColour(39)));
     QVERIFY(NearColour(reopened.ImgEdtView->PageImageAt(49).pixel(10, 30), PageColour(49)));
+}
+
+void ViewerTest::longFileOfLargePagesOpens()
+{
+    // Thirty pages of 126 MB each decoded: far more than a process holds at once, yet the
+    // viewer holds only a few of them.
+    TestEnvironment env;
+    env.WriteDataFile("00000001.tif", TiffClaiming(30, 6000, 7000, true, 90));
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    QVERIFY(env.boxes.isEmpty());
+    QCOMPARE(viewer.mlPages, 30);
+    viewer.tbarView_ButtonClick(12);
+    QCOMPARE(viewer.txtView[0]->text(), QString("2/30"));
+    QCOMPARE(viewer.ImgEdtView->Image().pixel(3000, 6999), qRgb(90, 90, 90));
+    QVERIFY(env.boxes.isEmpty());
+}
+
+void ViewerTest::drawingOnMorePagesThanHeldIsRefused()
+{
+    TestEnvironment env;
+    constexpr int kWidth = 400, kHeight = 300;
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(kWidth, kHeight), Bilevel(kWidth, kHeight)},
+                            "tiff", {TiffCompression::Group4, 75}),
+             0);
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    // Room for one page drawn on in 32-bit colour, not for two.
+    viewer.ImgEdtView->SetHeldBudget(qint64(kWidth) * kHeight * 4 * 3 / 2);
+    Scribble(viewer, 20);
+    QCOMPARE(viewer.ImgEdtView->Image().pixel(10, 20), qRgb(255, 255, 0));
+    viewer.tbarView_ButtonClick(12);
+    const QImage second = viewer.ImgEdtView->Image();
+
+    Scribble(viewer, 20);
+    QCOMPARE(env.BoxTexts(), QStringList{"There is not enough memory to draw on more pages. Save the document first."});
+    QCOMPARE(env.boxes[0].icon, MsgIcon::Exclamation);
+    QCOMPARE(viewer.ImgEdtView->Image(), second);
+    QCOMPARE(viewer.ImgEdtView->ChangedPages().size(), std::size_t(1));
+
+    // Saved, the first page's marks are in the file and no longer held: the second takes them.
+    viewer.tbarView_ButtonClick(1);
+    QCOMPARE(env.notices, QStringList{"Successfully saved the file."});
+    QCOMPARE(viewer.txtView[0]->text(), QString("2/2"));
+    Scribble(viewer, 20);
+    QCOMPARE(env.boxes.size(), 1);
+    QCOMPARE(viewer.ImgEdtView->Image().pixel(10, 20), qRgb(255, 255, 0));
 }
 
 void ViewerTest::fileCutShortWhileShown()
@@ -503,6 +553,44 @@ void ViewerTest::save()
     QCOMPARE(FirstValue("SELECT FileSize FROM Document WHERE DocumentID='00000001'").toLongLong(),
              QFileInfo(env.DataFile(file)).size());
     QCOMPARE(QFileInfo(env.DataFile(file)).permissions(), permissions);
+}
+
+void ViewerTest::changedColourPageKeepsItsCompression_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("compression");
+    QTest::newRow("JPEG scan") << QByteArray() << int(COMPRESSION_JPEG);
+    QTest::newRow("deflated colour") << TiffClaiming(2, 240, 160, true, 90) << int(COMPRESSION_ADOBE_DEFLATE);
+}
+
+// A colour page drawn on is written as its file stored it, in strips of many rows, not
+// packed a row a strip into ten times its size.
+void ViewerTest::changedColourPageKeepsItsCompression()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, compression);
+    TestEnvironment env;
+    const QString file = env.DataFile("00000001.tif");
+    if (content.isEmpty())
+        QVERIFY(WriteJpegTiff(file, ColourScan(2, 240, 160)));
+    else
+        env.WriteDataFile("00000001.tif", content);
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    viewer.SetDrawLTBS(5, true);
+    Scribble(viewer, 20);
+    viewer.tbarView_ButtonClick(1);
+    QCOMPARE(env.notices, QStringList{"Successfully saved the file."});
+
+    QCOMPARE(int(StoredCompression(file, 0)), compression);
+    QCOMPARE(int(StoredCompression(file, 1)), compression);
+    TIFF *tif = TIFFOpen(QFile::encodeName(file).constData(), "r");
+    QVERIFY(tif);
+    const uint32_t strips = TIFFNumberOfStrips(tif);
+    TIFFClose(tif);
+    QCOMPARE(strips, 1u);
+    const QRgb marked = ReadImageFile(file).pages[0].pixel(10, 20);
+    QVERIFY(qRed(marked) > 200 && qGreen(marked) > 200 && qBlue(marked) < 60);
 }
 
 void ViewerTest::saveKeepsPagesInOrderAndTwiceAlike()

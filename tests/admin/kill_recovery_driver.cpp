@@ -11,6 +11,8 @@
 //   delete-held                     Delete of every held item, one by one
 //   save-as-tiff FOLDERID           the viewer's Save of every GIF document of the folder,
 //                                   which stores each as a TIFF, one by one
+//   save-in-place FOLDERID          the viewer's Save of every TIFF document of the folder
+//                                   that opens, which writes each again over itself, one by one
 //   backup ARCHIVE                  Back Up to ARCHIVE, over an existing one
 //   restore ARCHIVE                 Restore Database from ARCHIVE (ends the program)
 //   recover                         the start-up repair, under the exclusive data lock
@@ -139,24 +141,49 @@ bool DeleteEveryHeldItem()
     return true;
 }
 
-bool SaveEveryGifAsTiff(const QString &folderId)
+// The database opened and the files of the folder's documents whose names end in
+// `extension`, in their order; "ready" said.
+QStringList ReadyWithFilesOf(const QString &folderId, const QString &extension)
 {
     OpenDatabase();
     QStringList files;
     Recordset rst;
-    rst.Open(QStringLiteral("SELECT FileName FROM Document WHERE FileName LIKE '%.gif' AND FolderID=") +
-                 SqlValue(folderId, SqlKind::Text) + QStringLiteral(" ORDER BY DocumentID"),
+    rst.Open(QStringLiteral("SELECT FileName FROM Document WHERE FileName LIKE ") + SqlValue(u'%' + extension, SqlKind::Text) +
+                 QStringLiteral(" AND FolderID=") + SqlValue(folderId, SqlKind::Text) + QStringLiteral(" ORDER BY DocumentID"),
              gcnDB);
     for (; !rst.Eof(); rst.MoveNext())
         files << rst.Field(0).toString();
     rst.Close();
     Say("ready");
-    for (const QString &file : files) {
+    return files;
+}
+
+bool SaveEveryGifAsTiff(const QString &folderId)
+{
+    for (const QString &file : ReadyWithFilesOf(folderId, QStringLiteral(".gif"))) {
         const QString path = StoredDataFilePath(file);
         ImageControl view;
         if (path.isEmpty() || view.LoadFile(path) != 0)
             return false;
         StorePagesAsTiff(path, view);
+    }
+    return true;
+}
+
+bool SaveEveryTiffInPlace(const QString &folderId)
+{
+    for (const QString &file : ReadyWithFilesOf(folderId, QStringLiteral(".tif"))) {
+        const QString path = StoredDataFilePath(file);
+        ImageControl view;
+        if (path.isEmpty())
+            return false;
+        // Files named as TIFFs without a picture in them are no pages to save.
+        if (view.LoadFile(path) != 0)
+            continue;
+        if (const int error = SavePages(path, "tiff", view); error != 0) {
+            std::fprintf(stderr, "cannot save %s: %d\n", qPrintable(file), error);
+            return false;
+        }
     }
     return true;
 }
@@ -263,6 +290,8 @@ bool Run(const QString &mode, const QStringList &arguments)
         return arguments.isEmpty() && DeleteEveryHeldItem();
     if (mode == u"save-as-tiff")
         return arguments.size() == 1 && SaveEveryGifAsTiff(arguments[0]);
+    if (mode == u"save-in-place")
+        return arguments.size() == 1 && SaveEveryTiffInPlace(arguments[0]);
     if (mode == u"backup")
         return arguments.size() == 1 && Backup(arguments[0]);
     if (mode == u"restore")

@@ -6,6 +6,7 @@
 #include "core/Database.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
+#include "platform/ImageFiles.h"
 #include "platform/Transaction.h"
 #include "platform/ZipArchive.h"
 
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -200,9 +203,32 @@ void BuildFiling(const QString &appFolder, const QString &marker, const KillFixt
                                    Quoted(fileName))
                               .arg(gif.size()));
         }
+        for (int i = 0; i < size.tiffDocuments; ++i) {
+            const QString documentId = QString::number(5000 + i).rightJustified(8, u'0');
+            const QString fileName = documentId + QStringLiteral(".tif");
+            // Uncompressed, so that the save's Group 3 makes every file another size.
+            QImage page(96 + random.bounded(96), 64, QImage::Format_Mono);
+            page.fill(1);
+            const QString path = data + u'/' + fileName;
+            if (WriteImageFile(path, {page}, "tiff", ImageSaveSettings{TiffCompression::None, 75}) != 0)
+                throw DbError(ErrorNumber::FileIo, QStringLiteral("cannot write ") + fileName);
+            gcnDB.Execute(QStringLiteral("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, "
+                                         "Del) VALUES (%1, %2, %3, %4, 1, %5, 0)")
+                              .arg(Quoted(documentId), Quoted(kFixtureId), Quoted("Page " + documentId),
+                                   Quoted(fileName))
+                              .arg(QFileInfo(path).size()));
+        }
     }
     transaction.Commit();
     gcnDB.Close();
+}
+
+// The pages of a picture in the data folder; 0 when it does not open.
+int PagesOf(const QString &data, const QString &fileName)
+{
+    int error = 0;
+    const std::unique_ptr<ImagePages> pages = ImagePages::Open(data + u'/' + fileName, error);
+    return pages && error == 0 ? pages->Count() : 0;
 }
 
 // The first of `lines` that the process prints; empty when it prints none in time.
@@ -394,6 +420,11 @@ QString KillRecoveryHarness::BuildFixtures(const KillFixtureSize &size)
         }
         for (const QStringList &row : RowsOf(filingA, QStringLiteral("SELECT FileName FROM Document WHERE FileName LIKE '%.gif'")))
             gifFilesA_ << row[0];
+        for (const QStringList &row :
+             RowsOf(filingA, QStringLiteral("SELECT FileName FROM Document WHERE FileName LIKE '%.tif' AND FolderID=") +
+                                 Quoted(kFixtureId)))
+            if (const int pages = PagesOf(app_ + QStringLiteral("/data"), row[0]))
+                tiffPagesA_.insert(row[0], pages);
     }
 
     QDir().mkpath(sources);
@@ -419,6 +450,8 @@ QString KillRecoveryHarness::BuildFixtures(const KillFixtureSize &size)
         {.mode = QStringLiteral("delete-held"), .removes = Removes::HeldFiles, .settings = besideToo},
         {.mode = QStringLiteral("save-as-tiff"), .arguments = {kFixtureId}, .removes = Removes::GifFiles,
          .settings = everywhere},
+        {.mode = QStringLiteral("save-in-place"), .arguments = {kFixtureId}, .rewritesTiffs = true,
+         .settings = besideToo},
         {.mode = QStringLiteral("backup"), .arguments = {archive_}, .replaces = Replaces::Archive},
         {.mode = QStringLiteral("restore"), .arguments = {archiveB_}, .replaces = Replaces::DataFolder},
     };
@@ -667,7 +700,10 @@ KillViolations KillRecoveryHarness::CheckInvariants(const KillOperation &operati
         for (auto before = filesA_.cbegin(); before != filesA_.cend(); ++before) {
             const auto now = files.find(before.key());
             if (now != files.cend()) {
-                if (now.value() != before.value())
+                // A document saved again is its old file or a whole new one with its pages.
+                if (now.value() != before.value() &&
+                    !(operation.rewritesTiffs && tiffPagesA_.contains(before.key()) &&
+                      PagesOf(data, before.key()) == tiffPagesA_.value(before.key())))
                     found[KillCheck::NothingLost] << before.key() + QStringLiteral(" overwritten");
             } else if (!removable.contains(before.key())) {
                 found[KillCheck::NothingLost] << before.key() + QStringLiteral(" lost");

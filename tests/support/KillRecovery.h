@@ -84,6 +84,7 @@ struct KillOperation {
     QStringList arguments;    // the driver's arguments after the application folder
     Removes removes = Removes::Nothing;
     bool removedFilesMove = false;  // what it removes reappears as new documents' files
+    bool rewritesTiffs = false;     // the TIFF documents' files are saved again in place
     Replaces replaces = Replaces::Nothing;
     QList<KillSetting> settings = {KillSetting::Alone};  // where it is killed
 };
@@ -99,6 +100,7 @@ struct KillFixtureSize {
     int binDocuments = 800;    // documents of the recycle-bin cabinet the purge removes
     int heldItems = 400;       // held scans the routing files and the held deletion deletes
     int gifDocuments = 150;    // GIF documents the viewer's Save stores as TIFFs
+    int tiffDocuments = 150;   // TIFF documents the viewer's Save writes again in place
     int bulkFiles = 8;         // larger documents, so that backup and restore take a while
     int bulkKilobytes = 512;
 };
@@ -176,6 +178,7 @@ private:
     QMap<QString, QByteArray> filesA_, filesB_;
     QSet<QString> documentIdsA_;
     QSet<QString> gifFilesA_;
+    QMap<QString, int> tiffPagesA_;  // the TIFF documents' files of the fixture folder, by their pages
     QSet<QString> binFilesA_, heldFilesA_;
     // What a new document must hold, by its name: the import sources and the held scans.
     QMap<QString, QByteArray> newDocumentBytes_;

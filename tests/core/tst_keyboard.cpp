@@ -38,9 +38,15 @@ QTreeWidgetItem *NodeCaptioned(TreeControl &tree, const QString &caption)
 
 // Presses a key on whatever has the focus once the running handler has returned, so a
 // dialog watch never waits inside the modal loop that the key opens.
-void PressSoon(Qt::Key key)
+void PressSoon(Qt::Key key, int attempts = 500)
 {
-    QTimer::singleShot(0, [key] { QTest::keyClick(QApplication::focusWidget(), key); });
+    QTimer::singleShot(attempts == 500 ? 0 : 10, [key, attempts] {
+        // On a busy machine the focus can come an event after the window that takes it.
+        if (QWidget *focused = QApplication::focusWidget())
+            QTest::keyClick(focused, key);
+        else if (attempts > 0)
+            PressSoon(key, attempts - 1);
+    });
 }
 }
 

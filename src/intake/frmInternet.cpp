@@ -78,9 +78,13 @@ frmInternet::frmInternet(QWidget *parent) : QDialog(parent)
     margin->addWidget(wbInternet);
     layout->addLayout(margin, 1);
     connect(wbInternet, &QWebEngineView::loadFinished, this, Guarded([this] { wbInternet_DocumentComplete(); }));
-    // F1 reaches the window wherever the focus is, the page included.
-    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, Guarded([this] { Form_KeyUp(kF1); }));
+    // F1 reaches the window wherever the focus is, the page included, whatever Shift and
+    // Ctrl are held with it, as in the dialogs.
+    for (const QKeyCombination keys : {QKeyCombination(Qt::Key_F1), Qt::SHIFT | Qt::Key_F1, Qt::CTRL | Qt::Key_F1,
+                                       Qt::CTRL | Qt::SHIFT | Qt::Key_F1}) {
+        auto *help = new QShortcut(QKeySequence(keys), this);
+        connect(help, &QShortcut::activated, this, Guarded([this] { Form_KeyUp(kF1); }));
+    }
 
     Form_Load();
 }

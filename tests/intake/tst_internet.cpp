@@ -134,9 +134,14 @@ void InternetTest::opening()
     QCOMPARE(b.browser->windowTitle(), QString("Vobix Internet Browser"));
     QVERIFY(b.WaitFor(frmInternet::HomePage()));
     QCOMPARE(b.browser->windowTitle(), QString("about:blank- Vobix Internet Browser"));
-    // F1 from a control of the window.
-    QTest::keyClick(b.browser->cboInternet, Qt::Key_F1);
-    QCOMPARE(HelpTopicOf(b.env.openedUrls.value(0)), QString("1026"));
+    // F1 from a control of the window, also with Shift or Ctrl held.
+    const QList<Qt::KeyboardModifiers> held{Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier,
+                                            Qt::ControlModifier | Qt::ShiftModifier};
+    for (const Qt::KeyboardModifiers modifiers : held) {
+        QTest::keyClick(b.browser->cboInternet, Qt::Key_F1, modifiers);
+        QCOMPARE(b.env.openedUrls.size(), held.indexOf(modifiers) + 1);
+        QCOMPARE(HelpTopicOf(b.env.openedUrls.last()), QString("1026"));
+    }
     // Escape is the page's, and leaves the browser open.
     QTest::keyClick(b.browser->cboInternet, Qt::Key_Escape);
     QVERIFY(b.browser->isVisible());

@@ -20,14 +20,29 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr int kHelpContextId = 1017;
 constexpr int kTwipsPerPixel = 15;
+constexpr int kPageLabelWidth = 700 / kTwipsPerPixel;
+
+// A long scan's "140/150" is wider than the page label's box: the box grows rather than
+// cut off the page number.
+void WidenToShowText(QLineEdit &edit)
+{
+    const int frame = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit);
+    const QMargins margins = edit.textMargins();
+    // A line edit keeps two pixels each side of its text, and one for the cursor.
+    const int needed = edit.fontMetrics().horizontalAdvance(edit.text()) + 2 * frame + margins.left() +
+                       margins.right() + 2 * 2 + 1;
+    edit.setFixedWidth(std::max(kPageLabelWidth, needed));
+}
 const QString kLoadFailed = QStringLiteral("Failed to load the image.");
 const QString kNoMemoryToDraw = QStringLiteral("There is not enough memory to draw on this page.");
 const QString kNoMemoryToTurn = QStringLiteral("There is not enough memory to turn this page.");
@@ -99,7 +114,7 @@ void frmDocView::CreateToolbar()
         if (index == 11) {
             auto *label = new QLineEdit(tbarView);
             label->setObjectName(QStringLiteral("txtView"));
-            label->setFixedSize(700 / kTwipsPerPixel, 240 / kTwipsPerPixel);
+            label->setFixedSize(kPageLabelWidth, 240 / kTwipsPerPixel);
             label->setAlignment(Qt::AlignCenter);
             label->setReadOnly(true);
             label->setEnabled(false);
@@ -152,6 +167,7 @@ bool frmDocView::LoadImage(const QString &sFile, bool bFullPath)
 void frmDocView::ShowPage()
 {
     txtView[0]->setText(QStringLiteral("%1/%2").arg(mlCurPage).arg(mlPages));
+    WidenToShowText(*txtView[0]);
     tbarViewButtons[10]->setEnabled(mlCurPage > 1);
     tbarViewButtons[12]->setEnabled(mlCurPage < mlPages);
 }

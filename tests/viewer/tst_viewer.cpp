@@ -216,6 +216,22 @@ void ViewerTest::pagesAndLabel()
     QCOMPARE(viewer.mlCurPage, 3);
     // Bilevel pages stay 1-bit while they are only looked at.
     QCOMPARE(viewer.ImgEdtView->Image().depth(), 1);
+
+    // A long scan's page number is shown whole, not cut off by the label's box.
+    QCOMPARE(WriteImageFile(env.DataFile("00000003.tif"), std::vector<QImage>(150, Bilevel(20, 20)), "tiff",
+                            {TiffCompression::Group4, 75}),
+             0);
+    QVERIFY(viewer.LoadImage(env.DataFile("00000003.tif"), true));
+    for (int page = 1; page < 140; ++page)
+        viewer.tbarView_ButtonClick(12);
+    QLineEdit *label = viewer.txtView[0];
+    QCOMPARE(label->text(), QString("140/150"));
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    // The text ends where the cursor stands; a box too narrow scrolls its start out of sight.
+    const int textStart = label->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - label->fontMetrics().horizontalAdvance(label->text());
+    QVERIFY2(textStart >= label->contentsRect().left(),
+             qPrintable(QStringLiteral("the text starts at %1 in a box %2 wide").arg(textStart).arg(label->width())));
 }
 
 void ViewerTest::loadFailuresKeepTheViewer_data()

@@ -17,8 +17,9 @@ build: configure
 run: build
 	cd $(BUILD_DIR) && ./vobix
 
+# Side by side, as on a busy machine: a test that holds only when run alone is a failing test.
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest -j$$(nproc) --output-on-failure
 
 # Every test again, built with the address and undefined-behaviour sanitizers in a build
 # folder of its own. Leaks of what Qt WebEngine, SANE and fontconfig keep for the process are

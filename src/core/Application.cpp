@@ -7,7 +7,11 @@
 
 #include <new>
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) { FocusReturn::Install(); }
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    SetHandlerFailureSink(&EndProgramHandlerFailure);
+    FocusReturn::Install();
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

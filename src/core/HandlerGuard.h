@@ -1,86 +1,9 @@
 #pragma once
 
-#include <type_traits>
-#include <utility>
+#include "platform/HandlerGuard.h"
 
-// Qt's event dispatch and signal machinery are not exception-safe: a failure that crosses
-// them leaves Qt's own objects behind. So every handler that Qt calls ends its failures
-// where it starts: a slot or lambda given to connect() through Guarded(), an event
-// override in a function try block whose handler calls EndHandlerFailure():
-//   void frmX::keyPressEvent(QKeyEvent *event)
-//   try {
-//       ...
-//   } catch (...) {
-//       EndHandlerFailure();
-//   }
-// (an eventFilter's handler returns true: the failed event counts as handled).
-
-// Ends the failure that the enclosing catch block handles: a transaction left open on
-// gcnDB is rolled back first (the box's event loop could start the next command), then a
-// DbError or any other exception is shown as "Error: n description" with the critical
-// icon; a ReportedError has been shown already and is not shown again. The program goes on.
-void EndHandlerFailure();
-
-// Runs one handler; a failure ends as EndHandlerFailure says.
-template <typename Handler>
-void RunGuarded(Handler &&handler)
-{
-    try {
-        std::forward<Handler>(handler)();
-    } catch (...) {
-        EndHandlerFailure();
-    }
-}
-
-namespace HandlerGuardDetail {
-
-// A failed handler that owes Qt an answer gives the neutral one: false, null, empty.
-template <typename Result, typename Call>
-Result CallGuarded(Call &&call)
-{
-    if constexpr (std::is_void_v<Result>) {
-        RunGuarded(std::forward<Call>(call));
-    } else {
-        Result result{};
-        RunGuarded([&] { result = call(); });
-        return result;
-    }
-}
-
-// The wrapper takes exactly the handler's parameters, so that connect() passes a signal's
-// leading arguments to it as it would to the handler itself.
-template <typename Lambda, typename Result, typename... Args>
-auto GuardedLambda(Lambda lambda, Result (Lambda::*)(Args...) const)
-{
-    return [lambda = std::move(lambda)](Args... args) -> Result {
-        return CallGuarded<Result>([&] { return lambda(std::forward<Args>(args)...); });
-    };
-}
-
-template <typename Lambda, typename Result, typename... Args>
-auto GuardedLambda(Lambda lambda, Result (Lambda::*)(Args...))
-{
-    return [lambda = std::move(lambda)](Args... args) mutable -> Result {
-        return CallGuarded<Result>([&] { return lambda(std::forward<Args>(args)...); });
-    };
-}
-
-}
-
-// A handler for connect() or a callback that Qt's signals reach:
-//   connect(button, &QPushButton::clicked, this, Guarded(this, &frmX::cmdX_Click));
-//   connect(button, &QPushButton::clicked, this, Guarded([this] { cmdX_Click(1); }));
-template <typename Object, typename Class, typename Result, typename... Args>
-auto Guarded(Object *object, Result (Class::*handler)(Args...))
-{
-    return [object, handler](Args... args) -> Result {
-        return HandlerGuardDetail::CallGuarded<Result>(
-            [&] { return (object->*handler)(std::forward<Args>(args)...); });
-    };
-}
-
-template <typename Lambda>
-auto Guarded(Lambda lambda)
-{
-    return HandlerGuardDetail::GuardedLambda(std::move(lambda), &Lambda::operator());
-}
+// The programs' end of a handler's failure, the sink they install at their start
+// (Application): a transaction left open on gcnDB is rolled back first (the box's event
+// loop could start the next command), then the failure is told as ReportHandlerFailure
+// tells it; a ReportedError has been shown already and is not shown again.
+void EndProgramHandlerFailure(const std::exception_ptr &failure);

@@ -24,7 +24,7 @@ DataGrid::DataGrid(GridDataControl *dataControl, QWidget *parent) : QTableView(p
                        GridDataControl::Desc50Column})
         setColumnHidden(column, true);
 
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::HeaderClick);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, Guarded(this, &DataGrid::HeaderClick));
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, Guarded([this] { emit RowChange(); }));
     // A new listing has no current row until the first one is made current.
     connect(dataControl, &QAbstractItemModel::modelReset, this, Guarded([this] {

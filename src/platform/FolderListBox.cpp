@@ -2,6 +2,7 @@
 
 #include "FileNameBytes.h"
 #include "FolderListing.h"
+#include "HandlerGuard.h"
 
 #include <QDir>
 #include <QFileIconProvider>
@@ -26,7 +27,7 @@ FolderListBox::FolderListBox(QWidget *parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem *item) { SetPath(item->data(kPathRole).toString()); });
+            Guarded([this](QListWidgetItem *item) { SetPath(item->data(kPathRole).toString()); }));
 }
 
 bool FolderListBox::SetPath(const QString &folder)

@@ -1,5 +1,7 @@
 #include "Shell.h"
 
+#include "HandlerGuard.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 
@@ -16,17 +18,18 @@ public:
         QElapsedTimer running;
         running.start();
         QObject::connect(process, &QProcess::finished, process,
-                         [process, running, refused](int exitCode, QProcess::ExitStatus status) {
+                         Guarded([process, running, refused](int exitCode, QProcess::ExitStatus status) {
+                             process->deleteLater();
                              if ((status != QProcess::NormalExit || exitCode != 0) && running.elapsed() < kHandOverMs)
                                  refused();
+                         }));
+        QObject::connect(process, &QProcess::errorOccurred, process,
+                         Guarded([process, refused](QProcess::ProcessError error) {
+                             if (error != QProcess::FailedToStart)
+                                 return;
                              process->deleteLater();
-                         });
-        QObject::connect(process, &QProcess::errorOccurred, process, [process, refused](QProcess::ProcessError error) {
-            if (error != QProcess::FailedToStart)
-                return;
-            refused();
-            process->deleteLater();
-        });
+                             refused();
+                         }));
         process->start(QStringLiteral("xdg-open"), {url.toString()});
     }
 

@@ -1,5 +1,7 @@
 #include "TreeControl.h"
 
+#include "HandlerGuard.h"
+
 #include <QHash>
 #include <QScopedValueRollback>
 
@@ -200,7 +202,7 @@ TreeControl::TreeControl(QWidget *parent) : QTreeWidget(parent)
     setHeaderHidden(true);
     setColumnCount(1);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QTreeWidget::itemExpanded, this, &TreeControl::GateExpansion);
+    connect(this, &QTreeWidget::itemExpanded, this, Guarded(this, &TreeControl::GateExpansion));
 }
 
 void TreeControl::GateExpansion(QTreeWidgetItem *node)

@@ -2,6 +2,7 @@
 
 #include "DataLock.h"
 #include "DbError.h"
+#include "HandlerGuard.h"
 #include "WindowOwner.h"
 
 #include <QApplication>
@@ -57,7 +58,7 @@ public:
         layout->addWidget(new QLabel(QStringLiteral("Waiting for %1 to finish writing to the data.").arg(who), this));
         auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
         layout->addWidget(cancel, 0, Qt::AlignHCenter);
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(cancel, &QPushButton::clicked, this, Guarded([this] { reject(); }));
     }
 };
 
@@ -72,7 +73,7 @@ void WaitShown(const std::function<bool()> &take, qint64 limitMs, const QElapsed
     QEventLoop loop;
     std::exception_ptr failure;
     QTimer retry;
-    QObject::connect(&retry, &QTimer::timeout, &loop, [&] {
+    QObject::connect(&retry, &QTimer::timeout, &loop, Guarded([&] {
         // Nothing crosses Qt's dispatch: a failure is thrown again once the loop has ended.
         try {
             if (take()) {
@@ -87,11 +88,11 @@ void WaitShown(const std::function<bool()> &take, qint64 limitMs, const QElapsed
             retry.stop();
             loop.exit(Failed);
         }
-    });
-    QObject::connect(&window, &QDialog::rejected, &loop, [&] {
+    }));
+    QObject::connect(&window, &QDialog::rejected, &loop, Guarded([&] {
         retry.stop();
         loop.exit(Cancelled);
-    });
+    }));
     // An arrow over the window, also where the caller shows the busy cursor.
     QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
     window.show();

@@ -58,7 +58,7 @@ frmPrint::frmPrint(frmDocView *viewer) : SkinnedDialog(viewer), viewer_(viewer),
     txtScale->setEnabled(false);
     AddLabel(SSFrame1, QStringLiteral("lblPercent"), QStringLiteral("%"), 2100, 1110, 200, 285);
     // The percentage box is open exactly while "Scale" is chosen.
-    connect(optScale, &QRadioButton::toggled, txtScale, &QLineEdit::setEnabled);
+    connect(optScale, &QRadioButton::toggled, txtScale, Guarded([this](bool scale) { txtScale->setEnabled(scale); }));
 
     SSFrame2 = new QGroupBox(QStringLiteral("Paper Size"), this);
     PlaceInTwips(SSFrame2, 3024, 180, 2568, 732);

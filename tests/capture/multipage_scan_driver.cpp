@@ -1,9 +1,9 @@
 // Scans multi-page items into Home > Bills > Electricity through the document dialog, one
 // after another, until it is killed: every other scan a document, the others held items.
-// The test kills it at random moments and checks what the next start's repair makes of
-// what it left. Argument: the application folder. SANE's test backend comes from the
-// test's SANE_CONFIG_DIR. Prints "scanning" before the first scan; every box's text goes to
-// the standard error.
+// The test kills it as one of its pages is being added and checks what the next start's
+// repair makes of what it left. Argument: the application folder. SANE's test backend
+// comes from the test's SANE_CONFIG_DIR. Prints "scanning" before the first scan; every
+// box's text goes to the standard error.
 #include "capture/frmScan.h"
 #include "core/Database.h"
 #include "core/Globals.h"

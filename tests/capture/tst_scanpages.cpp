@@ -20,17 +20,22 @@
 #include "platform/Scanner.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRandomGenerator>
-#include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 enum Route { IntoFolder, IntoHoldingArea };
@@ -69,6 +74,55 @@ void WriteDataBytes(const QString &name, const QByteArray &bytes)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
 }
+
+// Reports each page file the data folder gets, as the kernel tells of it: a scan's next
+// page is written into one beside the scan's file, which takes its name once it is whole.
+class PageFileWatch {
+public:
+    PageFileWatch() : fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        if (fd_ >= 0 && inotify_add_watch(fd_, QFile::encodeName(DataFolder()).constData(), IN_CREATE) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~PageFileWatch()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    PageFileWatch(const PageFileWatch &) = delete;
+    PageFileWatch &operator=(const PageFileWatch &) = delete;
+
+    bool Watching() const { return fd_ >= 0; }
+
+    // Waits for the next page file made since the watch began; false when none came
+    // within `ms`.
+    bool WaitForPageFile(int ms)
+    {
+        const QDeadlineTimer deadline(ms);
+        while (unclaimed_ == 0) {
+            pollfd ready{fd_, POLLIN, 0};
+            if (::poll(&ready, 1, int(deadline.remainingTime())) <= 0)
+                return false;
+            alignas(inotify_event) char events[4096];
+            const ssize_t size = ::read(fd_, events, sizeof events);
+            for (ssize_t at = 0; at < size;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+                if (event->len > 0 &&
+                    ParseTransientName(QFile::decodeName(event->name)).kind == TransientKind::Replacement)
+                    ++unclaimed_;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        --unclaimed_;
+        return true;
+    }
+
+private:
+    int fd_;
+    int unclaimed_ = 0;
+};
 
 // The sample filing, SANE's test scanner, and the document dialog on Home > Bills >
 // Electricity set to take every sheet of the feeder into one item.
@@ -299,28 +353,38 @@ void ScanPagesTest::killedWhileScanning()
     TestEnvironment env(false);
     env.LoadSampleFiling();
     ConnectDatabase(gcnDB);
-    // Larger pages than the routes' 75 dpi: more of each scan's time goes into writing them.
+    // Larger pages than the routes' 75 dpi: each page file lives longer while it is written.
     gcnDB.Execute(QStringLiteral("update ScannerSetting set Resolution=150 where IdxFld=2"));
     const quint32 seed = qEnvironmentVariableIsSet("VOBIX_KILL_SEED") ? quint32(qEnvironmentVariableIntValue("VOBIX_KILL_SEED"))
                                                                        : QRandomGenerator::system()->generate();
     qInfo("seed %u (VOBIX_KILL_SEED=%u repeats this run)", seed, seed);
     QRandomGenerator random(seed);
-    constexpr int kKills = 8;
-    // Each kill within the first two scans of the run: a scan of ten pages takes about a second.
-    constexpr int kKillWithinMs = 2000;
-    int pageFilesLeft = 0;
-    for (int kill = 0; kill < kKills; ++kill) {
+    // Kills that must land while a page file is there; a kill that comes just after its page
+    // went in lands elsewhere and is tried again, within a bound.
+    constexpr int kKillsOnAPageFile = 8;
+    constexpr int kMostRounds = 24;
+    // A scan of ten pages makes nine page files: kills spread over the first two scans.
+    constexpr int kPageFilesInTwoScans = 18;
+    int landed = 0;
+    for (int round = 0; round < kMostRounds && landed < kKillsOnAPageFile; ++round) {
+        PageFileWatch watch;
+        QVERIFY(watch.Watching());
         QProcess driver;
         driver.start(QStringLiteral(MULTIPAGE_SCAN_DRIVER), {env.AppFolder()});
-        QVERIFY2(driver.waitForReadyRead(20000), driver.readAllStandardError().constData());
+        QVERIFY2(driver.waitForReadyRead(60000), driver.readAllStandardError().constData());
         QCOMPARE(driver.readLine().trimmed(), QByteArray("scanning"));
-        const int afterMs = int(random.bounded(kKillWithinMs));
-        QThread::msleep(ulong(afterMs));
+        const int killAt = 1 + int(random.bounded(kPageFilesInTwoScans));
+        for (int pageFile = 1; pageFile <= killAt; ++pageFile)
+            QVERIFY2(watch.WaitForPageFile(60000), qPrintable(QStringLiteral("no page file %1 of %2: %3").arg(pageFile).arg(killAt).arg(QString::fromLocal8Bit(driver.readAllStandardError()))));
         driver.kill();
         QVERIFY(driver.waitForFinished(10000));
         QVERIFY2(driver.exitStatus() == QProcess::CrashExit, "the driver ended before its kill");
         QVERIFY2(!driver.readAllStandardError().contains("box:"), "the scan showed a box");
-        pageFilesLeft += int(HiddenDataFiles().size());
+        const QStringList left = HiddenDataFiles();
+        if (std::any_of(left.cbegin(), left.cend(), [](const QString &name) {
+                return ParseTransientName(name).kind == TransientKind::Replacement;
+            }))
+            ++landed;
 
         // The next start's repair, before the program opens its connection: the first
         // page's new file may be on its way in too.
@@ -328,11 +392,12 @@ void ScanPagesTest::killedWhileScanning()
         RecoverDataFolder();
         ConnectDatabase(gcnDB);
 
-        const QString when = QStringLiteral("seed %1, kill %2 after %3 ms").arg(seed).arg(kill).arg(afterMs);
+        const QString when = QStringLiteral("seed %1, round %2, kill at page file %3").arg(seed).arg(round).arg(killAt);
         QVERIFY2(RowsDisagreeingWithTheirFiles().isEmpty(), qPrintable(when + ": " + RowsDisagreeingWithTheirFiles().join("; ")));
         QVERIFY2(HiddenDataFiles().isEmpty(), qPrintable(when + ": " + HiddenDataFiles().join("; ")));
     }
-    qInfo("%d of %d kills left a page file to repair", pageFilesLeft, kKills);
+    QVERIFY2(landed == kKillsOnAPageFile,
+             qPrintable(QStringLiteral("seed %1: %2 kills left a page file to repair").arg(seed).arg(landed)));
     QVERIFY(FirstValue(QStringLiteral("select count(*) from Document")).toInt() > 5);
 }
 

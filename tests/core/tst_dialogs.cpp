@@ -53,9 +53,8 @@ private slots:
     void messageWindowClosesItself();
     void modalWatchGivesUpWithItsTest();
     void centerFormUsesBandBelowToolbar();
-    void boxesArePlainDialogsCentredLikeDialogs();
-    void printDialogCentredLikeDialogs();
-    void messageWindowBelongsToTheActiveWindow();
+    void dialogsOwnedAndCentred_data();
+    void dialogsOwnedAndCentred();
     void skinnedDialogShapeAndHelp();
     void skinnedDialogHoverLook();
     void skinnedDialogDragging();
@@ -202,6 +201,23 @@ void DialogsTest::modalWatchGivesUpWithItsTest()
     QVERIFY(!acted);
 }
 
+namespace {
+// Dialogs stand centred on the band of the main window below its toolbar, taken by the
+// main window's size alone, as it stands maximised at the screen's corner: moved elsewhere,
+// the dialogs stay where they would stand then. Whether `window` stands so, within half a
+// pixel for rounding and, for a window placed before it was shown, within the width of the
+// frame it did not know yet.
+bool CentredBelowTheToolbar(const QWidget *window, const frmMain &main)
+{
+    const QSize outer = main.frameGeometry().size();
+    const int toolbar = main.picToolBar->height();
+    const QPointF band = QRectF(0, toolbar, outer.width(), outer.height() - toolbar).center();
+    const QPointF off = QRectF(window->frameGeometry()).center() - band;
+    const qreal tolerance = 0.5 + (window->frameGeometry().width() - window->width());
+    return qAbs(off.x()) <= tolerance && qAbs(off.y()) <= tolerance;
+}
+}
+
 void DialogsTest::centerFormUsesBandBelowToolbar()
 {
     TestEnvironment env(false);
@@ -211,9 +227,7 @@ void DialogsTest::centerFormUsesBandBelowToolbar()
     QWidget form;
     form.resize(300, 200);
     CenterForm(&form);
-    const QSize outer = main.frameGeometry().size();
-    QCOMPARE(form.pos().x(), (outer.width() - form.frameGeometry().width()) / 2);
-    QCOMPARE(form.pos().y(), (40 + outer.height() - form.frameGeometry().height()) / 2);
+    QVERIFY2(CentredBelowTheToolbar(&form, main), qPrintable(QStringLiteral("at %1, %2").arg(form.x()).arg(form.y())));
 
     QWidget huge;
     huge.resize(3000, 3000);
@@ -221,94 +235,75 @@ void DialogsTest::centerFormUsesBandBelowToolbar()
     QVERIFY(huge.pos().x() < 0);  // not clamped to the screen
 }
 
-namespace {
-// A main window away from the screen's corner, with a toolbar: dialogs centre by its size
-// below the toolbar, not over the window where it stands.
-void PlaceMainWindow(frmMain &main)
+void DialogsTest::dialogsOwnedAndCentred_data()
 {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<int>("wanted");   // window flags it has
+    QTest::addColumn<int>("refused");  // window flags it has not
+    // A title and a close button, and nothing the window system adds of its own.
+    QTest::newRow("a box") << "box" << "main"
+                           << int((Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint).toInt())
+                           << int((Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint).toInt());
+    // A plain window with a title bar.
+    QTest::newRow("the print dialog") << "print dialog" << "viewer"
+                                      << int((Qt::WindowTitleHint | Qt::WindowCloseButtonHint).toInt())
+                                      << int(Qt::WindowFlags(Qt::WindowMinMaxButtonsHint).toInt());
+    // Owned by the active viewer, the window system keeps the main window behind it; a
+    // title bar and nothing on it.
+    QTest::newRow("the message window")
+        << "message window" << "viewer" << int((Qt::CustomizeWindowHint | Qt::WindowTitleHint).toInt())
+        << int((Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint).toInt());
+}
+
+void DialogsTest::dialogsOwnedAndCentred()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, owner);
+    QFETCH(int, wanted);
+    QFETCH(int, refused);
+    TestEnvironment env(false);
+    // A main window away from the screen's corner, with a toolbar.
+    frmMain main;
     main.resize(1000, 700);
     main.move(100, 80);
     main.picToolBar->setFixedHeight(40);
     main.show();
-}
+    frmDocView viewer;
 
-// Placing a window where it stands again leaves it there; a window placed before it was
-// shown did not know its frame yet, and may stand off by as much.
-bool StandsWhereCentred(QWidget *window)
-{
-    const QPoint shownAt = window->pos();
-    CenterForm(window);
-    const int frame = window->frameGeometry().width() - window->width();
-    return (window->pos() - shownAt).manhattanLength() <= frame;
-}
-}
-
-void DialogsTest::boxesArePlainDialogsCentredLikeDialogs()
-{
-    TestEnvironment env(false);
-    SetMsgBoxAnswerer({});  // the real box
-    frmMain main;
-    PlaceMainWindow(main);
-    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QWidget *ownedBy = nullptr;
     Qt::WindowFlags flags;
     bool centred = false;
-    QWidget *owner = nullptr;
-    const auto watch = WhenModalShown([&](QWidget *modal) {
-        flags = modal->windowFlags();
-        owner = modal->parentWidget();
-        centred = StandsWhereCentred(modal);
-        qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Ok)->click();
-    });
-    MsgBox("Invalid Password.", MsgIcon::Information);
-    QVERIFY(watch->Acted());
-    QCOMPARE(owner, &main);
-    // A title and a close button, and nothing the window system adds of its own.
-    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
-    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
-    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
-    QVERIFY(!flags.testAnyFlags(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
-    QVERIFY(centred);
-}
-
-void DialogsTest::printDialogCentredLikeDialogs()
-{
-    TestEnvironment env(false);
-    frmMain main;
-    PlaceMainWindow(main);
-    frmDocView viewer;
-    frmPrint dialog(&viewer);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(StandsWhereCentred(&dialog));
-    QVERIFY(!dialog.windowFlags().testAnyFlags(Qt::WindowMinMaxButtonsHint));
-}
-
-void DialogsTest::messageWindowBelongsToTheActiveWindow()
-{
-    TestEnvironment env(false);
-    SetMessageWindowHook({});  // the real window
-    frmMain main;
-    PlaceMainWindow(main);
-    frmDocView viewer;
-    viewer.show();
-    viewer.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&viewer));
-    QWidget *owner = nullptr;
-    Qt::WindowFlags flags;
-    bool centred = false;
-    const auto watch = WhenModalShown([&](QWidget *modal) {
-        owner = modal->parentWidget();
-        flags = modal->windowFlags();
-        centred = StandsWhereCentred(modal);
-    });
-    ShowMessage("Successfully saved the file.");
-    QVERIFY(watch->Acted());
-    // Owned by the viewer, the window system keeps the main window behind it.
-    QCOMPARE(owner, &viewer);
-    // A title bar and nothing on it.
-    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
-    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
-    QVERIFY(!flags.testAnyFlags(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint));
+    const auto look = [&](QWidget *shown) {
+        ownedBy = shown->parentWidget();
+        flags = shown->windowFlags();
+        centred = CentredBelowTheToolbar(shown, main);
+    };
+    if (window == "box") {
+        SetMsgBoxAnswerer({});  // the real box
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        const auto watch = WhenModalShown([&](QWidget *modal) {
+            look(modal);
+            qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Ok)->click();
+        });
+        MsgBox("Invalid Password.", MsgIcon::Information);
+        QVERIFY(watch->Acted());
+    } else if (window == "print dialog") {
+        frmPrint dialog(&viewer);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        look(&dialog);
+    } else {
+        SetMessageWindowHook({});  // the real window
+        viewer.show();
+        viewer.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&viewer));
+        const auto watch = WhenModalShown(look);
+        ShowMessage("Successfully saved the file.");
+        QVERIFY(watch->Acted());
+    }
+    QCOMPARE(ownedBy, owner == "main" ? static_cast<QWidget *>(&main) : &viewer);
+    QCOMPARE(int((flags & Qt::WindowFlags::fromInt(wanted | refused)).toInt()), wanted);
     QVERIFY(centred);
 }
 

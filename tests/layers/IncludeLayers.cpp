@@ -1,7 +1,8 @@
 #include "IncludeLayers.h"
 
+#include "SourceTree.h"
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -28,16 +29,6 @@ QString RefusalOf(const QString &folder, const QString &header)
     if (header == kMainWindowClass && folder != u"mainwindow" && folder != u"app")
         return QStringLiteral("only mainwindow and app include the main window's class");
     return QString();
-}
-
-QStringList SourceFiles(const QDir &root)
-{
-    QStringList files;
-    QDirIterator it(root.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << root.relativeFilePath(it.next());
-    return files;
 }
 
 // The tree's file an include names, or empty: beside the including file first (quoted
@@ -104,8 +95,7 @@ QHash<QString, QStringList> ReachedHeaders(const IncludeGraph &graph, const QStr
 QStringList IncludeLayerViolations(const QString &sourceRoot)
 {
     const QDir root(sourceRoot);
-    QStringList files = SourceFiles(root);
-    files.sort();
+    const QStringList files = SourceFiles(sourceRoot);
     const IncludeGraph graph = ReadIncludes(root, files);
     QStringList violations;
     for (const QString &file : files) {

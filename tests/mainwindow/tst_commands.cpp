@@ -21,6 +21,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <csignal>
+
 namespace {
 struct SampleWindow {
     SampleWindow()
@@ -35,21 +38,31 @@ struct SampleWindow {
 };
 
 // The desktop's own shell in place of the recorder, with an xdg-open first on PATH that
-// answers `status` after `seconds`: a real process, which notes when it has ended.
+// answers `status` after `seconds`: a real process, which notes its process id.
 class DesktopOpener {
 public:
     DesktopOpener(int status, int seconds) : path_(qgetenv("PATH"))
     {
         QFile script(dir_.filePath("xdg-open"));
         script.open(QIODevice::WriteOnly);
-        script.write(QStringLiteral("#!/bin/sh\nsleep %1\ntouch \"$0.ended\"\nexit %2\n").arg(seconds).arg(status).toUtf8());
+        script.write(QStringLiteral("#!/bin/sh\necho $$ > \"$0.pid\"\nsleep %1\nexit %2\n").arg(seconds).arg(status).toUtf8());
         script.close();
         script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
         qputenv("PATH", QFile::encodeName(dir_.path()) + ':' + path_);
         SetShell(nullptr);
     }
     ~DesktopOpener() { qputenv("PATH", path_); }
-    bool Ended() const { return QFile::exists(dir_.filePath("xdg-open.ended")); }
+    // Whether the program has taken xdg-open's end: an ended child stays in the process
+    // table until its parent reaps it, which Qt does as it handles the end, on this thread.
+    bool Reaped() const
+    {
+        QFile pidFile(dir_.filePath("xdg-open.pid"));
+        if (!pidFile.open(QIODevice::ReadOnly))
+            return false;
+        bool ok = false;
+        const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt(&ok));
+        return ok && ::kill(pid, 0) != 0 && errno == ESRCH;
+    }
 
 private:
     QTemporaryDir dir_;
@@ -451,13 +464,16 @@ void CommandsTest::desktopRefusesTheHandOver()
     } else {
         ShowHelp(-1);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(opener.Ended(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(opener.Reaped(), 30000);
+    // What the end's handler left for the event loop runs before a call queued after it.
+    bool queuedCallRan = false;
+    QMetaObject::invokeMethod(qApp, [&queuedCallRan] { queuedCallRan = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(queuedCallRan);
     if (named.isEmpty()) {
-        QTest::qWait(300);
         QVERIFY2(w.env.boxes.isEmpty(), qPrintable(w.env.BoxTexts().join('\n')));
         return;
     }
-    QTRY_COMPARE_WITH_TIMEOUT(w.env.boxes.size(), 1, 30000);
+    QCOMPARE(w.env.boxes.size(), 1);
     QVERIFY2(w.env.boxes[0].text.contains(named), qPrintable(w.env.boxes[0].text));
     QCOMPARE(w.env.boxes[0].icon, MsgIcon::Exclamation);
 }

@@ -7,6 +7,7 @@
 // while a cabinet of N documents is deleted, restored, deleted again and purged: the
 // longest write transaction a user can start, which the connection's busy wait must outlast.
 #include "BenchSupport.h"
+#include "core/DataFileRemoval.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
 #include "mainwindow/frmMain.h"
@@ -147,7 +148,9 @@ qint64 PurgeOneCabinetMs(int documents, bool withFiles)
     clock.start();
     failed = !PurgeCabinet(cabinet + "CR", filing.tree) || failed;
     const qint64 ms = clock.elapsed();
-    const bool filesGone = QDir(DataFolder()).entryList({"*.tif"}, QDir::Files).isEmpty();
+    // The files go after the commit, without the user; the folder is removed once they have.
+    FinishDataFileRemovals();
+    const bool filesGone = QDir(DataFolder()).entryList({"*.tif"}, QDir::Files | QDir::Hidden).isEmpty();
     return failed || filing.failed || !filesGone ? -1 : ms;
 }
 

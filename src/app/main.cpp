@@ -1,5 +1,6 @@
 #include "admin/StartupRecovery.h"
 #include "core/Application.h"
+#include "core/DataFileRemoval.h"
 #include "mainwindow/frmSplash.h"
 #include "platform/WebEngineStart.h"
 
@@ -14,5 +15,8 @@ int main(int argc, char *argv[])
     if (!lock)
         return 0;
     StartApplication();
-    return Application::exec();
+    const int status = Application::exec();
+    // A purge's files go after its commit; they are gone before the data is let go.
+    FinishDataFileRemovals();
+    return status;
 }

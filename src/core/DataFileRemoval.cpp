@@ -8,11 +8,61 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
+#include <utility>
+
+namespace {
+// The removals after commits that go on without the user: one at a time, each waited for
+// before the next starts, and the last at the program's end.
+class BackgroundRemovals {
+public:
+    ~BackgroundRemovals() { Finish(); }
+
+    // Takes `folder` and closes it when the marks of `names` in it are gone.
+    void Start(int folder, QSet<QString> names)
+    {
+        const std::lock_guard lock(mutex_);
+        if (running_.joinable())
+            running_.join();
+        const auto remove = [folder, names = std::move(names)] {
+            for (const QString &name : names)
+                ::unlinkat(folder, FileNameBytes(RemovalMarkOf(name)).constData(), 0);
+            ::close(folder);
+        };
+        try {
+            running_ = std::thread(remove);
+        } catch (const std::system_error &) {
+            remove();
+        }
+    }
+
+    void Finish()
+    {
+        const std::lock_guard lock(mutex_);
+        if (running_.joinable())
+            running_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::thread running_;
+};
+
+BackgroundRemovals &Removals()
+{
+    static BackgroundRemovals removals;
+    return removals;
+}
+}
+
+void FinishDataFileRemovals() { Removals().Finish(); }
 
 DataFileRemoval::~DataFileRemoval()
 {
+    FinishMarking();
     if (!committed_)
         for (const QString &name : marked_)
             RenameInFolder(RemovalMarkOf(name), name);
@@ -27,12 +77,20 @@ bool DataFileRemoval::RenameInFolder(const QString &from, const QString &to) con
     return ::renameat(folder_, FileNameBytes(from).constData(), folder_, FileNameBytes(to).constData()) == 0;
 }
 
-bool DataFileRemoval::Mark(const QString &name)
+bool DataFileRemoval::OpenFolder()
+{
+    if (folder_ >= 0)
+        return true;
+    // A mark still going from an earlier removal could bear the name of one made now.
+    FinishDataFileRemovals();
+    folder_ = ::open(DataFilePathBytes(QString()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return folder_ >= 0;
+}
+
+bool DataFileRemoval::MarkOne(const QString &name)
 {
     if (!IsDataFileName(name) || marked_.contains(name))
         return true;
-    if (folder_ < 0 && (folder_ = ::open(DataFilePathBytes(QString()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)) < 0)
-        return false;
     struct stat status {};
     if (::fstatat(folder_, FileNameBytes(name).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
@@ -42,14 +100,49 @@ bool DataFileRemoval::Mark(const QString &name)
     return true;
 }
 
-void DataFileRemoval::Commit(Transaction &transaction)
+bool DataFileRemoval::Mark(const QString &name)
 {
+    FinishMarking();
+    if (!IsDataFileName(name))
+        return true;
+    return OpenFolder() && MarkOne(name);
+}
+
+void DataFileRemoval::MarkInBackground(QStringList names)
+{
+    FinishMarking();
+    if (names.isEmpty() || !OpenFolder())
+        return;
+    const auto mark = [this, names = std::move(names)] {
+        for (const QString &name : names)
+            MarkOne(name);
+    };
+    try {
+        marking_ = std::thread(mark);
+    } catch (const std::system_error &) {
+        mark();
+    }
+}
+
+void DataFileRemoval::FinishMarking()
+{
+    if (marking_.joinable())
+        marking_.join();
+}
+
+void DataFileRemoval::Commit(Transaction &transaction, Removal removal)
+{
+    FinishMarking();
     // The renames on disk first: a durable commit whose marks a power cut undid would leave
     // the files under their own names with no row, never to be removed.
     if (!marked_.isEmpty())
         SyncDataFolderNames();
     transaction.Commit();
     committed_ = true;
-    for (const QString &name : marked_)
-        ::unlinkat(folder_, FileNameBytes(RemovalMarkOf(name)).constData(), 0);
+    if (removal == Removal::Now) {
+        for (const QString &name : marked_)
+            ::unlinkat(folder_, FileNameBytes(RemovalMarkOf(name)).constData(), 0);
+    } else if (!marked_.isEmpty()) {
+        Removals().Start(std::exchange(folder_, -1), std::exchange(marked_, {}));
+    }
 }

@@ -2,6 +2,9 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <thread>
 
 class Transaction;
 
@@ -25,17 +28,35 @@ public:
     // marked; it stays.
     bool Mark(const QString &name);
 
+    // Marks each of `names` as Mark does, each one that cannot be marked staying, on a thread
+    // of its own while the transaction goes on with its statements; Commit waits for it. A
+    // large purge renames a file for every row it deletes, and the two take as long.
+    void MarkInBackground(QStringList names);
+
+    // After the commit, the marked files go at once, or on a thread of their own that
+    // FinishDataFileRemovals waits for: a large purge's user need not wait for them.
+    enum class Removal { Now, InBackground };
+
     // Commits `transaction` (begun with Transaction::Durability::Durable) with the marks on disk,
     // then removes the marked files. Throws DbError when the commit fails: the marks are put
     // back then.
-    void Commit(Transaction &transaction);
+    void Commit(Transaction &transaction, Removal removal = Removal::Now);
 
 private:
+    bool MarkOne(const QString &name);
+    void FinishMarking();
+    bool OpenFolder();
     bool RenameInFolder(const QString &from, const QString &to) const;
 
     // A set: a purge of a large cabinet marks every file of it.
     QSet<QString> marked_;
+    std::thread marking_;
     bool committed_ = false;
     // The data folder, opened at the first mark.
     int folder_ = -1;
 };
+
+// Waits until every file that a committed removal of this process left to go in the
+// background is gone: before what reads the data folder's transient names (a repair), and
+// before a new mark could take the name of one still going.
+void FinishDataFileRemovals();

@@ -1,5 +1,6 @@
 #include "DataRepair.h"
 
+#include "DataFileRemoval.h"
 #include "DataFiles.h"
 #include "Database.h"
 #include "TransientNames.h"
@@ -120,6 +121,8 @@ private:
 
 void RepairDataFiles()
 {
+    // This process's own removals end first: their marks are no leftovers of a kill.
+    FinishDataFileRemovals();
     const QStringList transients =
         QDir(DataFolder()).entryList({kTransientPrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
     if (transients.isEmpty())

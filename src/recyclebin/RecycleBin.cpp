@@ -257,6 +257,30 @@ QString BinIds(int level, int item, const QString &id)
 
 // ---- Purging ----
 
+// The files that go with a purge of the item: those of its documents that no row left after
+// it names, a live document outside it or a held item. Read before the rows go, in one pass
+// over each table however many files there are, so that they are marked while the rows are
+// deleted.
+QStringList FilesLeftUnnamed(int item, const QString &id)
+{
+    const QString documents = ScopeBelow(kDocument, item, id, true);
+    // The purge deletes a live document row where its Del is 1 and it is in the bin with
+    // the item; every other row stays and keeps its file.
+    Recordset unnamed;
+    unnamed.Open(QStringLiteral("SELECT DISTINCT DelDoc.FileName") + documents +
+                     QStringLiteral(" AND DelDoc.FileName IS NOT NULL AND DelDoc.FileName NOT IN "
+                                    "(SELECT FileName FROM Document WHERE FileName IS NOT NULL AND "
+                                    "(Del=1 AND DocumentID IN (SELECT DelDoc.DocumentID") +
+                     documents +
+                     QStringLiteral(")) IS NOT 1) AND DelDoc.FileName NOT IN "
+                                    "(SELECT FileName FROM OnHold WHERE FileName IS NOT NULL)"),
+                 gcnDB, Recordset::CursorType::ForwardOnly);
+    QStringList names;
+    for (; !unnamed.Eof(); unnamed.MoveNext())
+        names << unnamed.Text(0);
+    return names;
+}
+
 bool PurgeItem(int item, const QString &key, TreeControl &tree)
 {
     const QString id = NodeKey::Id(key);
@@ -266,11 +290,8 @@ bool PurgeItem(int item, const QString &key, TreeControl &tree)
         DataFileRemoval purgedFiles;
         Transaction transaction(gcnDB, Transaction::Durability::Durable);
         const auto own = OwnBinRow(item, id);
-        // The files of the purged documents, set aside in one statement before their rows go.
-        gcnDB.Execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS PurgedFile (Name TEXT COLLATE NOCASE)"));
-        gcnDB.Execute(QStringLiteral("DELETE FROM temp.PurgedFile"));
-        gcnDB.Execute(QStringLiteral("INSERT INTO temp.PurgedFile SELECT DelDoc.FileName") +
-                      ScopeBelow(kDocument, item, id, true));
+        // One that cannot be marked stays, and the purge goes on.
+        purgedFiles.MarkInBackground(FilesLeftUnnamed(item, id));
         for (int level = kDocument; level >= item; --level) {
             const QString ids = BinIds(level, item, id);
             const QString column = L1(kLevels[level].id);
@@ -284,21 +305,7 @@ bool PurgeItem(int item, const QString &key, TreeControl &tree)
             changes.Remove(BinKey(item, id));
             CleanUpAncestorCopies(item, own->at(0).toString(), false, changes);
         }
-        // The files go with the commit, and only those that no remaining row names: one
-        // pass over each table, however many files the purge takes (a look-up a file ran
-        // over the whole table each time). One that cannot be removed stays, and the purge
-        // goes on.
-        {
-            Recordset unnamed;
-            unnamed.Open(QStringLiteral("SELECT DISTINCT Name FROM temp.PurgedFile WHERE Name IS NOT NULL "
-                                        "AND Name NOT IN (SELECT FileName FROM Document WHERE FileName IS NOT NULL) "
-                                        "AND Name NOT IN (SELECT FileName FROM OnHold WHERE FileName IS NOT NULL)"),
-                         gcnDB, Recordset::CursorType::ForwardOnly);
-            for (; !unnamed.Eof(); unnamed.MoveNext())
-                purgedFiles.Mark(unnamed.Field(0).toString());
-        }
-        gcnDB.Execute(QStringLiteral("DELETE FROM temp.PurgedFile"));
-        purgedFiles.Commit(transaction);
+        purgedFiles.Commit(transaction, DataFileRemoval::Removal::InBackground);
     } catch (const DbError &error) {
         // The transaction has been rolled back and the files put back by now.
         const QString statement = gcnDB.LastStatement();

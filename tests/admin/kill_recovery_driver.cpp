@@ -30,6 +30,7 @@
 #include "admin/Backup.h"
 #include "admin/Restore.h"
 #include "admin/StartupRecovery.h"
+#include "core/DataFileRemoval.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
 #include "core/HoldingArea.h"
@@ -115,7 +116,10 @@ bool Purge(const QString &key)
     OpenDatabase();
     TreeControl tree;
     Say("ready");
-    return PurgeCabinet(key, tree);
+    const bool purged = PurgeCabinet(key, tree);
+    // As the program ends: its files gone while it still holds the data.
+    FinishDataFileRemovals();
+    return purged;
 }
 
 bool FileEveryHeldScan(const QString &folderId)

@@ -1,5 +1,6 @@
 #include "support/SampleWindow.h"
 
+#include "core/DataFileRemoval.h"
 #include "core/DataFiles.h"
 #include "core/Lookups.h"
 #include "core/Database.h"
@@ -205,7 +206,12 @@ QStringList BrokenInvariants(const SampleWindow &w)
          "FolderID FROM Folder WHERE Del=1 AND FolderID NOT IN (SELECT FolderID FROM DelFol) UNION ALL SELECT "
          "DocumentID FROM Document WHERE Del=1 AND DocumentID NOT IN (SELECT DocumentID FROM DelDoc)");
 
+    // A purge's files go after its commit, on their own: once they have, no mark is left.
+    FinishDataFileRemovals();
     const QStringList files = DataFolderFiles(w.env);
+    for (const QString &file : files)
+        if (file.startsWith(kTransientPrefix))
+            broken << "transient file left: " + file;
     for (const QString &name : Column("SELECT FileName FROM Document"))
         if (!files.contains(name))
             broken << "document file missing: " + name;
@@ -617,6 +623,10 @@ void RecycleBinTest::purgeRemovesOnlyUnclaimedPlainFiles_data()
     QTest::newRow("plain name") << "00000004.tif" << "" << "" << true;
     QTest::newRow("a live document names it too") << "00000004.tif" << "document" << "" << false;
     QTest::newRow("a held item names it too") << "00000004.tif" << "onhold" << "" << false;
+    QTest::newRow("a live document names it in other case") << "00000004.tif" << "document in capitals" << ""
+                                                              << false;
+    QTest::newRow("a document in the bin outside the purge names it too") << "00000004.tif" << "binned document"
+                                                                           << "" << false;
     QTest::newRow("path outside the data folder") << "../outside.txt" << "" << "outside.txt" << false;
     QTest::newRow("the database itself") << "VOBIX.db" << "" << "data/VOBIX.db" << false;
     QTest::newRow("the data folder") << "." << "" << "data" << false;
@@ -641,6 +651,14 @@ void RecycleBinTest::purgeRemovesOnlyUnclaimedPlainFiles()
         gcnDB.Execute("UPDATE Document SET FileName='00000004.tif' WHERE DocumentID='00000001'");
     if (claimedBy == u"onhold")
         gcnDB.Execute("UPDATE OnHold SET FileName='00000004.tif' WHERE SeqNum=1");
+    if (claimedBy == u"document in capitals")
+        gcnDB.Execute("UPDATE Document SET FileName='00000004.TIF' WHERE DocumentID='00000001'");
+    if (claimedBy == u"binned document") {
+        w.Step("delete 00000001O");
+        for (const char *table : {"Document", "DelDoc"})
+            gcnDB.Execute(QString("UPDATE %1 SET FileName='00000004.tif' WHERE DocumentID='00000001'").arg(table));
+        w.env.notices.clear();
+    }
 
     w.Step("delete 00000004OR");
 

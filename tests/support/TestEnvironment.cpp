@@ -2,6 +2,7 @@
 
 #include "DatabaseBuilder.h"
 #include "SampleFiling.h"
+#include "core/DataFileRemoval.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
 #include "platform/AppFolder.h"
@@ -120,6 +121,8 @@ TestEnvironment::TestEnvironment(bool openDatabase)
 
 TestEnvironment::~TestEnvironment()
 {
+    // Files a purge left to go are gone before the folder is.
+    FinishDataFileRemovals();
     gcnDB.Close();
     SetMsgBoxAnswerer({});
     SetMessageWindowHook({});

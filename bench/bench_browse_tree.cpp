@@ -8,7 +8,7 @@
 #include "core/Application.h"
 #include "core/Database.h"
 #include "mainwindow/frmSplash.h"
-#include "mainwindow/BrowseTree.h"
+#include "views/BrowseTree.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
 #include "platform/TreeControl.h"

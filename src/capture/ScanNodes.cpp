@@ -6,7 +6,7 @@
 #include "core/NodeKeys.h"
 #include "core/Text.h"
 #include "core/TreeNodes.h"
-#include "mainwindow/MainWindowHub.h"
+#include "views/MainWindowHub.h"
 #include "platform/TreeControl.h"
 
 std::optional<QString> FileScannedDocumentReported(const std::vector<QImage> &pages, const QString &extension,

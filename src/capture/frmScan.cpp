@@ -16,7 +16,7 @@
 #include "core/TextBox.h"
 #include "core/TreeNodes.h"
 #include "frmSelScan.h"
-#include "mainwindow/MainWindowHub.h"
+#include "views/MainWindowHub.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/PictureButton.h"

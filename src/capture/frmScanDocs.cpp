@@ -16,7 +16,7 @@
 #include "core/UnlockGate.h"
 #include "frmSelScan.h"
 #include "intake/frmInternetSave.h"
-#include "mainwindow/MainWindowHub.h"
+#include "views/MainWindowHub.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/ImageControl.h"

@@ -11,7 +11,7 @@
 #include "core/NodeKeys.h"
 #include "core/Text.h"
 #include "core/TreeNodes.h"
-#include "mainwindow/MainWindowHub.h"
+#include "views/MainWindowHub.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/TreeControl.h"

@@ -1,7 +1,5 @@
 #include "frmMain.h"
 
-#include "DataGrid.h"
-#include "MainArtwork.h"
 #include "core/BackupReminder.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
@@ -16,6 +14,8 @@
 #include "platform/ImageControl.h"
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
+#include "views/DataGrid.h"
+#include "views/MainArtwork.h"
 
 #include <QCloseEvent>
 #include <QBoxLayout>

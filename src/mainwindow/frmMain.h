@@ -1,12 +1,12 @@
 #pragma once
 
-#include "BrowseTree.h"
 #include "ContextMenuRules.h"
-#include "GridQueries.h"
-#include "MainWindowHub.h"
 #include "core/HotNode.h"
 #include "core/NavigationHistory.h"
 #include "search/SearchQuery.h"
+#include "views/BrowseTree.h"
+#include "views/GridQueries.h"
+#include "views/MainWindowHub.h"
 
 #include <QMainWindow>
 

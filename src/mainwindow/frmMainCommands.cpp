@@ -1,7 +1,6 @@
 // The main window's commands: the toolbar, the menu bar and the thumbnail.
 #include "frmMain.h"
 
-#include "DataGrid.h"
 #include "admin/frmBackup.h"
 #include "admin/frmFileTypeExt.h"
 #include "admin/frmSettings.h"
@@ -26,6 +25,7 @@
 #include "platform/TreeControl.h"
 #include "transfer/frmXfer.h"
 #include "viewer/OpenStoredFile.h"
+#include "views/DataGrid.h"
 
 #include <QAction>
 #include <QFileDialog>

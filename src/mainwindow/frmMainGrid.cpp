@@ -2,7 +2,6 @@
 // grid's row change.
 #include "frmMain.h"
 
-#include "DataGrid.h"
 #include "core/DataFiles.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
@@ -15,6 +14,7 @@
 #include "platform/MsgBox.h"
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
+#include "views/DataGrid.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

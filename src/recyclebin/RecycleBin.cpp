@@ -4,7 +4,7 @@
 #include "core/Database.h"
 #include "core/DialogServices.h"
 #include "core/NodeKeys.h"
-#include "mainwindow/BrowseTree.h"
+#include "views/BrowseTree.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/Transaction.h"

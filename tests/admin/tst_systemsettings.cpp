@@ -13,7 +13,7 @@
 #include "core/FolderMenuEntry.h"
 #include "core/TextBox.h"
 #include "core/frmSetPwd.h"
-#include "mainwindow/DataGrid.h"
+#include "views/DataGrid.h"
 #include "platform/PictureButton.h"
 
 #include <QAction>

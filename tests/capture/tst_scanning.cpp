@@ -12,7 +12,7 @@
 #include "core/frmSecurity.h"
 #include "intake/DialogTree.h"
 #include "intake/frmInternetSave.h"
-#include "mainwindow/GridDataControl.h"
+#include "views/GridDataControl.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"

@@ -1,2 +1,3 @@
-// Linked with every object of core and platform and nothing above them (see CMakeLists).
+// Linked with every object of views, core and platform and nothing above them (see
+// CMakeLists).
 int main() { return 0; }

@@ -6,7 +6,7 @@
 #include "core/Globals.h"
 #include "core/frmSecurity.h"
 #include "mainwindow/ContextMenuRules.h"
-#include "mainwindow/DataGrid.h"
+#include "views/DataGrid.h"
 #include "mainwindow/frmMain.h"
 #include "platform/TreeControl.h"
 

@@ -8,7 +8,7 @@
 #include "containers/frmCreate.h"
 #include "core/TextBox.h"
 #include "core/frmAbout.h"
-#include "mainwindow/DataGrid.h"
+#include "views/DataGrid.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ImageControl.h"
 #include "platform/Shell.h"

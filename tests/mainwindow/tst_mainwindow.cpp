@@ -3,11 +3,11 @@
 
 #include "core/Database.h"
 #include "core/Globals.h"
-#include "mainwindow/DataGrid.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ImageControl.h"
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
+#include "views/DataGrid.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

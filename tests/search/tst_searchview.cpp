@@ -12,7 +12,7 @@
 #include "core/Globals.h"
 #include "core/TextBox.h"
 #include "core/frmSecurity.h"
-#include "mainwindow/DataGrid.h"
+#include "views/DataGrid.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ImageControl.h"
 #include "platform/PictureButton.h"

@@ -10,7 +10,7 @@
 #include "core/Globals.h"
 #include "core/frmSecurity.h"
 #include "intake/DialogTree.h"
-#include "mainwindow/MainArtwork.h"
+#include "views/MainArtwork.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ImageControl.h"
 #include "platform/TreeControl.h"

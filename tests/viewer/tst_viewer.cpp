@@ -10,7 +10,7 @@
 #include "core/Database.h"
 #include "core/Mail.h"
 #include "core/TreeNodes.h"
-#include "mainwindow/DataGrid.h"
+#include "views/DataGrid.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"

@@ -114,7 +114,7 @@ public:
     DataGrid *BrowseGrid() const override { return tdbgrdVobix; }
     DataGrid *SearchGrid() const override { return tdbgrdSearch; }
     const TreePictures &NodePictures() const override { return Pictures; }
-    void TreeViewClick(int iIdx, QTreeWidgetItem *sNode) override;
+    void TreeViewClick(int index, QTreeWidgetItem *node) override;
     void ListInBrowseGrid(const QString &suffix, const QString &key) override { ListInGrid(tdbgrdVobix, suffix, key); }
     void RelistShownGrid() override;
     void RelistGrids() override;

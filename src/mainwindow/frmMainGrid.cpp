@@ -201,7 +201,7 @@ void frmMain::SetGridColumns(TreeControl *tree, DataGrid *grid)
     }
 }
 
-void frmMain::TreeViewClick(int iIdx, QTreeWidgetItem *sNode) { ptrvwVobix_NodeClick(iIdx, sNode, 0, 0); }
+void frmMain::TreeViewClick(int index, QTreeWidgetItem *node) { ptrvwVobix_NodeClick(index, node, 0, 0); }
 
 QIcon frmMain::UnlockedPicture(const QString &key) const { return Pictures.Unlocked(key); }
 

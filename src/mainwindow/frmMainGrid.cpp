@@ -2,8 +2,8 @@
 // grid's row change.
 #include "frmMain.h"
 
-#include "core/DataFiles.h"
 #include "core/Database.h"
+#include "core/DataFiles.h"
 #include "core/DialogServices.h"
 #include "core/Globals.h"
 #include "core/NodeKeys.h"

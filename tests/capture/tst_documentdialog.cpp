@@ -1,6 +1,6 @@
 // The document dialog's fields, lists and checks, and its edit mode on a stored document.
-#include "support/SaneTestBackend.h"
 #include "support/DatabaseRows.h"
+#include "support/SaneTestBackend.h"
 #include "support/TestEnvironment.h"
 
 #include "capture/DocumentFields.h"

@@ -1,14 +1,14 @@
 #include "support/SampleWindow.h"
 
+#include "core/Database.h"
 #include "core/DataFiles.h"
 #include "core/Lookups.h"
-#include "core/Database.h"
 #include "core/TreeNodes.h"
-#include "views/BrowseTree.h"
-#include "views/GridDataControl.h"
 #include "mainwindow/frmMain.h"
 #include "platform/TreeControl.h"
 #include "recyclebin/RecycleBin.h"
+#include "views/BrowseTree.h"
+#include "views/GridDataControl.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,11 +5,11 @@
 #include "core/DialogServices.h"
 #include "intake/DialogTree.h"
 #include "intake/frmImport.h"
-#include "mainwindow/BrowseTree.h"
 #include "platform/AppFolder.h"
 #include "platform/FileListBox.h"
 #include "platform/MsgBox.h"
 #include "platform/TreeControl.h"
+#include "views/BrowseTree.h"
 
 #include <QApplication>
 #include <QCoreApplication>

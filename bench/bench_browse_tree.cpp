@@ -7,12 +7,12 @@
 #include "admin/StartupRecovery.h"
 #include "core/Application.h"
 #include "core/Database.h"
-#include "mainwindow/frmSplash.h"
-#include "mainwindow/BrowseTree.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmSplash.h"
 #include "platform/AppFolder.h"
 #include "platform/TreeControl.h"
 #include "platform/WebEngineStart.h"
+#include "views/BrowseTree.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

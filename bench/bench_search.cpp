@@ -8,12 +8,12 @@
 //   the same process, and that process's peak memory after it.
 #include "BenchSupport.h"
 #include "core/Database.h"
-#include "mainwindow/BrowseTree.h"
-#include "mainwindow/DataGrid.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
 #include "platform/TreeControl.h"
 #include "search/SearchQuery.h"
+#include "views/BrowseTree.h"
+#include "views/DataGrid.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,11 +1,11 @@
 #include "StartupRecovery.h"
 
 #include "RestoreFolders.h"
-#include "capture/ScanFiling.h"
 #include "core/DataRepair.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/ZipArchive.h"
+#include "scanning/ScanFiling.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/ScanSettings.h"
+#include "scanning/ScanSettings.h"
 
 #include <QString>
 

@@ -5,11 +5,11 @@
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
 #include "core/HandlerGuard.h"
-#include "mainwindow/MainWindowHub.h"
 #include "platform/AppFolder.h"
 #include "platform/MsgBox.h"
 #include "platform/PictureButton.h"
 #include "platform/Twips.h"
+#include "views/MainWindowHub.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,19 +1,19 @@
 #include "frmSettings.h"
 
 #include "SystemSettings.h"
-#include "capture/ScanSettingControls.h"
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
+#include "core/frmSetPwd.h"
 #include "core/HandlerGuard.h"
 #include "core/Lookups.h"
 #include "core/TextBox.h"
-#include "core/frmSetPwd.h"
-#include "mainwindow/DataGrid.h"
-#include "mainwindow/MainWindowHub.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/PictureButton.h"
 #include "platform/Twips.h"
+#include "scanning/ScanSettingControls.h"
+#include "views/DataGrid.h"
+#include "views/MainWindowHub.h"
 
 #include <QCheckBox>
 #include <QComboBox>

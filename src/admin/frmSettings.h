@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/ScanSettingControls.h"
 #include "core/SkinnedDialog.h"
+#include "scanning/ScanSettingControls.h"
 
 #include <array>
 

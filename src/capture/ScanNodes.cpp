@@ -1,13 +1,13 @@
 #include "ScanNodes.h"
 
 #include "core/DialogServices.h"
-#include "core/ReportedError.h"
-#include "platform/MsgBox.h"
 #include "core/NodeKeys.h"
+#include "core/ReportedError.h"
 #include "core/Text.h"
 #include "core/TreeNodes.h"
-#include "mainwindow/MainWindowHub.h"
+#include "platform/MsgBox.h"
 #include "platform/TreeControl.h"
+#include "views/MainWindowHub.h"
 
 std::optional<QString> FileScannedDocumentReported(const std::vector<QImage> &pages, const QString &extension,
                                                    const ImageSaveSettings &settings, const QString &folderId,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScanFiling.h"
+#include "scanning/ScanFiling.h"
 
 #include <QString>
 

@@ -1,6 +1,7 @@
 #include "frmScan.h"
 
 #include "DocumentFields.h"
+#include "frmSelScan.h"
 #include "ScanNodes.h"
 #include "admin/frmSettings.h"
 #include "core/Artwork.h"
@@ -15,14 +16,13 @@
 #include "core/NodeKeys.h"
 #include "core/TextBox.h"
 #include "core/TreeNodes.h"
-#include "frmSelScan.h"
-#include "mainwindow/MainWindowHub.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/PictureButton.h"
 #include "platform/Scanner.h"
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
+#include "views/MainWindowHub.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ScanFiling.h"
 #include "core/SkinnedDialog.h"
+#include "scanning/ScanFiling.h"
 
 #include <QString>
 

@@ -1,10 +1,8 @@
 #include "frmScanDocs.h"
 
-#include "ScanFiling.h"
-#include "admin/frmSettings.h"
+#include "frmSelScan.h"
 #include "ScanNodes.h"
-#include "ScanSettingControls.h"
-#include "ScanSettings.h"
+#include "admin/frmSettings.h"
 #include "core/Artwork.h"
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
@@ -14,9 +12,7 @@
 #include "core/NodeKeys.h"
 #include "core/Text.h"
 #include "core/UnlockGate.h"
-#include "frmSelScan.h"
 #include "intake/frmInternetSave.h"
-#include "mainwindow/MainWindowHub.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/ImageControl.h"
@@ -25,6 +21,10 @@
 #include "platform/Scanner.h"
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
+#include "scanning/ScanFiling.h"
+#include "scanning/ScanSettingControls.h"
+#include "scanning/ScanSettings.h"
+#include "views/MainWindowHub.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -293,13 +293,12 @@ void frmScanDocs::SaveButton()
         return;
     frmInternetSave saveDialog(this);
     saveDialog.bFromScanDocs = true;
-    saveDialog.ScanDocs = this;
     saveDialog.lblImport[2]->setText(QStringLiteral("Save Scanned Document(s)"));
     saveDialog.lblImport[0]->setText(QStringLiteral("Document Properties"));
     saveDialog.ptrvwImport[0]->SelectNode(msKey);
-    bUserCancel = true;
     saveDialog.exec();
-    if (!bUserCancel) {
+    if (saveDialog.ScanAnswer) {
+        TakeSaveAnswer(*saveDialog.ScanAnswer);
         if (ScanFileExtension(cboScanDocs[3]->currentIndex(), PreviewIsWorkFile()).isEmpty())
             // No file type gives no name to file under: nothing is written.
             ReportError(kNoFileType, kScanFailed);
@@ -309,6 +308,15 @@ void frmScanDocs::SaveButton()
             SaveImageAsDocument();
     }
     mbImageHandled = true;
+}
+
+void frmScanDocs::TakeSaveAnswer(const ScanSaveAnswer &answer)
+{
+    msKey = answer.folderKey;
+    for (std::size_t box = 0; box < answer.texts.size(); ++box)
+        txtScanDocs[box]->setText(answer.texts[box]);
+    dtpScanDocs[0]->setDate(answer.date);
+    chkScanDocs[1]->setChecked(answer.locked);
 }
 
 void frmScanDocs::ScanButton()

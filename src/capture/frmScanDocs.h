@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ScanSettingControls.h"
 #include "core/SkinnedDialog.h"
+#include "scanning/ScanSettingControls.h"
 
 #include <QString>
 
@@ -21,11 +21,13 @@ class QRadioButton;
 class QSlider;
 class Scanner;
 struct DocumentProperties;
+struct ScanSaveAnswer;
 
 // The scan workstation: the settings panel with its object-type presets, scanning into the
 // preview (one page, a sheet feeder's pages into a work file, or straight into the holding
 // area), region extraction, and filing the previewed image as a new document or a held
-// item, with the properties and folder the save-document dialog puts into its hidden fields.
+// item, with the properties and folder the save-document dialog answers, kept in its hidden
+// fields.
 class frmScanDocs : public SkinnedDialog {
     Q_OBJECT
 public:
@@ -41,8 +43,6 @@ public:
     short miCrType = 0;
     // The select-scanner dialog chose a source.
     bool mbScanDocs = false;
-    // The last showing of the save-document dialog did not end with its Save.
-    bool bUserCancel = true;
     // The preview's tag: "1" once a page has arrived since the workstation opened.
     QString imgViewTag = QStringLiteral("0");
 
@@ -104,6 +104,8 @@ private:
     bool PreviewIsWorkFile() const;
     std::vector<QImage> PreviewPages();
     void SaveButton();
+    // Takes the folder into the target key and the properties into the hidden fields.
+    void TakeSaveAnswer(const ScanSaveAnswer &answer);
     DocumentProperties ScannedProperties() const;
     void SaveImageAsDocument();
     void SaveImageToOnHold();

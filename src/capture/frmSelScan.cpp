@@ -1,7 +1,6 @@
 #include "frmSelScan.h"
 
 #include "ScanNodes.h"
-#include "ScanSettings.h"
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
 #include "core/Globals.h"
@@ -10,6 +9,7 @@
 #include "platform/PictureButton.h"
 #include "platform/Scanner.h"
 #include "platform/Twips.h"
+#include "scanning/ScanSettings.h"
 
 #include <QLabel>
 #include <QListWidget>

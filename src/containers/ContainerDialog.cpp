@@ -1,6 +1,5 @@
 #include "ContainerDialog.h"
 
-#include "core/TextBox.h"
 #include "core/Artwork.h"
 #include "core/Database.h"
 #include "core/DialogControls.h"
@@ -10,12 +9,13 @@
 #include "core/Lookups.h"
 #include "core/NodeKeys.h"
 #include "core/Text.h"
+#include "core/TextBox.h"
 #include "core/TreeNodes.h"
-#include "mainwindow/MainWindowHub.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
+#include "views/MainWindowHub.h"
 
 #include <QCheckBox>
 #include <QComboBox>

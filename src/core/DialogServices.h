@@ -9,7 +9,9 @@ class QRect;
 class QWidget;
 class frmMsg;
 
-// The main window makes itself known here once it exists; dialogs centre over it.
+// The main window makes itself known here once it exists, and takes itself back when it
+// goes; dialogs centre over it. The one record of it: the windows above core reach its hub
+// through this too (MainHub()).
 void RegisterMainWindow(QWidget *mainWindow, QWidget *toolbar);
 QWidget *MainWindowWidget();
 

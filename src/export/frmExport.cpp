@@ -1,16 +1,14 @@
 #include "frmExport.h"
 
 #include "ExportFiles.h"
-#include "core/HandlerGuard.h"
 #include "frmFile.h"
 #include "core/Artwork.h"
 #include "core/Database.h"
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
+#include "core/HandlerGuard.h"
 #include "core/NodeKeys.h"
 #include "intake/DialogTree.h"
-#include "mainwindow/DataGrid.h"
-#include "mainwindow/GridDataControl.h"
 #include "platform/Colours.h"
 #include "platform/DbError.h"
 #include "platform/ImageControl.h"
@@ -20,6 +18,8 @@
 #include "platform/Twips.h"
 #include "transfer/TransferRules.h"
 #include "viewer/OpenStoredFile.h"
+#include "views/DataGrid.h"
+#include "views/GridDataControl.h"
 
 #include <QDate>
 #include <QLabel>

@@ -6,12 +6,12 @@
 #include "core/DialogServices.h"
 #include "core/TreeNodes.h"
 #include "intake/DialogTree.h"
-#include "mainwindow/BrowseTree.h"
 #include "platform/Colours.h"
 #include "platform/FileListBox.h"
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
 #include "platform/WindowOwner.h"
+#include "views/BrowseTree.h"
 
 #include <QGuiApplication>
 #include <QLabel>

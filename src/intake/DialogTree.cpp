@@ -5,11 +5,11 @@
 #include "core/NodeKeys.h"
 #include "core/TreeNodes.h"
 #include "core/UnlockGate.h"
-#include "mainwindow/MainWindowHub.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
+#include "views/MainWindowHub.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -8,7 +8,6 @@
 #include "core/HandlerGuard.h"
 #include "core/TreeNodes.h"
 #include "core/UnlockGate.h"
-#include "mainwindow/MainWindowHub.h"
 #include "platform/Drives.h"
 #include "platform/FileListBox.h"
 #include "platform/FileNameBytes.h"
@@ -19,6 +18,7 @@
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
 #include "viewer/OpenStoredFile.h"
+#include "views/MainWindowHub.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -2,7 +2,6 @@
 
 #include "DialogTree.h"
 #include "WebPageFiling.h"
-#include "capture/frmScanDocs.h"
 #include "core/Artwork.h"
 #include "core/Database.h"
 #include "core/DialogControls.h"
@@ -13,15 +12,15 @@
 #include "core/Lookups.h"
 #include "core/NodeKeys.h"
 #include "core/ReportedError.h"
-#include "core/TextBox.h"
 #include "core/Text.h"
+#include "core/TextBox.h"
 #include "core/TreeNodes.h"
-#include "mainwindow/MainWindowHub.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/PictureButton.h"
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
+#include "views/MainWindowHub.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -160,14 +159,6 @@ void frmInternetSave::cmdImport_Click(int index)
     SaveWebPage();
 }
 
-void frmInternetSave::done(int result)
-{
-    // Every showing answers the workstation, also one closed by the window system.
-    if (bFromScanDocs && ScanDocs)
-        ScanDocs->bUserCancel = result != QDialog::Accepted;
-    SkinnedDialog::done(result);
-}
-
 bool frmInternetSave::Refuse(const QString &message, QWidget *focus)
 {
     MsgBox(message, MsgIcon::Information);
@@ -201,13 +192,10 @@ DocumentProperties frmInternetSave::Properties() const
 
 void frmInternetSave::AnswerScanDocs()
 {
-    if (!ScanDocs)
-        return;
-    ScanDocs->msKey = ptrvwImport[0]->SelectedKey();
-    for (int box : {0, 1, 3, 4, 2, 5})
-        ScanDocs->txtScanDocs[std::size_t(box)]->setText(txtImport[std::size_t(box)]->text());
-    ScanDocs->dtpScanDocs[0]->setDate(dtpImport[0]->date());
-    ScanDocs->chkScanDocs[1]->setChecked(chkImport[1]->isChecked());
+    ScanSaveAnswer answer{ptrvwImport[0]->SelectedKey(), {}, dtpImport[0]->date(), chkImport[1]->isChecked()};
+    for (std::size_t box = 0; box < answer.texts.size(); ++box)
+        answer.texts[box] = txtImport[box]->text();
+    ScanAnswer = answer;
 }
 
 void frmInternetSave::SaveWebPage()

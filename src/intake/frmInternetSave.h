@@ -2,7 +2,11 @@
 
 #include "core/SkinnedDialog.h"
 
+#include <QDate>
+#include <QString>
+
 #include <array>
+#include <optional>
 
 class DialogTree;
 class QCheckBox;
@@ -11,8 +15,16 @@ class QLabel;
 class TextBox;
 class TreeControl;
 class WebPageWriter;
-class frmScanDocs;
 struct DocumentProperties;
+
+// What Save hands back in scan mode: the folder picked and the properties typed, the texts
+// in the numbers of the dialog's text boxes.
+struct ScanSaveAnswer {
+    QString folderKey;
+    std::array<QString, 6> texts;
+    QDate date;
+    bool locked = false;
+};
 
 // The save-document dialog: a new document's properties and its folder, picked in the
 // dialog tree. In scan mode it hands them back to the scan workstation, which files the
@@ -25,8 +37,9 @@ public:
     // Set by the opener before each showing: scan mode, or web mode as a link or a page.
     bool bFromScanDocs = false;
     bool bSaveAsLink = false;
-    // Scan mode: the workstation that receives the answer.
-    frmScanDocs *ScanDocs = nullptr;
+    // Scan mode: Save's answer, read by the workstation once the dialog has closed; empty
+    // when it closed any other way.
+    std::optional<ScanSaveAnswer> ScanAnswer;
     // Web mode: the browser that writes the page.
     WebPageWriter *Writer = nullptr;
 
@@ -44,8 +57,6 @@ public:
     DialogTree *Tree = nullptr;
     // 0 Save, 1 Cancel, 2 close.
     std::array<PictureButton *, 3> cmdImport{};
-
-    void done(int result) override;
 
 public slots:
     void Form_Load();

@@ -1,7 +1,5 @@
 #include "frmMain.h"
 
-#include "DataGrid.h"
-#include "MainArtwork.h"
 #include "core/BackupReminder.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
@@ -10,12 +8,14 @@
 #include "core/Lookups.h"
 #include "core/NodeKeys.h"
 #include "platform/Colours.h"
-#include "platform/FittedText.h"
 #include "platform/Connection.h"
 #include "platform/DbError.h"
+#include "platform/FittedText.h"
 #include "platform/ImageControl.h"
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
+#include "views/DataGrid.h"
+#include "views/MainArtwork.h"
 
 #include <QCloseEvent>
 #include <QBoxLayout>
@@ -26,14 +26,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 
 namespace {
-QPointer<frmMain> gMainForm;
-
 
 // Places and sizes of controls in twips, as the layout rules give them.
 double L(const QWidget *w) { return PixelsToTwips(w->x()); }
@@ -68,9 +65,7 @@ bool IsClickRelease(const QObject *control, const QMouseEvent *release)
 constexpr std::chrono::seconds kExitWriteWait{1};
 constexpr int kToolbarLefts[12] = {30, 810, 1530, 2280, 3030, 3780, 4530, 5280, 6030, 6780, 7530, 8280};
 
-frmMain *MainForm() { return gMainForm; }
-
-MainWindowHub *MainHub() { return gMainForm; }
+frmMain *MainForm() { return qobject_cast<frmMain *>(MainWindowWidget()); }
 
 frmMain *LoadMainForm()
 {
@@ -102,14 +97,13 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     ConnectTreeEvents();
     ConnectSearchView();
 
-    gMainForm = this;
     RegisterMainWindow(this, picToolBar);
 }
 
 frmMain::~frmMain()
 {
-    if (gMainForm == this)
-        gMainForm = nullptr;
+    if (MainWindowWidget() == this)
+        RegisterMainWindow(nullptr, nullptr);
 }
 
 void frmMain::LoadPictures()

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "BrowseTree.h"
 #include "ContextMenuRules.h"
-#include "GridQueries.h"
-#include "MainWindowHub.h"
 #include "core/HotNode.h"
 #include "core/NavigationHistory.h"
 #include "search/SearchQuery.h"
+#include "views/BrowseTree.h"
+#include "views/GridQueries.h"
+#include "views/MainWindowHub.h"
 
 #include <QMainWindow>
 
@@ -114,7 +114,7 @@ public:
     DataGrid *BrowseGrid() const override { return tdbgrdVobix; }
     DataGrid *SearchGrid() const override { return tdbgrdSearch; }
     const TreePictures &NodePictures() const override { return Pictures; }
-    void TreeViewClick(int iIdx, QTreeWidgetItem *sNode) override;
+    void TreeViewClick(int index, QTreeWidgetItem *node) override;
     void ListInBrowseGrid(const QString &suffix, const QString &key) override { ListInGrid(tdbgrdVobix, suffix, key); }
     void RelistShownGrid() override;
     void RelistGrids() override;

@@ -1,20 +1,19 @@
 // The main window's commands: the toolbar, the menu bar and the thumbnail.
 #include "frmMain.h"
 
-#include "DataGrid.h"
 #include "admin/frmBackup.h"
 #include "admin/frmFileTypeExt.h"
 #include "admin/frmSettings.h"
 #include "capture/frmScanDocs.h"
 #include "capture/frmSelScan.h"
-#include "containers/TemplateLoader.h"
 #include "containers/frmCrDr.h"
-#include "containers/frmCrFol.h"
 #include "containers/frmCreate.h"
+#include "containers/frmCrFol.h"
+#include "containers/TemplateLoader.h"
 #include "core/DialogServices.h"
+#include "core/frmAbout.h"
 #include "core/HandlerGuard.h"
 #include "core/Lookups.h"
-#include "core/frmAbout.h"
 #include "export/frmExport.h"
 #include "intake/frmImport.h"
 #include "intake/frmInternet.h"
@@ -26,6 +25,7 @@
 #include "platform/TreeControl.h"
 #include "transfer/frmXfer.h"
 #include "viewer/OpenStoredFile.h"
+#include "views/DataGrid.h"
 
 #include <QAction>
 #include <QFileDialog>

@@ -2,9 +2,8 @@
 // grid's row change.
 #include "frmMain.h"
 
-#include "DataGrid.h"
-#include "core/DataFiles.h"
 #include "core/Database.h"
+#include "core/DataFiles.h"
 #include "core/DialogServices.h"
 #include "core/Globals.h"
 #include "core/NodeKeys.h"
@@ -15,6 +14,7 @@
 #include "platform/MsgBox.h"
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
+#include "views/DataGrid.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -201,7 +201,7 @@ void frmMain::SetGridColumns(TreeControl *tree, DataGrid *grid)
     }
 }
 
-void frmMain::TreeViewClick(int iIdx, QTreeWidgetItem *sNode) { ptrvwVobix_NodeClick(iIdx, sNode, 0, 0); }
+void frmMain::TreeViewClick(int index, QTreeWidgetItem *node) { ptrvwVobix_NodeClick(index, node, 0, 0); }
 
 QIcon frmMain::UnlockedPicture(const QString &key) const { return Pictures.Unlocked(key); }
 

@@ -2,7 +2,6 @@
 // tree with its context menu, and the result grid.
 #include "frmMain.h"
 
-#include "DataGrid.h"
 #include "core/DialogServices.h"
 #include "core/HandlerGuard.h"
 #include "core/Lookups.h"
@@ -11,6 +10,7 @@
 #include "platform/MsgBox.h"
 #include "platform/TreeControl.h"
 #include "search/SearchTree.h"
+#include "views/DataGrid.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,9 +2,7 @@
 // double-click and header sort that lead back into the tree.
 #include "frmMain.h"
 
-#include "BrowseTree.h"
 #include "ContextMenuRules.h"
-#include "DataGrid.h"
 #include "core/Globals.h"
 #include "core/HandlerGuard.h"
 #include "core/Lookups.h"
@@ -14,6 +12,8 @@
 #include "platform/DbError.h"
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
+#include "views/BrowseTree.h"
+#include "views/DataGrid.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

@@ -1,14 +1,14 @@
 #include "RecycleBin.h"
 
-#include "core/DataFileRemoval.h"
 #include "core/Database.h"
+#include "core/DataFileRemoval.h"
 #include "core/DialogServices.h"
 #include "core/NodeKeys.h"
-#include "mainwindow/BrowseTree.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/Transaction.h"
 #include "platform/TreeControl.h"
+#include "views/BrowseTree.h"
 
 #include <array>
 #include <optional>

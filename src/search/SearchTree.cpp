@@ -3,8 +3,8 @@
 #include "core/Database.h"
 #include "core/TreeNodes.h"
 #include "core/UnlockGate.h"
-#include "mainwindow/BrowseTree.h"
 #include "platform/TreeControl.h"
+#include "views/BrowseTree.h"
 
 #include <QSet>
 

@@ -10,8 +10,6 @@
 #include "core/ReportedError.h"
 #include "core/TreeNodes.h"
 #include "intake/DialogTree.h"
-#include "mainwindow/MainArtwork.h"
-#include "mainwindow/MainWindowHub.h"
 #include "platform/AppFolder.h"
 #include "platform/Colours.h"
 #include "platform/DbError.h"
@@ -21,6 +19,8 @@
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
 #include "viewer/OpenStoredFile.h"
+#include "views/MainArtwork.h"
+#include "views/MainWindowHub.h"
 
 #include <QLabel>
 

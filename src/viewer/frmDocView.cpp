@@ -1,19 +1,19 @@
 #include "frmDocView.h"
 
+#include "frmDraw.h"
+#include "frmPrint.h"
 #include "ViewerArtwork.h"
 #include "ViewerSave.h"
 #include "core/DataFiles.h"
 #include "core/DialogServices.h"
 #include "core/HandlerGuard.h"
 #include "core/Mail.h"
-#include "frmDraw.h"
-#include "frmPrint.h"
-#include "mainwindow/DataGrid.h"
-#include "mainwindow/GridDataControl.h"
-#include "mainwindow/MainWindowHub.h"
 #include "platform/DbError.h"
 #include "platform/ImageControl.h"
 #include "platform/MsgBox.h"
+#include "views/DataGrid.h"
+#include "views/GridDataControl.h"
+#include "views/MainWindowHub.h"
 
 #include <QAction>
 #include <QFileInfo>

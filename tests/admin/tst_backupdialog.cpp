@@ -6,8 +6,8 @@
 
 #include "admin/frmBackup.h"
 #include "core/Database.h"
-#include "mainwindow/GridDataControl.h"
 #include "platform/PictureButton.h"
+#include "views/GridDataControl.h"
 
 #include <QFileDialog>
 #include <QLabel>

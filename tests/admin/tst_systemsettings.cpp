@@ -11,10 +11,10 @@
 #include "capture/frmScan.h"
 #include "capture/frmScanDocs.h"
 #include "core/FolderMenuEntry.h"
-#include "core/TextBox.h"
 #include "core/frmSetPwd.h"
-#include "mainwindow/DataGrid.h"
+#include "core/TextBox.h"
 #include "platform/PictureButton.h"
+#include "views/DataGrid.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // The document dialog's fields, lists and checks, and its edit mode on a stored document.
-#include "support/SaneTestBackend.h"
 #include "support/DatabaseRows.h"
+#include "support/SaneTestBackend.h"
 #include "support/TestEnvironment.h"
 
 #include "capture/DocumentFields.h"
@@ -8,10 +8,10 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/TextBox.h"
-#include "mainwindow/GridDataControl.h"
 #include "mainwindow/frmMain.h"
 #include "platform/PictureButton.h"
 #include "platform/TreeControl.h"
+#include "views/GridDataControl.h"
 
 #include <QCheckBox>
 #include <QComboBox>

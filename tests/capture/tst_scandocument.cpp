@@ -9,10 +9,10 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/TextBox.h"
-#include "mainwindow/GridDataControl.h"
 #include "mainwindow/frmMain.h"
 #include "platform/PictureButton.h"
 #include "platform/TreeControl.h"
+#include "views/GridDataControl.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,19 +6,19 @@
 #include "capture/frmScanDocs.h"
 #include "capture/frmSelScan.h"
 #include "core/Database.h"
+#include "core/frmSecurity.h"
 #include "core/Globals.h"
 #include "core/TextBox.h"
 #include "core/UnlockGate.h"
-#include "core/frmSecurity.h"
 #include "intake/DialogTree.h"
 #include "intake/frmInternetSave.h"
-#include "mainwindow/GridDataControl.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
 #include "platform/PictureButton.h"
 #include "platform/Scanner.h"
 #include "platform/TreeControl.h"
+#include "views/GridDataControl.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,15 +9,15 @@
 #include "support/TestEnvironment.h"
 
 #include "admin/StartupRecovery.h"
-#include "capture/ScanFiling.h"
 #include "capture/frmScan.h"
-#include "core/DataRepair.h"
 #include "core/Database.h"
+#include "core/DataRepair.h"
 #include "core/Documents.h"
 #include "core/Globals.h"
 #include "core/TransientNames.h"
 #include "platform/AppFolder.h"
 #include "platform/Scanner.h"
+#include "scanning/ScanFiling.h"
 
 #include <QCheckBox>
 #include <QDeadlineTimer>

@@ -2,20 +2,20 @@
 #include "support/TestEnvironment.h"
 
 #include "containers/ContainerRecords.h"
-#include "core/TextBox.h"
 #include "containers/frmCrDr.h"
-#include "containers/frmCrFol.h"
 #include "containers/frmCreate.h"
+#include "containers/frmCrFol.h"
 #include "core/Database.h"
-#include "core/Globals.h"
-#include "core/TreeNodes.h"
 #include "core/frmSetPwd.h"
-#include "mainwindow/DataGrid.h"
-#include "mainwindow/GridDataControl.h"
+#include "core/Globals.h"
+#include "core/TextBox.h"
+#include "core/TreeNodes.h"
 #include "mainwindow/frmMain.h"
 #include "platform/DbError.h"
 #include "platform/PictureButton.h"
 #include "platform/TreeControl.h"
+#include "views/DataGrid.h"
+#include "views/GridDataControl.h"
 
 #include <QCheckBox>
 #include <QComboBox>

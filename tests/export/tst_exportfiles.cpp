@@ -6,17 +6,17 @@
 #include "support/TestEnvironment.h"
 
 #include "core/Database.h"
-#include "platform/DbError.h"
 #include "export/ExportFiles.h"
 #include "export/ExportList.h"
 #include "export/frmDir.h"
 #include "export/frmExport.h"
 #include "export/frmFile.h"
-#include "mainwindow/DataGrid.h"
-#include "mainwindow/GridDataControl.h"
+#include "platform/DbError.h"
 #include "platform/FileNameBytes.h"
 #include "platform/FolderListBox.h"
 #include "platform/TreeControl.h"
+#include "views/DataGrid.h"
+#include "views/GridDataControl.h"
 
 #include <QCheckBox>
 #include <QComboBox>

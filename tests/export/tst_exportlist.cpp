@@ -10,12 +10,12 @@
 #include "export/ExportList.h"
 #include "export/frmExport.h"
 #include "intake/DialogTree.h"
-#include "mainwindow/DataGrid.h"
-#include "mainwindow/GridDataControl.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ImageControl.h"
 #include "platform/PictureButton.h"
 #include "platform/TreeControl.h"
+#include "views/DataGrid.h"
+#include "views/GridDataControl.h"
 
 #include <QAction>
 #include <QFile>

@@ -4,13 +4,13 @@
 #include "support/ImageFixtures.h"
 #include "support/TestEnvironment.h"
 
-#include "capture/ScanFiling.h"
 #include "core/Database.h"
 #include "core/Documents.h"
 #include "core/ReportedError.h"
 #include "intake/WebPageFiling.h"
 #include "platform/DbError.h"
 #include "platform/ImageFiles.h"
+#include "scanning/ScanFiling.h"
 
 #include <QDir>
 #include <QtTest>

@@ -9,8 +9,6 @@
 #include "core/Globals.h"
 #include "intake/DialogTree.h"
 #include "intake/frmImport.h"
-#include "mainwindow/DataGrid.h"
-#include "mainwindow/GridDataControl.h"
 #include "mainwindow/frmMain.h"
 #include "platform/Drives.h"
 #include "platform/FileListBox.h"
@@ -18,6 +16,8 @@
 #include "platform/ImageControl.h"
 #include "platform/TreeControl.h"
 #include "viewer/frmDocView.h"
+#include "views/DataGrid.h"
+#include "views/GridDataControl.h"
 
 #include <QDir>
 #include <QLabel>

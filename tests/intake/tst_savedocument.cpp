@@ -1,9 +1,7 @@
 // The save-document dialog: its checks, its answer to the scan workstation, and filing the
 // browser's page in web mode.
-#include "support/SaneTestBackend.h"
 #include "support/TestEnvironment.h"
 
-#include "capture/frmScanDocs.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/TextBox.h"
@@ -22,8 +20,8 @@
 #include <memory>
 
 namespace {
-// The sample filing in a loaded main window (Electricity selected), a workstation, and the
-// dialog opened from it in scan mode.
+// The sample filing in a loaded main window (Electricity selected), and the dialog opened
+// in scan mode.
 struct SaveDialog {
     SaveDialog()
     {
@@ -31,7 +29,6 @@ struct SaveDialog {
         main.MDIForm_Load();
         dialog = std::make_unique<frmInternetSave>();
         dialog->bFromScanDocs = true;
-        dialog->ScanDocs = &scanDocs;
     }
     void Fill(const QString &key, const QString &name, const QString &amount = QString(), bool locked = false) const
     {
@@ -46,7 +43,6 @@ struct SaveDialog {
 
     TestEnvironment env{false};
     frmMain main;
-    frmScanDocs scanDocs;
     std::unique_ptr<frmInternetSave> dialog;
 };
 
@@ -77,7 +73,6 @@ int DocumentsIn(const QString &folderId)
 class SaveDocumentTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void opening();
     void checks_data();
     void checks();
@@ -87,12 +82,7 @@ private slots:
     void webMode_data();
     void webMode();
     void aFailingBrowserFilesNothing();
-
-private:
-    std::unique_ptr<SaneTestBackend> backend_;
 };
-
-void SaveDocumentTest::initTestCase() { backend_ = std::make_unique<SaneTestBackend>("test\n"); }
 
 void SaveDocumentTest::opening()
 {
@@ -169,7 +159,6 @@ void SaveDocumentTest::checks()
         gbUnlockAll = false;
         s.dialog = std::make_unique<frmInternetSave>();
         s.dialog->bFromScanDocs = true;
-        s.dialog->ScanDocs = &s.scanDocs;
     }
     s.Fill(key, name, amount, locked);
     s.env.answers = {MsgResult::No};
@@ -182,7 +171,7 @@ void SaveDocumentTest::checks()
     QCOMPARE(s.dialog->isVisible(), !boxes.isEmpty());
     if (!focus.isEmpty())
         QCOMPARE(s.dialog->focusWidget() ? s.dialog->focusWidget()->objectName() : QString(), focus);
-    QCOMPARE(s.scanDocs.bUserCancel, !boxes.isEmpty());
+    QCOMPARE(s.dialog->ScanAnswer.has_value(), boxes.isEmpty());
     QVERIFY(!QApplication::overrideCursor());
 }
 
@@ -215,8 +204,6 @@ void SaveDocumentTest::scanModeAnswers()
     QFETCH(QString, ending);
     QFETCH(bool, saved);
     SaveDialog s;
-    s.scanDocs.msKey = "000003D";
-    s.scanDocs.bUserCancel = false;
     s.Fill("000002F", "Receipt", "12.5", true);
     s.dialog->txtImport[1]->setText("Water and power");
     s.dialog->txtImport[4]->setText("R-1");
@@ -233,19 +220,15 @@ void SaveDocumentTest::scanModeAnswers()
     else
         s.dialog->close();
     QVERIFY(!s.dialog->isVisible());
-    QCOMPARE(s.scanDocs.bUserCancel, !saved);
-    QStringList fields;
-    for (int box = 0; box < 6; ++box)
-        fields << s.scanDocs.txtScanDocs[box]->text();
-    if (!saved) {
-        QCOMPARE(s.scanDocs.msKey, QString("000003D"));
-        QCOMPARE(fields, QStringList(6, QString()));
+    const std::optional<ScanSaveAnswer> &answer = s.dialog->ScanAnswer;
+    QCOMPARE(answer.has_value(), saved);
+    if (!saved)
         return;
-    }
-    QCOMPARE(s.scanDocs.msKey, QString("000002F"));
-    QCOMPARE(fields, QStringList({"Receipt", "Water and power", "f1", "12.5", "R-1", "f2"}));
-    QCOMPARE(s.scanDocs.dtpScanDocs[0]->date(), QDate(2026, 3, 14));
-    QVERIFY(s.scanDocs.chkScanDocs[1]->isChecked());
+    QCOMPARE(answer->folderKey, QString("000002F"));
+    QCOMPARE(QStringList(answer->texts.cbegin(), answer->texts.cend()),
+             QStringList({"Receipt", "Water and power", "f1", "12.5", "R-1", "f2"}));
+    QCOMPARE(answer->date, QDate(2026, 3, 14));
+    QVERIFY(answer->locked);
     // Scan mode writes nothing itself.
     QCOMPARE(DocumentsIn("000002"), 4);
 }

@@ -6,29 +6,35 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QQueue>
 #include <QRegularExpression>
 #include <QSet>
 
 namespace {
 
-const QString kMainWindowClass = QStringLiteral("mainwindow/frmMain.h");
-
 using IncludeGraph = QHash<QString, QStringList>;  // file -> the tree's files it includes
 
+// The layers from the bottom up. Every folder not named here holds a subsystem; the
+// subsystems share the layer between views and mainwindow.
+const QString kSubsystems = QStringLiteral("a subsystem");
+const QStringList kLayers = {QStringLiteral("platform"), QStringLiteral("core"),      QStringLiteral("views"),
+                             kSubsystems,                QStringLiteral("mainwindow"), QStringLiteral("app")};
+
 QString FolderOf(const QString &path) { return path.section(u'/', 0, 0); }
+
+QString LayerOf(const QString &folder) { return kLayers.contains(folder) ? folder : kSubsystems; }
+
+bool IsSubsystem(const QString &folder) { return LayerOf(folder) == kSubsystems; }
 
 // Why `header` may not be reached from a file of `folder`; empty when it may.
 QString RefusalOf(const QString &folder, const QString &header)
 {
-    const QString headerFolder = FolderOf(header);
-    if (folder == u"platform" && headerFolder != u"platform")
-        return QStringLiteral("platform includes only platform");
-    if (folder == u"core" && headerFolder != u"core" && headerFolder != u"platform")
-        return QStringLiteral("core includes only core and platform");
-    if (header == kMainWindowClass && folder != u"mainwindow" && folder != u"app")
-        return QStringLiteral("only mainwindow and app include the main window's class");
-    return QString();
+    const QString layer = LayerOf(folder);
+    const QString headerLayer = LayerOf(FolderOf(header));
+    if (kLayers.indexOf(headerLayer) <= kLayers.indexOf(layer))
+        return QString();
+    return QStringLiteral("%1 lies below %2 and includes nothing of it").arg(layer, headerLayer);
 }
 
 // The tree's file an include names, or empty: beside the including file first (quoted
@@ -90,13 +96,8 @@ QHash<QString, QStringList> ReachedHeaders(const IncludeGraph &graph, const QStr
     return chains;
 }
 
-}  // namespace
-
-QStringList IncludeLayerViolations(const QString &sourceRoot)
+QStringList LayerViolations(const IncludeGraph &graph, const QStringList &files)
 {
-    const QDir root(sourceRoot);
-    const QStringList files = SourceFiles(sourceRoot);
-    const IncludeGraph graph = ReadIncludes(root, files);
     QStringList violations;
     for (const QString &file : files) {
         const QHash<QString, QStringList> reached = ReachedHeaders(graph, file);
@@ -114,4 +115,88 @@ QStringList IncludeLayerViolations(const QString &sourceRoot)
         }
     }
     return violations;
+}
+
+// One include that makes a subsystem folder depend on another: the first in file order.
+struct FolderEdge {
+    QString file;
+    QString header;
+};
+using FolderGraph = QMap<QString, QMap<QString, FolderEdge>>;  // folder -> folder it includes
+
+FolderGraph SubsystemEdges(const IncludeGraph &graph, const QStringList &files)
+{
+    FolderGraph edges;
+    for (const QString &file : files) {
+        const QString from = FolderOf(file);
+        if (!IsSubsystem(from))
+            continue;
+        for (const QString &header : graph.value(file)) {
+            const QString to = FolderOf(header);
+            if (to != from && IsSubsystem(to) && !edges[from].contains(to))
+                edges[from].insert(to, {file, header});
+        }
+    }
+    return edges;
+}
+
+// The shortest way from `start` through other folders back to it, as the folders passed
+// (start first, not repeated at the end); empty when none leads back.
+QStringList CircleThrough(const FolderGraph &edges, const QString &start)
+{
+    QHash<QString, QString> cameFrom;
+    QQueue<QString> queue;
+    queue.enqueue(start);
+    while (!queue.isEmpty()) {
+        const QString current = queue.dequeue();
+        for (const QString &next : edges.value(current).keys()) {
+            if (next == start) {
+                QStringList circle{current};
+                while (circle.first() != start)
+                    circle.prepend(cameFrom.value(circle.first()));
+                return circle;
+            }
+            if (cameFrom.contains(next))
+                continue;
+            cameFrom.insert(next, current);
+            queue.enqueue(next);
+        }
+    }
+    return {};
+}
+
+// One line per circle of subsystem folders that include each other, directly or through
+// further subsystems, named by the include that leaves its first folder.
+QStringList CircleViolations(const IncludeGraph &graph, const QStringList &files)
+{
+    const FolderGraph edges = SubsystemEdges(graph, files);
+    QStringList violations;
+    QSet<QStringList> reported;
+    for (const QString &start : edges.keys()) {
+        const QStringList circle = CircleThrough(edges, start);
+        QStringList members = circle;
+        members.sort();
+        if (circle.isEmpty() || reported.contains(members))
+            continue;
+        reported.insert(members);
+        QStringList steps;
+        for (qsizetype i = 0; i < circle.size(); ++i) {
+            const FolderEdge &edge = edges.value(circle[i]).value(circle[(i + 1) % circle.size()]);
+            steps << QStringLiteral("%1 includes %2").arg(edge.file, edge.header);
+        }
+        violations << QStringLiteral("%1 (subsystems include each other in a circle: %2 > %3)")
+                          .arg(steps.join(QStringLiteral("; ")), circle.join(u" > "), start);
+    }
+    return violations;
+}
+
+}  // namespace
+
+QStringList IncludeLayerViolations(const QString &sourceRoot)
+{
+    const QDir root(sourceRoot);
+    QStringList files = SourceFiles(sourceRoot);
+    files.sort();
+    const IncludeGraph graph = ReadIncludes(root, files);
+    return LayerViolations(graph, files) + CircleViolations(graph, files);
 }

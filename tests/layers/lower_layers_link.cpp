@@ -1,2 +1,2 @@
-// Linked with every object of core and platform and nothing above them (see CMakeLists).
+// Linked with every object below the main window and nothing above them (see CMakeLists).
 int main() { return 0; }

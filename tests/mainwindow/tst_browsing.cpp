@@ -3,12 +3,12 @@
 #include "support/TestEnvironment.h"
 
 #include "core/Database.h"
-#include "core/Globals.h"
 #include "core/frmSecurity.h"
+#include "core/Globals.h"
 #include "mainwindow/ContextMenuRules.h"
-#include "mainwindow/DataGrid.h"
 #include "mainwindow/frmMain.h"
 #include "platform/TreeControl.h"
+#include "views/DataGrid.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,18 +1,18 @@
 #include "support/SampleWindow.h"
 #include "support/TestEnvironment.h"
 
+#include "containers/frmCrDr.h"
+#include "containers/frmCreate.h"
+#include "containers/frmCrFol.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
-#include "containers/frmCrDr.h"
-#include "containers/frmCrFol.h"
-#include "containers/frmCreate.h"
-#include "core/TextBox.h"
 #include "core/frmAbout.h"
-#include "mainwindow/DataGrid.h"
+#include "core/TextBox.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ImageControl.h"
 #include "platform/Shell.h"
 #include "platform/TreeControl.h"
+#include "views/DataGrid.h"
 
 #include <QAction>
 #include <QLabel>

@@ -2,12 +2,14 @@
 #include "support/TestEnvironment.h"
 
 #include "core/Database.h"
+#include "core/DialogServices.h"
 #include "core/Globals.h"
-#include "mainwindow/DataGrid.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ImageControl.h"
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
+#include "views/DataGrid.h"
+#include "views/MainWindowHub.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -46,6 +48,7 @@ qint64 SampleSize(const TestEnvironment &env, const QString &file) { return QFil
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void oneRecordOfTheMainWindow();
     void browseTreeHoldsTheWholeFiling();
     void recycleBinBranch();
     void fillReportsItsFailureAndLoadGoesOn();
@@ -70,6 +73,26 @@ private slots:
     void unloadStoresTheSelectedKey();
     void searchListsStartWithTheirAllEntries();
 };
+
+// The dialogs centre over the main window and the other windows reach it as their hub
+// through one record, which follows the window: a second main window keeps it when the
+// first goes.
+void MainWindowTest::oneRecordOfTheMainWindow()
+{
+    TestEnvironment env(false);
+    const auto knownAs = [](const frmMain *main) {
+        return MainWindowWidget() == main && MainHub() == main && MainForm() == main;
+    };
+    QVERIFY(knownAs(nullptr));
+    auto *first = new frmMain;
+    QVERIFY(knownAs(first));
+    auto *second = new frmMain;
+    QVERIFY(knownAs(second));
+    delete first;
+    QVERIFY(knownAs(second));
+    delete second;
+    QVERIFY(knownAs(nullptr));
+}
 
 void MainWindowTest::browseTreeHoldsTheWholeFiling()
 {

@@ -1,15 +1,15 @@
 #include "support/SampleWindow.h"
 
 #include "core/DataFileRemoval.h"
+#include "core/Database.h"
 #include "core/DataFiles.h"
 #include "core/Lookups.h"
-#include "core/Database.h"
 #include "core/TreeNodes.h"
-#include "mainwindow/BrowseTree.h"
-#include "mainwindow/GridDataControl.h"
 #include "mainwindow/frmMain.h"
 #include "platform/TreeControl.h"
 #include "recyclebin/RecycleBin.h"
+#include "views/BrowseTree.h"
+#include "views/GridDataControl.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,10 +4,10 @@
 
 #include "core/Database.h"
 #include "core/UnlockGate.h"
-#include "mainwindow/BrowseTree.h"
 #include "platform/DbError.h"
 #include "platform/TreeControl.h"
 #include "search/SearchTree.h"
+#include "views/BrowseTree.h"
 
 #include <QMap>
 

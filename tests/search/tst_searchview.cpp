@@ -6,17 +6,17 @@
 #include "admin/frmBackup.h"
 #include "capture/frmScan.h"
 #include "containers/frmCrDr.h"
-#include "containers/frmCrFol.h"
 #include "containers/frmCreate.h"
+#include "containers/frmCrFol.h"
 #include "core/Database.h"
+#include "core/frmSecurity.h"
 #include "core/Globals.h"
 #include "core/TextBox.h"
-#include "core/frmSecurity.h"
-#include "mainwindow/DataGrid.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ImageControl.h"
 #include "platform/PictureButton.h"
 #include "platform/TreeControl.h"
+#include "views/DataGrid.h"
 
 #include <QAction>
 #include <QCheckBox>

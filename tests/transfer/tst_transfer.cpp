@@ -7,16 +7,16 @@
 
 #include "core/Database.h"
 #include "core/DatabaseKey.h"
-#include "core/Globals.h"
 #include "core/frmSecurity.h"
+#include "core/Globals.h"
 #include "intake/DialogTree.h"
-#include "mainwindow/MainArtwork.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ImageControl.h"
 #include "platform/TreeControl.h"
-#include "transfer/TransferRules.h"
 #include "transfer/frmXfer.h"
+#include "transfer/TransferRules.h"
 #include "viewer/frmDocView.h"
+#include "views/MainArtwork.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -10,13 +10,13 @@
 #include "core/Database.h"
 #include "core/Mail.h"
 #include "core/TreeNodes.h"
-#include "mainwindow/DataGrid.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
 #include "platform/TreeControl.h"
-#include "viewer/OpenStoredFile.h"
 #include "viewer/frmDocView.h"
+#include "viewer/OpenStoredFile.h"
+#include "views/DataGrid.h"
 
 #include <QAction>
 #include <QDir>

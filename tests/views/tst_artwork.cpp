@@ -1,4 +1,4 @@
-#include "mainwindow/MainArtwork.h"
+#include "views/MainArtwork.h"
 
 #include <QtTest>
 

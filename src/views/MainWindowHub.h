@@ -18,7 +18,7 @@ public:
     virtual DataGrid *SearchGrid() const = 0;
     virtual const TreePictures &NodePictures() const = 0;
     // Lists a node of the browse tree as a click on it would, without a history entry.
-    virtual void TreeViewClick(int iIdx, QTreeWidgetItem *sNode) = 0;
+    virtual void TreeViewClick(int index, QTreeWidgetItem *node) = 0;
     // Lists an item in the browse grid with the filler of its kind (the key's suffix) and
     // the browse view's labels; the key "-1" empties the grid.
     virtual void ListInBrowseGrid(const QString &suffix, const QString &key) = 0;
@@ -37,6 +37,7 @@ protected:
     ~MainWindowHub() = default;
 };
 
-// The main window of the run, or nullptr while there is none (before the load, and in the
+// The main window of the run, as it registered itself with RegisterMainWindow
+// (core/DialogServices.h), or nullptr while there is none (before the load, and in the
 // folder importer).
 MainWindowHub *MainHub();

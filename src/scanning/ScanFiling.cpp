@@ -1,8 +1,8 @@
 #include "ScanFiling.h"
 
-#include "core/DataFiles.h"
-#include "core/DataFileReplacement.h"
 #include "core/Database.h"
+#include "core/DataFileReplacement.h"
+#include "core/DataFiles.h"
 #include "core/Documents.h"
 #include "core/FileCopy.h"
 #include "core/Identifiers.h"

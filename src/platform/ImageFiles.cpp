@@ -167,17 +167,27 @@ PixelBudget TiffPageBudget(TIFF *tif)
     return bytes == 0 ? PixelBudget::NoSize : PixelBudget::Within;
 }
 
-// Whether each page a read takes stays within the budget, by its header only; the first
-// page is current again afterwards when they do.
-PixelBudget TiffPagesBudget(TIFF *tif, int maxPages)
+// What a walk of a file's pages makes of a next directory that cannot be read.
+enum class BrokenChain { EndsTheFile, IsDamage };
+
+// Walks the pages from the first, at most `maxPages` of them (all with 0), each checked by
+// its header alone: within the budget, and passing `usable` where given. Where each page's
+// directory lies; empty when a page fails, or where `broken` says so, the chain of
+// directories. Every reader of a file's pages takes them from here, so no page is decoded
+// that the budget would refuse.
+std::vector<toff_t> WalkTiffPages(TIFF *tif, int maxPages, BrokenChain broken,
+                                  const std::function<bool(TIFF *)> &usable = {})
 {
-    int pages = 0;
-    do {
-        if (const PixelBudget budget = TiffPageBudget(tif); budget != PixelBudget::Within)
-            return budget;
-        ++pages;
-    } while ((maxPages <= 0 || pages < maxPages) && TIFFReadDirectory(tif));
-    return TIFFSetDirectory(tif, 0) ? PixelBudget::Within : PixelBudget::NoSize;
+    std::vector<toff_t> pages;
+    for (;;) {
+        if (TiffPageBudget(tif) != PixelBudget::Within || (usable && !usable(tif)))
+            return {};
+        pages.push_back(TIFFCurrentDirOffset(tif));
+        if ((maxPages > 0 && int(pages.size()) >= maxPages) || TIFFLastDirectory(tif))
+            return pages;
+        if (!TIFFReadDirectory(tif))
+            return broken == BrokenChain::IsDamage ? std::vector<toff_t>() : pages;
+    }
 }
 
 // Qt's readers tell one page's size; 4 bytes a pixel is the most any of them decodes to.
@@ -259,18 +269,18 @@ ImageFileContent ReadTiff(const QString &path, int maxPages)
     ImageFileContent content;
     content.format = "tiff";
     TiffHandle tif = OpenTiff(path, "r");
-    if (!tif || TiffPagesBudget(tif.get(), maxPages) != PixelBudget::Within) {
+    const std::vector<toff_t> pages =
+        tif ? WalkTiffPages(tif.get(), maxPages, BrokenChain::EndsTheFile) : std::vector<toff_t>();
+    if (pages.empty())
         content.error = ImageError::InvalidPicture;
-        return content;
-    }
-    do {
-        QImage page = ReadTiffPage(tif.get());
+    for (const toff_t at : pages) {
+        QImage page = TIFFSetSubDirectory(tif.get(), at) ? ReadTiffPage(tif.get()) : QImage();
         if (page.isNull()) {
             content.error = ImageError::InvalidPicture;
             return content;
         }
         content.pages.push_back(std::move(page));
-    } while ((maxPages <= 0 || int(content.pages.size()) < maxPages) && TIFFReadDirectory(tif.get()));
+    }
     return content;
 }
 
@@ -302,16 +312,8 @@ bool TiffPageLooksWhole(TIFF *tif, quint64 fileSize)
 // is damage, not the end of the file.
 std::vector<toff_t> CheckedTiffPages(TIFF *tif, quint64 fileSize)
 {
-    std::vector<toff_t> pages;
-    for (;;) {
-        if (TiffPageBudget(tif) != PixelBudget::Within || !TiffPageLooksWhole(tif, fileSize))
-            return {};
-        pages.push_back(TIFFCurrentDirOffset(tif));
-        if (TIFFLastDirectory(tif))
-            return pages;
-        if (!TIFFReadDirectory(tif))
-            return {};
-    }
+    return WalkTiffPages(tif, 0, BrokenChain::IsDamage,
+                         [fileSize](TIFF *page) { return TiffPageLooksWhole(page, fileSize); });
 }
 
 // Whether the current page is copied as it is stored when it was not changed: pages in

@@ -84,6 +84,7 @@ private slots:
     // First, while the process's peak memory is still low.
     void bombsAreRefusedUndecoded_data();
     void bombsAreRefusedUndecoded();
+    void aLaterPageBeyondTheBudgetRefusesTheFile();
     void thumbnailReadsJpegAtItsShownSize();
     void scanSizedPagesStillOpen();
     void tiffRoundTrip_data();
@@ -142,6 +143,37 @@ void ImageLayerTest::bombsAreRefusedUndecoded()
     const ImageFileContent read = ReadImageFile(path);
     QCOMPARE(read.error, ImageError::InvalidPicture);
     QVERIFY(read.pages.empty());
+}
+
+// The budget holds for every page a read takes, not the first alone: whole reads and the
+// viewer's page by page reading both refuse the file before decoding anything.
+void ImageLayerTest::aLaterPageBeyondTheBudgetRefusesTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("later.tif"));
+    QCOMPARE(WriteImageFile(path, {GreyPage()}, "tiff", {TiffCompression::PackBits, 75}), 0);
+    {
+        TIFF *tif = TIFFOpen(FileNameBytes(path).constData(), "a");
+        QVERIFY(tif);
+        SetEightBitPageFields(tif, 100000, 100000, 3, PHOTOMETRIC_RGB, COMPRESSION_PACKBITS, 100000);
+        char run[] = {char(0x81), 0};
+        TIFFWriteRawStrip(tif, 0, run, sizeof run);
+        TIFFWriteDirectory(tif);
+        TIFFClose(tif);
+    }
+
+    const long before = PeakMegabytes();
+    const ImageFileContent read = ReadImageFile(path);
+    QCOMPARE(read.error, ImageError::InvalidPicture);
+    QVERIFY(read.pages.empty());
+    int error = 0;
+    QVERIFY(!ImagePages::Open(path, error));
+    QCOMPARE(error, ImageError::InvalidPicture);
+    ImageControl viewer;
+    viewer.SetDisplay(true);
+    QVERIFY(!viewer.SetFileName(path));
+    const long grown = PeakMegabytes() - before;
+    QVERIFY2(grown < 64, qPrintable(QStringLiteral("peak memory grew by %1 MB").arg(grown)));
 }
 
 void ImageLayerTest::thumbnailReadsJpegAtItsShownSize()

@@ -8,6 +8,7 @@
 #include "core/DialogServices.h"
 #include "platform/DataLock.h"
 #include "platform/DbError.h"
+#include "platform/DurableFile.h"
 #include "platform/FileNameBytes.h"
 #include "platform/FolderSwap.h"
 #include "platform/MsgBox.h"
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -32,14 +32,6 @@ namespace {
 [[noreturn]] void Refuse(const QString &why) { throw DbError(ErrorNumber::FileIo, why); }
 
 QString SystemText(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
-
-FileSystemSync &SyncOverride()
-{
-    static FileSystemSync sync;
-    return sync;
-}
-
-int SyncFileSystem(int folder) { return SyncOverride() ? SyncOverride()(folder) : ::syncfs(folder); }
 
 // Whether an entry's name is a plain file name that extracts directly into the data
 // folder: not empty, no folder part ("/" or "\"), not "." or "..".
@@ -102,13 +94,8 @@ void ValidateStagedDatabase(const QString &stage)
 // On disk before it is marked ready and the old data may go.
 void SyncStagedFiles(const QString &stage)
 {
-    const int fd = ::open(FileNameBytes(stage).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool synced = fd >= 0 && SyncFileSystem(fd) == 0;
-    const int number = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced)
-        Refuse(QStringLiteral("Cannot write the unpacked files to the disk: %1").arg(SystemText(number)));
+    if (!SyncFileSystemOf(stage))
+        Refuse(QStringLiteral("Cannot write the unpacked files to the disk: %1").arg(SystemText(errno)));
 }
 
 // The archive checked, extracted into a new staging folder, validated and on disk; throws
@@ -196,7 +183,6 @@ QString MissingArchiveText(const QString &path)
     return QStringLiteral("File: ") + path + QStringLiteral(" doesnot exists. Please try again.");
 }
 
-void SetFileSystemSync(FileSystemSync sync) { SyncOverride() = std::move(sync); }
 
 RestoreOutcome RestoreDatabase(const QString &path)
 {

@@ -36,7 +36,7 @@ QString DataFileReplacement::Path() const { return DataFolder() + replacement_; 
 
 qint64 DataFileReplacement::Synced() const
 {
-    if (!SyncToDisk(Path()))
+    if (!SyncFile(Path()))
         throw SystemFailure(errno);
     return QFileInfo(Path()).size();
 }
@@ -47,5 +47,5 @@ void DataFileReplacement::TakeName()
         throw SystemFailure(errno);
     named_ = true;
     // The rename is in place already; the sync only keeps a power cut from undoing it.
-    SyncToDisk(DataFolder(), true);
+    SyncFolderNames(DataFolder());
 }

@@ -108,7 +108,7 @@ private:
         if (current && S_ISREG(current->st_mode) && current->st_size != size && RowNamesFile(*connection_, file, size)) {
             // A rename that fails leaves it for the next repair.
             if (std::rename(DataFilePathBytes(replacement).constData(), DataFilePathBytes(file).constData()) == 0)
-                SyncToDisk(DataFolder(), true);
+                SyncFolderNames(DataFolder());
         } else {
             Remove(replacement);
         }

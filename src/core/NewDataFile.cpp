@@ -201,18 +201,12 @@ void IncomingDataFile::MoveWithoutReplacing(const QString &name)
 
 void SyncDataFolderFiles()
 {
-    const int fd = ::open(DataFilePathBytes(QString()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (!SyncFileSystemOf(DataFolder()))
         throw SystemFailure(errno);
-    const bool synced = ::syncfs(fd) == 0;
-    const int failure = errno;
-    ::close(fd);
-    if (!synced)
-        throw SystemFailure(failure);
 }
 
 void SyncDataFolderNames()
 {
-    if (!SyncToDisk(DataFolder(), true))
+    if (!SyncFolderNames(DataFolder()))
         throw SystemFailure(errno);
 }

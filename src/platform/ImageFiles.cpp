@@ -664,7 +664,7 @@ int WriteReplacing(const QString &path, const std::function<int(const QString &)
     const QFileDevice::Permissions permissions =
         old.exists() ? old.permissions()
                      : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    if (!QFile::setPermissions(temporaryPath, permissions) || !SyncToDisk(temporaryPath))
+    if (!QFile::setPermissions(temporaryPath, permissions) || !SyncFile(temporaryPath))
         return ImageError::AccessError;
     if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) != 0)
         return ImageError::AccessError;

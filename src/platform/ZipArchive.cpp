@@ -3,6 +3,7 @@
 #include "AppFolder.h"
 #include "DbError.h"
 #include "DurableFile.h"
+#include "FileNameBytes.h"
 
 #include <QFile>
 #include <QDir>
@@ -150,13 +151,13 @@ void WriteZipArchive(const QString &path, const QStringList &files, int level)
         removeTemporary();
         throw;
     }
-    if (!SyncToDisk(QFile::decodeName(temporary)) || ::rename(temporary.constData(), finalPath.constData()) != 0) {
+    if (!SyncFile(FileNameFromBytes(temporary)) || ::rename(temporary.constData(), finalPath.constData()) != 0) {
         const int number = errno;
         removeTemporary();
         ThrowFileError(QStringLiteral("Cannot put the archive in place: ") + QString::fromLocal8Bit(std::strerror(number)),
                        number);
     }
-    SyncToDisk(target.absolutePath(), true);
+    SyncFolderNames(target.absolutePath());
     QFile::remove(ArchiveWriteRecordPath());
 }
 

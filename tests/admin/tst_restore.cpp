@@ -16,6 +16,7 @@
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/DataLock.h"
+#include "platform/DurableFile.h"
 #include "platform/FolderSwap.h"
 #include "platform/ZipArchive.h"
 

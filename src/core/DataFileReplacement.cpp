@@ -10,26 +10,20 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <unistd.h>
-
-namespace {
-DbError SystemFailure(int number) { return DbError(ErrorNumber::FileIo, QString::fromLocal8Bit(std::strerror(number))); }
-}
 
 DataFileReplacement::DataFileReplacement(const QString &fileName)
     : fileName_(fileName), replacement_(ReplacementNameOf(fileName))
 {
     if (!IsDataFileName(fileName))
         throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 is no name for a data file.").arg(fileName));
-    ::unlink(DataFilePathBytes(replacement_).constData());
+    RemoveFromDataFolder(replacement_);
 }
 
 DataFileReplacement::~DataFileReplacement()
 {
     const Transaction::Ending ending = ending_ ? *ending_ : Transaction::Ending::RolledBack;
     if (!named_ && ending == Transaction::Ending::RolledBack)
-        ::unlink(DataFilePathBytes(replacement_).constData());
+        RemoveFromDataFolder(replacement_);
 }
 
 QString DataFileReplacement::Path() const { return DataFolder() + replacement_; }

@@ -3,10 +3,9 @@
 #include "Database.h"
 #include "platform/AppFolder.h"
 #include "platform/FileNameBytes.h"
+#include "platform/FilesByBytes.h"
 
-#include <QFile>
-
-#include <sys/stat.h>
+#include <unistd.h>
 
 bool IsDataFileName(const QString &name)
 {
@@ -25,15 +24,22 @@ QString StoredDataFilePath(const QString &name) { return IsDataFileName(name) ? 
 void DeleteDataFile(const QString &name)
 {
     if (IsDataFileName(name))
-        QFile::remove(DataFolder() + name);
+        RemoveFromDataFolder(name);
+}
+
+void RemoveFromDataFolder(const QString &name)
+{
+    if (!name.isEmpty())
+        ::unlink(DataFilePathBytes(name).constData());
 }
 
 bool DataFileExists(const QString &name)
 {
-    // lstat: a link of that name, even a dangling one, blocks the exclusive create as well.
-    struct stat status {};
-    return ::lstat(DataFilePathBytes(name).constData(), &status) == 0;
+    // A link of that name, even a dangling one, blocks the exclusive create as well.
+    return DataFileStatus(name).has_value();
 }
+
+std::optional<struct stat> DataFileStatus(const QString &name) { return StatusOf(DataFolder() + name, Links::AsThemselves); }
 
 bool RowNamesFile(Connection &connection, const QString &name, std::optional<qint64> size)
 {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <sys/stat.h>
 
 class Connection;
 
@@ -29,10 +30,16 @@ QString StoredDataFilePath(const QString &name);
 // Deletes a file of the data folder if it is there and `name` passes IsDataFileName;
 // anything else is left alone. Nothing is reported: a file that cannot be deleted stays.
 void DeleteDataFile(const QString &name);
+// Removes the data folder's entry `name`, the programs' transient ones included; nothing
+// for an empty name. Nothing is reported: what cannot be removed stays for the repair.
+void RemoveFromDataFolder(const QString &name);
 
 // Whether the data folder holds an entry of exactly this name: one stat, however many
 // files the folder holds.
 bool DataFileExists(const QString &name);
+// What the system tells of the data folder's entry `name`, a link taken as itself: the
+// folder's own entries are judged, never what a link there leads to.
+std::optional<struct stat> DataFileStatus(const QString &name);
 // Whether a row names the file `name`: a document's (live or in the recycle bin) or a held
 // item's; with `size`, a document's or held item's that records that size. Names are
 // compared byte for byte, as the file system does. Throws DbError.

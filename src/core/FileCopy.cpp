@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -101,8 +100,6 @@ QString FittedName(const QString &stem, const QString &tail)
     return stem.left(kept) + tail;
 }
 
-QString SystemError(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
-
 // Copies the open `source` into the first of `targets` (called with 0, 1, 2 ...) that is
 // free; an empty name from `targets` means none is left and reports `Taken`.
 enum class Outcome { Copied, Taken, Failed };
@@ -111,7 +108,7 @@ Outcome CopyToFirstFree(const QString &source, const std::function<QString(qint6
 {
     const Descriptor in(::open(FileNameBytes(source).constData(), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0) {
-        failure = DbError(ErrorNumber::FileNotFound, SystemError(errno));
+        failure = DbError(ErrorNumber::FileNotFound, SystemErrorText(errno));
         return Outcome::Failed;
     }
     for (qint64 attempt = 0;; ++attempt) {
@@ -124,7 +121,7 @@ Outcome CopyToFirstFree(const QString &source, const std::function<QString(qint6
         if (out.fd < 0) {
             if (errno == EEXIST)
                 continue;
-            failure = DbError(ErrorNumber::FileIo, SystemError(errno));
+            failure = DbError(ErrorNumber::FileIo, SystemErrorText(errno));
             return Outcome::Failed;
         }
         const bool written = CopyContent(in.fd, out.fd, size) && out.Close();
@@ -132,7 +129,7 @@ Outcome CopyToFirstFree(const QString &source, const std::function<QString(qint6
             const int cause = errno;
             ::unlink(name.constData());
             failure = DbError(ErrorNumber::FileIo,
-                              QStringLiteral("%1 could not be copied: %2").arg(source, SystemError(cause)));
+                              QStringLiteral("%1 could not be copied: %2").arg(source, SystemErrorText(cause)));
             return Outcome::Failed;
         }
         copied = target;

@@ -1,11 +1,11 @@
 #include "DataLock.h"
 
 #include "AppFolder.h"
+#include "DbError.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <thread>
@@ -27,7 +27,7 @@ int OpenLockFile(const QString &path, int &error)
 
 QString LockFileErrorText(const QString &path, int number)
 {
-    return QStringLiteral("The lock file %1 cannot be opened: %2.").arg(path, QString::fromLocal8Bit(std::strerror(number)));
+    return QStringLiteral("The lock file %1 cannot be opened: %2.").arg(path, SystemErrorText(number));
 }
 
 bool TryLock(int fd, int operation) { return ::flock(fd, operation | LOCK_NB) == 0; }

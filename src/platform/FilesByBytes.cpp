@@ -3,18 +3,18 @@
 #include "FileNameBytes.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 
-namespace {
-bool StatusOf(const QString &path, struct stat &status)
+std::optional<struct stat> StatusOf(const QString &path, Links links)
 {
-    return ::stat(FileNameBytes(path).constData(), &status) == 0;
-}
+    struct stat status {};
+    const QByteArray bytes = FileNameBytes(path);
+    if ((links == Links::Follow ? ::stat(bytes.constData(), &status) : ::lstat(bytes.constData(), &status)) != 0)
+        return std::nullopt;
+    return status;
 }
 
 QString CurrentFolder()
@@ -38,28 +38,24 @@ bool OpenToRead(QFile &file, const QString &path)
     return false;
 }
 
-bool PathExists(const QString &path)
-{
-    struct stat status {};
-    return StatusOf(path, status);
-}
+bool PathExists(const QString &path) { return StatusOf(path, Links::Follow).has_value(); }
 
 bool IsPlainFile(const QString &path)
 {
-    struct stat status {};
-    return StatusOf(path, status) && S_ISREG(status.st_mode);
+    const auto status = StatusOf(path, Links::Follow);
+    return status && S_ISREG(status->st_mode);
 }
 
 qint64 PlainFileSize(const QString &path)
 {
-    struct stat status {};
-    return StatusOf(path, status) && S_ISREG(status.st_mode) ? qint64(status.st_size) : -1;
+    const auto status = StatusOf(path, Links::Follow);
+    return status && S_ISREG(status->st_mode) ? qint64(status->st_size) : -1;
 }
 
 bool IsFolder(const QString &path)
 {
-    struct stat status {};
-    return StatusOf(path, status) && S_ISDIR(status.st_mode);
+    const auto status = StatusOf(path, Links::Follow);
+    return status && S_ISDIR(status->st_mode);
 }
 
 bool MakeNewFolder(const QString &path) { return ::mkdir(FileNameBytes(path).constData(), 0777) == 0; }

@@ -3,9 +3,17 @@
 #include <QFile>
 #include <QString>
 
+#include <optional>
+#include <sys/stat.h>
+
 // The file operations that Qt would do by its own file name codec, done by the name's bytes
 // (FileNameBytes.h) instead, so that a path holding a name that is no UTF-8 reaches the
-// file it names. Links are followed.
+// file it names. Links are followed, StatusOf aside.
+
+// Whether a link that `path` ends in is taken for what it leads to (stat) or for itself (lstat).
+enum class Links { Follow, AsThemselves };
+// What the system tells of the entry `path` names; nothing, errno set, where it names none.
+std::optional<struct stat> StatusOf(const QString &path, Links links);
 
 // The process's current folder.
 QString CurrentFolder();

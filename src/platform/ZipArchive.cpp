@@ -14,7 +14,6 @@
 #include <zip.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
@@ -84,7 +83,7 @@ QByteArray CreateRecordedTemporary(const QFileInfo &target)
             const int number = errno;
             QFile::remove(ArchiveWriteRecordPath());
             ThrowFileError(QStringLiteral("Cannot create a file in %1: %2")
-                               .arg(target.absolutePath(), QString::fromLocal8Bit(std::strerror(number))),
+                               .arg(target.absolutePath(), SystemErrorText(number)),
                            number);
         }
     }
@@ -154,7 +153,7 @@ void WriteZipArchive(const QString &path, const QStringList &files, int level)
     if (!SyncFile(FileNameFromBytes(temporary)) || ::rename(temporary.constData(), finalPath.constData()) != 0) {
         const int number = errno;
         removeTemporary();
-        ThrowFileError(QStringLiteral("Cannot put the archive in place: ") + QString::fromLocal8Bit(std::strerror(number)),
+        ThrowFileError(QStringLiteral("Cannot put the archive in place: ") + SystemErrorText(number),
                        number);
     }
     SyncFolderNames(target.absolutePath());
@@ -221,7 +220,7 @@ void ZipReader::Extract(std::size_t index, const QString &target) const
     if (fd < 0) {
         const int number = errno;
         zip_fclose(source);
-        ThrowFileError(QStringLiteral("Cannot create %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(number))),
+        ThrowFileError(QStringLiteral("Cannot create %1: %2").arg(target, SystemErrorText(number)),
                        number);
     }
     QString failure;
@@ -242,7 +241,7 @@ void ZipReader::Extract(std::size_t index, const QString &target) const
             if (put < 0) {
                 if (errno == EINTR)
                     continue;
-                failure = QString::fromLocal8Bit(std::strerror(errno));
+                failure = SystemErrorText(errno);
                 break;
             }
             done += put;
@@ -256,7 +255,7 @@ void ZipReader::Extract(std::size_t index, const QString &target) const
     if (zip_fclose(source) != 0 && failure.isEmpty())
         failure = QStringLiteral("the entry is damaged");
     if (::close(fd) != 0 && failure.isEmpty())
-        failure = QString::fromLocal8Bit(std::strerror(errno));
+        failure = SystemErrorText(errno);
     if (!failure.isEmpty()) {
         ::unlink(targetPath.constData());
         ThrowFileError(QStringLiteral("Cannot extract %1: %2").arg(QString::fromLocal8Bit(entry.name), failure));

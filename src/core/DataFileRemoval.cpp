@@ -15,16 +15,9 @@ DataFileRemoval::~DataFileRemoval()
 {
     if (!committed_)
         for (const QString &name : marked_)
-            RenameInFolder(RemovalMarkOf(name), name);
+            RenameInDataFolder(RemovalMarkOf(name), name, NameSync::Later, folder_);
     if (folder_ >= 0)
         ::close(folder_);
-}
-
-// Every step goes by names within the open data folder: a purge of a large cabinet takes
-// each of its files twice, and the folder's path need not be walked each time.
-bool DataFileRemoval::RenameInFolder(const QString &from, const QString &to) const
-{
-    return ::renameat(folder_, FileNameBytes(from).constData(), folder_, FileNameBytes(to).constData()) == 0;
 }
 
 bool DataFileRemoval::Mark(const QString &name)
@@ -36,7 +29,7 @@ bool DataFileRemoval::Mark(const QString &name)
     struct stat status {};
     if (::fstatat(folder_, FileNameBytes(name).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
-    if (!S_ISREG(status.st_mode) || !RenameInFolder(name, RemovalMarkOf(name)))
+    if (!S_ISREG(status.st_mode) || !RenameInDataFolder(name, RemovalMarkOf(name), NameSync::Later, folder_))
         return false;
     marked_.insert(name);
     return true;

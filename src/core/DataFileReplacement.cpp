@@ -9,7 +9,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
 
 DataFileReplacement::DataFileReplacement(const QString &fileName)
     : fileName_(fileName), replacement_(ReplacementNameOf(fileName))
@@ -37,9 +36,7 @@ qint64 DataFileReplacement::Synced() const
 
 void DataFileReplacement::TakeName()
 {
-    if (std::rename(DataFilePathBytes(replacement_).constData(), DataFilePathBytes(fileName_).constData()) != 0)
+    if (!RenameInDataFolder(replacement_, fileName_, NameSync::Now))
         throw SystemFailure(errno);
     named_ = true;
-    // The rename is in place already; the sync only keeps a power cut from undoing it.
-    SyncFolderNames(DataFolder());
 }

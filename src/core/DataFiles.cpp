@@ -2,9 +2,11 @@
 
 #include "Database.h"
 #include "platform/AppFolder.h"
+#include "platform/DurableFile.h"
 #include "platform/FileNameBytes.h"
 #include "platform/FilesByBytes.h"
 
+#include <cstdio>
 #include <unistd.h>
 
 bool IsDataFileName(const QString &name)
@@ -25,6 +27,17 @@ void DeleteDataFile(const QString &name)
 {
     if (IsDataFileName(name))
         RemoveFromDataFolder(name);
+}
+
+bool RenameInDataFolder(const QString &from, const QString &to, NameSync sync, int openFolder)
+{
+    const bool renamed =
+        openFolder >= 0
+            ? ::renameat(openFolder, FileNameBytes(from).constData(), openFolder, FileNameBytes(to).constData()) == 0
+            : ::rename(DataFilePathBytes(from).constData(), DataFilePathBytes(to).constData()) == 0;
+    if (renamed && sync == NameSync::Now)
+        SyncFolderNames(DataFolder());
+    return renamed;
 }
 
 void RemoveFromDataFolder(const QString &name)

@@ -30,6 +30,18 @@ QString StoredDataFilePath(const QString &name);
 // Deletes a file of the data folder if it is there and `name` passes IsDataFileName;
 // anything else is left alone. Nothing is reported: a file that cannot be deleted stays.
 void DeleteDataFile(const QString &name);
+// Whether a rename within the data folder is synced to disk at once.
+enum class NameSync {
+    Later,  // the caller syncs the folder's names when it needs them (SyncDataFolderNames)
+    Now,    // the folder's names are synced before the rename returns
+};
+// Renames the data folder's entry `from` to `to`, replacing what `to` names; every rename
+// within the folder goes through here, by the names' bytes. `openFolder`, the data folder
+// held open (O_PATH will do), spares the thousands of renames of a purge the walk of the
+// folder's path each time. False, errno set, when the rename failed; a sync that fails
+// after it is not reported, as the rename stands.
+bool RenameInDataFolder(const QString &from, const QString &to, NameSync sync, int openFolder = -1);
+
 // Removes the data folder's entry `name`, the programs' transient ones included; nothing
 // for an empty name. Nothing is reported: what cannot be removed stays for the repair.
 void RemoveFromDataFolder(const QString &name);

@@ -5,15 +5,12 @@
 #include "TransientNames.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
-#include "platform/DurableFile.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <cstdio>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 bool SameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -84,7 +81,7 @@ private:
     void Marked(const QString &mark, const QString &file)
     {
         if (IsDataFileName(file) && !DataFileStatus(file) && RowNamesFile(*connection_, file))
-            std::rename(DataFilePathBytes(mark).constData(), DataFilePathBytes(file).constData());
+            RenameInDataFolder(mark, file, NameSync::Later);
         else
             RemoveFromDataFolder(mark);
     }
@@ -97,8 +94,7 @@ private:
         const auto current = IsDataFileName(file) ? DataFileStatus(file) : std::nullopt;
         if (current && S_ISREG(current->st_mode) && current->st_size != size && RowNamesFile(*connection_, file, size)) {
             // A rename that fails leaves it for the next repair.
-            if (std::rename(DataFilePathBytes(replacement).constData(), DataFilePathBytes(file).constData()) == 0)
-                SyncFolderNames(DataFolder());
+            RenameInDataFolder(replacement, file, NameSync::Now);
         } else {
             RemoveFromDataFolder(replacement);
         }

@@ -12,9 +12,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -147,7 +145,7 @@ void IncomingDataFile::GiveName(const QString &name, const Transaction &transact
     // The temporary records the name before it is given, so the repair judges that one
     // name alone, never another link to the same file (a user's own of a held scan).
     const QString recording = IncomingNamedName(id_, name);
-    if (std::rename(DataFilePathBytes(temporary_).constData(), DataFilePathBytes(recording).constData()) != 0)
+    if (!RenameInDataFolder(temporary_, recording, NameSync::Later))
         throw SystemFailure(errno);
     temporary_ = recording;
     ending_ = transaction.EndingWatch();

@@ -106,7 +106,7 @@ void StageArchive(const QString &path)
     MakeStagingFolder();
     KeepPermissionsOfData(stage);
     for (std::size_t index = 0; index < archive.Entries().size(); ++index)
-        archive.Extract(index, stage + u'/' + QFile::decodeName(archive.Entries()[index].name));
+        archive.Extract(index, stage + u'/' + FileNameFromBytes(archive.Entries()[index].name));
     ValidateStagedDatabase(stage);
     SyncStagedFiles(stage);
     MarkStagingFolderReady();

@@ -5,8 +5,7 @@
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/DurableFile.h"
-
-#include <QFileInfo>
+#include "platform/FilesByBytes.h"
 
 #include <cerrno>
 
@@ -31,7 +30,7 @@ qint64 DataFileReplacement::Synced() const
 {
     if (!SyncFile(Path()))
         throw SystemFailure(errno);
-    return QFileInfo(Path()).size();
+    return PlainFileSize(Path());
 }
 
 void DataFileReplacement::TakeName()

@@ -5,8 +5,9 @@
 #include "TransientNames.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
+#include "platform/FilesByBytes.h"
+#include "platform/FolderListing.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <optional>
@@ -67,9 +68,9 @@ private:
     // Where links cannot be made, a move to `file` was recorded with the file's size.
     void Moved(const QString &record, const QString &file)
     {
-        QFile recorded(DataFolder() + record);
+        QFile recorded;
         bool sizeRead = false;
-        const qint64 size = recorded.open(QIODevice::ReadOnly) ? recorded.readAll().toLongLong(&sizeRead) : -1;
+        const qint64 size = OpenToRead(recorded, DataFolder() + record) ? recorded.readAll().toLongLong(&sizeRead) : -1;
         const auto moved = IsDataFileName(file) ? DataFileStatus(file) : std::nullopt;
         if (sizeRead && moved && S_ISREG(moved->st_mode) && moved->st_size == size && !RowNamesFile(*connection_, file))
             RemoveFromDataFolder(file);
@@ -106,8 +107,9 @@ private:
 
 void RepairDataFiles()
 {
-    const QStringList transients =
-        QDir(DataFolder()).entryList({kTransientPrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    QStringList transients;
+    ReadFolder(DataFolder(), &transients, nullptr);
+    transients.removeIf([](const QString &name) { return !name.startsWith(kTransientPrefix); });
     if (transients.isEmpty())
         return;
     Connection connection;

@@ -2,6 +2,7 @@
 
 #include "AppFolder.h"
 #include "DbError.h"
+#include "FileNameBytes.h"
 
 #include <QFile>
 
@@ -20,7 +21,7 @@ constexpr std::chrono::milliseconds kRecoveryPoll{10};
 // The descriptor, or -1 with the system's reason in `error`.
 int OpenLockFile(const QString &path, int &error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(FileNameBytes(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     error = fd < 0 ? errno : 0;
     return fd;
 }

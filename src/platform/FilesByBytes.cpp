@@ -27,15 +27,24 @@ QString CurrentFolder()
     return name;
 }
 
-bool OpenToRead(QFile &file, const QString &path)
+namespace {
+bool OpenDescriptor(QFile &file, const QString &path, int flags, QIODevice::OpenMode mode)
 {
-    const int fd = ::open(FileNameBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(FileNameBytes(path).constData(), flags | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    if (file.open(fd, mode, QFileDevice::AutoCloseHandle))
         return true;
     ::close(fd);
     return false;
+}
+}
+
+bool OpenToRead(QFile &file, const QString &path) { return OpenDescriptor(file, path, O_RDONLY, QIODevice::ReadOnly); }
+
+bool OpenToWrite(QFile &file, const QString &path)
+{
+    return OpenDescriptor(file, path, O_WRONLY | O_CREAT | O_TRUNC, QIODevice::WriteOnly);
 }
 
 bool PathExists(const QString &path) { return StatusOf(path, Links::Follow).has_value(); }

@@ -19,6 +19,8 @@ std::optional<struct stat> StatusOf(const QString &path, Links links);
 QString CurrentFolder();
 // Opens `file` for reading on the file `path` names.
 bool OpenToRead(QFile &file, const QString &path);
+// Opens `file` for writing on the file `path` names, made when missing, emptied when there.
+bool OpenToWrite(QFile &file, const QString &path);
 bool PathExists(const QString &path);
 bool IsPlainFile(const QString &path);
 // The size of a plain file; -1 for anything else, or nothing.

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QTemporaryFile>
+#include <QScopeGuard>
 
 #include <tiffio.h>
 
@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -630,10 +632,13 @@ bool WritePages(const QString &path, const std::vector<QImage> &pages, const QBy
                 return false;
         return TIFFFlush(tif.get()) != 0;
     }
-    QImageWriter writer(path, format);
+    QFile file;
+    if (!OpenToWrite(file, path))
+        return false;
+    QImageWriter writer(&file, format);
     if (format == "jpeg")
         writer.setQuality(settings.quality);
-    return writer.write(pages.front());
+    return writer.write(pages.front()) && file.flush();
 }
 }
 
@@ -652,22 +657,23 @@ namespace {
 // name only once it is complete and on disk: a failure leaves the old file as it was.
 int WriteReplacing(const QString &path, const std::function<int(const QString &)> &write)
 {
-    QTemporaryFile temporary(QFileInfo(path).absolutePath() + QStringLiteral("/.vobix-save-XXXXXX"));
-    if (!temporary.open())
+    QByteArray temporary = FileNameBytes(QFileInfo(path).absolutePath() + QStringLiteral("/.vobix-save-XXXXXX"));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
         return ImageError::AccessError;
-    temporary.close();
-    const QString temporaryPath = temporary.fileName();
+    ::close(fd);
+    auto removed = qScopeGuard([&temporary] { ::unlink(temporary.constData()); });
+    const QString temporaryPath = FileNameFromBytes(temporary);
     if (const int error = write(temporaryPath))
         return error;
     // The new file takes the old one's permissions, or those of a newly made file.
-    const QFileInfo old(path);
-    const QFileDevice::Permissions permissions =
-        old.exists() ? old.permissions()
-                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    if (!QFile::setPermissions(temporaryPath, permissions) || !SyncFile(temporaryPath))
+    const std::optional<struct stat> old = StatusOf(path, Links::Follow);
+    const mode_t permissions = old ? old->st_mode & 0777 : 0644;
+    if (::chmod(temporary.constData(), permissions) != 0 || !SyncFile(temporaryPath))
         return ImageError::AccessError;
-    if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) != 0)
+    if (::rename(temporary.constData(), FileNameBytes(path).constData()) != 0)
         return ImageError::AccessError;
+    removed.dismiss();
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // read by content, multi-page append, the control's source rectangle and rotation, and
 // crafted files claiming gigabytes of pixels.
 #include "platform/FileNameBytes.h"
+#include "platform/FolderListing.h"
 #include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
 #include "support/FileLimit.h"
@@ -22,6 +23,7 @@
 #include <tiffio.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -98,6 +100,8 @@ private slots:
     void readByContentNotName();
     void namesThatAreNoUtf8_data();
     void namesThatAreNoUtf8();
+    void savesWhereNamesAreNoUtf8_data();
+    void savesWhereNamesAreNoUtf8();
     void filesWithoutPagesFail();
     void failedWriteLeavesOriginal();
     void checkedWriteAtItsOwnPath_data();
@@ -486,6 +490,47 @@ void ImageLayerTest::filesWithoutPagesFail()
         QCOMPARE(control.PageCount(), 0);
         QCOMPARE(control.LastError(), c.error);
     }
+}
+
+void ImageLayerTest::savesWhereNamesAreNoUtf8_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("TIFF") << QByteArray("tiff");
+    QTest::newRow("PNG") << QByteArray("png");
+}
+
+// A save into a folder and a file whose names are no UTF-8 replaces that very file, with
+// its permissions, and leaves nothing beside it.
+void ImageLayerTest::savesWhereNamesAreNoUtf8()
+{
+    QFETCH(QByteArray, format);
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/scans \xFF";
+    const QByteArray name = "caf\xE9." + format;
+    const QByteArray file = folder + '/' + name;
+    QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+    // QTemporaryDir cannot name them to remove them.
+    const auto removed = qScopeGuard([&] {
+        ::unlink(file.constData());
+        ::rmdir(folder.constData());
+    });
+    const QString path = FileNameFromBytes(file);
+    const ImageSaveSettings settings{TiffCompression::PackBits, 75};
+    QCOMPARE(WriteImageFile(path, {ColourPage()}, format, settings), 0);
+    QVERIFY(::chmod(file.constData(), 0640) == 0);
+
+    QCOMPARE(WriteImageFile(path, {GreyPage()}, format, settings), 0);
+
+    struct stat status {};
+    QVERIFY(::stat(file.constData(), &status) == 0);
+    QCOMPARE(status.st_mode & 0777, mode_t(0640));
+    const ImageFileContent read = ReadImageFile(path);
+    QCOMPARE(read.error, 0);
+    QVERIFY(SamePixels(read.pages.front(), GreyPage()));
+    QStringList files;
+    QVERIFY(ReadFolder(FileNameFromBytes(folder), &files, nullptr));
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(FileNameBytes(files.front()), name);
 }
 
 void ImageLayerTest::failedWriteLeavesOriginal()

@@ -1,7 +1,6 @@
 #include "DataFileRemoval.h"
 
 #include "DataFiles.h"
-#include "NewDataFile.h"
 #include "TransientNames.h"
 #include "platform/FileNameBytes.h"
 #include "platform/Transaction.h"

@@ -2,10 +2,12 @@
 
 #include "Database.h"
 #include "platform/AppFolder.h"
+#include "platform/DbError.h"
 #include "platform/DurableFile.h"
 #include "platform/FileNameBytes.h"
 #include "platform/FilesByBytes.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -72,3 +74,15 @@ bool RowNamesFile(Connection &connection, const QString &name, std::optional<qin
 }
 
 QByteArray DataFilePathBytes(const QString &name) { return FileNameBytes(DataFolder() + name); }
+
+void SyncDataFolderFiles()
+{
+    if (!SyncFileSystemOf(DataFolder()))
+        throw SystemFailure(errno);
+}
+
+void SyncDataFolderNames()
+{
+    if (!SyncFolderNames(DataFolder()))
+        throw SystemFailure(errno);
+}

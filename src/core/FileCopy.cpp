@@ -83,15 +83,15 @@ bool CopyContent(int from, int to, qint64 &size)
 }
 
 // `stem` + `tail`, the stem cut at a character boundary where the whole would be longer
-// than a file system takes for one name (NAME_MAX bytes in UTF-8, 255 on Linux): a long
-// document title still gets its copy, its extension and number kept.
-QString FittedName(const QString &stem, const QString &tail)
+// than a file system takes for one name (NAME_MAX bytes, 255 on Linux): a long document
+// title still gets its copy, its extension and number kept.
+QString CutToNameLimit(const QString &stem, const QString &tail)
 {
-    qsizetype room = NAME_MAX - tail.toUtf8().size();
+    qsizetype room = NAME_MAX - FileNameBytes(tail).size();
     qsizetype kept = 0;
     while (kept < stem.size()) {
         const qsizetype width = stem.at(kept).isHighSurrogate() && kept + 1 < stem.size() ? 2 : 1;
-        const qsizetype bytes = QStringView(stem).mid(kept, width).toUtf8().size();
+        const qsizetype bytes = FileNameBytes(stem.mid(kept, width)).size();
         if (bytes > room)
             break;
         room -= bytes;
@@ -159,7 +159,7 @@ QString SafeFileName(QString name, const QString &fallback)
     for (QChar &c : name)
         if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
             c = u'_';
-    name = FittedName(name.trimmed(), QString()).trimmed();
+    name = CutToNameLimit(name.trimmed(), QString()).trimmed();
     return name.isEmpty() || name == u"." || name == u".." ? fallback : name;
 }
 
@@ -180,7 +180,7 @@ QString CopyUnderFreeName(const QString &source, const QString &folder, const QS
     const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
     const auto names = [&](qint64 attempt) {
         const QString number = attempt == 0 ? QString() : QStringLiteral(" (%1)").arg(attempt + 1);
-        return base + FittedName(stem, number + extension);
+        return base + CutToNameLimit(stem, number + extension);
     };
     const QString first = names(0);
     const qint64 start = triedNames ? triedNames->value(first, 0) : 0;

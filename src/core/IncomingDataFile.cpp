@@ -1,4 +1,4 @@
-#include "NewDataFile.h"
+#include "IncomingDataFile.h"
 
 #include "DataFiles.h"
 #include "Database.h"
@@ -6,7 +6,6 @@
 #include "TransientNames.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
-#include "platform/DurableFile.h"
 #include "platform/FolderSwap.h"
 
 #include <QRandomGenerator>
@@ -186,16 +185,4 @@ void IncomingDataFile::MoveWithoutReplacing(const QString &name)
     }
     temporary_.clear();
     namingRecord_ = record;
-}
-
-void SyncDataFolderFiles()
-{
-    if (!SyncFileSystemOf(DataFolder()))
-        throw SystemFailure(errno);
-}
-
-void SyncDataFolderNames()
-{
-    if (!SyncFolderNames(DataFolder()))
-        throw SystemFailure(errno);
 }

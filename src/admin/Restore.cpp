@@ -8,7 +8,9 @@
 #include "core/DialogServices.h"
 #include "platform/DataLock.h"
 #include "platform/DbError.h"
+#include "platform/DurableFile.h"
 #include "platform/FileNameBytes.h"
+#include "platform/FilesByBytes.h"
 #include "platform/FolderSwap.h"
 #include "platform/MsgBox.h"
 #include "platform/Termination.h"
@@ -21,8 +23,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -30,16 +30,6 @@
 
 namespace {
 [[noreturn]] void Refuse(const QString &why) { throw DbError(ErrorNumber::FileIo, why); }
-
-QString SystemText(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
-
-FileSystemSync &SyncOverride()
-{
-    static FileSystemSync sync;
-    return sync;
-}
-
-int SyncFileSystem(int folder) { return SyncOverride() ? SyncOverride()(folder) : ::syncfs(folder); }
 
 // Whether an entry's name is a plain file name that extracts directly into the data
 // folder: not empty, no folder part ("/" or "\"), not "." or "..".
@@ -74,7 +64,7 @@ void CheckRoomFor(const ZipReader &archive, const QString &stage)
     const QString folder = QFileInfo(stage).path();
     struct statvfs disk {};
     if (::statvfs(FileNameBytes(folder).constData(), &disk) != 0)
-        Refuse(QStringLiteral("Cannot read the free space of %1: %2").arg(ShownFileName(folder), SystemText(errno)));
+        Refuse(QStringLiteral("Cannot read the free space of %1: %2").arg(ShownFileName(folder), SystemErrorText(errno)));
     const std::uint64_t room = std::uint64_t(disk.f_bavail) * disk.f_frsize;
     if (archive.DeclaredSize() > room)
         Refuse(QStringLiteral("Not enough space on the disk: the archive's files need %1, and %2 has %3 free.")
@@ -84,9 +74,8 @@ void CheckRoomFor(const ZipReader &archive, const QString &stage)
 // The new data folder keeps the old one's permissions.
 void KeepPermissionsOfData(const QString &stage)
 {
-    struct stat data {};
-    if (::stat(FileNameBytes(LocateData().folder).constData(), &data) == 0)
-        ::chmod(FileNameBytes(stage).constData(), data.st_mode & 07777);
+    if (const auto data = StatusOf(LocateData().folder, Links::Follow))
+        ::chmod(FileNameBytes(stage).constData(), data->st_mode & 07777);
 }
 
 // The staged database as the program will open it; its own journal folded in and gone.
@@ -102,13 +91,8 @@ void ValidateStagedDatabase(const QString &stage)
 // On disk before it is marked ready and the old data may go.
 void SyncStagedFiles(const QString &stage)
 {
-    const int fd = ::open(FileNameBytes(stage).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool synced = fd >= 0 && SyncFileSystem(fd) == 0;
-    const int number = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced)
-        Refuse(QStringLiteral("Cannot write the unpacked files to the disk: %1").arg(SystemText(number)));
+    if (!SyncFileSystemOf(stage))
+        Refuse(QStringLiteral("Cannot write the unpacked files to the disk: %1").arg(SystemErrorText(errno)));
 }
 
 // The archive checked, extracted into a new staging folder, validated and on disk; throws
@@ -122,7 +106,7 @@ void StageArchive(const QString &path)
     MakeStagingFolder();
     KeepPermissionsOfData(stage);
     for (std::size_t index = 0; index < archive.Entries().size(); ++index)
-        archive.Extract(index, stage + u'/' + QFile::decodeName(archive.Entries()[index].name));
+        archive.Extract(index, stage + u'/' + FileNameFromBytes(archive.Entries()[index].name));
     ValidateStagedDatabase(stage);
     SyncStagedFiles(stage);
     MarkStagingFolderReady();
@@ -136,22 +120,21 @@ QString PlaceRefusal()
     if (place.folder.isEmpty())
         return place.problem;
     const QString shown = ShownFileName(place.folder);
-    struct stat data {};
-    if (::lstat(FileNameBytes(place.folder).constData(), &data) != 0)
-        return QStringLiteral("The data folder %1 cannot be reached: %2").arg(shown, SystemText(errno));
-    if (!S_ISDIR(data.st_mode))
+    const auto data = StatusOf(place.folder, Links::AsThemselves);
+    if (!data)
+        return QStringLiteral("The data folder %1 cannot be reached: %2").arg(shown, SystemErrorText(errno));
+    if (!S_ISDIR(data->st_mode))
         return QStringLiteral("The data folder %1 is no folder: a restore cannot replace it.").arg(shown);
     // The staged data is swapped in by renames, which cannot take the top folder of a file
     // system.
-    struct stat parent {};
-    if (::stat(FileNameBytes(QFileInfo(place.folder).path()).constData(), &parent) == 0 && parent.st_dev != data.st_dev)
+    const auto parent = StatusOf(QFileInfo(place.folder).path(), Links::Follow);
+    if (parent && parent->st_dev != data->st_dev)
         return QStringLiteral("The data folder %1 is the top folder of a disk: a restore can only replace a folder "
                               "inside one. Please keep the data in a folder on that disk, and let the data folder be "
                               "a link to that folder.")
             .arg(shown);
     for (const QString &name : {RestoreStagingFolder(), RestoreAsideFolder()}) {
-        struct stat taken {};
-        if (::lstat(FileNameBytes(name).constData(), &taken) == 0)
+        if (StatusOf(name, Links::AsThemselves))
             return QStringLiteral("The restore needs the name %1, which is taken. Please move or rename what has "
                                   "that name, and try again.")
                 .arg(ShownFileName(name));
@@ -196,7 +179,6 @@ QString MissingArchiveText(const QString &path)
     return QStringLiteral("File: ") + path + QStringLiteral(" doesnot exists. Please try again.");
 }
 
-void SetFileSystemSync(FileSystemSync sync) { SyncOverride() = std::move(sync); }
 
 RestoreOutcome RestoreDatabase(const QString &path)
 {

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <functional>
-
 // Replacing the data folder with the contents of a backup archive, without a window.
 //
 // The archive is checked (its entries, and that they fit on the disk) and extracted into a
@@ -29,9 +27,3 @@ enum class RestoreOutcome {
 // restore ends the program with success, an archive that is refused with failure
 // (EndProgram); the other outcomes return.
 RestoreOutcome RestoreDatabase(const QString &path);
-
-// The sync that puts the staged files on disk before they are marked ready: syncfs on the
-// staging folder's descriptor, 0 or -1 with errno set. Tests put one here that fails; an
-// empty one restores the real call.
-using FileSystemSync = std::function<int(int folder)>;
-void SetFileSystemSync(FileSystemSync sync);

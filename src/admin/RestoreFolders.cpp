@@ -7,6 +7,7 @@
 #include "platform/DbError.h"
 #include "platform/DurableFile.h"
 #include "platform/FileNameBytes.h"
+#include "platform/FilesByBytes.h"
 #include "platform/FolderSwap.h"
 
 #include <QDateTime>
@@ -16,7 +17,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,10 +32,10 @@ using Identity = std::optional<FolderIdentity>;
 
 Identity IdentityOf(const QString &path)
 {
-    struct stat info {};
-    if (::lstat(FileNameBytes(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+    const auto info = StatusOf(path, Links::AsThemselves);
+    if (!info || !S_ISDIR(info->st_mode))
         return std::nullopt;
-    return FolderIdentity{info.st_dev, info.st_ino};
+    return FolderIdentity{info->st_dev, info->st_ino};
 }
 
 QByteArray IdentityText(const FolderIdentity &identity)
@@ -115,7 +115,7 @@ RestoreRecords ReadRestoreRecords()
 
 [[noreturn]] void Fail(const QString &what, int number)
 {
-    throw DbError(ErrorNumber::FileIo, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(number)));
+    throw DbError(ErrorNumber::FileIo, what + QStringLiteral(": ") + SystemErrorText(number));
 }
 
 void WriteRecord(const QString &path, const QByteArray &text)

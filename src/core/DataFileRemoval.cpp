@@ -1,7 +1,6 @@
 #include "DataFileRemoval.h"
 
 #include "DataFiles.h"
-#include "NewDataFile.h"
 #include "TransientNames.h"
 #include "platform/FileNameBytes.h"
 #include "platform/Transaction.h"
@@ -65,16 +64,9 @@ DataFileRemoval::~DataFileRemoval()
     FinishMarking();
     if (!committed_)
         for (const QString &name : marked_)
-            RenameInFolder(RemovalMarkOf(name), name);
+            RenameInDataFolder(RemovalMarkOf(name), name, NameSync::Later, folder_);
     if (folder_ >= 0)
         ::close(folder_);
-}
-
-// Every step goes by names within the open data folder: a purge of a large cabinet takes
-// each of its files twice, and the folder's path need not be walked each time.
-bool DataFileRemoval::RenameInFolder(const QString &from, const QString &to) const
-{
-    return ::renameat(folder_, FileNameBytes(from).constData(), folder_, FileNameBytes(to).constData()) == 0;
 }
 
 bool DataFileRemoval::OpenFolder()
@@ -94,7 +86,7 @@ bool DataFileRemoval::MarkOne(const QString &name)
     struct stat status {};
     if (::fstatat(folder_, FileNameBytes(name).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
-    if (!S_ISREG(status.st_mode) || !RenameInFolder(name, RemovalMarkOf(name)))
+    if (!S_ISREG(status.st_mode) || !RenameInDataFolder(name, RemovalMarkOf(name), NameSync::Later, folder_))
         return false;
     marked_.insert(name);
     return true;

@@ -46,13 +46,13 @@ private:
     bool MarkOne(const QString &name);
     void FinishMarking();
     bool OpenFolder();
-    bool RenameInFolder(const QString &from, const QString &to) const;
 
     // A set: a purge of a large cabinet marks every file of it.
     QSet<QString> marked_;
     std::thread marking_;
     bool committed_ = false;
-    // The data folder, opened at the first mark.
+    // The data folder, opened at the first mark: every step goes by names within it, as a
+    // purge of a large cabinet takes each of its files twice.
     int folder_ = -1;
 };
 

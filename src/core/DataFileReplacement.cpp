@@ -5,47 +5,37 @@
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/DurableFile.h"
-
-#include <QFileInfo>
+#include "platform/FilesByBytes.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
-
-namespace {
-DbError SystemFailure(int number) { return DbError(ErrorNumber::FileIo, QString::fromLocal8Bit(std::strerror(number))); }
-}
 
 DataFileReplacement::DataFileReplacement(const QString &fileName)
     : fileName_(fileName), replacement_(ReplacementNameOf(fileName))
 {
     if (!IsDataFileName(fileName))
         throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 is no name for a data file.").arg(fileName));
-    ::unlink(DataFilePathBytes(replacement_).constData());
+    RemoveFromDataFolder(replacement_);
 }
 
 DataFileReplacement::~DataFileReplacement()
 {
     const Transaction::Ending ending = ending_ ? *ending_ : Transaction::Ending::RolledBack;
     if (!named_ && ending == Transaction::Ending::RolledBack)
-        ::unlink(DataFilePathBytes(replacement_).constData());
+        RemoveFromDataFolder(replacement_);
 }
 
 QString DataFileReplacement::Path() const { return DataFolder() + replacement_; }
 
 qint64 DataFileReplacement::Synced() const
 {
-    if (!SyncToDisk(Path()))
+    if (!SyncFile(Path()))
         throw SystemFailure(errno);
-    return QFileInfo(Path()).size();
+    return PlainFileSize(Path());
 }
 
 void DataFileReplacement::TakeName()
 {
-    if (std::rename(DataFilePathBytes(replacement_).constData(), DataFilePathBytes(fileName_).constData()) != 0)
+    if (!RenameInDataFolder(replacement_, fileName_, NameSync::Now))
         throw SystemFailure(errno);
     named_ = true;
-    // The rename is in place already; the sync only keeps a power cut from undoing it.
-    SyncToDisk(DataFolder(), true);
 }

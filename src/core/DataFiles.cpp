@@ -2,11 +2,14 @@
 
 #include "Database.h"
 #include "platform/AppFolder.h"
+#include "platform/DbError.h"
+#include "platform/DurableFile.h"
 #include "platform/FileNameBytes.h"
+#include "platform/FilesByBytes.h"
 
-#include <QFile>
-
-#include <sys/stat.h>
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
 
 bool IsDataFileName(const QString &name)
 {
@@ -25,15 +28,33 @@ QString StoredDataFilePath(const QString &name) { return IsDataFileName(name) ? 
 void DeleteDataFile(const QString &name)
 {
     if (IsDataFileName(name))
-        QFile::remove(DataFolder() + name);
+        RemoveFromDataFolder(name);
+}
+
+bool RenameInDataFolder(const QString &from, const QString &to, NameSync sync, int openFolder)
+{
+    const bool renamed =
+        openFolder >= 0
+            ? ::renameat(openFolder, FileNameBytes(from).constData(), openFolder, FileNameBytes(to).constData()) == 0
+            : ::rename(DataFilePathBytes(from).constData(), DataFilePathBytes(to).constData()) == 0;
+    if (renamed && sync == NameSync::Now)
+        SyncFolderNames(DataFolder());
+    return renamed;
+}
+
+void RemoveFromDataFolder(const QString &name)
+{
+    if (!name.isEmpty())
+        ::unlink(DataFilePathBytes(name).constData());
 }
 
 bool DataFileExists(const QString &name)
 {
-    // lstat: a link of that name, even a dangling one, blocks the exclusive create as well.
-    struct stat status {};
-    return ::lstat(DataFilePathBytes(name).constData(), &status) == 0;
+    // A link of that name, even a dangling one, blocks the exclusive create as well.
+    return DataFileStatus(name).has_value();
 }
+
+std::optional<struct stat> DataFileStatus(const QString &name) { return StatusOf(DataFolder() + name, Links::AsThemselves); }
 
 bool RowNamesFile(Connection &connection, const QString &name, std::optional<qint64> size)
 {
@@ -53,3 +74,15 @@ bool RowNamesFile(Connection &connection, const QString &name, std::optional<qin
 }
 
 QByteArray DataFilePathBytes(const QString &name) { return FileNameBytes(DataFolder() + name); }
+
+void SyncDataFolderFiles()
+{
+    if (!SyncFileSystemOf(DataFolder()))
+        throw SystemFailure(errno);
+}
+
+void SyncDataFolderNames()
+{
+    if (!SyncFolderNames(DataFolder()))
+        throw SystemFailure(errno);
+}

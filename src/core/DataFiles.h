@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <sys/stat.h>
 
 class Connection;
 
@@ -29,10 +30,28 @@ QString StoredDataFilePath(const QString &name);
 // Deletes a file of the data folder if it is there and `name` passes IsDataFileName;
 // anything else is left alone. Nothing is reported: a file that cannot be deleted stays.
 void DeleteDataFile(const QString &name);
+// Whether a rename within the data folder is synced to disk at once.
+enum class NameSync {
+    Later,  // the caller syncs the folder's names when it needs them (SyncDataFolderNames)
+    Now,    // the folder's names are synced before the rename returns
+};
+// Renames the data folder's entry `from` to `to`, replacing what `to` names; every rename
+// within the folder goes through here, by the names' bytes. `openFolder`, the data folder
+// held open (O_PATH will do), spares the thousands of renames of a purge the walk of the
+// folder's path each time. False, errno set, when the rename failed; a sync that fails
+// after it is not reported, as the rename stands.
+bool RenameInDataFolder(const QString &from, const QString &to, NameSync sync, int openFolder = -1);
+
+// Removes the data folder's entry `name`, the programs' transient ones included; nothing
+// for an empty name. Nothing is reported: what cannot be removed stays for the repair.
+void RemoveFromDataFolder(const QString &name);
 
 // Whether the data folder holds an entry of exactly this name: one stat, however many
 // files the folder holds.
 bool DataFileExists(const QString &name);
+// What the system tells of the data folder's entry `name`, a link taken as itself: the
+// folder's own entries are judged, never what a link there leads to.
+std::optional<struct stat> DataFileStatus(const QString &name);
 // Whether a row names the file `name`: a document's (live or in the recycle bin) or a held
 // item's; with `size`, a document's or held item's that records that size. Names are
 // compared byte for byte, as the file system does. Throws DbError.
@@ -40,3 +59,12 @@ bool RowNamesFile(Connection &connection, const QString &name, std::optional<qin
 
 // The path of the data-folder file `name`, as the system takes it.
 QByteArray DataFilePathBytes(const QString &name);
+
+// Writes every file of the data folder's file system to disk: the copies that a transaction
+// is about to name, before it begins (never inside one: it waits for everything pending on
+// the file system, the other programs' writes included). Throws DbError (FileIo).
+void SyncDataFolderFiles();
+
+// Writes the data folder's entries to disk (names given, moved or removed), inside a
+// transaction before its commit. Throws DbError (FileIo).
+void SyncDataFolderNames();

@@ -6,27 +6,15 @@
 #include "TransientNames.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
-#include "platform/DurableFile.h"
+#include "platform/FilesByBytes.h"
+#include "platform/FolderListing.h"
 
-#include <QDir>
 #include <QFile>
 
-#include <cstdio>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-std::optional<struct stat> StatusOf(const QString &name)
-{
-    struct stat status {};
-    if (::lstat(DataFilePathBytes(name).constData(), &status) != 0)
-        return std::nullopt;
-    return status;
-}
-
-void Remove(const QString &name) { ::unlink(DataFilePathBytes(name).constData()); }
-
 bool SameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // The leftovers of the data folder, each with the repair its kind needs. The database is
@@ -39,12 +27,12 @@ public:
     void Of(const QString &leftover)
     {
         const TransientName name = ParseTransientName(leftover);
-        const auto status = StatusOf(leftover);
+        const auto status = DataFileStatus(leftover);
         if (!status || !S_ISREG(status->st_mode) || name.kind == TransientKind::None)
             return;
         if (name.kind == TransientKind::Incoming || name.kind == TransientKind::Save) {
             // Never given a name: nothing but the temporary is there to go.
-            Remove(leftover);
+            RemoveFromDataFolder(leftover);
             return;
         }
         if (!connection_)
@@ -72,32 +60,32 @@ private:
     // short: that name (when it is still the same file) stays only where a row names it.
     void Named(const QString &temporary, const QString &file, const struct stat &status)
     {
-        const auto named = IsDataFileName(file) ? StatusOf(file) : std::nullopt;
+        const auto named = IsDataFileName(file) ? DataFileStatus(file) : std::nullopt;
         if (named && SameFile(*named, status) && !RowNamesFile(*connection_, file))
-            Remove(file);
-        Remove(temporary);
+            RemoveFromDataFolder(file);
+        RemoveFromDataFolder(temporary);
     }
 
     // Where links cannot be made, a move to `file` was recorded with the file's size.
     void Moved(const QString &record, const QString &file)
     {
-        QFile recorded(DataFolder() + record);
+        QFile recorded;
         bool sizeRead = false;
-        const qint64 size = recorded.open(QIODevice::ReadOnly) ? recorded.readAll().toLongLong(&sizeRead) : -1;
-        const auto moved = IsDataFileName(file) ? StatusOf(file) : std::nullopt;
+        const qint64 size = OpenToRead(recorded, DataFolder() + record) ? recorded.readAll().toLongLong(&sizeRead) : -1;
+        const auto moved = IsDataFileName(file) ? DataFileStatus(file) : std::nullopt;
         if (sizeRead && moved && S_ISREG(moved->st_mode) && moved->st_size == size && !RowNamesFile(*connection_, file))
-            Remove(file);
-        Remove(record);
+            RemoveFromDataFolder(file);
+        RemoveFromDataFolder(record);
     }
 
     // A file marked to go whose row is still there belongs to a removal that never
     // committed: it is put back. Otherwise the removal committed and the file goes.
     void Marked(const QString &mark, const QString &file)
     {
-        if (IsDataFileName(file) && !StatusOf(file) && RowNamesFile(*connection_, file))
-            std::rename(DataFilePathBytes(mark).constData(), DataFilePathBytes(file).constData());
+        if (IsDataFileName(file) && !DataFileStatus(file) && RowNamesFile(*connection_, file))
+            RenameInDataFolder(mark, file, NameSync::Later);
         else
-            Remove(mark);
+            RemoveFromDataFolder(mark);
     }
 
     // A file's new version, whose row was to record its size before it took the name: with
@@ -105,13 +93,12 @@ private:
     // as the file itself cannot be told from it and needs nothing.
     void Replaced(const QString &replacement, const QString &file, qint64 size)
     {
-        const auto current = IsDataFileName(file) ? StatusOf(file) : std::nullopt;
+        const auto current = IsDataFileName(file) ? DataFileStatus(file) : std::nullopt;
         if (current && S_ISREG(current->st_mode) && current->st_size != size && RowNamesFile(*connection_, file, size)) {
             // A rename that fails leaves it for the next repair.
-            if (std::rename(DataFilePathBytes(replacement).constData(), DataFilePathBytes(file).constData()) == 0)
-                SyncToDisk(DataFolder(), true);
+            RenameInDataFolder(replacement, file, NameSync::Now);
         } else {
-            Remove(replacement);
+            RemoveFromDataFolder(replacement);
         }
     }
 
@@ -123,8 +110,9 @@ void RepairDataFiles()
 {
     // This process's own removals end first: their marks are no leftovers of a kill.
     FinishDataFileRemovals();
-    const QStringList transients =
-        QDir(DataFolder()).entryList({kTransientPrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    QStringList transients;
+    ReadFolder(DataFolder(), &transients, nullptr);
+    transients.removeIf([](const QString &name) { return !name.startsWith(kTransientPrefix); });
     if (transients.isEmpty())
         return;
     Connection connection;

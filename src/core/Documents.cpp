@@ -1,9 +1,10 @@
 #include "Documents.h"
 
+#include "DataFiles.h"
 #include "Database.h"
 #include "Identifiers.h"
 #include "Lookups.h"
-#include "NewDataFile.h"
+#include "IncomingDataFile.h"
 #include "ReportedError.h"
 #include "Text.h"
 #include "platform/DbError.h"

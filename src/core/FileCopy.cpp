@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -84,15 +83,15 @@ bool CopyContent(int from, int to, qint64 &size)
 }
 
 // `stem` + `tail`, the stem cut at a character boundary where the whole would be longer
-// than a file system takes for one name (NAME_MAX bytes in UTF-8, 255 on Linux): a long
-// document title still gets its copy, its extension and number kept.
-QString FittedName(const QString &stem, const QString &tail)
+// than a file system takes for one name (NAME_MAX bytes, 255 on Linux): a long document
+// title still gets its copy, its extension and number kept.
+QString CutToNameLimit(const QString &stem, const QString &tail)
 {
-    qsizetype room = NAME_MAX - tail.toUtf8().size();
+    qsizetype room = NAME_MAX - FileNameBytes(tail).size();
     qsizetype kept = 0;
     while (kept < stem.size()) {
         const qsizetype width = stem.at(kept).isHighSurrogate() && kept + 1 < stem.size() ? 2 : 1;
-        const qsizetype bytes = QStringView(stem).mid(kept, width).toUtf8().size();
+        const qsizetype bytes = FileNameBytes(stem.mid(kept, width)).size();
         if (bytes > room)
             break;
         room -= bytes;
@@ -100,8 +99,6 @@ QString FittedName(const QString &stem, const QString &tail)
     }
     return stem.left(kept) + tail;
 }
-
-QString SystemError(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
 
 // Copies the open `source` into the first of `targets` (called with 0, 1, 2 ...) that is
 // free; an empty name from `targets` means none is left and reports `Taken`.
@@ -111,7 +108,7 @@ Outcome CopyToFirstFree(const QString &source, const std::function<QString(qint6
 {
     const Descriptor in(::open(FileNameBytes(source).constData(), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0) {
-        failure = DbError(ErrorNumber::FileNotFound, SystemError(errno));
+        failure = DbError(ErrorNumber::FileNotFound, SystemErrorText(errno));
         return Outcome::Failed;
     }
     for (qint64 attempt = 0;; ++attempt) {
@@ -124,7 +121,7 @@ Outcome CopyToFirstFree(const QString &source, const std::function<QString(qint6
         if (out.fd < 0) {
             if (errno == EEXIST)
                 continue;
-            failure = DbError(ErrorNumber::FileIo, SystemError(errno));
+            failure = DbError(ErrorNumber::FileIo, SystemErrorText(errno));
             return Outcome::Failed;
         }
         const bool written = CopyContent(in.fd, out.fd, size) && out.Close();
@@ -132,7 +129,7 @@ Outcome CopyToFirstFree(const QString &source, const std::function<QString(qint6
             const int cause = errno;
             ::unlink(name.constData());
             failure = DbError(ErrorNumber::FileIo,
-                              QStringLiteral("%1 could not be copied: %2").arg(source, SystemError(cause)));
+                              QStringLiteral("%1 could not be copied: %2").arg(source, SystemErrorText(cause)));
             return Outcome::Failed;
         }
         copied = target;
@@ -162,7 +159,7 @@ QString SafeFileName(QString name, const QString &fallback)
     for (QChar &c : name)
         if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
             c = u'_';
-    name = FittedName(name.trimmed(), QString()).trimmed();
+    name = CutToNameLimit(name.trimmed(), QString()).trimmed();
     return name.isEmpty() || name == u"." || name == u".." ? fallback : name;
 }
 
@@ -183,7 +180,7 @@ QString CopyUnderFreeName(const QString &source, const QString &folder, const QS
     const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
     const auto names = [&](qint64 attempt) {
         const QString number = attempt == 0 ? QString() : QStringLiteral(" (%1)").arg(attempt + 1);
-        return base + FittedName(stem, number + extension);
+        return base + CutToNameLimit(stem, number + extension);
     };
     const QString first = names(0);
     const qint64 start = triedNames ? triedNames->value(first, 0) : 0;

@@ -1,6 +1,7 @@
 #include "ImportFiling.h"
 
-#include "core/NewDataFile.h"
+#include "core/DataFiles.h"
+#include "core/IncomingDataFile.h"
 #include "core/Database.h"
 #include "core/NodeKeys.h"
 #include "core/Documents.h"

@@ -2,7 +2,7 @@
 
 #include "core/Database.h"
 #include "core/Documents.h"
-#include "core/NewDataFile.h"
+#include "core/IncomingDataFile.h"
 
 QString FileWebPage(WebPageWriter &writer, bool asLink, const QString &folderId, const DocumentProperties &properties)
 {

@@ -1,11 +1,12 @@
 #include "DataLock.h"
 
 #include "AppFolder.h"
+#include "DbError.h"
+#include "FileNameBytes.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <thread>
@@ -20,14 +21,14 @@ constexpr std::chrono::milliseconds kRecoveryPoll{10};
 // The descriptor, or -1 with the system's reason in `error`.
 int OpenLockFile(const QString &path, int &error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(FileNameBytes(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     error = fd < 0 ? errno : 0;
     return fd;
 }
 
 QString LockFileErrorText(const QString &path, int number)
 {
-    return QStringLiteral("The lock file %1 cannot be opened: %2.").arg(path, QString::fromLocal8Bit(std::strerror(number)));
+    return QStringLiteral("The lock file %1 cannot be opened: %2.").arg(path, SystemErrorText(number));
 }
 
 bool TryLock(int fd, int operation) { return ::flock(fd, operation | LOCK_NB) == 0; }

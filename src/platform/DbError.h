@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+
+#include <cstring>
 #include <stdexcept>
 
 // A failed database or file operation. `number` is what the "Error: n ..." messages show.
@@ -23,3 +25,9 @@ constexpr int FileIo = 75;        // a file could not be written, copied or remo
 constexpr int NoCurrentRow = 3021;
 constexpr int UnknownField = 3265;
 }
+
+// The system's words for the error number `number` (an errno).
+inline QString SystemErrorText(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
+
+// A file operation that the system refused with `number`.
+inline DbError SystemFailure(int number) { return DbError(ErrorNumber::FileIo, SystemErrorText(number)); }

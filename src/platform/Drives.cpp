@@ -1,6 +1,7 @@
 #include "Drives.h"
 
-#include <QFile>
+#include "FileNameBytes.h"
+
 #include <QMap>
 #include <QStorageInfo>
 
@@ -71,7 +72,7 @@ QList<Drive> MountedDrives()
     }
     QList<Drive> drives;
     for (const Drive &drive : byMountPoint)
-        if (::access(QFile::encodeName(drive.rootPath).constData(), R_OK | X_OK) == 0)
+        if (::access(FileNameBytes(drive.rootPath).constData(), R_OK | X_OK) == 0)
             drives << drive;
     return drives;
 }

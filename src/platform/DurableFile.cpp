@@ -1,25 +1,48 @@
 #include "DurableFile.h"
 
-#include <QFile>
+#include "FileNameBytes.h"
+
 #include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
-bool SyncToDisk(const QString &path, bool folder)
+namespace {
+FileSystemSync &SyncOverride()
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    static FileSystemSync sync;
+    return sync;
+}
+
+// Opens `path` read-only and runs `sync` on it; errno is the failed step's.
+bool SyncOpened(const QString &path, int flags, const std::function<int(int fd)> &sync)
+{
+    const int fd = ::open(FileNameBytes(path).constData(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0)
         return false;
-    const bool synced = ::fsync(fd) == 0;
+    const bool synced = sync(fd) == 0;
+    const int failure = errno;
     ::close(fd);
+    errno = failure;
     return synced;
 }
+}
+
+bool SyncFile(const QString &path) { return SyncOpened(path, 0, ::fsync); }
+
+bool SyncFolderNames(const QString &folder) { return SyncOpened(folder, O_DIRECTORY, ::fsync); }
+
+bool SyncFileSystemOf(const QString &folder)
+{
+    return SyncOpened(folder, O_DIRECTORY, [](int fd) { return SyncOverride() ? SyncOverride()(fd) : ::syncfs(fd); });
+}
+
+void SetFileSystemSync(FileSystemSync sync) { SyncOverride() = std::move(sync); }
 
 bool WriteFileDurably(const QString &path, const QByteArray &bytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(FileNameBytes(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     bool written = true;
@@ -32,5 +55,5 @@ bool WriteFileDurably(const QString &path, const QByteArray &bytes)
     }
     written = written && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
-    return written && SyncToDisk(QFileInfo(path).absolutePath(), true);
+    return written && SyncFolderNames(QFileInfo(path).absolutePath());
 }

@@ -3,18 +3,18 @@
 #include "FileNameBytes.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 
-namespace {
-bool StatusOf(const QString &path, struct stat &status)
+std::optional<struct stat> StatusOf(const QString &path, Links links)
 {
-    return ::stat(FileNameBytes(path).constData(), &status) == 0;
-}
+    struct stat status {};
+    const QByteArray bytes = FileNameBytes(path);
+    if ((links == Links::Follow ? ::stat(bytes.constData(), &status) : ::lstat(bytes.constData(), &status)) != 0)
+        return std::nullopt;
+    return status;
 }
 
 QString CurrentFolder()
@@ -27,39 +27,44 @@ QString CurrentFolder()
     return name;
 }
 
-bool OpenToRead(QFile &file, const QString &path)
+namespace {
+bool OpenDescriptor(QFile &file, const QString &path, int flags, QIODevice::OpenMode mode)
 {
-    const int fd = ::open(FileNameBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(FileNameBytes(path).constData(), flags | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    if (file.open(fd, mode, QFileDevice::AutoCloseHandle))
         return true;
     ::close(fd);
     return false;
 }
-
-bool PathExists(const QString &path)
-{
-    struct stat status {};
-    return StatusOf(path, status);
 }
+
+bool OpenToRead(QFile &file, const QString &path) { return OpenDescriptor(file, path, O_RDONLY, QIODevice::ReadOnly); }
+
+bool OpenToWrite(QFile &file, const QString &path)
+{
+    return OpenDescriptor(file, path, O_WRONLY | O_CREAT | O_TRUNC, QIODevice::WriteOnly);
+}
+
+bool PathExists(const QString &path) { return StatusOf(path, Links::Follow).has_value(); }
 
 bool IsPlainFile(const QString &path)
 {
-    struct stat status {};
-    return StatusOf(path, status) && S_ISREG(status.st_mode);
+    const auto status = StatusOf(path, Links::Follow);
+    return status && S_ISREG(status->st_mode);
 }
 
 qint64 PlainFileSize(const QString &path)
 {
-    struct stat status {};
-    return StatusOf(path, status) && S_ISREG(status.st_mode) ? qint64(status.st_size) : -1;
+    const auto status = StatusOf(path, Links::Follow);
+    return status && S_ISREG(status->st_mode) ? qint64(status->st_size) : -1;
 }
 
 bool IsFolder(const QString &path)
 {
-    struct stat status {};
-    return StatusOf(path, status) && S_ISDIR(status.st_mode);
+    const auto status = StatusOf(path, Links::Follow);
+    return status && S_ISDIR(status->st_mode);
 }
 
 bool MakeNewFolder(const QString &path) { return ::mkdir(FileNameBytes(path).constData(), 0777) == 0; }

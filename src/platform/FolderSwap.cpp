@@ -2,8 +2,6 @@
 
 #include "FileNameBytes.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -28,14 +26,14 @@ void SetRenameFunction(RenameFunction function) { Override() = std::move(functio
 
 int SwapFolders(const QString &first, const QString &second, const QString &spare)
 {
-    const QByteArray a = QFile::encodeName(first);
-    const QByteArray b = QFile::encodeName(second);
+    const QByteArray a = FileNameBytes(first);
+    const QByteArray b = FileNameBytes(second);
     if (Rename(a, b, RENAME_EXCHANGE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
 
-    const QByteArray aside = QFile::encodeName(spare);
+    const QByteArray aside = FileNameBytes(spare);
     if (Rename(a, aside, 0) != 0)
         return errno;
     if (Rename(b, a, 0) != 0) {

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QTemporaryFile>
+#include <QScopeGuard>
 
 #include <tiffio.h>
 
@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -167,17 +169,27 @@ PixelBudget TiffPageBudget(TIFF *tif)
     return bytes == 0 ? PixelBudget::NoSize : PixelBudget::Within;
 }
 
-// Whether each page a read takes stays within the budget, by its header only; the first
-// page is current again afterwards when they do.
-PixelBudget TiffPagesBudget(TIFF *tif, int maxPages)
+// What a walk of a file's pages makes of a next directory that cannot be read.
+enum class BrokenChain { EndsTheFile, IsDamage };
+
+// Walks the pages from the first, at most `maxPages` of them (all with 0), each checked by
+// its header alone: within the budget, and passing `usable` where given. Where each page's
+// directory lies; empty when a page fails, or where `broken` says so, the chain of
+// directories. Every reader of a file's pages takes them from here, so no page is decoded
+// that the budget would refuse.
+std::vector<toff_t> WalkTiffPages(TIFF *tif, int maxPages, BrokenChain broken,
+                                  const std::function<bool(TIFF *)> &usable = {})
 {
-    int pages = 0;
-    do {
-        if (const PixelBudget budget = TiffPageBudget(tif); budget != PixelBudget::Within)
-            return budget;
-        ++pages;
-    } while ((maxPages <= 0 || pages < maxPages) && TIFFReadDirectory(tif));
-    return TIFFSetDirectory(tif, 0) ? PixelBudget::Within : PixelBudget::NoSize;
+    std::vector<toff_t> pages;
+    for (;;) {
+        if (TiffPageBudget(tif) != PixelBudget::Within || (usable && !usable(tif)))
+            return {};
+        pages.push_back(TIFFCurrentDirOffset(tif));
+        if ((maxPages > 0 && int(pages.size()) >= maxPages) || TIFFLastDirectory(tif))
+            return pages;
+        if (!TIFFReadDirectory(tif))
+            return broken == BrokenChain::IsDamage ? std::vector<toff_t>() : pages;
+    }
 }
 
 // Qt's readers tell one page's size; 4 bytes a pixel is the most any of them decodes to.
@@ -259,18 +271,18 @@ ImageFileContent ReadTiff(const QString &path, int maxPages)
     ImageFileContent content;
     content.format = "tiff";
     TiffHandle tif = OpenTiff(path, "r");
-    if (!tif || TiffPagesBudget(tif.get(), maxPages) != PixelBudget::Within) {
+    const std::vector<toff_t> pages =
+        tif ? WalkTiffPages(tif.get(), maxPages, BrokenChain::EndsTheFile) : std::vector<toff_t>();
+    if (pages.empty())
         content.error = ImageError::InvalidPicture;
-        return content;
-    }
-    do {
-        QImage page = ReadTiffPage(tif.get());
+    for (const toff_t at : pages) {
+        QImage page = TIFFSetSubDirectory(tif.get(), at) ? ReadTiffPage(tif.get()) : QImage();
         if (page.isNull()) {
             content.error = ImageError::InvalidPicture;
             return content;
         }
         content.pages.push_back(std::move(page));
-    } while ((maxPages <= 0 || int(content.pages.size()) < maxPages) && TIFFReadDirectory(tif.get()));
+    }
     return content;
 }
 
@@ -302,16 +314,8 @@ bool TiffPageLooksWhole(TIFF *tif, quint64 fileSize)
 // is damage, not the end of the file.
 std::vector<toff_t> CheckedTiffPages(TIFF *tif, quint64 fileSize)
 {
-    std::vector<toff_t> pages;
-    for (;;) {
-        if (TiffPageBudget(tif) != PixelBudget::Within || !TiffPageLooksWhole(tif, fileSize))
-            return {};
-        pages.push_back(TIFFCurrentDirOffset(tif));
-        if (TIFFLastDirectory(tif))
-            return pages;
-        if (!TIFFReadDirectory(tif))
-            return {};
-    }
+    return WalkTiffPages(tif, 0, BrokenChain::IsDamage,
+                         [fileSize](TIFF *page) { return TiffPageLooksWhole(page, fileSize); });
 }
 
 // Whether the current page is copied as it is stored when it was not changed: pages in
@@ -628,10 +632,13 @@ bool WritePages(const QString &path, const std::vector<QImage> &pages, const QBy
                 return false;
         return TIFFFlush(tif.get()) != 0;
     }
-    QImageWriter writer(path, format);
+    QFile file;
+    if (!OpenToWrite(file, path))
+        return false;
+    QImageWriter writer(&file, format);
     if (format == "jpeg")
         writer.setQuality(settings.quality);
-    return writer.write(pages.front());
+    return writer.write(pages.front()) && file.flush();
 }
 }
 
@@ -650,22 +657,23 @@ namespace {
 // name only once it is complete and on disk: a failure leaves the old file as it was.
 int WriteReplacing(const QString &path, const std::function<int(const QString &)> &write)
 {
-    QTemporaryFile temporary(QFileInfo(path).absolutePath() + QStringLiteral("/.vobix-save-XXXXXX"));
-    if (!temporary.open())
+    QByteArray temporary = FileNameBytes(QFileInfo(path).absolutePath() + QStringLiteral("/.vobix-save-XXXXXX"));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
         return ImageError::AccessError;
-    temporary.close();
-    const QString temporaryPath = temporary.fileName();
+    ::close(fd);
+    auto removed = qScopeGuard([&temporary] { ::unlink(temporary.constData()); });
+    const QString temporaryPath = FileNameFromBytes(temporary);
     if (const int error = write(temporaryPath))
         return error;
     // The new file takes the old one's permissions, or those of a newly made file.
-    const QFileInfo old(path);
-    const QFileDevice::Permissions permissions =
-        old.exists() ? old.permissions()
-                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    if (!QFile::setPermissions(temporaryPath, permissions) || !SyncToDisk(temporaryPath))
+    const std::optional<struct stat> old = StatusOf(path, Links::Follow);
+    const mode_t permissions = old ? old->st_mode & 0777 : 0644;
+    if (::chmod(temporary.constData(), permissions) != 0 || !SyncFile(temporaryPath))
         return ImageError::AccessError;
-    if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) != 0)
+    if (::rename(temporary.constData(), FileNameBytes(path).constData()) != 0)
         return ImageError::AccessError;
+    removed.dismiss();
     return 0;
 }
 

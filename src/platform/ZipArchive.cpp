@@ -3,9 +3,11 @@
 #include "AppFolder.h"
 #include "DbError.h"
 #include "DurableFile.h"
+#include "FileNameBytes.h"
+#include "FilesByBytes.h"
+#include "FolderListing.h"
 
 #include <QFile>
-#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -13,7 +15,6 @@
 #include <zip.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
@@ -45,14 +46,18 @@ QString ErrorText(int code)
 // merely looks like them.
 void RemoveWriteTemporaries(const QFileInfo &temporary)
 {
-    QDir folder(temporary.absolutePath());
-    folder.remove(temporary.fileName());
+    const QString folder = temporary.absolutePath() + u'/';
+    ::unlink(FileNameBytes(folder + temporary.fileName()).constData());
     const QRegularExpression libzips(QStringLiteral("^") + QRegularExpression::escape(temporary.fileName()) +
                                      QStringLiteral("\\.[A-Za-z0-9]{6}$"));
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+    QStringList names;
+    ReadFolder(folder, &names, nullptr);
+    for (const QString &name : names)
         if (libzips.match(name).hasMatch())
-            folder.remove(name);
+            ::unlink(FileNameBytes(folder + name).constData());
 }
+
+void ForgetArchiveWrite() { ::unlink(FileNameBytes(ArchiveWriteRecordPath()).constData()); }
 
 QByteArray RandomSuffix()
 {
@@ -68,7 +73,7 @@ QByteArray RandomSuffix()
 // Returns its path, the file closed.
 QByteArray CreateRecordedTemporary(const QFileInfo &target)
 {
-    const QByteArray stem = QFile::encodeName(target.absolutePath()) + "/." + QFile::encodeName(target.fileName()) + '.';
+    const QByteArray stem = FileNameBytes(target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.');
     for (;;) {
         const QByteArray temporary = stem + RandomSuffix();
         if (!WriteFileDurably(ArchiveWriteRecordPath(), temporary))
@@ -81,9 +86,9 @@ QByteArray CreateRecordedTemporary(const QFileInfo &target)
         }
         if (errno != EEXIST) {
             const int number = errno;
-            QFile::remove(ArchiveWriteRecordPath());
+            ForgetArchiveWrite();
             ThrowFileError(QStringLiteral("Cannot create a file in %1: %2")
-                               .arg(target.absolutePath(), QString::fromLocal8Bit(std::strerror(number))),
+                               .arg(target.absolutePath(), SystemErrorText(number)),
                            number);
         }
     }
@@ -94,29 +99,29 @@ QString ArchiveWriteRecordPath() { return AppFolder() + QStringLiteral("/archive
 
 void RemoveKilledArchiveWrite()
 {
-    QFile record(ArchiveWriteRecordPath());
-    if (!record.open(QIODevice::ReadOnly))
+    QFile record;
+    if (!OpenToRead(record, ArchiveWriteRecordPath()))
         return;
-    const QFileInfo temporary(QFile::decodeName(record.readAll()));
+    const QFileInfo temporary(FileNameFromBytes(record.readAll()));
     record.close();
     // Only a name of our own making: the record may be damaged, never a user's file removed.
     static const QRegularExpression ours(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}$"));
     if (temporary.isAbsolute() && ours.match(temporary.fileName()).hasMatch())
         RemoveWriteTemporaries(temporary);
-    record.remove();
+    ForgetArchiveWrite();
 }
 
 void WriteZipArchive(const QString &path, const QStringList &files, int level)
 {
     const QFileInfo target(path);
-    const QByteArray finalPath = QFile::encodeName(target.absoluteFilePath());
+    const QByteArray finalPath = FileNameBytes(target.absoluteFilePath());
     // An earlier write to any path that a kill cut short, as its record names it.
     RemoveKilledArchiveWrite();
     // A hidden name beside the archive: the same file system, so the rename is atomic.
     const QByteArray temporary = CreateRecordedTemporary(target);
     auto removeTemporary = [&temporary] {
         ::unlink(temporary.constData());
-        QFile::remove(ArchiveWriteRecordPath());
+        ForgetArchiveWrite();
     };
 
     int error = 0;
@@ -127,10 +132,10 @@ void WriteZipArchive(const QString &path, const QStringList &files, int level)
     }
     try {
         for (const QString &file : files) {
-            zip_source_t *source = zip_source_file(archive, QFile::encodeName(file).constData(), 0, 0);
+            zip_source_t *source = zip_source_file(archive, FileNameBytes(file).constData(), 0, 0);
             if (!source)
                 ThrowZipError(archive, file);
-            const QByteArray name = QFile::encodeName(QFileInfo(file).fileName());
+            const QByteArray name = FileNameBytes(QFileInfo(file).fileName());
             const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_GUESS);
             if (index < 0) {
                 zip_source_free(source);
@@ -150,20 +155,20 @@ void WriteZipArchive(const QString &path, const QStringList &files, int level)
         removeTemporary();
         throw;
     }
-    if (!SyncToDisk(QFile::decodeName(temporary)) || ::rename(temporary.constData(), finalPath.constData()) != 0) {
+    if (!SyncFile(FileNameFromBytes(temporary)) || ::rename(temporary.constData(), finalPath.constData()) != 0) {
         const int number = errno;
         removeTemporary();
-        ThrowFileError(QStringLiteral("Cannot put the archive in place: ") + QString::fromLocal8Bit(std::strerror(number)),
+        ThrowFileError(QStringLiteral("Cannot put the archive in place: ") + SystemErrorText(number),
                        number);
     }
-    SyncToDisk(target.absolutePath(), true);
-    QFile::remove(ArchiveWriteRecordPath());
+    SyncFolderNames(target.absolutePath());
+    ForgetArchiveWrite();
 }
 
 ZipReader::ZipReader(const QString &path)
 {
     int error = 0;
-    archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    archive_ = zip_open(FileNameBytes(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!archive_) {
         ThrowFileError(QStringLiteral("Cannot open the archive: ") + ErrorText(error));
     }
@@ -215,12 +220,12 @@ void ZipReader::Extract(std::size_t index, const QString &target) const
     zip_file_t *source = zip_fopen_index(archive_, index, 0);
     if (!source)
         ThrowZipError(archive_, QString::fromLocal8Bit(entry.name));
-    const QByteArray targetPath = QFile::encodeName(target);
+    const QByteArray targetPath = FileNameBytes(target);
     const int fd = ::open(targetPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int number = errno;
         zip_fclose(source);
-        ThrowFileError(QStringLiteral("Cannot create %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(number))),
+        ThrowFileError(QStringLiteral("Cannot create %1: %2").arg(target, SystemErrorText(number)),
                        number);
     }
     QString failure;
@@ -241,7 +246,7 @@ void ZipReader::Extract(std::size_t index, const QString &target) const
             if (put < 0) {
                 if (errno == EINTR)
                     continue;
-                failure = QString::fromLocal8Bit(std::strerror(errno));
+                failure = SystemErrorText(errno);
                 break;
             }
             done += put;
@@ -255,7 +260,7 @@ void ZipReader::Extract(std::size_t index, const QString &target) const
     if (zip_fclose(source) != 0 && failure.isEmpty())
         failure = QStringLiteral("the entry is damaged");
     if (::close(fd) != 0 && failure.isEmpty())
-        failure = QString::fromLocal8Bit(std::strerror(errno));
+        failure = SystemErrorText(errno);
     if (!failure.isEmpty()) {
         ::unlink(targetPath.constData());
         ThrowFileError(QStringLiteral("Cannot extract %1: %2").arg(QString::fromLocal8Bit(entry.name), failure));

@@ -6,7 +6,7 @@
 #include "core/Documents.h"
 #include "core/FileCopy.h"
 #include "core/Identifiers.h"
-#include "core/NewDataFile.h"
+#include "core/IncomingDataFile.h"
 #include "core/ReportedError.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"

@@ -6,7 +6,7 @@
 #include "core/Documents.h"
 #include "core/Identifiers.h"
 #include "core/Lookups.h"
-#include "core/NewDataFile.h"
+#include "core/IncomingDataFile.h"
 #include "core/ReportedError.h"
 #include "core/TreeNodes.h"
 #include "core/NodeKeys.h"

@@ -5,7 +5,7 @@
 #include "core/DataFiles.h"
 #include "core/Database.h"
 #include "core/Documents.h"
-#include "core/NewDataFile.h"
+#include "core/IncomingDataFile.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/ImageControl.h"

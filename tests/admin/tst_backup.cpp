@@ -11,11 +11,14 @@
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/DurableFile.h"
+#include "platform/FileNameBytes.h"
+#include "platform/FolderListing.h"
 #include "platform/ZipArchive.h"
 
 #include <QProcess>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -83,6 +86,7 @@ private slots:
     void aDatabaseThatNoLongerOpensIsToldBeforeTheProgramEnds();
     void refusedWhileKelpraRuns();
     void lateErrorKeepsTheCompleteArchive();
+    void anArchiveWhereNamesAreNoUtf8();
     void temporaryFilesOfAKilledBackupCleared();
     void recordedTemporaryRemovedAtStart_data();
     void recordedTemporaryRemovedAtStart();
@@ -346,6 +350,37 @@ void BackupTest::lateErrorKeepsTheCompleteArchive()
              (QStringList{"Backup operation successful.", "Failed to backup the data. The system will shutdown."}));
     QCOMPARE(env.boxes[1].icon, MsgIcon::Critical);
     QCOMPARE(ArchiveContents(path).keys(), ExpectedEntries(env).keys());
+}
+
+// An archive written into a folder whose name is no UTF-8, of a file whose name is none
+// either, is there under its own name, holding the file under its name's bytes, with no
+// temporary file or record of the write left.
+void BackupTest::anArchiveWhereNamesAreNoUtf8()
+{
+    TestEnvironment env(false);
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/Saves \xFF";
+    const QByteArray fileName = "caf\xE9.pdf";
+    const QByteArray archiveName = "Week \xFE.vxb";
+    QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+    // QTemporaryDir cannot name them to remove them.
+    const auto removed = qScopeGuard([&] {
+        for (const QByteArray &name : {fileName, archiveName})
+            ::unlink((folder + '/' + name).constData());
+        ::rmdir(folder.constData());
+    });
+    const QString file = FileNameFromBytes(folder + '/' + fileName);
+    QVERIFY(WriteFileDurably(file, "the document"));
+
+    WriteZipArchive(FileNameFromBytes(folder + '/' + archiveName), {file}, 1);
+
+    const ZipReader archive(FileNameFromBytes(folder + '/' + archiveName));
+    QCOMPARE(archive.Entries().size(), std::size_t(1));
+    QCOMPARE(archive.Entries().front().name, fileName);
+    QStringList names;
+    QVERIFY(ReadFolder(FileNameFromBytes(folder), &names, nullptr));
+    QCOMPARE(names.size(), 2);
+    QVERIFY(!QFileInfo::exists(ArchiveWriteRecordPath()));
 }
 
 void BackupTest::temporaryFilesOfAKilledBackupCleared()

@@ -16,6 +16,9 @@
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/DataLock.h"
+#include "platform/DurableFile.h"
+#include "platform/FileNameBytes.h"
+#include "platform/FilesByBytes.h"
 #include "platform/FolderSwap.h"
 #include "platform/ZipArchive.h"
 
@@ -381,6 +384,7 @@ private slots:
     void anArchiveThatDoesNotFitIsRefusedBeforeUnpacking_data();
     void anArchiveThatDoesNotFitIsRefusedBeforeUnpacking();
     void aFileTheArchiveLacksComesFromTheOldData();
+    void entryNamesThatAreNoUtf8KeepTheirBytes();
 };
 
 void RestoreTest::backUpAlterRestore()
@@ -1086,6 +1090,22 @@ void RestoreTest::aFileTheArchiveLacksComesFromTheOldData()
     QCOMPARE(f.env.notices, QStringList{kRestored});
     QCOMPARE(FileBytes(f.env.DataFile("00000077.pdf")), QByteArray("the only copy"));
     QVERIFY(!QFileInfo::exists(f.env.DataFile(".vobix-removing-00000077.pdf")));
+}
+
+// An entry's name is its file's bytes, whatever text they make: the restored file is named
+// by exactly those bytes.
+void RestoreTest::entryNamesThatAreNoUtf8KeepTheirBytes()
+{
+    RestoreFixture f;
+    const QByteArray name = "caf\xE9 \xFF.pdf";
+    QVERIFY(MakeArchive(f.Archive(), {{"VOBIX.db", DatabaseBytes(QString::fromLatin1(kDatabasePassword))}, {name, kMarker}}));
+
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(f.Archive()));
+
+    QCOMPARE(f.env.notices, QStringList{kRestored});
+    QFile restored;
+    QVERIFY(OpenToRead(restored, f.env.DataFile("") + FileNameFromBytes(name)));
+    QCOMPARE(restored.readAll(), kMarker);
 }
 
 QTEST_MAIN(RestoreTest)

@@ -3,7 +3,7 @@
 #include "core/DataFiles.h"
 #include "core/Database.h"
 #include "core/Identifiers.h"
-#include "core/NewDataFile.h"
+#include "core/IncomingDataFile.h"
 #include "platform/DbError.h"
 #include "platform/Transaction.h"
 

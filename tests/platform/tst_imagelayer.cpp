@@ -2,6 +2,7 @@
 // read by content, multi-page append, the control's source rectangle and rotation, and
 // crafted files claiming gigabytes of pixels.
 #include "platform/FileNameBytes.h"
+#include "platform/FolderListing.h"
 #include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
 #include "support/FileLimit.h"
@@ -22,6 +23,7 @@
 #include <tiffio.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -84,6 +86,7 @@ private slots:
     // First, while the process's peak memory is still low.
     void bombsAreRefusedUndecoded_data();
     void bombsAreRefusedUndecoded();
+    void aLaterPageBeyondTheBudgetRefusesTheFile();
     void thumbnailReadsJpegAtItsShownSize();
     void scanSizedPagesStillOpen();
     void tiffRoundTrip_data();
@@ -97,6 +100,8 @@ private slots:
     void readByContentNotName();
     void namesThatAreNoUtf8_data();
     void namesThatAreNoUtf8();
+    void savesWhereNamesAreNoUtf8_data();
+    void savesWhereNamesAreNoUtf8();
     void filesWithoutPagesFail();
     void failedWriteLeavesOriginal();
     void checkedWriteAtItsOwnPath_data();
@@ -142,6 +147,37 @@ void ImageLayerTest::bombsAreRefusedUndecoded()
     const ImageFileContent read = ReadImageFile(path);
     QCOMPARE(read.error, ImageError::InvalidPicture);
     QVERIFY(read.pages.empty());
+}
+
+// The budget holds for every page a read takes, not the first alone: whole reads and the
+// viewer's page by page reading both refuse the file before decoding anything.
+void ImageLayerTest::aLaterPageBeyondTheBudgetRefusesTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("later.tif"));
+    QCOMPARE(WriteImageFile(path, {GreyPage()}, "tiff", {TiffCompression::PackBits, 75}), 0);
+    {
+        TIFF *tif = TIFFOpen(FileNameBytes(path).constData(), "a");
+        QVERIFY(tif);
+        SetEightBitPageFields(tif, 100000, 100000, 3, PHOTOMETRIC_RGB, COMPRESSION_PACKBITS, 100000);
+        char run[] = {char(0x81), 0};
+        TIFFWriteRawStrip(tif, 0, run, sizeof run);
+        TIFFWriteDirectory(tif);
+        TIFFClose(tif);
+    }
+
+    const long before = PeakMegabytes();
+    const ImageFileContent read = ReadImageFile(path);
+    QCOMPARE(read.error, ImageError::InvalidPicture);
+    QVERIFY(read.pages.empty());
+    int error = 0;
+    QVERIFY(!ImagePages::Open(path, error));
+    QCOMPARE(error, ImageError::InvalidPicture);
+    ImageControl viewer;
+    viewer.SetDisplay(true);
+    QVERIFY(!viewer.SetFileName(path));
+    const long grown = PeakMegabytes() - before;
+    QVERIFY2(grown < 64, qPrintable(QStringLiteral("peak memory grew by %1 MB").arg(grown)));
 }
 
 void ImageLayerTest::thumbnailReadsJpegAtItsShownSize()
@@ -454,6 +490,47 @@ void ImageLayerTest::filesWithoutPagesFail()
         QCOMPARE(control.PageCount(), 0);
         QCOMPARE(control.LastError(), c.error);
     }
+}
+
+void ImageLayerTest::savesWhereNamesAreNoUtf8_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("TIFF") << QByteArray("tiff");
+    QTest::newRow("PNG") << QByteArray("png");
+}
+
+// A save into a folder and a file whose names are no UTF-8 replaces that very file, with
+// its permissions, and leaves nothing beside it.
+void ImageLayerTest::savesWhereNamesAreNoUtf8()
+{
+    QFETCH(QByteArray, format);
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/scans \xFF";
+    const QByteArray name = "caf\xE9." + format;
+    const QByteArray file = folder + '/' + name;
+    QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+    // QTemporaryDir cannot name them to remove them.
+    const auto removed = qScopeGuard([&] {
+        ::unlink(file.constData());
+        ::rmdir(folder.constData());
+    });
+    const QString path = FileNameFromBytes(file);
+    const ImageSaveSettings settings{TiffCompression::PackBits, 75};
+    QCOMPARE(WriteImageFile(path, {ColourPage()}, format, settings), 0);
+    QVERIFY(::chmod(file.constData(), 0640) == 0);
+
+    QCOMPARE(WriteImageFile(path, {GreyPage()}, format, settings), 0);
+
+    struct stat status {};
+    QVERIFY(::stat(file.constData(), &status) == 0);
+    QCOMPARE(status.st_mode & 0777, mode_t(0640));
+    const ImageFileContent read = ReadImageFile(path);
+    QCOMPARE(read.error, 0);
+    QVERIFY(SamePixels(read.pages.front(), GreyPage()));
+    QStringList files;
+    QVERIFY(ReadFolder(FileNameFromBytes(folder), &files, nullptr));
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(FileNameBytes(files.front()), name);
 }
 
 void ImageLayerTest::failedWriteLeavesOriginal()

@@ -1,4 +1,4 @@
-#include "NewDataFile.h"
+#include "IncomingDataFile.h"
 
 #include "DataFiles.h"
 #include "Database.h"
@@ -6,30 +6,18 @@
 #include "TransientNames.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
-#include "platform/DurableFile.h"
 #include "platform/FolderSwap.h"
 
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-DbError SystemFailure(int number) { return DbError(ErrorNumber::FileIo, QString::fromLocal8Bit(std::strerror(number))); }
-
 DbError TakenName(const QString &name)
 {
     return DbError(ErrorNumber::FileExists, QStringLiteral("%1 already exists.").arg(name));
-}
-
-void RemoveDataFile(const QString &name)
-{
-    if (!name.isEmpty())
-        ::unlink(DataFilePathBytes(name).constData());
 }
 
 // The temporary's own part of its names: random, so that two programs bringing files in
@@ -80,7 +68,7 @@ void WriteNamingRecord(const QString &record, qint64 size)
     const int failure = errno;
     ::close(fd);
     if (!written) {
-        ::unlink(path.constData());
+        RemoveFromDataFolder(record);
         throw SystemFailure(failure);
     }
 }
@@ -122,16 +110,16 @@ std::unique_ptr<IncomingDataFile> IncomingDataFile::LinkOf(const QString &dataFi
         if (errno == EEXIST)
             throw DbError(ErrorNumber::FileExists, temporary);
         if (errno == ENOENT)
-            throw DbError(ErrorNumber::FileNotFound, QString::fromLocal8Bit(std::strerror(ENOENT)));
+            throw DbError(ErrorNumber::FileNotFound, SystemErrorText(ENOENT));
         linked = false;
     });
     if (!linked)
         return CopyOf(DataFolder() + dataFileName);
     file->temporary_ = IncomingName(file->id_);
-    struct stat status {};
-    if (::stat(DataFilePathBytes(file->temporary_).constData(), &status) != 0)
+    const auto status = DataFileStatus(file->temporary_);
+    if (!status)
         throw SystemFailure(errno);
-    file->size_ = status.st_size;
+    file->size_ = status->st_size;
     return file;
 }
 
@@ -144,9 +132,9 @@ IncomingDataFile::~IncomingDataFile()
         return;
     // The final name first: a kill in between leaves the temporary that records it.
     if (ending == Transaction::Ending::RolledBack)
-        RemoveDataFile(name_);
-    RemoveDataFile(temporary_);
-    RemoveDataFile(namingRecord_);
+        RemoveFromDataFolder(name_);
+    RemoveFromDataFolder(temporary_);
+    RemoveFromDataFolder(namingRecord_);
 }
 
 void IncomingDataFile::GiveName(const QString &name, const Transaction &transaction)
@@ -156,7 +144,7 @@ void IncomingDataFile::GiveName(const QString &name, const Transaction &transact
     // The temporary records the name before it is given, so the repair judges that one
     // name alone, never another link to the same file (a user's own of a held scan).
     const QString recording = IncomingNamedName(id_, name);
-    if (std::rename(DataFilePathBytes(temporary_).constData(), DataFilePathBytes(recording).constData()) != 0)
+    if (!RenameInDataFolder(temporary_, recording, NameSync::Later))
         throw SystemFailure(errno);
     temporary_ = recording;
     ending_ = transaction.EndingWatch();
@@ -166,8 +154,8 @@ void IncomingDataFile::GiveName(const QString &name, const Transaction &transact
 
 void IncomingDataFile::WithdrawName()
 {
-    RemoveDataFile(name_);
-    RemoveDataFile(namingRecord_);
+    RemoveFromDataFolder(name_);
+    RemoveFromDataFolder(namingRecord_);
     name_.clear();
     namingRecord_.clear();
 }
@@ -192,27 +180,9 @@ void IncomingDataFile::MoveWithoutReplacing(const QString &name)
     // Where even a rename cannot refuse a taken name, only the other writer's transaction
     // could create it, and this one holds the write lock.
     if (const int failure = ::MoveWithoutReplacing(DataFilePathBytes(temporary_), DataFilePathBytes(name))) {
-        RemoveDataFile(record);
+        RemoveFromDataFolder(record);
         throw failure == EEXIST ? TakenName(name) : SystemFailure(failure);
     }
     temporary_.clear();
     namingRecord_ = record;
-}
-
-void SyncDataFolderFiles()
-{
-    const int fd = ::open(DataFilePathBytes(QString()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        throw SystemFailure(errno);
-    const bool synced = ::syncfs(fd) == 0;
-    const int failure = errno;
-    ::close(fd);
-    if (!synced)
-        throw SystemFailure(failure);
-}
-
-void SyncDataFolderNames()
-{
-    if (!SyncToDisk(DataFolder(), true))
-        throw SystemFailure(errno);
 }

@@ -78,12 +78,3 @@ private:
     qint64 size_ = 0;
     std::shared_ptr<const Transaction::Ending> ending_;
 };
-
-// Writes every file of the data folder's file system to disk: the copies that a transaction
-// is about to name, before it begins (never inside one: it waits for everything pending on
-// the file system, the other programs' writes included). Throws DbError (FileIo).
-void SyncDataFolderFiles();
-
-// Writes the data folder's entries to disk (names given, moved or removed), inside a
-// transaction before its commit. Throws DbError (FileIo).
-void SyncDataFolderNames();

@@ -285,9 +285,9 @@ bool PurgeItem(int item, const QString &key, TreeControl &tree)
             CleanUpAncestorCopies(item, own->at(0).toString(), false, changes);
         }
         // The files go with the commit, and only those that no remaining row names: one
-        // pass over each table, however many files the purge takes (a look-up a file ran
-        // over the whole table each time). One that cannot be removed stays, and the purge
-        // goes on.
+        // pass over each table, however many files the purge takes, where a look-up a file
+        // would read the whole table for each. One that cannot be removed stays, and the
+        // purge goes on.
         {
             Recordset unnamed;
             unnamed.Open(QStringLiteral("SELECT DISTINCT Name FROM temp.PurgedFile WHERE Name IS NOT NULL "

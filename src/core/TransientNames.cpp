@@ -7,7 +7,8 @@ const QString kIncoming = kTransientPrefix + QStringLiteral("incoming-");
 const QString kNaming = kTransientPrefix + QStringLiteral("naming-");
 const QString kRemoval = kTransientPrefix + QStringLiteral("removing-");
 const QString kReplacement = kTransientPrefix + QStringLiteral("replacing-");
-// What a scan's next page was written under before every replacement shared one name.
+// An older name of a scan's next page, which a data folder may still hold: repaired as a
+// replacement.
 const QString kScanPage = kTransientPrefix + QStringLiteral("page-");
 // platform/ImageFiles.cpp names a save's temporary so.
 const QString kSave = kTransientPrefix + QStringLiteral("save-");

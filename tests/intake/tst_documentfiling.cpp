@@ -38,8 +38,9 @@ QVariantMap Row(const QString &documentId)
     rst.Open("SELECT * FROM Document WHERE DocumentID='" + documentId + "'", gcnDB);
     QVariantMap row;
     if (!rst.Eof())
-        for (const QString &column : {"FolderID", "Name", "Description", "Desc50", "DocumentLocked", "DocDate", "DocRef",
-                                      "DocAmt", "Field1", "Field2", "FileName", "FileType", "FileSize", "Del"})
+        for (const QString &column :
+             QStringList{"FolderID", "Name", "Description", "Desc50", "DocumentLocked", "DocDate", "DocRef", "DocAmt",
+                         "Field1", "Field2", "FileName", "FileType", "FileSize", "Del"})
             row[column] = rst.Field(column);
     return row;
 }

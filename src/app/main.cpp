@@ -1,18 +1,3 @@
-#include "admin/StartupRecovery.h"
-#include "core/Application.h"
-#include "mainwindow/frmSplash.h"
-#include "platform/WebEngineStart.h"
+#include "mainwindow/VobixRun.h"
 
-int main(int argc, char *argv[])
-{
-    PrepareWebEngine();
-    Application app(argc, argv);
-    Application::setApplicationName(QStringLiteral("Vobix"));
-    // Held until the program ends, so no backup or restore of another program swaps the
-    // data folder under this one.
-    const std::unique_ptr<DataLock> lock = HoldDataLockForVobix();
-    if (!lock)
-        return 0;
-    StartApplication();
-    return Application::exec();
-}
+int main(int argc, char *argv[]) { return RunVobix(argc, argv); }

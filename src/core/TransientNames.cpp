@@ -12,6 +12,7 @@ const QString kReplacement = kTransientPrefix + QStringLiteral("replacing-");
 const QString kScanPage = kTransientPrefix + QStringLiteral("page-");
 // platform/ImageFiles.cpp names a save's temporary so.
 const QString kSave = kTransientPrefix + QStringLiteral("save-");
+const QString kStaging = kTransientPrefix + QStringLiteral("staging-");
 
 // "<id>-<file>" of an incoming file's names; the id holds no "-".
 TransientName WithId(TransientKind named, TransientKind unnamed, const QString &rest)
@@ -38,6 +39,8 @@ TransientName ParseTransientName(const QString &name)
             return {kind, QString(), name.mid(prefix.size())};
     if (name.startsWith(kSave))
         return {TransientKind::Save, QString(), QString()};
+    if (name.startsWith(kStaging))
+        return {TransientKind::Staging, QString(), QString()};
     return {};
 }
 
@@ -46,3 +49,4 @@ QString IncomingNamedName(const QString &id, const QString &finalName) { return 
 QString NamingRecordName(const QString &id, const QString &finalName) { return kNaming + id + u'-' + finalName; }
 QString RemovalMarkOf(const QString &name) { return kRemoval + name; }
 QString ReplacementNameOf(const QString &name) { return kReplacement + name; }
+QString StagingName(const QString &id, const QString &extension) { return kStaging + id + extension; }

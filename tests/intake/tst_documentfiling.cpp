@@ -8,6 +8,7 @@
 #include "core/Database.h"
 #include "core/Documents.h"
 #include "core/ReportedError.h"
+#include "core/TransientNames.h"
 #include "intake/WebPageFiling.h"
 #include "platform/DbError.h"
 #include "platform/ImageFiles.h"
@@ -245,8 +246,10 @@ void DocumentFilingTest::webPages()
     properties.locked = true;
     const QString id = FileWebPage(writer, asLink, "000012", properties);
     QCOMPARE(id, QString("00000001"));
-    // Written outside the data folder, then brought in.
-    QVERIFY(!writer.written.value(0).startsWith(env.DataFile("")));
+    // Written under a name of its own, which the repair clears after a kill, then brought
+    // in; it goes once the document has its file.
+    QCOMPARE(ParseTransientName(QFileInfo(writer.written.value(0)).fileName()).kind, TransientKind::Staging);
+    QVERIFY(!QFileInfo::exists(writer.written.value(0)));
     // A slow page must not keep the other program from writing.
     QVERIFY(!writer.wroteInATransaction);
     QCOMPARE(FileBytes(env.DataFile(fileName)), content);

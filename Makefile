@@ -23,11 +23,13 @@ test: build
 
 # Every test again, built with the address and undefined-behaviour sanitizers in a build
 # folder of its own. Leaks of what Qt WebEngine, SANE and fontconfig keep for the process are
-# suppressed (tests/sanitizers/); any other finding fails its test.
+# suppressed (tests/sanitizers/); any other finding fails its test. Warnings do not stop this
+# build: the sanitizers' instrumentation leads GCC's flow analysis to warnings about code
+# that the plain build, which does stop at them, finds clean.
 SANITIZE_DIR ?= build-sanitize
 sanitize: deps
 	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
-		cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOBIX_WARNINGS_AS_ERRORS=OFF \
 			-DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
 			-DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"; \
 	fi

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, skipping those already present.
+# Installs the Debian packages the build, the tests and the benchmarks need, skipping those
+# already present.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,10 @@ packages=(
   qt6-webengine-dev
   xdg-utils cups-client
   fonts-dejavu-core
+  # The tests: chattr makes a file no one may delete.
+  e2fsprogs
+  # The benchmarks' baselines: bench_backup's zip, unzip and Python's zipfile.
+  zip unzip python3
 )
 
 missing=()
@@ -22,7 +27,14 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "Missing: ${missing[*]}" >&2
+    echo "Run this as root once (apt-get install -y sudo, or make as root), or install them yourself." >&2
+    exit 1
+  fi
+  sudo_cmd=(sudo)
+fi
 echo "Installing: ${missing[*]}"
 "${sudo_cmd[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

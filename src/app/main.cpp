@@ -1,22 +1,3 @@
-#include "admin/StartupRecovery.h"
-#include "core/Application.h"
-#include "core/DataFileRemoval.h"
-#include "mainwindow/frmSplash.h"
-#include "platform/WebEngineStart.h"
+#include "mainwindow/VobixRun.h"
 
-int main(int argc, char *argv[])
-{
-    PrepareWebEngine();
-    Application app(argc, argv);
-    Application::setApplicationName(QStringLiteral("Vobix"));
-    // Held until the program ends, so no backup or restore of another program swaps the
-    // data folder under this one.
-    const std::unique_ptr<DataLock> lock = HoldDataLockForVobix();
-    if (!lock)
-        return 0;
-    StartApplication();
-    const int status = Application::exec();
-    // A purge's files go after its commit; they are gone before the data is let go.
-    FinishDataFileRemovals();
-    return status;
-}
+int main(int argc, char *argv[]) { return RunVobix(argc, argv); }

@@ -30,7 +30,8 @@ public:
         const auto status = DataFileStatus(leftover);
         if (!status || !S_ISREG(status->st_mode) || name.kind == TransientKind::None)
             return;
-        if (name.kind == TransientKind::Incoming || name.kind == TransientKind::Save) {
+        if (name.kind == TransientKind::Incoming || name.kind == TransientKind::Save ||
+            name.kind == TransientKind::Staging) {
             // Never given a name: nothing but the temporary is there to go.
             RemoveFromDataFolder(leftover);
             return;

@@ -24,13 +24,14 @@ DbError TakenName(const QString &name)
 // at once never meet, and without "-", which ends it in a name that records a final name.
 QString NewId() { return QString::number(QRandomGenerator::system()->generate64(), 36); }
 
-// Runs `create` with fresh ids until one is free; returns that id.
-QString UnderFreeId(const std::function<void(const QString &temporary)> &create)
+// Runs `create` with the names `nameOf` gives fresh ids until one is free; returns that id.
+QString UnderFreeId(const std::function<void(const QString &temporary)> &create,
+                    const std::function<QString(const QString &id)> &nameOf = IncomingName)
 {
     for (int attempt = 0;; ++attempt) {
         const QString id = NewId();
         try {
-            create(IncomingName(id));
+            create(nameOf(id));
             return id;
         } catch (const DbError &error) {
             if (error.number != ErrorNumber::FileExists || attempt == 100)
@@ -77,16 +78,25 @@ void WriteNamingRecord(const QString &record, qint64 size)
 std::unique_ptr<StagedFile> StagedFile::Write(const QString &extension,
                                               const std::function<bool(const QString &stagedPath)> &write)
 {
-    auto file = std::make_unique<StagedFile>();
-    if (!file->staging_.isValid())
-        throw DbError(ErrorNumber::FileIo, file->staging_.errorString());
-    file->path_ = file->staging_.filePath(QStringLiteral("new") + extension);
-    if (!write(file->path_))
+    std::unique_ptr<StagedFile> file(new StagedFile);
+    // The name taken before anything is written: two programs staging at once never meet.
+    const QString id = UnderFreeId(
+        [](const QString &staging) {
+            const int fd = ::open(DataFilePathBytes(staging).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0)
+                throw errno == EEXIST ? TakenName(staging) : SystemFailure(errno);
+            ::close(fd);
+        },
+        [&extension](const QString &id) { return StagingName(id, extension); });
+    file->name_ = StagingName(id, extension);
+    if (!write(DataFolder() + file->name_))
         return nullptr;
     return file;
 }
 
-std::unique_ptr<IncomingDataFile> StagedFile::CopyIn() const { return IncomingDataFile::CopyOf(path_); }
+StagedFile::~StagedFile() { RemoveFromDataFolder(name_); }
+
+std::unique_ptr<IncomingDataFile> StagedFile::CopyIn() const { return IncomingDataFile::CopyOf(DataFolder() + name_); }
 
 std::unique_ptr<IncomingDataFile> IncomingDataFile::CopyOf(const QString &source)
 {

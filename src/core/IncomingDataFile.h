@@ -3,28 +3,34 @@
 #include "platform/Transaction.h"
 
 #include <QString>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
 
 class IncomingDataFile;
 
-// A new file made whole in a staging folder outside the data folder, before its number is
-// taken: the database is not held while a page downloads or an image is encoded.
+// A new file made whole before its number is taken: the database is not held while a page
+// downloads or an image is encoded. It is written in the data folder under a hidden staging
+// name (TransientNames.h), so that what a kill leaves of it goes with the next repair
+// rather than piling up in a temporary folder; it goes itself with this object.
 class StagedFile {
 public:
-    // Null when `write` reports a failure; throws DbError (FileIo) when no staging folder can be
-    // made. `extension` (".tif", ".htm", ...) tells `write` the file's format.
+    // Null when `write` reports a failure; throws DbError (FileIo) when no staging name can
+    // be made. `extension` (".tif", ".htm", ...) tells `write` the file's format.
     static std::unique_ptr<StagedFile> Write(const QString &extension,
                                              const std::function<bool(const QString &stagedPath)> &write);
+
+    ~StagedFile();
+    StagedFile(const StagedFile &) = delete;
+    StagedFile &operator=(const StagedFile &) = delete;
 
     // The file copied into the data folder, still without its final name. Throws DbError.
     std::unique_ptr<IncomingDataFile> CopyIn() const;
 
 private:
-    QTemporaryDir staging_;
-    QString path_;
+    StagedFile() = default;
+
+    QString name_;
 };
 
 // A new document's or held item's file on its way into the data folder. It is copied in

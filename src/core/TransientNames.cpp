@@ -7,10 +7,12 @@ const QString kIncoming = kTransientPrefix + QStringLiteral("incoming-");
 const QString kNaming = kTransientPrefix + QStringLiteral("naming-");
 const QString kRemoval = kTransientPrefix + QStringLiteral("removing-");
 const QString kReplacement = kTransientPrefix + QStringLiteral("replacing-");
-// What a scan's next page was written under before every replacement shared one name.
+// An older name of a scan's next page, which a data folder may still hold: repaired as a
+// replacement.
 const QString kScanPage = kTransientPrefix + QStringLiteral("page-");
 // platform/ImageFiles.cpp names a save's temporary so.
 const QString kSave = kTransientPrefix + QStringLiteral("save-");
+const QString kStaging = kTransientPrefix + QStringLiteral("staging-");
 
 // "<id>-<file>" of an incoming file's names; the id holds no "-".
 TransientName WithId(TransientKind named, TransientKind unnamed, const QString &rest)
@@ -37,6 +39,8 @@ TransientName ParseTransientName(const QString &name)
             return {kind, QString(), name.mid(prefix.size())};
     if (name.startsWith(kSave))
         return {TransientKind::Save, QString(), QString()};
+    if (name.startsWith(kStaging))
+        return {TransientKind::Staging, QString(), QString()};
     return {};
 }
 
@@ -45,3 +49,4 @@ QString IncomingNamedName(const QString &id, const QString &finalName) { return 
 QString NamingRecordName(const QString &id, const QString &finalName) { return kNaming + id + u'-' + finalName; }
 QString RemovalMarkOf(const QString &name) { return kRemoval + name; }
 QString ReplacementNameOf(const QString &name) { return kReplacement + name; }
+QString StagingName(const QString &id, const QString &extension) { return kStaging + id + extension; }

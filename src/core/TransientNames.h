@@ -16,6 +16,7 @@ enum class TransientKind {
     Removal,        // `file` set aside to go with a commit
     Replacement,    // `file`'s new version, taking its name once a row records its size
     Save,           // a save's temporary beside the file it replaces
+    Staging,        // a new file being written whole, before it is copied in
 };
 
 struct TransientName {
@@ -33,3 +34,5 @@ QString IncomingNamedName(const QString &id, const QString &finalName);
 QString NamingRecordName(const QString &id, const QString &finalName);
 QString RemovalMarkOf(const QString &name);
 QString ReplacementNameOf(const QString &name);
+// A staged file's name, its random `id` and the `extension` that tells its format.
+QString StagingName(const QString &id, const QString &extension);

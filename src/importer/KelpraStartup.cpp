@@ -23,11 +23,11 @@ QStringList Arguments(int argc, char **argv)
 Start CheckCommandLine(const QString &commandLine)
 {
     if (commandLine.trimmed().isEmpty())
-        return Start::End;
+        return Start::Nothing;
     if (!IsFolder(commandLine)) {
         MsgBox(QStringLiteral("The folder '") + ShownFileName(commandLine) + QStringLiteral("' cannot be found."),
                MsgIcon::Exclamation);
-        return Start::End;
+        return Start::Refused;
     }
     return Start::Run;
 }
@@ -45,11 +45,17 @@ int Run(int &argc, char **argv)
     Application::setApplicationName(QStringLiteral("Kelpra"));
     // What Qt left of the arguments once it took its own.
     const QString commandLine = CommandLine(Arguments(argc, argv));
-    if (CheckCommandLine(commandLine) == Start::End)
+    switch (CheckCommandLine(commandLine)) {
+    case Start::Nothing:
         return 0;
+    case Start::Refused:
+        return 1;
+    case Start::Run:
+        break;
+    }
     const std::unique_ptr<DataLock> lock = HoldDataLock();
     if (!lock)
-        return 0;
+        return 1;
     // The start-up's message boxes come before the window: closing them must not end the program.
     Application::setQuitOnLastWindowClosed(false);
     Kelpra::frmImport window(commandLine);

@@ -20,8 +20,9 @@ QString CommandLine(const QStringList &arguments);
 QStringList Arguments(int argc, char **argv);
 
 enum class Start {
-    End,  // nothing to do, or the user has been told why not
-    Run,  // the command line names a folder: open the window on it
+    Nothing,  // a blank command line: nothing to do
+    Refused,  // the user has been told why the command line cannot be used
+    Run,      // the command line names a folder: open the window on it
 };
 
 // What the start-up does with the command line: a blank one ends the program silently;
@@ -35,7 +36,8 @@ Start CheckCommandLine(const QString &commandLine);
 // telling the user, while a backup or restore holds it or a lock file cannot be opened.
 std::unique_ptr<DataLock> HoldDataLock();
 
-// The whole program: start-up, window, events. Returns the exit status.
+// The whole program: start-up, window, events. Returns the exit status: 1 for a start
+// refused after telling the user (the folder, the data lock), since nothing was imported.
 int Run(int &argc, char **argv);
 
 }

@@ -100,7 +100,8 @@ struct PendingFile {
 
 // Inside the open transaction: the number, the file's final name and the Document row.
 // Its one write is a single INSERT, which SQLite undoes by itself when it fails, so the
-// batch's earlier rows stay as they were (a savepoint a file cost a third of the import).
+// batch's earlier rows stay as they were without a savepoint: one a file would have
+// SQLCipher encrypt every page it saves in the journal, a third of the import's time.
 void FileInTransaction(PendingFile &pending, const Transaction &transaction, const QString &folderId,
                        const QDate &today)
 {
@@ -231,7 +232,7 @@ private:
 
     // Between two batches, now and then, a moment for the other programs that wait to
     // write: they ask again every millisecond, and one gets its turn before the next batch
-    // begins. Without it a long import kept them out to its end.
+    // begins, rather than waiting out a long import to its end.
     void TakeTurn()
     {
         if (!turnClock_.isValid()) {

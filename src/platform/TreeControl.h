@@ -79,7 +79,7 @@ private:
     // The nodes by key: open addressing over one array of hashes and nodes, at most half
     // full. A key's text is read, from its node, only when the hashes match, and the array
     // grows without reading any. QHash, which reads every key again and reallocates its
-    // blocks as it grows, took a fifth of a fill of 100,000 nodes.
+    // blocks as it grows, costs a fifth of a fill of 100,000 nodes.
     class KeyIndex {
     public:
         QTreeWidgetItem *Find(QStringView key) const;

@@ -63,8 +63,7 @@ void SaveDataFile(const QString &path, const QByteArray &format, ImageControl &v
 
 bool InDataFolder(const QString &path) { return QFileInfo(path).absoluteDir() == QDir(DataFolder()); }
 
-// The TIFF written outside the data folder and copied in under a hidden name, before the
-// transaction begins.
+// The TIFF staged whole and copied in under a hidden name, before the transaction begins.
 std::unique_ptr<IncomingDataFile> IncomingTiff(ImageControl &view)
 {
     int error = 0;

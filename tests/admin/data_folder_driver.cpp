@@ -8,7 +8,10 @@
 //                                  about to make its rename number KILL (from 0, -1 never);
 //                                  EXCHANGE 0 refuses RENAME_EXCHANGE as FAT or NFS do;
 //                                  DAMAGE 1 damages the staged database after its check, so
-//                                  that the swapped-in data does not open.
+//                                  that the swapped-in data does not open;
+//   stage APPFOLDER                writes a new file as a save or a scan stages it, prints
+//                                  "staged PATH" and stays inside the write until its input
+//                                  closes, for a kill to find it there.
 // Prints "held" once it holds the run lock; every message box's text goes to the standard
 // error. A refused start exits 3, a finished restore ends as the program ends.
 #include "admin/Backup.h"
@@ -16,6 +19,7 @@
 #include "admin/StartupRecovery.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
+#include "core/IncomingDataFile.h"
 #include "platform/AppFolder.h"
 #include "platform/FolderSwap.h"
 #include "platform/MsgBox.h"
@@ -53,6 +57,23 @@ void Restore(const QStringList &arguments)
     });
     RestoreDatabase(arguments[3]);
 }
+
+int Stage()
+{
+    const std::unique_ptr<StagedFile> staged = StagedFile::Write(QStringLiteral(".tif"), [](const QString &path) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("the pages so far") < 0)
+            return false;
+        file.close();
+        std::printf("staged %s\n", qPrintable(path));
+        std::fflush(stdout);
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+        return true;
+    });
+    return staged ? 0 : 1;
+}
 }
 
 int main(int argc, char *argv[])
@@ -61,7 +82,7 @@ int main(int argc, char *argv[])
     const QStringList arguments = QCoreApplication::arguments();
     const QString mode = arguments.value(1);
     const bool known = (mode == u"hold" && arguments.size() == 3) || (mode == u"backup" && arguments.size() == 4) ||
-                       (mode == u"restore" && arguments.size() == 7);
+                       (mode == u"restore" && arguments.size() == 7) || (mode == u"stage" && arguments.size() == 3);
     if (!known)
         return 2;
     SetMsgBoxAnswerer([](const MsgBoxRequest &request) {
@@ -82,6 +103,8 @@ int main(int argc, char *argv[])
         return 0;
     }
     OpenDatabase();
+    if (mode == u"stage")
+        return Stage();
     if (mode == u"backup") {
         QString path = arguments[3];
         return BackupDatabase(path) == BackupOutcome::Succeeded ? 0 : 1;

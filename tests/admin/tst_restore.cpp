@@ -119,7 +119,7 @@ void WriteUnarchivedEntries(const TestEnvironment &env)
 QMap<QString, QByteArray> UnarchivedEntries(const QString &folder)
 {
     QMap<QString, QByteArray> entries;
-    for (const QString &name : {"sub/deeper/inside.txt", ".hidden", ".vobix-page-00000001.tif"})
+    for (const QString &name : QStringList{"sub/deeper/inside.txt", ".hidden", ".vobix-page-00000001.tif"})
         if (QFileInfo::exists(folder + u'/' + name))
             entries.insert(name, ReadAll(folder + u'/' + name));
     const QFileInfo link(folder + "/link.tif");
@@ -132,7 +132,7 @@ QMap<QString, QByteArray> UnarchivedEntries(const QString &folder)
 QMap<QString, QByteArray> PackedFiles(const QString &folder)
 {
     QMap<QString, QByteArray> files = FolderContents(folder);
-    for (const QString &name : {"sub/", ".hidden", "link.tif", ".vobix-page-00000001.tif", "VOBIX.db-wal"})
+    for (const QString &name : QStringList{"sub/", ".hidden", "link.tif", ".vobix-page-00000001.tif", "VOBIX.db-wal"})
         files.remove(name);
     return files;
 }

@@ -9,8 +9,11 @@
 #include "core/TransientNames.h"
 #include "platform/DbError.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <unistd.h>
@@ -53,6 +56,7 @@ private slots:
     void leftoversOfAKill();
     void withoutTheDatabaseOnlyTheUnnamedCopiesGo();
     void aStartClearsTheWorkFilesOfAKilledScan();
+    void aStartClearsTheFileAKilledProgramStaged();
 };
 
 void DataRepairTest::leftoversOfAKill_data()
@@ -96,6 +100,7 @@ void DataRepairTest::leftoversOfAKill_data()
         << QStringList{"file .vobix-incoming-d4-00000011.pdf", "naming d4 00000011.pdf", "file 00000011.pdf"}
         << QStringList{"00000011.pdf"};
     QTest::newRow("a save's temporary") << QStringList{"file .vobix-save-Ab12Cd"} << QStringList{};
+    QTest::newRow("a new file staged before its copy") << QStringList{"file .vobix-staging-a1.tif"} << QStringList{};
     QTest::newRow("a purge killed before its commit")
         << QStringList{"file .vobix-removing-00000003.pdf", "bin 00000003.pdf"} << QStringList{"00000003.pdf"};
     QTest::newRow("a held item's deletion killed before its commit")
@@ -181,6 +186,40 @@ void DataRepairTest::aStartClearsTheWorkFilesOfAKilledScan()
     RecoverDataFolder();
 
     QCOMPARE(DataFolderFiles(env), (Files{{"z1.tif", "a held scan"}}));
+}
+
+void DataRepairTest::aStartClearsTheFileAKilledProgramStaged()
+{
+    // A save as TIFF, a scan or a web page killed while its new file is written: nothing of
+    // it may stay, neither in the data folder after the next start nor in the killed
+    // program's temporary folder, where no start would ever look.
+    TestEnvironment env;
+    gcnDB.Close();
+    QTemporaryDir temporaryFolder;
+    QProcess driver;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", temporaryFolder.path());
+    driver.setProcessEnvironment(environment);
+    driver.start(DATA_FOLDER_DRIVER, {"stage", env.AppFolder()});
+    QByteArray output;
+    const QDeadlineTimer deadline(60000);
+    while (!(output.contains("staged ") && output.endsWith('\n')) && !deadline.hasExpired() &&
+           driver.state() != QProcess::NotRunning) {
+        driver.waitForReadyRead(int(deadline.remainingTime()));
+        output += driver.readAllStandardOutput();
+    }
+    QVERIFY2(output.contains("staged "), driver.readAllStandardError().constData());
+    const QString staged = QString::fromLocal8Bit(output.mid(output.indexOf("staged ") + 7).trimmed());
+    QVERIFY(QFile::exists(staged));
+    driver.kill();
+    QVERIFY(driver.waitForFinished(10000));
+
+    const std::unique_ptr<DataLock> start = HoldDataLockForVobix();
+    QVERIFY(start);
+    QVERIFY2(!QFile::exists(staged), qPrintable(staged));
+    QCOMPARE(QDir(temporaryFolder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(DataFolderFiles(env), Files());
 }
 
 QTEST_MAIN(DataRepairTest)

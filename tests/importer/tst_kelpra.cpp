@@ -157,12 +157,15 @@ void KelpraTest::startUp()
         argument.replace("%1", root.path());
 
     const QString commandLine = Kelpra::CommandLine(QStringList{"kelpra"} + arguments);
-    QCOMPARE(Kelpra::CheckCommandLine(commandLine) == Kelpra::Start::Run, runs);
+    const Kelpra::Start start = Kelpra::CheckCommandLine(commandLine);
+    QCOMPARE(start == Kelpra::Start::Run, runs);
     if (!runs) {
         // Blank: silence. Anything else names the path it could not use.
         if (commandLine.trimmed().isEmpty()) {
+            QCOMPARE(start, Kelpra::Start::Nothing);
             QVERIFY(env.boxes.isEmpty());
         } else {
+            QCOMPARE(start, Kelpra::Start::Refused);
             QCOMPARE(env.boxes.size(), 1);
             QCOMPARE(env.boxes[0].icon, MsgIcon::Exclamation);
             QVERIFY2(env.boxes[0].text.contains(commandLine), qPrintable(env.boxes[0].text));

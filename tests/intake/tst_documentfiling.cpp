@@ -7,6 +7,7 @@
 #include "core/Database.h"
 #include "core/Documents.h"
 #include "core/ReportedError.h"
+#include "core/TransientNames.h"
 #include "intake/WebPageFiling.h"
 #include "platform/DbError.h"
 #include "platform/ImageFiles.h"
@@ -38,8 +39,9 @@ QVariantMap Row(const QString &documentId)
     rst.Open("SELECT * FROM Document WHERE DocumentID='" + documentId + "'", gcnDB);
     QVariantMap row;
     if (!rst.Eof())
-        for (const QString &column : {"FolderID", "Name", "Description", "Desc50", "DocumentLocked", "DocDate", "DocRef",
-                                      "DocAmt", "Field1", "Field2", "FileName", "FileType", "FileSize", "Del"})
+        for (const QString &column :
+             QStringList{"FolderID", "Name", "Description", "Desc50", "DocumentLocked", "DocDate", "DocRef", "DocAmt",
+                         "Field1", "Field2", "FileName", "FileType", "FileSize", "Del"})
             row[column] = rst.Field(column);
     return row;
 }
@@ -244,8 +246,10 @@ void DocumentFilingTest::webPages()
     properties.locked = true;
     const QString id = FileWebPage(writer, asLink, "000012", properties);
     QCOMPARE(id, QString("00000001"));
-    // Written outside the data folder, then brought in.
-    QVERIFY(!writer.written.value(0).startsWith(env.DataFile("")));
+    // Written under a name of its own, which the repair clears after a kill, then brought
+    // in; it goes once the document has its file.
+    QCOMPARE(ParseTransientName(QFileInfo(writer.written.value(0)).fileName()).kind, TransientKind::Staging);
+    QVERIFY(!QFileInfo::exists(writer.written.value(0)));
     // A slow page must not keep the other program from writing.
     QVERIFY(!writer.wroteInATransaction);
     QCOMPARE(FileBytes(env.DataFile(fileName)), content);

@@ -157,7 +157,7 @@ void ImportTest::opening()
         mountPoints << dialog.FolderPath(drive);
     }
     QCOMPARE(mountPoints.removeDuplicates(), 0);
-    for (const QString &pseudo : {"/proc/", "/sys/", "/dev/", "/dev/pts/", "/run/"})
+    for (const QString &pseudo : QStringList{"/proc/", "/sys/", "/dev/", "/dev/pts/", "/run/"})
         QVERIFY2(!mountPoints.contains(pseudo), qPrintable(pseudo));
     // The target tree holds the live filing without the system cabinets and selects nothing.
     QVERIFY(dialog.ptrvwImport[0]->Find("000002F"));

@@ -81,7 +81,7 @@ struct KillOperation {
     };
 
     QString mode;             // the driver's mode, also the operation's name
-    QStringList arguments;    // the driver's arguments after the application folder
+    QStringList arguments{};  // the driver's arguments after the application folder
     Removes removes = Removes::Nothing;
     bool removedFilesMove = false;  // what it removes reappears as new documents' files
     bool rewritesTiffs = false;     // the TIFF documents' files are saved again in place

@@ -817,7 +817,7 @@ void ViewerTest::emailThroughTheShell()
     qputenv("XDG_CACHE_HOME", QFile::encodeName(env.AppFolder() + "/cache"));
     const QString mailFolder = env.AppFolder() + "/cache/vobix/mail/";
     // Mailings of two days ago go; today's earlier one stays.
-    for (const QString &mailing : {"old", "recent"}) {
+    for (const QString &mailing : QStringList{"old", "recent"}) {
         QVERIFY(QDir().mkpath(mailFolder + mailing));
         QFile marker(mailFolder + mailing + "/x.tif");
         QVERIFY(marker.open(QIODevice::WriteOnly));

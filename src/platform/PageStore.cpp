@@ -63,11 +63,13 @@ const QImage *PageStore::Show(int index)
         buffer = ready_->takeResult();
         ready_.reset();
     }
+    const bool first = recent_.empty();
     QImage page = source_->Decode(index, std::move(buffer));
     if (page.isNull())
         return nullptr;
     recent_.emplace_front(index, std::move(page));
-    MakeBufferReady();
+    if (!first)
+        MakeBufferReady();
     return &recent_.front().second;
 }
 
@@ -75,6 +77,8 @@ void PageStore::MakeBufferReady()
 {
     // One at a time, each made while a page is looked at; a page of another size or format
     // decodes into fresh memory as before.
+    if (recent_.empty())
+        return;
     const std::size_t kept = std::min(kRecentPages, std::size_t(std::max(0, Count())));
     if (ready_ || !source_->DecodesFromFile() || recent_.size() >= kept)
         return;

@@ -30,8 +30,14 @@ public:
     // The page as it is now when it is held decoded; null otherwise.
     const QImage *Held(int index) const;
     // The page as it is now, decoded when it is not held and then held among the recent
-    // ones; null when its data proves damaged.
+    // ones; null when its data proves damaged. A page decoded beside others is followed by a
+    // buffer made ready for the next one; after the first page, the owner asks for that
+    // buffer (MakeBufferReady) once the store is the one in use, since until then the pages
+    // of the document it replaces may still be held.
     const QImage *Show(int index);
+    // Makes a buffer of the page shown last ready in the background, while the recent pages
+    // and it stay within those kept and the pages are read from the file.
+    void MakeBufferReady();
     // The page as it is now, decoded when it is not held but not kept.
     QImage Look(int index);
 
@@ -53,7 +59,5 @@ private:
     std::map<int, QImage> changed_;
     // The unchanged pages shown last, the latest at the front.
     std::deque<std::pair<int, QImage>> recent_;
-    void MakeBufferReady();
-
     std::optional<QFuture<QImage>> ready_;
 };

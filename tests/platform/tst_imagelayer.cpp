@@ -751,6 +751,7 @@ void ImageLayerTest::pagesDecodeIntoMemoryAlreadyHeld()
 
     const QImage *first = store.Show(0);
     QVERIFY(first);
+    store.MakeBufferReady();
     // Every buffer a page was decoded into, starting with the first page's.
     std::set<const uchar *> used{first->constBits()};
     // A buffer waits for the first page change only where one will come and decode from the file.

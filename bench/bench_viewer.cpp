@@ -1,5 +1,5 @@
 // The viewer on two scans of A4 at 300 dpi: a bilevel Group 4 one and a colour one of JPEG
-// pages, each of 10 and of 50 pages. Each scan is opened three times, each opening in a fresh
+// pages, each of 10, 50 and 200 pages. Each scan is opened three times, each opening in a fresh
 // process of its own, so that its peak memory is its own, and the medians are taken: the
 // time to open (first page painted), each page change
 // (repaint included) and the peak memory; on the colour scans also Save after one page was
@@ -35,7 +35,7 @@ constexpr double kOpenLimitMs = 500;
 constexpr double kOpenLimitRatio = 3;
 constexpr double kPageLimitMs = 150;
 constexpr long kMemoryLimitMb = 300;
-// What the peak may gain from 10 pages to 50 and still count as not growing: the noise of
+// How far apart the peaks of the page counts may lie and still count as flat: the noise of
 // one process's allocator from one run to the next.
 constexpr long kMemoryGrowthMb = 20;
 constexpr double kSaveLimitRatio = 1.5;
@@ -320,14 +320,46 @@ struct Measured {
     bool worked = true;
 };
 
+// The page counts each scan is written with: the peak memory must stay flat over all of
+// them, and the times are taken at the larger ones.
+constexpr int kPageCounts[] = {10, 50, 200};
+constexpr int kTimedFrom = 50;
+
+// The figures of one scan's openings beside libtiff alone on the same file.
+void ReportTimes(const QString &scan, int pages, std::map<QString, double> &figures, const QString &path,
+                 double bareWriteMs, bool colour, Measured &result)
+{
+    const double checkMs = figures["bare check"], firstPageMs = figures["bare page 1"];
+    const QString name = QStringLiteral("%1 %2 pages").arg(scan).arg(pages);
+    std::printf("\n%s scan, %d pages of %dx%d, %lld KB\n", qPrintable(scan), pages, kA4At300.width(),
+                kA4At300.height(), QFile(path).size() / 1024);
+    std::printf("  bare: directories %.1f ms, page 1 %.1f ms, all pages %.0f ms\n", checkMs, firstPageMs,
+                figures["bare all"]);
+    const RatioResult open = WithinRatioAndUnder(name + " open", figures["open"], "page 1 + directories",
+                                                 firstPageMs + checkMs, kOpenLimitRatio, kOpenLimitMs, "ms");
+    std::printf("  open: %.1f ms (painting %.1f ms of it), %.2fx page 1 + directories (limits %.0f ms, %.0fx)\n",
+                figures["open"], figures["open"] - figures["load"], open.ratio, kOpenLimitMs, kOpenLimitRatio);
+    std::printf("  page change: mean %.1f ms, slowest %.1f ms (limit %.0f ms)\n", figures["mean"],
+                figures["slowest"], kPageLimitMs);
+    result.ratios.push_back(open);
+    result.ratios.push_back(UnderLimit(name + " slowest page change", figures["slowest"], kPageLimitMs, "ms",
+                                       "page 1 decoded bare", firstPageMs));
+    if (!colour)
+        return;
+    const RatioResult save =
+        WithinRatio(name + " save", figures["save"], "writing all pages bare", bareWriteMs, kSaveLimitRatio);
+    std::printf("  save with page %d drawn on: %.0f ms, %.2fx writing all pages bare (%.0f ms; limit %.1fx), %s\n",
+                kDrawnPage, figures["save"], save.ratio, bareWriteMs, kSaveLimitRatio,
+                figures["saved"] == 1 ? "pages checked" : "WRONG FILE");
+    result.ratios.push_back(save);
+}
+
 Measured MeasureScan(const QTemporaryDir &folder, const char *name, bool colour)
 {
     Measured result;
     const QString scan = QLatin1String(name);
-    std::map<int, std::map<QString, double>> byPages;
-    QString path50;
-    double checkMs = 0, firstPageMs = 0, allPagesMs = 0, bareWriteMs = 0;
-    for (const int pages : {10, 50}) {
+    std::map<int, long> peaks;
+    for (const int pages : kPageCounts) {
         const QString path = folder.filePath(QStringLiteral("%1-%2.tif").arg(QLatin1String(name)).arg(pages));
         if (!WriteScan(path, pages, colour)) {
             std::fprintf(stderr, "cannot write the %s scan\n", name);
@@ -335,49 +367,41 @@ Measured MeasureScan(const QTemporaryDir &folder, const char *name, bool colour)
             return result;
         }
         // Each measurement starts with the files written on disk: the kernel writing back
-        // 75 MB meanwhile would slow whichever measurement met it.
+        // hundreds of MB meanwhile would slow whichever measurement met it.
         ::sync();
-        // The figures beside the 50-page scan's, measured before Save writes over it.
-        if (pages == 50) {
+        // The figures beside the timed scans' own, measured before Save writes over them.
+        double checkMs = 0, firstPageMs = 0, allPagesMs = 0, bareWriteMs = 0;
+        if (pages >= kTimedFrom) {
             checkMs = BareCheckMs(path);
             firstPageMs = BareDecodeMs(path, 1);
             allPagesMs = BareDecodeMs(path, pages);
             if (colour)
                 bareWriteMs = BareWriteMs(path, folder.filePath(QStringLiteral("bare-write.tif")));
+            QFile::remove(folder.filePath(QStringLiteral("bare-write.tif")));
         }
         const QImage untouchedBefore = colour ? CheckedPage(path, kDrawnPage) : QImage();
-        byPages[pages] = MeasureOpenings(path, pages, colour, untouchedBefore);
-        result.worked = result.worked && !byPages[pages].empty();
-        path50 = path;
+        std::map<QString, double> figures = MeasureOpenings(path, pages, colour, untouchedBefore);
+        result.worked = result.worked && !figures.empty() && (!colour || figures["saved"] == 1);
+        peaks[pages] = long(figures["peak"]);
+        if (pages >= kTimedFrom && !figures.empty()) {
+            figures["bare check"] = checkMs;
+            figures["bare page 1"] = firstPageMs;
+            figures["bare all"] = allPagesMs;
+            ReportTimes(scan, pages, figures, path, bareWriteMs, colour, result);
+        }
     }
-    std::map<QString, double> &at50 = byPages[50];
-    std::printf("\n%s scan, 50 pages of %dx%d, %lld KB\n", name, kA4At300.width(), kA4At300.height(),
-                QFile(path50).size() / 1024);
-    std::printf("  bare: directories %.1f ms, page 1 %.1f ms, all pages %.0f ms\n", checkMs, firstPageMs, allPagesMs);
-    const RatioResult open = WithinRatioAndUnder(scan + " open", at50["open"], "page 1 + directories",
-                                                 firstPageMs + checkMs, kOpenLimitRatio, kOpenLimitMs, "ms");
-    std::printf("  open: %.1f ms (painting %.1f ms of it), %.2fx page 1 + directories (limits %.0f ms, %.0fx)\n",
-                at50["open"], at50["open"] - at50["load"], open.ratio, kOpenLimitMs, kOpenLimitRatio);
-    std::printf("  page change: mean %.1f ms, slowest %.1f ms (limit %.0f ms)\n", at50["mean"], at50["slowest"],
-                kPageLimitMs);
-    const long peak10 = long(byPages[10]["peak"]), peak50 = long(at50["peak"]);
-    std::printf("  peak memory: %ld MB at 10 pages, %ld MB at 50 (limit %ld MB, growth under %ld MB)\n", peak10, peak50,
-                kMemoryLimitMb, kMemoryGrowthMb);
-    result.ratios = {open,
-                     UnderLimit(scan + " slowest page change", at50["slowest"], kPageLimitMs, "ms",
-                                "page 1 decoded bare", firstPageMs),
-                     UnderLimit(scan + " peak memory", double(std::max(peak10, peak50)), double(kMemoryLimitMb), "MB"),
-                     UnderLimit(scan + " peak growth from 10 to 50 pages", double(peak50 - peak10),
-                                double(kMemoryGrowthMb), "MB")};
-    if (colour) {
-        const RatioResult save =
-            WithinRatio(scan + " save", at50["save"], "writing all pages bare", bareWriteMs, kSaveLimitRatio);
-        std::printf("  save with page %d drawn on: %.0f ms, %.2fx writing all pages bare (%.0f ms; limit %.1fx), %s\n",
-                    kDrawnPage, at50["save"], save.ratio, bareWriteMs, kSaveLimitRatio,
-                    at50["saved"] == 1 ? "pages checked" : "WRONG FILE");
-        result.ratios.push_back(save);
-        result.worked = result.worked && at50["saved"] == 1 && byPages[10]["saved"] == 1;
+    long lowest = peaks.begin()->second, highest = lowest;
+    QStringList atCounts;
+    for (const auto &[pages, peak] : peaks) {
+        lowest = std::min(lowest, peak);
+        highest = std::max(highest, peak);
+        atCounts << QStringLiteral("%1 MB at %2 pages").arg(peak).arg(pages);
     }
+    std::printf("\n%s scan, peak memory: %s (limit %ld MB, spread under %ld MB)\n", name,
+                qPrintable(atCounts.join(QStringLiteral(", "))), kMemoryLimitMb, kMemoryGrowthMb);
+    result.ratios.push_back(UnderLimit(scan + " peak memory", double(highest), double(kMemoryLimitMb), "MB"));
+    result.ratios.push_back(UnderLimit(scan + " peak spread over 10 to 200 pages", double(highest - lowest),
+                                       double(kMemoryGrowthMb), "MB"));
     return result;
 }
 

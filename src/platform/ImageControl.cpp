@@ -303,6 +303,7 @@ void ImageControl::ShowFirstPage(const QString &path, PageStore store)
 {
     fileName_ = path;
     store_ = std::move(store);
+    store_.MakeBufferReady();
     format_ = store_.Count() ? store_.Source()->Format() : QByteArray();
     current_ = 0;
     lastError_ = 0;

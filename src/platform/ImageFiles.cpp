@@ -5,6 +5,7 @@
 #include "FilesByBytes.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -15,10 +16,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,9 +84,11 @@ int TiffResolution(TIFF *tif)
 bool ReadScanlines(TIFF *tif, QImage &image)
 {
     if (image.format() == QImage::Format_RGB32) {
-        // libtiff hands over RGB rows; each is spread into the page's 32-bit pixels.
+        // libtiff hands over RGB rows; each is spread into the page's 32-bit pixels. A pixel is
+        // read as the four bytes from its red on, turned so that red leads: one load a pixel
+        // rather than three. The row has a byte to spare for the last pixel's read.
         const std::size_t width = std::size_t(image.width());
-        std::vector<uchar> row(width * 3);
+        std::vector<uchar> row(width * 3 + 1);
         uchar *const pixels = image.bits();
         for (int y = 0; y < image.height(); ++y) {
             if (TIFFReadScanline(tif, row.data(), uint32_t(y), 0) < 0)
@@ -91,7 +96,7 @@ bool ReadScanlines(TIFF *tif, QImage &image)
             QRgb *line = reinterpret_cast<QRgb *>(pixels + qsizetype(y) * image.bytesPerLine());
             const uchar *rgb = row.data();
             for (std::size_t x = 0; x < width; ++x, rgb += 3)
-                line[x] = 0xff000000u | uint(rgb[0]) << 16 | uint(rgb[1]) << 8 | rgb[2];
+                line[x] = 0xff000000u | qFromBigEndian<quint32>(rgb) >> 8;
         }
         return true;
     }
@@ -214,7 +219,7 @@ QImage ReadTiffPageInItsDepth(TIFF *tif, int width, int height, QImage reuse)
     // Memory the process already holds is quicker to write than fresh pages of it.
     QImage image = reuse.width() == width && reuse.height() == height && reuse.format() == format
                        ? std::move(reuse)
-                       : QImage(width, height, format);
+                       : NewPageImage(QSize(width, height), format);
     if (format == QImage::Format_Mono) {
         const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
         image.setColorTable(photometric == PHOTOMETRIC_MINISWHITE ? QList<QRgb>{white, black}
@@ -782,6 +787,26 @@ QByteArray FormatOfExtension(const QString &path)
 bool CanWriteFormat(const QByteArray &format)
 {
     return format == "tiff" || (!format.isEmpty() && QImageWriter::supportedImageFormats().contains(format));
+}
+
+QImage NewPageImage(QSize size, QImage::Format format)
+{
+    constexpr std::size_t kLargePage = std::size_t(2) << 20;
+    if (size.isEmpty() || format == QImage::Format_Invalid)
+        return {};
+    // Rows padded to 32 bits, as QImage lays them out itself.
+    const qsizetype bytesPerLine =
+        (qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+    const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
+    if (bytes < kLargePage)
+        return QImage(size, format);
+    const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void *memory = std::aligned_alloc(kLargePage, rounded);
+    if (!memory)
+        return {};
+    ::madvise(memory, rounded, MADV_HUGEPAGE);
+    return QImage(static_cast<uchar *>(memory), size.width(), size.height(), bytesPerLine, format,
+                  [](void *data) { std::free(data); }, memory);
 }
 
 int ImageResolution(const QImage &page) { return page.text(QString::fromLatin1(kResolutionKey)).toInt(); }

@@ -64,6 +64,8 @@ public:
     // The page in its own depth, decoded into `reuse` when it has the page's size and depth;
     // null when its data proves damaged.
     QImage Decode(int index, QImage reuse = QImage());
+    // Whether Decode reads the page from the file, rather than handing over one held.
+    bool DecodesFromFile() const { return tiff_ != nullptr; }
     // Libtiff's compression of the page as stored; 0 for pages not read from a TIFF.
     uint16_t StoredCompression(int index);
     // Writes the page unchanged as the next page of `target`. A TIFF page is copied as it is
@@ -130,6 +132,11 @@ QByteArray FormatOfExtension(const QString &path);
 
 // Whether pages of this format can be written back.
 bool CanWriteFormat(const QByteArray &format);
+
+// An image of a page's size whose memory the kernel may back with large pages: the first
+// write to fresh memory takes a fault for each small page it meets, which costs more than
+// decoding into it. Small images are plain QImages. Null when the memory cannot be had.
+QImage NewPageImage(QSize size, QImage::Format format);
 
 // The resolution a page states, in dots per inch; 0 when its file states none.
 int ImageResolution(const QImage &page);

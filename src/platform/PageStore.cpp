@@ -1,5 +1,7 @@
 #include "PageStore.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 #include <numeric>
 
@@ -11,6 +13,16 @@ template <typename Recent> auto FindPage(Recent &recent, int index)
 {
     return std::find_if(recent.begin(), recent.end(), [index](const auto &entry) { return entry.first == index; });
 }
+
+// A page buffer written once through, so that its memory is the process's own before a page
+// decodes into it.
+QImage WrittenBuffer(QSize size, QImage::Format format)
+{
+    QImage buffer = NewPageImage(size, format);
+    if (!buffer.isNull())
+        buffer.fill(0);
+    return buffer;
+}
 }
 
 void PageStore::Reset(std::unique_ptr<ImagePages> source)
@@ -18,6 +30,7 @@ void PageStore::Reset(std::unique_ptr<ImagePages> source)
     source_ = std::move(source);
     changed_.clear();
     recent_.clear();
+    ready_.reset();
 }
 
 const QImage *PageStore::Held(int index) const
@@ -40,19 +53,40 @@ const QImage *PageStore::Show(int index)
     }
     if (!source_)
         return nullptr;
-    // The page let go makes room for the new one: paging through a long scan then writes into
-    // memory already held rather than fresh pages of it.
-    QImage leaving;
+    // The page let go makes room for the new one, or else the buffer made ready for it.
+    QImage buffer;
     if (recent_.size() >= kRecentPages) {
-        leaving = std::move(recent_.back().second);
+        buffer = std::move(recent_.back().second);
         recent_.pop_back();
+    } else if (ready_) {
+        // Taken, not copied: a buffer shared would be copied afresh as soon as it is written.
+        buffer = ready_->takeResult();
+        ready_.reset();
     }
-    QImage page = source_->Decode(index, std::move(leaving));
+    const bool first = recent_.empty();
+    QImage page = source_->Decode(index, std::move(buffer));
     if (page.isNull())
         return nullptr;
     recent_.emplace_front(index, std::move(page));
+    if (!first)
+        MakeBufferReady();
     return &recent_.front().second;
 }
+
+void PageStore::MakeBufferReady()
+{
+    // One at a time, each made while a page is looked at; a page of another size or format
+    // decodes into fresh memory as before.
+    if (recent_.empty())
+        return;
+    const std::size_t kept = std::min(kRecentPages, std::size_t(std::max(0, Count())));
+    if (ready_ || !source_->DecodesFromFile() || recent_.size() >= kept)
+        return;
+    const QImage &shown = recent_.front().second;
+    ready_ = QtConcurrent::run(WrittenBuffer, shown.size(), shown.format());
+}
+
+const uchar *PageStore::ReadyMemory() const { return ready_ ? ready_->result().constBits() : nullptr; }
 
 QImage PageStore::Look(int index)
 {

@@ -5,6 +5,7 @@
 #include "platform/FolderListing.h"
 #include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
+#include "platform/PageStore.h"
 #include "support/FileLimit.h"
 #include "support/ImageBombs.h"
 #include "support/ImageFixtures.h"
@@ -21,6 +22,8 @@
 #include <QTest>
 
 #include <tiffio.h>
+
+#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -114,6 +117,8 @@ private slots:
     void greyPageReducedToItsAverage();
     void greyPageShownWithinItsOwnMemory_data();
     void greyPageShownWithinItsOwnMemory();
+    void pagesDecodeIntoMemoryAlreadyHeld_data();
+    void pagesDecodeIntoMemoryAlreadyHeld();
 };
 
 void ImageLayerTest::bombsAreRefusedUndecoded_data()
@@ -782,6 +787,73 @@ void ImageLayerTest::greyPageShownWithinItsOwnMemory()
     // four times the page.
     QVERIFY2(grownKb < pageKb * 5 / 4, qPrintable(QStringLiteral("grew by %1 kB for a page of %2 kB").arg(grownKb).arg(pageKb)));
     QVERIFY2(grownKb >= pageKb, "the page was not decoded whole");
+}
+
+void ImageLayerTest::pagesDecodeIntoMemoryAlreadyHeld_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<bool>("fromFile");
+    QTest::newRow("long scan") << 7 << true;
+    QTest::newRow("two pages") << 2 << true;
+    QTest::newRow("one page") << 1 << true;
+    QTest::newRow("pages held, not read") << 4 << false;
+}
+
+void ImageLayerTest::pagesDecodeIntoMemoryAlreadyHeld()
+{
+    QFETCH(int, pages);
+    QFETCH(bool, fromFile);
+    const auto colourOf = [](int page) { return qRgb(30 * page, 200 - 20 * page, 90); };
+    std::vector<QImage> scan;
+    for (int page = 0; page < pages; ++page) {
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(colourOf(page));
+        scan.push_back(image);
+    }
+    const auto near = [](QRgb shown, QRgb written) {
+        return std::abs(qRed(shown) - qRed(written)) < 8 && std::abs(qGreen(shown) - qGreen(written)) < 8 &&
+               std::abs(qBlue(shown) - qBlue(written)) < 8;
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scan.tif"));
+    QVERIFY(WriteJpegTiff(path, scan));
+    PageStore store;
+    if (fromFile) {
+        int error = 0;
+        store.Reset(ImagePages::Open(path, error));
+        QCOMPARE(error, 0);
+    } else {
+        store.Reset(ImagePages::Held(ImageFileContent{"tiff", scan, 0}));
+    }
+
+    const QImage *first = store.Show(0);
+    QVERIFY(first);
+    store.MakeBufferReady();
+    // Every buffer a page was decoded into, starting with the first page's.
+    std::set<const uchar *> used{first->constBits()};
+    // A buffer waits for the first page change only where one will come and decode from the file.
+    QCOMPARE(store.ReadyMemory() != nullptr, fromFile && pages > 1);
+    for (int page = 1; page < pages; ++page) {
+        const uchar *ready = store.ReadyMemory();
+        const QImage *shown = store.Show(page);
+        QVERIFY(shown);
+        QVERIFY2(near(shown->pixel(320, 240), colourOf(page)), qPrintable(QString::number(page + 1)));
+        if (!fromFile)
+            continue;
+        // Into the buffer made ready while the page before was shown, or one let go: never
+        // memory taken afresh.
+        QVERIFY2(ready ? shown->constBits() == ready : used.count(shown->constBits()) == 1,
+                 qPrintable(QString::number(page + 1)));
+        used.insert(shown->constBits());
+    }
+    // No buffer was made beyond those the pages held now fill, and none waits unused.
+    QCOMPARE(store.ReadyMemory(), nullptr);
+    if (fromFile)
+        QCOMPARE(int(used.size()), store.HeldCount());
+    // The pages still held show their own pixels, not those decoded after them.
+    for (int page = 0; page < pages; ++page)
+        if (const QImage *held = store.Held(page))
+            QVERIFY2(near(held->pixel(320, 240), colourOf(page)), qPrintable(QString::number(page + 1)));
 }
 
 QTEST_MAIN(ImageLayerTest)

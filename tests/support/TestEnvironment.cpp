@@ -44,7 +44,7 @@ ModalWatch::ModalWatch(std::function<void(QWidget *)> action, bool everyDialog)
     : action_(std::move(action)), everyDialog_(everyDialog), poll_(new QTimer),
       // A watch set while a dialog is up waits for the next one: the poll may run before
       // the next dialog shows, and must not act on the one already there.
-      last_(QApplication::activeModalWidget())
+      shown_{QPointer<QWidget>(QApplication::activeModalWidget())}
 {
     constexpr int kPollMs = 5;
     // Long enough for a slow, loaded machine to reach the dialog (a scan before it can take
@@ -52,9 +52,12 @@ ModalWatch::ModalWatch(std::function<void(QWidget *)> action, bool everyDialog)
     constexpr int kGiveUpMs = 120000;
     poll_->setInterval(kPollMs);
     QObject::connect(poll_, &QTimer::timeout, [this] {
+        // A dialog acted on stays so while it is shown: one that a box opened over it is
+        // the active one again when the box closes, and is not a new dialog.
+        shown_.removeIf([](const QPointer<QWidget> &dialog) { return !dialog || !dialog->isVisible(); });
         QWidget *modal = QApplication::activeModalWidget();
-        if (modal == last_)
-            modal = nullptr;  // acted on already; it has not closed yet
+        if (shown_.contains(modal))
+            modal = nullptr;
         if (!modal) {
             if (!everyDialog_ && (waitedMs_ += kPollMs) >= kGiveUpMs)
                 poll_->stop();
@@ -62,7 +65,7 @@ ModalWatch::ModalWatch(std::function<void(QWidget *)> action, bool everyDialog)
         }
         if (!everyDialog_)
             poll_->stop();
-        last_ = modal;
+        shown_ << modal;
         ++times_;
         action_(modal);
     });

@@ -50,7 +50,8 @@ private:
     std::function<void(QWidget *)> action_;
     bool everyDialog_;
     QTimer *poll_;
-    QPointer<QWidget> last_;
+    // The dialogs acted on that are still shown.
+    QList<QPointer<QWidget>> shown_;
     int waitedMs_ = 0;
     int times_ = 0;
 };

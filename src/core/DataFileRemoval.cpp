@@ -14,6 +14,18 @@
 #include <utility>
 
 namespace {
+// `work` on a thread of its own; done here, and no thread given back, when none can start.
+template <typename Work>
+std::thread StartOrDoHere(Work work)
+{
+    try {
+        return std::thread(work);
+    } catch (const std::system_error &) {
+        work();
+        return std::thread();
+    }
+}
+
 // The removals after commits that go on without the user: one at a time, each waited for
 // before the next starts, and the last at the program's end.
 class BackgroundRemovals {
@@ -31,11 +43,7 @@ public:
                 ::unlinkat(folder, FileNameBytes(RemovalMarkOf(name)).constData(), 0);
             ::close(folder);
         };
-        try {
-            running_ = std::thread(remove);
-        } catch (const std::system_error &) {
-            remove();
-        }
+        running_ = StartOrDoHere(remove);
     }
 
     void Finish()
@@ -109,11 +117,7 @@ void DataFileRemoval::MarkInBackground(QStringList names)
         for (const QString &name : names)
             MarkOne(name);
     };
-    try {
-        marking_ = std::thread(mark);
-    } catch (const std::system_error &) {
-        mark();
-    }
+    marking_ = StartOrDoHere(mark);
 }
 
 void DataFileRemoval::FinishMarking()

@@ -96,7 +96,7 @@ frmDocView::frmDocView(QWidget *parent) : QDialog(parent)
     Tx->installEventFilter(this);
     ImgEdtView->viewport()->installEventFilter(this);
     for (QScrollBar *bar : {ImgEdtView->horizontalScrollBar(), ImgEdtView->verticalScrollBar()})
-        connect(bar, &QScrollBar::valueChanged, this, [this] { FollowPendingText(); });
+        connect(bar, &QScrollBar::valueChanged, this, Guarded([this] { FollowPendingText(); }));
 
     // Form_Load: the text tool's font comes from the text box.
     moDraw.SetFont(Tx->font());
@@ -182,7 +182,7 @@ void frmDocView::ChangePage(int step)
     if (target < 1 || target > mlPages)
         return;
     // A text typed on this page belongs to it: placed before the page is left.
-    if (!PlacedPendingText() || !ShowPageAt(target - 1))
+    if (!PlacePendingTextOrReport() || !ShowPageAt(target - 1))
         return;
     mlCurPage = target;
     ImgEdtView->Refresh();
@@ -233,7 +233,7 @@ void frmDocView::FitTo(bool width)
 void frmDocView::RotatePage(int hundredths)
 {
     // The pending text's rectangle lies on the page as it is now: placed there, it turns with it.
-    if (!PlacedPendingText())
+    if (!PlacePendingTextOrReport())
         return;
     if (!ImgEdtView->Rotate(QColor(255, 0, 0), hundredths)) {
         MsgBox(kNoMemoryToTurn, MsgIcon::Exclamation);
@@ -281,7 +281,7 @@ bool frmDocView::PlacePendingTextAfterWriting()
         ReportRefusedDrawing();
         return false;
     }
-    return WriteFileBack() && PlacedPendingText();
+    return WriteFileBack() && PlacePendingTextOrReport();
 }
 
 bool frmDocView::WriteFileBack()
@@ -334,7 +334,7 @@ void frmDocView::EditImage()
 void frmDocView::PrintImage()
 {
     // Printed as shown: a text still being typed goes onto the page first.
-    if (!PlacedPendingText())
+    if (!PlacePendingTextOrReport())
         return;
     frmPrint printDialog(this);
     printDialog.SetPrintInfo();
@@ -494,7 +494,7 @@ bool frmDocView::Form_KeyDown(int keyCode)
 {
     if ((keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter) || !Tx->isVisible())
         return false;
-    PlacedPendingText();
+    PlacePendingTextOrReport();
     return true;
 }
 
@@ -512,7 +512,7 @@ bool frmDocView::PlacePendingText()
     return true;
 }
 
-bool frmDocView::PlacedPendingText()
+bool frmDocView::PlacePendingTextOrReport()
 {
     if (PlacePendingText())
         return true;

@@ -87,7 +87,7 @@ private:
     // could not be drawn on.
     bool PlacePendingText();
     // Places the pending text, reporting a refusal.
-    bool PlacedPendingText();
+    bool PlacePendingTextOrReport();
     // Keeps the pending text's box over its rectangle of the page as the view zooms or scrolls.
     void FollowPendingText();
     void LetGoOfSavedMarks();

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -93,6 +94,9 @@ frmDocView::frmDocView(QWidget *parent) : QDialog(parent)
     Tx->setFont(font);
     Tx->hide();
     Tx->installEventFilter(this);
+    ImgEdtView->viewport()->installEventFilter(this);
+    for (QScrollBar *bar : {ImgEdtView->horizontalScrollBar(), ImgEdtView->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, Guarded([this] { FollowPendingText(); }));
 
     // Form_Load: the text tool's font comes from the text box.
     moDraw.SetFont(Tx->font());
@@ -177,7 +181,8 @@ void frmDocView::ChangePage(int step)
     const int target = mlCurPage + step;
     if (target < 1 || target > mlPages)
         return;
-    if (!ShowPageAt(target - 1))
+    // A text typed on this page belongs to it: placed before the page is left.
+    if (!PlacePendingTextOrReport() || !ShowPageAt(target - 1))
         return;
     mlCurPage = target;
     ImgEdtView->Refresh();
@@ -227,6 +232,9 @@ void frmDocView::FitTo(bool width)
 
 void frmDocView::RotatePage(int hundredths)
 {
+    // The pending text's rectangle lies on the page as it is now: placed there, it turns with it.
+    if (!PlacePendingTextOrReport())
+        return;
     if (!ImgEdtView->Rotate(QColor(255, 0, 0), hundredths)) {
         MsgBox(kNoMemoryToTurn, MsgIcon::Exclamation);
         return;
@@ -255,21 +263,38 @@ void frmDocView::tbarView_ButtonClick(int index)
     default: return;
     }
     ImgEdtView->Refresh();
+    FollowPendingText();
 }
 
 void frmDocView::Save()
 {
-    if (SavesAsTiff(msSavePath, format_)) {
-        SaveAsTiff();
+    // What the page shows is what is saved: a text still being typed goes in too.
+    if (!PlacePendingText() && !PlacePendingTextAfterWriting())
         return;
+    if (WriteFileBack())
+        ShowMessage(QStringLiteral("Successfully saved the file."));
+}
+
+bool frmDocView::PlacePendingTextAfterWriting()
+{
+    if (ImgEdtView->LastCanvasRefusal() != ImageControl::CanvasRefusal::ChangedPagesFull) {
+        ReportRefusedDrawing();
+        return false;
     }
+    return WriteFileBack() && PlacePendingTextOrReport();
+}
+
+bool frmDocView::WriteFileBack()
+{
+    if (SavesAsTiff(msSavePath, format_))
+        return SaveAsTiff();
     const int error = SavePages(msSavePath, format_, *ImgEdtView);
     if (error) {
         ReportError(error, QStringLiteral("Failed to save the file."));
-        return;
+        return false;
     }
     LetGoOfSavedMarks();
-    ShowMessage(QStringLiteral("Successfully saved the file."));
+    return true;
 }
 
 void frmDocView::LetGoOfSavedMarks()
@@ -282,20 +307,20 @@ void frmDocView::LetGoOfSavedMarks()
     ImgEdtView->Refresh();
 }
 
-void frmDocView::SaveAsTiff()
+bool frmDocView::SaveAsTiff()
 {
     try {
         msSavePath = StorePagesAsTiff(msSavePath, *ImgEdtView);
     } catch (const DbError &error) {
         ReportError(error.number, QStringLiteral("Failed to save the file."));
-        return;
+        return false;
     }
     format_ = "tiff";
     LetGoOfSavedMarks();
     // The main window's listed row names the file shown: listed again under its new name.
     if (MainWindowHub *main = MainHub())
         main->RelistShownGrid();
-    ShowMessage(QStringLiteral("Successfully saved the file."));
+    return true;
 }
 
 void frmDocView::EditImage()
@@ -308,6 +333,9 @@ void frmDocView::EditImage()
 
 void frmDocView::PrintImage()
 {
+    // Printed as shown: a text still being typed goes onto the page first.
+    if (!PlacePendingTextOrReport())
+        return;
     frmPrint printDialog(this);
     printDialog.SetPrintInfo();
     printDialog.exec();
@@ -432,6 +460,11 @@ void frmDocView::CheckDrawn(bool drawn)
         return;
     // Once for the stroke: the moves after it would only fail again.
     mbDrawing = false;
+    ReportRefusedDrawing();
+}
+
+void frmDocView::ReportRefusedDrawing()
+{
     const bool othersHeld = ImgEdtView->LastCanvasRefusal() == ImageControl::CanvasRefusal::ChangedPagesFull;
     MsgBox(othersHeld ? kNoMemoryForMorePages : kNoMemoryToDraw, MsgIcon::Exclamation);
 }
@@ -442,9 +475,7 @@ void frmDocView::ImgEdtView_RegionSelected(double x1, double y1, double x2, doub
         return;
     if (mlTool == 1) {
         pendingText_ = QRectF(QPointF(x1, y1), QPointF(x2, y2));
-        Tx->setGeometry(QRectF(ImgEdtView->FromImage(pendingText_.topLeft()),
-                               ImgEdtView->FromImage(pendingText_.bottomRight()))
-                            .toRect());
+        FollowPendingText();
         QPalette palette = Tx->palette();
         palette.setColor(QPalette::Text, moDraw.Color);
         Tx->setPalette(palette);
@@ -463,11 +494,37 @@ bool frmDocView::Form_KeyDown(int keyCode)
 {
     if ((keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter) || !Tx->isVisible())
         return false;
+    PlacePendingTextOrReport();
+    return true;
+}
+
+bool frmDocView::PlacePendingText()
+{
+    if (!Tx->isVisible())
+        return true;
+    const QString text = Tx->toPlainText();
+    // An empty box has nothing to place: the page stays as it was.
+    if (!text.isEmpty() && !moDraw.DrawTheText(pendingText_.left(), pendingText_.top(), pendingText_.right(),
+                                               pendingText_.bottom(), text))
+        return false;
     Tx->hide();
-    CheckDrawn(moDraw.DrawTheText(pendingText_.left(), pendingText_.top(), pendingText_.right(),
-                                  pendingText_.bottom(), Tx->toPlainText()));
     ImgEdtView->Refresh();
     return true;
+}
+
+bool frmDocView::PlacePendingTextOrReport()
+{
+    if (PlacePendingText())
+        return true;
+    ReportRefusedDrawing();
+    return false;
+}
+
+void frmDocView::FollowPendingText()
+{
+    Tx->setGeometry(QRectF(ImgEdtView->FromImage(pendingText_.topLeft()),
+                           ImgEdtView->FromImage(pendingText_.bottomRight()))
+                        .toRect());
 }
 
 void frmDocView::Form_KeyUp(int keyCode)
@@ -480,10 +537,23 @@ bool frmDocView::eventFilter(QObject *watched, QEvent *event)
 try {
     if (watched == Tx && event->type() == QEvent::KeyPress)
         return Form_KeyDown(static_cast<QKeyEvent *>(event)->key());
+    // A resized view fits or centres the page anew.
+    if (watched == ImgEdtView->viewport() && event->type() == QEvent::Resize)
+        FollowPendingText();
     return QDialog::eventFilter(watched, event);
 } catch (...) {
     EndHandlerFailure();
     return true;
+}
+
+void frmDocView::keyPressEvent(QKeyEvent *event)
+try {
+    // The keys that the focused control leaves: Enter places a pending text even after a
+    // click elsewhere took the focus from its box.
+    if (!Form_KeyDown(event->key()))
+        QDialog::keyPressEvent(event);
+} catch (...) {
+    EndHandlerFailure();
 }
 
 void frmDocView::keyReleaseEvent(QKeyEvent *event)

@@ -68,6 +68,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
@@ -80,10 +81,24 @@ private:
     void RotatePage(int hundredths);
     // A drawing step that could not draw for want of memory ends the stroke and says so.
     void CheckDrawn(bool drawn);
+    void ReportRefusedDrawing();
+    // Places a text typed but not yet placed into its rectangle, as Enter does, so that what
+    // the page shows is what it holds. False, with the text still pending, when the page
+    // could not be drawn on.
+    bool PlacePendingText();
+    // Places the pending text, reporting a refusal.
+    bool PlacePendingTextOrReport();
+    // Keeps the pending text's box over its rectangle of the page as the view zooms or scrolls.
+    void FollowPendingText();
     void LetGoOfSavedMarks();
     void Save();
+    // A pending text refused for the room that other pages drawn on hold: they are written
+    // first, which lets go of them, and the text placed after. False, reported, otherwise.
+    bool PlacePendingTextAfterWriting();
+    // Writes the pages over the stored file; false, reported, when that failed.
+    bool WriteFileBack();
     // Save of a page whose format cannot be written back: the file becomes a TIFF.
-    void SaveAsTiff();
+    bool SaveAsTiff();
     void EditImage();
     void PrintImage();
     void EmailViewedFile();

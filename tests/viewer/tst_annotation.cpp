@@ -2,6 +2,7 @@
 // to PDF with the print-size rule.
 #include "support/TestEnvironment.h"
 
+#include "core/Database.h"
 #include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
 #include "viewer/Draw.h"
@@ -20,7 +21,9 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSlider>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -59,6 +62,83 @@ QImage Pages(int width, int height)
     page.fill(Qt::white);
     return page;
 }
+
+// The bounding rectangle of a page's pixels that are not white paper; empty on a blank page.
+QRect InkOf(const QImage &page)
+{
+    QRect ink;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixel(x, y) != kWhite)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+constexpr int kScanWidth = 600, kScanHeight = 400;
+
+// The viewer shown on a filed two-page scan of blank paper, worked with the mouse and keys
+// as a user does.
+struct ScanInViewer {
+    ScanInViewer()
+    {
+        QImage blank(kScanWidth, kScanHeight, QImage::Format_Mono);
+        blank.setColorTable({kWhite, kBlack});
+        blank.fill(0);
+        SetImageResolution(blank, 200);
+        written = WriteImageFile(env.DataFile("00000001.tif"), {blank, blank}, "tiff", {TiffCompression::Group3, 75}) == 0;
+        gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
+                      "('00000001', '000001', 'Scan', '00000001.tif', 1, 1, 0)");
+        viewer.show();
+        viewer.activateWindow();
+        loaded = written && viewer.LoadImage("00000001.tif", false) && QTest::qWaitForWindowActive(&viewer);
+    }
+
+    void Click(int button)
+    {
+        QTest::mouseClick(viewer.tbarView->widgetForAction(viewer.tbarViewButtons[std::size_t(button)]), Qt::LeftButton);
+    }
+    // Edit Image, then the palette's tool button.
+    bool PickTool(int index)
+    {
+        const auto watch = WhenModalShown([index](QWidget *modal) {
+            if (auto *palette = qobject_cast<frmDraw *>(modal))
+                QTest::mouseClick(palette->cmdDraw[std::size_t(index)], Qt::LeftButton);
+        });
+        Click(13);
+        return watch->Acted();
+    }
+    QPoint OnScreen(const QPointF &pagePoint) const { return viewer.ImgEdtView->FromImage(pagePoint).toPoint(); }
+    // A drag with the left button from one page point to another.
+    void Drag(const QPointF &from, const QPointF &to)
+    {
+        QWidget *view = viewer.ImgEdtView->viewport();
+        QTest::mousePress(view, Qt::LeftButton, {}, OnScreen(from));
+        QTest::mouseMove(view, OnScreen((from + to) / 2));
+        QTest::mouseMove(view, OnScreen(to));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, OnScreen(to));
+    }
+    // A note typed into a box dragged with the text tool, then a click on the page elsewhere.
+    void LeaveNoteUnplaced(const QRectF &box)
+    {
+        Drag(box.topLeft(), box.bottomRight());
+        QTest::keyClicks(viewer.Tx, QStringLiteral("Approved"));
+        QTest::mouseClick(viewer.ImgEdtView->viewport(), Qt::LeftButton, {}, OnScreen({kScanWidth - 20, kScanHeight - 20}));
+    }
+    // Save from the toolbar: the saved file's pages when Save reported its success alone and
+    // left no note box shown; none otherwise.
+    std::vector<QImage> Save()
+    {
+        Click(1);
+        if (env.notices != QStringList{"Successfully saved the file."} || !env.boxes.isEmpty() || viewer.Tx->isVisible())
+            return {};
+        return ReadImageFile(env.DataFile("00000001.tif")).pages;
+    }
+
+    TestEnvironment env;
+    frmDocView viewer;
+    bool written = false;
+    bool loaded = false;
+};
 }
 
 class AnnotationTest : public QObject {
@@ -73,6 +153,11 @@ private slots:
     void fontHeights();
     void paletteAndThicknessDialog();
     void textToolThroughTheViewer();
+    void noteLeftUnplacedIsPlaced_data();
+    void noteLeftUnplacedIsPlaced();
+    void noteSavedWhenOtherPagesHoldTheRoom();
+    void noteBoxFollowsThePage();
+    void emptyNoteBoxLeavesThePageAsItWas();
     void printSize_data();
     void printSize();
     void printToPdf();
@@ -302,6 +387,125 @@ void AnnotationTest::textToolThroughTheViewer()
             red = viewer.ImgEdtView->Image().pixel(x, y) == qRgb(255, 0, 0);
     QVERIFY(red);
     QCOMPARE(viewer.ImgEdtView->Image().pixel(5, 5), kWhite);
+}
+
+void AnnotationTest::noteLeftUnplacedIsPlaced_data()
+{
+    QTest::addColumn<QString>("then");
+    // Where the note's ink must lie on saved page 1: in its box, or where Rotate Left (a
+    // quarter turn anticlockwise) takes the box, (x, y) to (y, width - 1 - x).
+    QTest::addColumn<QRect>("inkWithin");
+    const QRect box(20, 20, 281, 131);
+    const QRect turned(box.top(), kScanWidth - 1 - box.right(), box.height(), box.width());
+    QTest::newRow("Save") << "" << box;
+    QTest::newRow("Next Page") << "next page" << box;
+    QTest::newRow("Enter after the click") << "enter" << box;
+    QTest::newRow("Rotate Left") << "rotate" << turned;
+    QTest::newRow("Print") << "print" << box;
+}
+
+// A note typed into its box and left there by a click elsewhere is placed as Enter places
+// it, before what would otherwise leave it out, and then saved with the page.
+void AnnotationTest::noteLeftUnplacedIsPlaced()
+{
+    QFETCH(QString, then);
+    QFETCH(QRect, inkWithin);
+    ScanInViewer s;
+    QVERIFY(s.loaded);
+    QVERIFY(s.PickTool(5));
+    s.LeaveNoteUnplaced(QRectF(20, 20, 280, 130));
+    QVERIFY(s.viewer.Tx->isVisible());
+    QVERIFY(!s.viewer.Tx->hasFocus());
+    QVERIFY(InkOf(s.viewer.ImgEdtView->Image()).isEmpty());  // still only typed, not placed
+
+    if (then == "next page") {
+        s.Click(12);
+        QCOMPARE(s.viewer.txtView[0]->text(), QString("2/2"));
+        QVERIFY(!s.viewer.Tx->isVisible());  // no box over the next page
+        QVERIFY(InkOf(s.viewer.ImgEdtView->Image()).isEmpty());
+        QVERIFY(!InkOf(s.viewer.ImgEdtView->PageImageAt(0)).isEmpty());
+    } else if (then == "enter") {
+        QWidget *focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : &s.viewer, Qt::Key_Return);
+        QVERIFY(!s.viewer.Tx->isVisible());
+    } else if (then == "rotate") {
+        s.Click(7);
+        QVERIFY(!s.viewer.Tx->isVisible());
+    } else if (then == "print") {
+        bool notePrinted = false;
+        const auto watch = WhenModalShown([&](QWidget *modal) {
+            notePrinted = !InkOf(s.viewer.ImgEdtView->Image()).isEmpty();
+            modal->close();
+        });
+        s.Click(15);
+        QVERIFY(watch->Acted());
+        QVERIFY(notePrinted);
+    }
+    const std::vector<QImage> saved = s.Save();
+    QCOMPARE(saved.size(), std::size_t(2));
+    const QRect ink = InkOf(saved[0]);
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(inkWithin.adjusted(-2, -2, 2, 2).contains(ink), "the note lies outside its box");
+    QVERIFY(InkOf(saved[1]).isEmpty());
+}
+
+// With the pages drawn on holding all the room there is, a note on a further page cannot be
+// drawn until they are saved: Save writes them first and then the note, and reports once.
+void AnnotationTest::noteSavedWhenOtherPagesHoldTheRoom()
+{
+    ScanInViewer s;
+    QVERIFY(s.loaded);
+    // Room for one page drawn on in 32-bit colour, not for two.
+    s.viewer.ImgEdtView->SetHeldBudget(qint64(kScanWidth) * kScanHeight * 4 * 3 / 2);
+    s.Drag({30, 300}, {400, 300});  // the freehand tool, as the viewer opens
+    QVERIFY(!InkOf(s.viewer.ImgEdtView->Image()).isEmpty());
+    s.Click(12);
+    QVERIFY(s.PickTool(5));
+    s.LeaveNoteUnplaced(QRectF(20, 20, 280, 130));
+    const std::vector<QImage> saved = s.Save();
+    QCOMPARE(saved.size(), std::size_t(2));
+    QVERIFY(QRect(28, 296, 375, 9).contains(InkOf(saved[0])));
+    QVERIFY(QRect(18, 18, 285, 135).contains(InkOf(saved[1])));
+    QVERIFY(!InkOf(saved[1]).isEmpty());
+}
+
+// Zoomed or scrolled, the box of a note being typed stays over the rectangle it was dragged
+// on, where the note will be placed.
+void AnnotationTest::noteBoxFollowsThePage()
+{
+    ScanInViewer s;
+    QVERIFY(s.loaded);
+    QVERIFY(s.PickTool(5));
+    const QRectF box(200, 150, 150, 80);
+    s.Drag(box.topLeft(), box.bottomRight());
+    QVERIFY(s.viewer.Tx->isVisible());
+    const auto boxOnScreen = [&] { return QRect(s.OnScreen(box.topLeft()), s.OnScreen(box.bottomRight())); };
+    const auto near = [](const QRect &a, const QRect &b) {
+        return (a.topLeft() - b.topLeft()).manhattanLength() <= 2 &&
+               (a.bottomRight() - b.bottomRight()).manhattanLength() <= 4;
+    };
+    QVERIFY(near(s.viewer.Tx->geometry(), boxOnScreen()));
+    const QRect before = s.viewer.Tx->geometry();
+    for (int i = 0; i < 10; ++i)
+        s.Click(2);  // Zoom In, till the page outgrows the view
+    QVERIFY(s.viewer.ImgEdtView->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(s.viewer.Tx->geometry() != before);
+    QVERIFY(near(s.viewer.Tx->geometry(), boxOnScreen()));
+    s.viewer.ImgEdtView->horizontalScrollBar()->setValue(s.viewer.ImgEdtView->horizontalScrollBar()->maximum());
+    QVERIFY(near(s.viewer.Tx->geometry(), boxOnScreen()));
+}
+
+// A box left empty has nothing to place: paging on closes it and the page counts as unchanged.
+void AnnotationTest::emptyNoteBoxLeavesThePageAsItWas()
+{
+    ScanInViewer s;
+    QVERIFY(s.loaded);
+    QVERIFY(s.PickTool(5));
+    s.Drag({20, 20}, {300, 150});
+    QVERIFY(s.viewer.Tx->isVisible());
+    s.Click(12);
+    QVERIFY(!s.viewer.Tx->isVisible());
+    QVERIFY(s.viewer.ImgEdtView->ChangedPages().empty());
 }
 
 void AnnotationTest::printSize_data()

@@ -348,8 +348,9 @@ void InternetTest::downloadsThatWouldNeverEnd()
     const QString file = dir.filePath("page.htm");
     QElapsedTimer clock;
     clock.start();
-    // Nothing is read from a reply that was given up.
-    QTest::failOnWarning(QRegularExpression("device not open"));
+    // Nothing is read from a reply that was given up. The test's server, in this process
+    // too, has sockets of its own: only the browser's reply is watched.
+    QTest::failOnWarning(QRegularExpression(R"(\(QNetworkReply\w*\): device not open)"));
 
     QVERIFY(!b.browser->DownLoadFile(file));
 

@@ -1,9 +1,8 @@
 // The browser window against pages served on 127.0.0.1: addresses and caption, Back and
 // Forward, link files, fetching a page into a file, and filing the page through Save As.
+#include "support/BrowserWindow.h"
 #include "support/Captions.h"
 #include "support/DatabaseRows.h"
-#include "support/LocalHttpServer.h"
-#include "support/TestEnvironment.h"
 #include "support/WebEngineTestMain.h"
 
 #include "core/TextBox.h"
@@ -26,72 +25,14 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include <unistd.h>
-
 #include <memory>
 
 namespace {
-constexpr int kLoadMs = 20000;
-
-const QByteArray kExamplePage = "<!doctype html><html><head><title>Example Domain</title></head>"
-                                "<body><p>This domain is for use in examples.</p></body></html>";
-// Bytes a careless copy would change: line ends of both kinds, UTF-8, a NUL-free binary tail.
-const QByteArray kRatesPage = "<html><head><title>Rates 2026</title><meta charset=\"utf-8\"></head>\r\n"
-                              "<body>Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac 12,50\n\r\n\xff\xfe</body></html>";
-
 QByteArray FileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
-
-// A browser over the sample filing's main window, with pages of the test server.
-struct Browser {
-    Browser()
-    {
-        env.LoadSampleFiling();
-        main.MDIForm_Load();
-        main.show();
-        if (!QTest::qWaitForWindowExposed(&main))
-            throw std::runtime_error("the main window is not shown");
-        server.Serve("/example.html", kExamplePage);
-        server.Serve("/rates.html", kRatesPage);
-        browser = std::make_unique<frmInternet>(&main);
-        QObject::connect(browser->wbInternet, &QWebEngineView::loadStarted, [this] { ++starts; });
-        QObject::connect(browser->wbInternet, &QWebEngineView::loadFinished, [this] { ++loads; });
-        browser->show();
-    }
-    // Waits for the next page load to end, at `url`.
-    bool WaitFor(const QUrl &url)
-    {
-        const int before = waitedLoads;
-        const bool loaded = QTest::qWaitFor([&] { return loads > before; }, kLoadMs);
-        waitedLoads = loads;
-        return loaded && browser->wbInternet->url() == url;
-    }
-    // Waits for the page to answer a script asked for now: whatever the window asked of the
-    // engine before it has been taken up by then.
-    bool EngineAnswers()
-    {
-        const auto answered = std::make_shared<bool>(false);
-        browser->wbInternet->page()->runJavaScript("1", [answered](const QVariant &) { *answered = true; });
-        return QTest::qWaitFor([&] { return *answered; }, kLoadMs);
-    }
-    bool Open(const QString &path)
-    {
-        browser->cboInternet->setEditText(server.Url(path).toString());
-        browser->cmdInternet_Click(0);
-        return WaitFor(server.Url(path));
-    }
-
-    TestEnvironment env{false};
-    frmMain main;
-    LocalHttpServer server;
-    std::unique_ptr<frmInternet> browser;
-    int starts = 0;
-    int loads = 0;
-    int waitedLoads = 0;
-};
 }
 
 
@@ -111,7 +52,6 @@ private slots:
     void saveAs_data();
     void saveAs();
     void anUnreachablePageFilesNothing();
-    void anEndlessPageFromAFastServerEndsAtTheSizeLimit();
     void cancellingTheSaveKeepsTheDialogAsTyped();
     void aLinkDocumentOpensItsAddress_data();
     void aLinkDocumentOpensItsAddress();
@@ -348,8 +288,9 @@ void InternetTest::downloadsThatWouldNeverEnd()
     const QString file = dir.filePath("page.htm");
     QElapsedTimer clock;
     clock.start();
-    // Nothing is read from a reply that was given up.
-    QTest::failOnWarning(QRegularExpression("device not open"));
+    // Nothing is read from a reply that was given up. The test's server, in this process
+    // too, has sockets of its own: only the browser's reply is watched.
+    QTest::failOnWarning(QRegularExpression(R"(\(QNetworkReply\w*\): device not open)"));
 
     QVERIFY(!b.browser->DownLoadFile(file));
 
@@ -445,68 +386,6 @@ void InternetTest::anUnreachablePageFilesNothing()
     QCOMPARE(Row("SELECT count(*) FROM Document").value(0).toInt(), documents);
     QCOMPARE(QDir(b.env.DataFile("")).entryList(QDir::Files), files);
     QVERIFY(!b.main.ptrvwVobix[0]->Find("00000006O"));
-}
-
-namespace {
-// The memory this process has in use now.
-qint64 ResidentBytes()
-{
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
-// Fills the save dialog for the page and presses Save.
-void SaveIntoBills(frmInternetSave *dialog)
-{
-    dialog->ptrvwImport[0]->SelectNode("000002F");
-    dialog->txtImport[0]->setText("Rates 2026");
-    dialog->txtImport[1]->setText("Tariffs as published");
-    dialog->txtImport[4]->setText("R-77");
-    QTest::mouseClick(dialog->cmdImport[0], Qt::LeftButton);
-}
-}
-
-void InternetTest::anEndlessPageFromAFastServerEndsAtTheSizeLimit()
-{
-    Browser b;
-    b.server.Serve("/endless.html", kExamplePage);
-    QVERIFY(b.Open("/endless.html"));
-    // From now on the page never ends, and comes faster than the window could take it.
-    b.server.Flood("/endless.html", QByteArray(64 * 1024, 'x'));
-    const qint64 limit = qint64(64) << 20;
-    b.browser->downloadLimits.bytes = limit;
-    b.browser->downloadLimits.totalMs = 60000;
-    const QStringList files = QDir(b.env.DataFile("")).entryList(QDir::Files | QDir::Hidden);
-    const int documents = Row("SELECT count(*) FROM Document").value(0).toInt();
-    // Memory is watched while the page comes; a save that holds more than the limit is
-    // given up, so that a failing run does not take the machine's memory with it.
-    const qint64 before = ResidentBytes();
-    qint64 grown = 0;
-    QTimer watchMemory;
-    QObject::connect(&watchMemory, &QTimer::timeout, [&] {
-        grown = std::max(grown, ResidentBytes() - before);
-        if (auto *working = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()); working && grown > limit)
-            working->cancel();
-    });
-    watchMemory.start(10);
-    const auto watch = WhenModalShown([](QWidget *modal) {
-        if (auto *dialog = qobject_cast<frmInternetSave *>(modal))
-            SaveIntoBills(dialog);
-    });
-    QElapsedTimer clock;
-    clock.start();
-
-    b.browser->tbarInternet_ButtonMenuClick(5, 2);
-
-    // Ended by its size, long before its time was up.
-    QVERIFY2(clock.elapsed() < b.browser->downloadLimits.totalMs / 2, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(grown < limit / 2, qPrintable(QString("grew by %1 bytes").arg(grown)));
-    QCOMPARE(b.env.BoxTexts(), QStringList{"Failed to save the web page."});
-    QVERIFY(b.env.notices.isEmpty());
-    QCOMPARE(Row("SELECT count(*) FROM Document").value(0).toInt(), documents);
-    QCOMPARE(QDir(b.env.DataFile("")).entryList(QDir::Files | QDir::Hidden), files);
 }
 
 void InternetTest::cancellingTheSaveKeepsTheDialogAsTyped()

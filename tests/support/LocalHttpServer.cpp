@@ -17,27 +17,15 @@ LocalHttpServer::LocalHttpServer()
     QMetaObject::invokeMethod(
         context_,
         [this] {
-            server_ = new QTcpServer;
+            // The server, its sockets and their timers are all made here, on the server's
+            // thread, and the sockets and timers are the server's children.
+            server_ = new QTcpServer(context_);
             if (!server_->listen(QHostAddress::LocalHost, 0))
                 return;
             port_ = server_->serverPort();
             QObject::connect(server_, &QTcpServer::newConnection, server_, [this] {
-                while (QTcpSocket *socket = server_->nextPendingConnection()) {
-                    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                        QByteArray request = socket->property("request").toByteArray() + socket->readAll();
-                        socket->setProperty("request", request);
-                        if (!request.contains("\r\n\r\n"))
-                            return;
-                        if (const std::optional<Trickling> trickle = TrickleFor(request)) {
-                            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n");
-                            SendEndlessly(socket, *trickle);
-                            return;
-                        }
-                        socket->write(Answer(request));
-                        socket->disconnectFromHost();
-                    });
-                }
+                while (QTcpSocket *socket = server_->nextPendingConnection())
+                    Receive(socket);
             });
         },
         Qt::BlockingQueuedConnection);
@@ -45,14 +33,29 @@ LocalHttpServer::LocalHttpServer()
         throw std::runtime_error("the test's HTTP server cannot listen");
 }
 
+void LocalHttpServer::Receive(QTcpSocket *socket)
+{
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+        QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+        socket->setProperty("request", request);
+        if (!request.contains("\r\n\r\n"))
+            return;
+        if (const std::optional<Trickling> trickle = TrickleFor(request)) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n");
+            SendEndlessly(socket, *trickle);
+            return;
+        }
+        socket->write(Answer(request));
+        socket->disconnectFromHost();
+    });
+}
+
 LocalHttpServer::~LocalHttpServer()
 {
     QMetaObject::invokeMethod(
         context_,
-        [this] {
-            delete server_;
-            delete context_;
-        },
+        [this] { delete context_; },
         Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
@@ -78,17 +81,24 @@ void LocalHttpServer::Flood(const QString &path, const QByteArray &chunk)
 
 void LocalHttpServer::SendEndlessly(QTcpSocket *socket, const Trickling &trickle)
 {
+    // A client that has gone leaves its socket closed until it is deleted: nothing is
+    // written to it then.
+    const auto send = [socket, chunk = trickle.chunk] {
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            socket->write(chunk);
+    };
     if (trickle.asFastAsTaken) {
-        const auto refill = [socket, chunk = trickle.chunk] {
-            if (socket->bytesToWrite() < chunk.size())
-                socket->write(chunk);
+        const auto refill = [socket, send, size = trickle.chunk.size()] {
+            if (socket->bytesToWrite() < size)
+                send();
         };
         QObject::connect(socket, &QTcpSocket::bytesWritten, socket, refill);
         refill();
         return;
     }
     auto *timer = new QTimer(socket);
-    QObject::connect(timer, &QTimer::timeout, socket, [socket, chunk = trickle.chunk] { socket->write(chunk); });
+    QObject::connect(timer, &QTimer::timeout, socket, send);
+    QObject::connect(socket, &QTcpSocket::disconnected, timer, &QTimer::stop);
     timer->start(trickle.intervalMs);
 }
 

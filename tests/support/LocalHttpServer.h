@@ -51,13 +51,15 @@ private:
         bool asFastAsTaken = false;
     };
     QByteArray Answer(const QByteArray &request);
+    // Reads the request of a new connection and answers it; on the server's thread.
+    void Receive(QTcpSocket *socket);
     // Runs on the server's thread until the client goes.
     static void SendEndlessly(QTcpSocket *socket, const Trickling &trickle);
     // The trickle asked for, if the request's path has one.
     std::optional<Trickling> TrickleFor(const QByteArray &request);
 
     QThread thread_;
-    // Lives on the server's thread: what runs there is queued to it.
+    // Lives on the server's thread: what runs there is queued to it. Owns the server.
     QObject *context_ = nullptr;
     QTcpServer *server_ = nullptr;
     quint16 port_ = 0;

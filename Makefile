@@ -1,7 +1,7 @@
 # Two entry points for a fresh Debian machine: `make run` and `make test`.
 BUILD_DIR ?= build
 
-.PHONY: deps configure build run test sample sanitize clean
+.PHONY: deps configure application build run test sample sanitize clean
 
 deps:
 	./scripts/install-deps.sh
@@ -11,10 +11,15 @@ configure: deps
 		cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo; \
 	fi
 
+# The application folder alone: Vobix, Kelpra, the shipped database and the help. The tests
+# and the benchmarks are most of the build, and only `make test` needs them.
+application: configure
+	cmake --build $(BUILD_DIR) --target vobix_application
+
 build: configure
 	cmake --build $(BUILD_DIR)
 
-run: build
+run: application
 	cd $(BUILD_DIR) && ./vobix
 
 # Side by side, as on a busy machine: a test that holds only when run alone is a failing test.
@@ -43,11 +48,12 @@ sanitize: deps
 # Replaces build/data with a small sample filing (program password SECRET) to try things on.
 # A filing whose data folder holds documents' files is yours: it is replaced only with
 # `make sample REPLACE=yes`.
-sample: build
+sample: application
 	@if [ "$(REPLACE)" != yes ] && [ -n "$$(find $(BUILD_DIR)/data -maxdepth 1 -type f ! -name 'VOBIX.db*' 2>/dev/null | head -n 1)" ]; then \
 		echo "$(BUILD_DIR)/data holds a filing with documents; run 'make sample REPLACE=yes' to replace it."; \
 		exit 1; \
 	fi
+	cmake --build $(BUILD_DIR) --target make_fixture
 	rm -rf $(BUILD_DIR)/data
 	$(BUILD_DIR)/tools/make_fixture database/schema.sql $(BUILD_DIR)
 

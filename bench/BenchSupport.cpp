@@ -329,6 +329,20 @@ int LargeFilingBenchMain(int argc, char *argv[], int runs, int figures,
     return report(measured);
 }
 
+qint64 CopyAndSyncMs(const QStringList &paths, const QString &target)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), QStringList(paths) << target);
+    QProcess sync;
+    const bool copied = cp.waitForFinished(600000) && cp.exitCode() == 0 &&
+                        (sync.start(QStringLiteral("sync"), {QStringLiteral("-f"), target}),
+                         sync.waitForFinished(600000) && sync.exitCode() == 0);
+    const qint64 ms = clock.elapsed();
+    return copied ? ms : -1;
+}
+
 namespace {
 // Reads every file once, so that no measurement after it pays for the first read.
 void ReadFilesOnce(const QStringList &paths)
@@ -338,24 +352,6 @@ void ReadFilesOnce(const QStringList &paths)
         if (in.open(QIODevice::ReadOnly))
             in.readAll();
     }
-}
-
-// Milliseconds for `cp` of the files into the data folder, where an import puts them: the
-// same disk and the same folder; -1 when cp failed.
-qint64 CopyIntoDataFolderMs(const QStringList &paths)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QProcess cp;
-    cp.start(QStringLiteral("cp"), QStringList(paths) << DataFolder());
-    // The import has its files on disk before it commits their rows: `sync -f`, once, does the
-    // same for the copies, so that both pay for their writes.
-    QProcess sync;
-    const bool copied = cp.waitForFinished(600000) && cp.exitCode() == 0 &&
-                        (sync.start(QStringLiteral("sync"), {QStringLiteral("-f"), DataFolder()}),
-                         sync.waitForFinished(600000) && sync.exitCode() == 0);
-    const qint64 ms = clock.elapsed();
-    return copied ? ms : -1;
 }
 
 void RemoveCopiesFromDataFolder(const QStringList &paths)
@@ -412,7 +408,9 @@ int RunImportAgainstCopy(const ImportAgainstCopy &bench)
     // removing them.
     const Contender copy = [&paths](int) {
         ::sync();
-        return CopyIntoDataFolderMs(paths);
+        // The import has its files on disk before it commits their rows; the copies are
+        // synced too, so that both pay for their writes.
+        return CopyAndSyncMs(paths, DataFolder());
     };
     const Contender import = [&bench, &sources](int round) {
         ::sync();

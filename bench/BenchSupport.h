@@ -67,6 +67,11 @@ int RunImportAgainstCopy(const ImportAgainstCopy &bench);
 // holds 10,000 documents, and returns its CabinetID.
 QString CabinetOfTenThousand();
 
+// Milliseconds for `cp` of `paths` to `target` (a folder, or a new file's name for one path)
+// and `sync -f` of it: those bytes written to the disk by the plainest means; -1 when either
+// failed.
+qint64 CopyAndSyncMs(const QStringList &paths, const QString &target);
+
 long PeakKilobytes();
 qint64 Median(std::vector<qint64> values);
 

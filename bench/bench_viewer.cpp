@@ -4,8 +4,8 @@
 // time to open (first page painted), each page change
 // (repaint included) and the peak memory; on the colour scans also Save after one page was
 // drawn on, checked page by page afterwards. Beside them, measured in the same run with
-// libtiff alone: walking every page's directory, decoding page 1, decoding every page, and
-// writing every page of the colour scan in its own compression.
+// libtiff alone: walking every page's directory, decoding page 1 and decoding every page;
+// beside Save, `cp` and `sync -f` of the same file.
 #include "BenchSupport.h"
 #include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
@@ -38,7 +38,12 @@ constexpr long kMemoryLimitMb = 300;
 // How far apart the peaks of the page counts may lie and still count as flat: the noise of
 // one process's allocator from one run to the next.
 constexpr long kMemoryGrowthMb = 20;
-constexpr double kSaveLimitRatio = 1.5;
+// Save against `cp` and `sync -f` of the same file: at its best it copies the pages not drawn
+// on as they are stored and encodes the one drawn on, which costs a JPEG page (some 200 ms on
+// a busy machine) beside the copy (180 ms at 50 pages, 500 ms at 200), and reads the written
+// file's directories back: 1.7 to 2.4 times the copy. Decoding every page alone, as a Save
+// that encoded every page again would, took 9 times the copy at 50 pages and 27 at 200.
+constexpr double kSaveLimitRatio = 3;
 constexpr double kThumbnailLimitMs = 100;
 // The stroke drawn on the colour scan before Save, and where it is looked for afterwards.
 constexpr int kDrawnPage = 2;
@@ -158,30 +163,6 @@ double BareDecodeMs(const QString &path, int pages)
     return MsSince(timer);
 }
 
-// Writing every page of a JPEG scan anew as libtiff alone does, its pixels in hand: the
-// decoding of each page is left out of the time.
-double BareWriteMs(const QString &path, const QString &target)
-{
-    Tiff source = OpenTiff(path, "r");
-    Tiff written = OpenTiff(target, "w");
-    double ms = 0;
-    do {
-        uint32_t width = 0, height = 0;
-        TIFFGetField(source.get(), TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(source.get(), TIFFTAG_IMAGELENGTH, &height);
-        const std::vector<unsigned char> pixels = BarePage(source.get());
-        QElapsedTimer timer;
-        timer.start();
-        const QImage page(pixels.data(), int(width), int(height), int(width) * 3, QImage::Format_RGB888);
-        WriteJpegTiffPage(written.get(), page);
-        ms += MsSince(timer);
-    } while (TIFFReadDirectory(source.get()));
-    QElapsedTimer timer;
-    timer.start();
-    written.reset();
-    return ms + MsSince(timer);
-}
-
 // A page decoded to 32-bit colour by libtiff alone, for checking what Save wrote.
 QImage CheckedPage(const QString &path, int page)
 {
@@ -202,6 +183,12 @@ int PageCount(const QString &path)
 {
     Tiff tif = OpenTiff(path, "r");
     return tif ? TIFFNumberOfDirectories(tif.get()) : 0;
+}
+
+bool SyncFileSystem(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && ::syncfs(file.handle()) == 0;
 }
 
 // One opening, in this process: prints its figures as name=value on one line.
@@ -246,6 +233,10 @@ int MeasureOpening(const QString &path, bool save)
         viewer.ImgEdtView_MouseUp(2300, kStrokeY);
         timer.restart();
         viewer.tbarView_ButtonClick(1);
+        // Saving a stored document syncs what it wrote before its record names it; this
+        // file lies outside the data folder, so it is synced here, as its copy was.
+        if (!SyncFileSystem(path))
+            return 3;
         saveMs = MsSince(timer);
     }
     std::printf("open=%.1f load=%.1f slowest=%.1f mean=%.1f peak=%ld save=%.1f\n", openMs, loadMs, slowestPageMs,
@@ -282,11 +273,13 @@ std::map<QString, double> MeasureInFreshProcess(const QString &path, bool save)
 
 // One opening is one sample of a machine that other programs share: each scan is opened
 // this many times, each time in a fresh process on a fresh copy (Save writes over it), and
-// the median of each time is taken.
+// the median of each time is taken. The copy is made by `cp` and `sync -f`, timed: what a
+// Save costs at the least, as it writes the file's bytes again and syncs them.
 constexpr int kOpenings = 3;
 
-// The openings of the scan at `path`: the median of each time, the highest peak, and
-// whether every Save wrote the file correctly. Empty when an opening failed.
+// The openings of the scan at `path`: the median of each time (the copy's too), the highest
+// peak, and whether every Save wrote the file correctly. Empty when a copy or an opening
+// failed.
 std::map<QString, double> MeasureOpenings(const QString &path, int pages, bool save, const QImage &untouchedBefore)
 {
     std::map<QString, std::vector<double>> samples;
@@ -294,12 +287,13 @@ std::map<QString, double> MeasureOpenings(const QString &path, int pages, bool s
     for (int opening = 0; opening < kOpenings; ++opening) {
         const QString copy = path + QStringLiteral(".opened.tif");
         QFile::remove(copy);
-        if (!QFile::copy(path, copy))
+        const qint64 copyMs = CopyAndSyncMs({path}, copy);
+        if (copyMs < 0)
             return {};
-        ::sync();
-        const std::map<QString, double> figures = MeasureInFreshProcess(copy, save);
+        std::map<QString, double> figures = MeasureInFreshProcess(copy, save);
         if (figures.empty())
             return {};
+        figures["copy"] = double(copyMs);
         saved = saved && save && SavedCorrectly(copy, pages, untouchedBefore);
         QFile::remove(copy);
         for (const auto &[name, value] : figures)
@@ -327,7 +321,7 @@ constexpr int kTimedFrom = 50;
 
 // The figures of one scan's openings beside libtiff alone on the same file.
 void ReportTimes(const QString &scan, int pages, std::map<QString, double> &figures, const QString &path,
-                 double bareWriteMs, bool colour, Measured &result)
+                 bool colour, Measured &result)
 {
     const double checkMs = figures["bare check"], firstPageMs = figures["bare page 1"];
     const QString name = QStringLiteral("%1 %2 pages").arg(scan).arg(pages);
@@ -347,9 +341,10 @@ void ReportTimes(const QString &scan, int pages, std::map<QString, double> &figu
     if (!colour)
         return;
     const RatioResult save =
-        WithinRatio(name + " save", figures["save"], "writing all pages bare", bareWriteMs, kSaveLimitRatio);
-    std::printf("  save with page %d drawn on: %.0f ms, %.2fx writing all pages bare (%.0f ms; limit %.1fx), %s\n",
-                kDrawnPage, figures["save"], save.ratio, bareWriteMs, kSaveLimitRatio,
+        WithinRatio(name + " save", figures["save"], "cp and sync -f", figures["copy"], kSaveLimitRatio);
+    std::printf("  save with page %d drawn on, synced: %.0f ms, %.2fx cp and sync -f of the file (%.0f ms; limit "
+                "%.1fx), %s\n",
+                kDrawnPage, figures["save"], save.ratio, figures["copy"], kSaveLimitRatio,
                 figures["saved"] == 1 ? "pages checked" : "WRONG FILE");
     result.ratios.push_back(save);
 }
@@ -370,14 +365,11 @@ Measured MeasureScan(const QTemporaryDir &folder, const char *name, bool colour)
         // hundreds of MB meanwhile would slow whichever measurement met it.
         ::sync();
         // The figures beside the timed scans' own, measured before Save writes over them.
-        double checkMs = 0, firstPageMs = 0, allPagesMs = 0, bareWriteMs = 0;
+        double checkMs = 0, firstPageMs = 0, allPagesMs = 0;
         if (pages >= kTimedFrom) {
             checkMs = BareCheckMs(path);
             firstPageMs = BareDecodeMs(path, 1);
             allPagesMs = BareDecodeMs(path, pages);
-            if (colour)
-                bareWriteMs = BareWriteMs(path, folder.filePath(QStringLiteral("bare-write.tif")));
-            QFile::remove(folder.filePath(QStringLiteral("bare-write.tif")));
         }
         const QImage untouchedBefore = colour ? CheckedPage(path, kDrawnPage) : QImage();
         std::map<QString, double> figures = MeasureOpenings(path, pages, colour, untouchedBefore);
@@ -387,7 +379,7 @@ Measured MeasureScan(const QTemporaryDir &folder, const char *name, bool colour)
             figures["bare check"] = checkMs;
             figures["bare page 1"] = firstPageMs;
             figures["bare all"] = allPagesMs;
-            ReportTimes(scan, pages, figures, path, bareWriteMs, colour, result);
+            ReportTimes(scan, pages, figures, path, colour, result);
         }
     }
     long lowest = peaks.begin()->second, highest = lowest;

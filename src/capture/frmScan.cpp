@@ -525,8 +525,11 @@ void frmScan::imgScan1_ImageAcquired(int first, int second, const QImage &page)
     // Routes C and D: the first page makes the item, the others join its file.
     if (mbPageFailed)
         return;
+    // Until this page is filed: one left out, by a failure or a cancelled wait to write,
+    // keeps those after it out of the item too, where they would stand in its place.
+    mbPageFailed = true;
     if (!mPageItem.fileName.isEmpty()) {
-        AppendPage(page);
+        mbPageFailed = !AppendPage(page);
         return;
     }
     held ? FilePageAsHeldItem(page) : FilePageAsDocument(page);
@@ -554,15 +557,14 @@ void frmScan::FilePageAsHeldItem(const QImage &page)
     ShowHeldScanNode(held->seqNum);
 }
 
-void frmScan::AppendPage(const QImage &page)
+bool frmScan::AppendPage(const QImage &page)
 {
     try {
         AppendPageToScan(mPageItem, page, mSaveSettings);
+        return true;
     } catch (const DbError &error) {
-        // The pages after a missing one would stand in the wrong place: the item keeps those
-        // before it.
-        mbPageFailed = true;
         ReportError(error.number, kScanFailed);
+        return false;
     }
 }
 

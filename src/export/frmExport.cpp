@@ -23,6 +23,7 @@
 
 #include <QDate>
 #include <QLabel>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -220,14 +221,15 @@ void frmExport::AddSelected()
 
 void frmExport::AddContainerDocuments()
 {
-    walking_ = true;
     try {
-        for (const QTreeWidgetItem *document : DocumentsToExport(ptrvwExport[0]->SelectedNode()))
-            ListDocument(document);
-        walking_ = false;
+        {
+            // Ends with the walk, whatever ends it.
+            const QScopedValueRollback walking(walking_, true);
+            for (const QTreeWidgetItem *document : DocumentsToExport(ptrvwExport[0]->SelectedNode()))
+                ListDocument(document);
+        }
         Requery();
     } catch (const DbError &error) {
-        walking_ = false;
         ReportError(error.number, kRequestFailed);
     }
     LetPendingMessagesRun();

@@ -119,6 +119,11 @@ frmScan::frmScan(QWidget *parent) : SkinnedDialog(parent)
     cmdScan[3] = AddPictureButton(QStringLiteral("&Settings"), ButtonRole::Other, 120, 5130, 1260, 420);
     cmdScan[3]->setObjectName(QStringLiteral("cmdScan3"));
     connect(cmdScan[3], &PictureButton::clicked, this, Guarded([this] { cmdScan_Click(3); }));
+    // The fields' numbers do not follow the screen: Created stands under Description, Amount
+    // beside it, Lock beside Ref #.
+    SetTabOrder({cboScan[0], cboScan[1], cboScan[2], txtScan[0], txtScan[1], dtpScan[0], txtScan[3], txtScan[4],
+                 chkScan[1], txtScan[2], txtScan[5], optScan[0], optScan[1], chkScan[0], cmdScan[3], cmdScan[1],
+                 cmdScan[0], cmdScan[2]});
 
     Form_Load();
 }

@@ -123,6 +123,8 @@ frmExport::frmExport(QWidget *parent) : SkinnedDialog(parent)
         cmdExport[i]->setObjectName(QStringLiteral("cmdExport%1").arg(i));
         connect(cmdExport[i], &PictureButton::clicked, this, Guarded([this, i] { cmdExport_Click(i); }));
     }
+    // The list's commands stand between the tree and the list.
+    SetTabOrder({imgCtrlExport, cmdExport[0], cmdExport[1], tdbgrdExport, cmdExport[4]});
 
     Form_Load();
 }

@@ -349,7 +349,7 @@ void frmScan::txtScan_LostFocus(int index)
     case AmountVerdict::Empty:
         return;
     case AmountVerdict::NotANumber:
-        MsgBox(QStringLiteral("Invalid data. Please try again."), MsgIcon::Information);
+        MsgBox(AmountNotANumberText(), MsgIcon::Information);
         txtScan[3]->setFocus();
         return;
     case AmountVerdict::TooBig:

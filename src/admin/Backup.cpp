@@ -126,11 +126,6 @@ QString WithArchiveExtension(const QString &path)
 BackupOutcome BackupDatabase(QString &path, const std::function<void()> &refresh)
 {
     path = WithArchiveExtension(path);
-    // Nothing is deleted here: the new archive replaces the old one only once it is whole.
-    if (QFileInfo::exists(path) &&
-        MsgBox(QStringLiteral("File: ") + path + QStringLiteral(" already exists. Do you want to overwrite it?"),
-               MsgIcon::Question, MsgButtons::YesNo, MsgResult::No, QStringLiteral("Confirmation")) != MsgResult::Yes)
-        return BackupOutcome::Stopped;
     const qsizetype slash = path.lastIndexOf(u'/');
     if (slash < 0) {
         MsgBox(QStringLiteral("Invalid path. Please try again."), MsgIcon::Information);
@@ -140,6 +135,15 @@ BackupOutcome BackupDatabase(QString &path, const std::function<void()> &refresh
         MsgBox(QStringLiteral("Path doesn't exist. Please try again"), MsgIcon::Information);
         return BackupOutcome::Stopped;
     }
+    // Another program's refusal comes before any question: answering one would be in vain.
+    if (const ExclusiveDataUse probe; !HasDataFolderToItself(probe))
+        return BackupOutcome::Stopped;
+    // Nothing is deleted here: the new archive replaces the old one only once it is whole.
+    if (QFileInfo::exists(path) &&
+        MsgBox(QStringLiteral("File: ") + path + QStringLiteral(" already exists. Do you want to overwrite it?"),
+               MsgIcon::Question, MsgButtons::YesNo, MsgResult::No, QStringLiteral("Confirmation")) != MsgResult::Yes)
+        return BackupOutcome::Stopped;
+    // Taken again for the backup: a program may have started while the user answered.
     const ExclusiveDataUse lock;
     if (!HasDataFolderToItself(lock))
         return BackupOutcome::Stopped;

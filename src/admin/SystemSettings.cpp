@@ -55,7 +55,8 @@ bool SaveSystemSettings(const SystemSettings &settings)
                       SqlValue(settings.field1Caption, SqlKind::Text) + QStringLiteral(",Field2Caption=") +
                       SqlValue(settings.field2Caption, SqlKind::Text));
         transaction.Commit();
-    } catch (const DbError &) {
+    } catch (...) {
+        // Whatever ended the store, a cancelled wait for the write lock too.
         entry.Undo();
         throw;
     }

@@ -46,6 +46,7 @@ frmBackup::frmBackup(QWidget *parent) : SkinnedDialog(parent)
         cmdBackup[i]->setObjectName(QStringLiteral("cmdBackup%1").arg(i));
         connect(cmdBackup[i], &PictureButton::clicked, this, Guarded([this, i] { cmdBackup_Click(i); }));
     }
+    SetTabOrder({txtBackup, cmdBackup[3], cmdBackup[1], cmdBackup[0], cmdBackup[2]});
 
     Form_Load();
 }

@@ -119,6 +119,11 @@ frmScan::frmScan(QWidget *parent) : SkinnedDialog(parent)
     cmdScan[3] = AddPictureButton(QStringLiteral("&Settings"), ButtonRole::Other, 120, 5130, 1260, 420);
     cmdScan[3]->setObjectName(QStringLiteral("cmdScan3"));
     connect(cmdScan[3], &PictureButton::clicked, this, Guarded([this] { cmdScan_Click(3); }));
+    // The fields' numbers do not follow the screen: Created stands under Description, Amount
+    // beside it, Lock beside Ref #.
+    SetTabOrder({cboScan[0], cboScan[1], cboScan[2], txtScan[0], txtScan[1], dtpScan[0], txtScan[3], txtScan[4],
+                 chkScan[1], txtScan[2], txtScan[5], optScan[0], optScan[1], chkScan[0], cmdScan[3], cmdScan[1],
+                 cmdScan[0], cmdScan[2]});
 
     Form_Load();
 }
@@ -344,7 +349,7 @@ void frmScan::txtScan_LostFocus(int index)
     case AmountVerdict::Empty:
         return;
     case AmountVerdict::NotANumber:
-        MsgBox(QStringLiteral("Invalid data. Please try again."), MsgIcon::Information);
+        MsgBox(AmountNotANumberText(), MsgIcon::Information);
         txtScan[3]->setFocus();
         return;
     case AmountVerdict::TooBig:
@@ -525,8 +530,11 @@ void frmScan::imgScan1_ImageAcquired(int first, int second, const QImage &page)
     // Routes C and D: the first page makes the item, the others join its file.
     if (mbPageFailed)
         return;
+    // Until this page is filed: one left out, by a failure or a cancelled wait to write,
+    // keeps those after it out of the item too, where they would stand in its place.
+    mbPageFailed = true;
     if (!mPageItem.fileName.isEmpty()) {
-        AppendPage(page);
+        mbPageFailed = !AppendPage(page);
         return;
     }
     held ? FilePageAsHeldItem(page) : FilePageAsDocument(page);
@@ -554,15 +562,14 @@ void frmScan::FilePageAsHeldItem(const QImage &page)
     ShowHeldScanNode(held->seqNum);
 }
 
-void frmScan::AppendPage(const QImage &page)
+bool frmScan::AppendPage(const QImage &page)
 {
     try {
         AppendPageToScan(mPageItem, page, mSaveSettings);
+        return true;
     } catch (const DbError &error) {
-        // The pages after a missing one would stand in the wrong place: the item keeps those
-        // before it.
-        mbPageFailed = true;
         ReportError(error.number, kScanFailed);
+        return false;
     }
 }
 

@@ -91,7 +91,8 @@ private:
     void ScanDocument();
     void FilePageAsDocument(const QImage &page);
     void FilePageAsHeldItem(const QImage &page);
-    void AppendPage(const QImage &page);
+    // False when the page could not join the item: reported.
+    bool AppendPage(const QImage &page);
     void FinishAcquisition();
 
     bool mbChanged = false;

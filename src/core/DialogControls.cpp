@@ -62,3 +62,13 @@ QCheckBox *AddLockBox(QWidget *parent, const QString &name, int left, int top, i
     PlaceInTwips(box, left, top, width, height);
     return box;
 }
+
+void SetTabOrder(std::initializer_list<QWidget *> controls)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *control : controls) {
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 class QCheckBox;
 class QColor;
 class QDateEdit;
@@ -32,3 +34,7 @@ QDateEdit *AddDatePicker(QWidget *parent, const QString &name, int left, int top
 
 // The "Lock:" check box, its caption left of the box.
 QCheckBox *AddLockBox(QWidget *parent, const QString &name, int left, int top, int width, int height);
+
+// Tab takes the user through `controls` in this order, the order they stand in on screen;
+// the window's other controls keep their places before and after them.
+void SetTabOrder(std::initializer_list<QWidget *> controls);

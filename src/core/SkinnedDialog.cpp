@@ -80,6 +80,9 @@ std::array<PictureButton *, 3> SkinnedDialog::AddOkCancelClose(const QString &ar
         connect(buttons[i], &PictureButton::clicked, this, Guarded([click, i] { click(i); }));
     }
     buttons[0]->setDefault(true);
+    // Tab meets the two wide buttons in the order they stand.
+    if (cancel.x() < ok.x())
+        QWidget::setTabOrder(buttons[1], buttons[0]);
     return buttons;
 }
 

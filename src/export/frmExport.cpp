@@ -23,6 +23,7 @@
 
 #include <QDate>
 #include <QLabel>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -122,6 +123,8 @@ frmExport::frmExport(QWidget *parent) : SkinnedDialog(parent)
         cmdExport[i]->setObjectName(QStringLiteral("cmdExport%1").arg(i));
         connect(cmdExport[i], &PictureButton::clicked, this, Guarded([this, i] { cmdExport_Click(i); }));
     }
+    // The list's commands stand between the tree and the list.
+    SetTabOrder({imgCtrlExport, cmdExport[0], cmdExport[1], tdbgrdExport, cmdExport[4]});
 
     Form_Load();
 }
@@ -220,14 +223,15 @@ void frmExport::AddSelected()
 
 void frmExport::AddContainerDocuments()
 {
-    walking_ = true;
     try {
-        for (const QTreeWidgetItem *document : DocumentsToExport(ptrvwExport[0]->SelectedNode()))
-            ListDocument(document);
-        walking_ = false;
+        {
+            // Ends with the walk, whatever ends it.
+            const QScopedValueRollback walking(walking_, true);
+            for (const QTreeWidgetItem *document : DocumentsToExport(ptrvwExport[0]->SelectedNode()))
+                ListDocument(document);
+        }
         Requery();
     } catch (const DbError &error) {
-        walking_ = false;
         ReportError(error.number, kRequestFailed);
     }
     LetPendingMessagesRun();

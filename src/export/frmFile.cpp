@@ -91,6 +91,8 @@ frmFile::frmFile(frmExport *exporter) : QDialog(exporter), exporter_(exporter)
     for (int i = 0; i < 3; ++i)
         connect(cmdFile[i], &PictureButton::clicked, this, Guarded([this, i] { cmdFile_Click(i); }));
     cmdFile[0]->setDefault(true);
+    // The check box stands under the folder list and the commands beside both.
+    SetTabOrder({cmdFile[2], chkFile});
 
     Form_Load();
     connect(drvFile, &QComboBox::currentIndexChanged, this, Guarded(this, &frmFile::drvFile_Change));

@@ -12,6 +12,7 @@
 #include "platform/DbError.h"
 #include "platform/FileNameBytes.h"
 #include "platform/MsgBox.h"
+#include "platform/WriteLockWait.h"
 #include "platform/Transaction.h"
 
 #include <QDate>
@@ -226,6 +227,12 @@ private:
             for (PendingFile &pending : batch)
                 pending.documentId.clear();
             outcome.stop = [this, failure] { rules_.reportFailure(failure); };
+        } catch (const WriteWaitCancelled &) {
+            // The user stopped the run while it waited to begin the batch: the batches before
+            // it stay filed, and there is nothing to tell.
+            for (PendingFile &pending : batch)
+                pending.documentId.clear();
+            outcome.stop = [] {};
         }
         return outcome;
     }

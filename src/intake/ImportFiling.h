@@ -43,7 +43,7 @@ QString ImportFile(const QString &sourcePath, const QString &name, const QString
 struct ImportRun {
     int imported = 0;
     int refused = 0;
-    bool stopped = false;      // a failure ended it; no summary follows
+    bool stopped = false;      // a failure or the user's cancel ended it; no summary follows
     QString lastDocumentId;    // the last file filed, empty when none was
 };
 

@@ -92,6 +92,7 @@ frmImport::frmImport(QWidget *parent, bool load) : SkinnedDialog(parent)
         cmdImport[i]->setObjectName(QStringLiteral("cmdImport%1").arg(i));
         connect(cmdImport[i], &PictureButton::clicked, this, Guarded([this, i] { cmdImport_Click(i); }));
     }
+    SetTabOrder({imgCtrlImport, cmdImport[1], cmdImport[0]});
 
     if (load)
         Form_Load();

@@ -90,6 +90,9 @@ frmInternetSave::frmInternetSave(QWidget *parent) : SkinnedDialog(parent)
         cmdImport[i]->setObjectName(QStringLiteral("cmdImport%1").arg(i));
         connect(cmdImport[i], &PictureButton::clicked, this, Guarded([this, i] { cmdImport_Click(i); }));
     }
+    // The fields' numbers do not follow the screen: Created stands under Description.
+    SetTabOrder({txtImport[0], txtImport[1], dtpImport[0], txtImport[3], txtImport[4], txtImport[2], txtImport[5],
+                 chkImport[1], ptrvwImport[0], cmdImport[1], cmdImport[0], cmdImport[2]});
 
     Form_Load();
 }

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "MsgBox.h"
+#include "WriteLockWait.h"
 
 #include <QUnhandledException>
 
@@ -21,6 +22,8 @@ void ReportHandlerFailure(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
+    } catch (const WriteWaitCancelled &) {
+        // The user's choice, not a failure: nothing to tell.
     } catch (const DbError &error) {
         ReportError(error.number, error.description);
     } catch (const std::bad_alloc &) {

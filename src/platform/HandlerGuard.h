@@ -24,7 +24,8 @@ void SetHandlerFailureSink(HandlerFailureSink sink);
 
 // Tells a failure in a box with the critical icon: a DbError as "Error: n description",
 // running out of memory and any other exception under the numbers of their own; a worker's
-// failure carried out of Qt's thread pool is told as the worker's own.
+// failure carried out of Qt's thread pool is told as the worker's own. A write's wait that
+// the user cancelled is no failure and is not told.
 void ReportHandlerFailure(const std::exception_ptr &failure);
 
 // Ends the failure that the enclosing catch block handles, through the installed sink. The

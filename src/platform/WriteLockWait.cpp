@@ -68,8 +68,7 @@ enum WaitEnd { Taken, LimitPassed, Cancelled, Failed };
 // is tried again each time the loop comes round.
 void WaitShown(const std::function<bool()> &take, qint64 limitMs, const QElapsedTimer &since)
 {
-    const QString who = OtherDataProgram();
-    WriteLockWaitWindow window(who);
+    WriteLockWaitWindow window(OtherDataProgram());
     QEventLoop loop;
     std::exception_ptr failure;
     QTimer retry;
@@ -103,7 +102,7 @@ void WaitShown(const std::function<bool()> &take, qint64 limitMs, const QElapsed
     case Taken:
         return;
     case Cancelled:
-        throw DbError(SQLITE_BUSY, QStringLiteral("Cancelled while waiting for %1.").arg(who));
+        throw WriteWaitCancelled();
     case Failed:
         std::rethrow_exception(failure);
     default:

@@ -103,6 +103,8 @@ frmXfer::frmXfer(QWidget *parent) : SkinnedDialog(parent)
         cmdXfer[i]->setObjectName(QStringLiteral("cmdXfer%1").arg(i));
         connect(cmdXfer[i], &PictureButton::clicked, this, Guarded([this, i] { cmdXfer_Click(i); }));
     }
+    // The thumbnail stands under the From tree.
+    SetTabOrder({ptrvwXfer[0], imgCtrlXfer, ptrvwXfer[1], cmdXfer[1], cmdXfer[0]});
 
     Form_Load();
 }

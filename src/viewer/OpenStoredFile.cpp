@@ -42,7 +42,8 @@ QUrl LinkAddress(const QString &path)
         const QByteArray entry = line.trimmed();
         if (entry.left(4).toUpper() != "URL=")
             continue;
-        const QUrl address(QString::fromUtf8(entry.mid(4)), QUrl::StrictMode);
+        // Blanks around the address are the writer's layout, not part of it.
+        const QUrl address(QString::fromUtf8(entry.mid(4).trimmed()), QUrl::StrictMode);
         return address.isValid() && !address.isRelative() ? address : QUrl();
     }
     return {};

@@ -47,6 +47,7 @@ frmLTBS::frmLTBS(frmDraw *palette) : SkinnedDialog(palette), palette_(palette)
         cmdLTBS[std::size_t(index)]->setObjectName(QStringLiteral("cmdLTBS%1").arg(index));
         connect(cmdLTBS[std::size_t(index)], &PictureButton::clicked, this, Guarded([this, index] { cmdLTBS_Click(index); }));
     }
+    SetTabOrder({optLTBS[1], cmdLTBS[1], cmdLTBS[0]});
 
     // Form_Load
     SetBackgroundColour(this, kBackground);

@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(LockHolder::As)
+
 namespace {
 // The sample filing with the awkward files, a hidden file and a sub-folder, opened.
 void PrepareDataFolder(TestEnvironment &env)
@@ -84,7 +86,8 @@ private slots:
     void failureKeepsTheEarlierArchive_data();
     void failureKeepsTheEarlierArchive();
     void aDatabaseThatNoLongerOpensIsToldBeforeTheProgramEnds();
-    void refusedWhileKelpraRuns();
+    void refusedWhileAnotherProgramRuns_data();
+    void refusedWhileAnotherProgramRuns();
     void lateErrorKeepsTheCompleteArchive();
     void anArchiveWhereNamesAreNoUtf8();
     void temporaryFilesOfAKilledBackupCleared();
@@ -321,21 +324,38 @@ void BackupTest::aDatabaseThatNoLongerOpensIsToldBeforeTheProgramEnds()
     QCOMPARE(FileBytes(path), earlier);
 }
 
-void BackupTest::refusedWhileKelpraRuns()
+void BackupTest::refusedWhileAnotherProgramRuns_data()
 {
+    QTest::addColumn<LockHolder::As>("other");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("Kelpra") << LockHolder::As::Kelpra
+                            << "Kelpra is using the data folder. Please close Kelpra and try again.";
+    QTest::newRow("another Vobix") << LockHolder::As::Vobix
+                                   << "Another Vobix is using the data folder. Please close it and try again.";
+}
+
+// The refusal is all the user is told: not first asked whether to overwrite an archive that
+// the backup could not write anyway.
+void BackupTest::refusedWhileAnotherProgramRuns()
+{
+    QFETCH(LockHolder::As, other);
+    QFETCH(QString, refusal);
     TestEnvironment env(false);
     PrepareDataFolder(env);
-    LockHolder kelpra;
-    QVERIFY(kelpra.held);
+    const QString path = DefaultBackupPath();
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("the earlier archive") > 0);
+    earlier.close();
+    LockHolder holder(other);
+    QVERIFY(holder.held);
     sqlite3 *const connection = gcnDB.Handle();
 
-    QString path = DefaultBackupPath();
-    QCOMPARE(BackupDatabase(path), BackupOutcome::Stopped);
+    QString typed = path;
+    QCOMPARE(BackupDatabase(typed), BackupOutcome::Stopped);
 
-    QCOMPARE(env.boxes.size(), 1);
-    QVERIFY(env.boxes[0].text.contains("Kelpra"));
+    QCOMPARE(env.BoxTexts(), QStringList{refusal});
     QCOMPARE(gcnDB.Handle(), connection);
-    QVERIFY(!QFile::exists(path));
+    QCOMPARE(FileBytes(path), QByteArray("the earlier archive"));
 }
 
 void BackupTest::lateErrorKeepsTheCompleteArchive()

@@ -440,6 +440,10 @@ void InternetTest::aLinkDocumentOpensItsAddress_data()
     QTest::newRow("other entries, line feeds only, key in small letters")
         << QByteArray("[DEFAULT]\nBASEURL=http://other.example/\n[InternetShortcut]\nurl=http://example.com/\n")
         << "http://example.com/";
+    QTest::newRow("blanks around the address")
+        << QByteArray("[InternetShortcut]\r\nURL=  https://example.com/  \r\n") << "https://example.com/";
+    QTest::newRow("a tab after the key") << QByteArray("[InternetShortcut]\nURL=\thttp://example.com/\n")
+                                         << "http://example.com/";
     QTest::newRow("no address") << QByteArray("[InternetShortcut]\r\n") << "";
     QTest::newRow("not an address") << QByteArray("[InternetShortcut]\r\nURL=see the invoice\r\n") << "";
     QTest::newRow("a bad first address before a good one")

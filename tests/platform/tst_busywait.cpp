@@ -1,15 +1,19 @@
 // A write that meets another program's long write transaction waits for it in a window that
-// says whom it waits for, and then succeeds, or fails with its own failure when the user
-// cancels. The other program is a real process holding the write lock of the same database
-// file.
+// says whom it waits for, and then succeeds; or the user cancels it, and is back where the
+// command started. The other program is a real process holding the write lock of the same
+// database file.
+#include "support/ImportFixtures.h"
 #include "support/OtherWriter.h"
-#include "support/TestEnvironment.h"
+#include "support/SampleWindow.h"
 
+#include "containers/frmCreate.h"
 #include "core/Database.h"
-#include "importer/KelpraImport.h"
-#include "intake/ImportFiling.h"
+#include "core/TextBox.h"
+#include "importer/KelpraWindows.h"
+#include "intake/frmImport.h"
 #include "platform/DataLock.h"
 #include "platform/DbError.h"
+#include "platform/PictureButton.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,14 +37,34 @@ QStringList DataFolderEntries(const TestEnvironment &env)
 {
     return QDir(env.AppFolder() + "/data").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
+
+// Every row of every table, each as its values joined.
+QStringList FilingRows()
+{
+    QStringList rows;
+    Recordset tables;
+    tables.Open(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"), gcnDB);
+    for (; !tables.Eof(); tables.MoveNext()) {
+        Recordset table;
+        table.Open(QStringLiteral("SELECT * FROM ") + tables.Text(0), gcnDB);
+        for (; !table.Eof(); table.MoveNext()) {
+            QStringList values{tables.Text(0)};
+            for (int i = 0; i < table.FieldCount(); ++i)
+                values << table.Field(i).toString();
+            rows << values.join(u'|');
+        }
+    }
+    rows.sort();
+    return rows;
+}
 }
 
 class BusyWaitTest : public QObject {
     Q_OBJECT
 private slots:
     void writeWaitsForTheOtherProgram();
-    void cancelEndsTheWriteWithItsFailure_data();
-    void cancelEndsTheWriteWithItsFailure();
+    void cancelLeavesTheUserWhereTheyWere_data();
+    void cancelLeavesTheUserWhereTheyWere();
 };
 
 void BusyWaitTest::writeWaitsForTheOtherProgram()
@@ -85,62 +109,98 @@ void BusyWaitTest::writeWaitsForTheOtherProgram()
     QCOMPARE(other.process.exitCode(), 0);
 }
 
-void BusyWaitTest::cancelEndsTheWriteWithItsFailure_data()
+void BusyWaitTest::cancelLeavesTheUserWhereTheyWere_data()
 {
-    QTest::addColumn<bool>("inKelpra");
+    QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("asKelpra");
     QTest::addColumn<QString>("who");
-    QTest::newRow("Vobix waits for Kelpra") << false << true << "Kelpra";
-    QTest::newRow("Vobix waits for a program it cannot tell") << false << false << "another program";
+    QTest::newRow("importing, Vobix waits for Kelpra") << "import" << true << "Kelpra";
+    QTest::newRow("importing, Vobix waits for a program it cannot tell") << "import" << false << "another program";
     // A Kelpra holds Kelpra's mark itself, so it cannot tell who writes.
-    QTest::newRow("Kelpra waits for another Kelpra") << true << true << "another program";
+    QTest::newRow("Kelpra importing") << "Kelpra's import" << true << "another program";
+    QTest::newRow("purging a folder") << "purge 000005FR" << false << "another program";
+    QTest::newRow("purging a document") << "purge 00000004OR" << false << "another program";
+    QTest::newRow("restoring a folder") << "restore 000005FR" << false << "another program";
+    QTest::newRow("creating a cabinet") << "cabinet" << false << "another program";
 }
 
-void BusyWaitTest::cancelEndsTheWriteWithItsFailure()
+// Cancel in the wait window is the user's choice, not a failure: no box tells of an error,
+// nothing is written, and the user is where the command started, in the window it came from.
+void BusyWaitTest::cancelLeavesTheUserWhereTheyWere()
 {
-    QFETCH(bool, inKelpra);
+    QFETCH(QString, command);
     QFETCH(bool, asKelpra);
     QFETCH(QString, who);
-    TestEnvironment env(false);
-    env.LoadSampleFiling();
-    ConnectDatabase(gcnDB);
+    LoadedSampleWindow w;
     SetBusyWaitLimit(std::nullopt);
+    const bool inKelpra = command == "Kelpra's import";
     // This process holds the data as a running Kelpra does.
     const std::unique_ptr<DataLock> kelpraRun = inKelpra ? DataLock::ForRun(DataProgram::Kelpra, [] {}) : nullptr;
     QTemporaryDir source;
-    QFile letter(source.path() + "/Letter.txt");
-    QVERIFY(letter.open(QIODevice::WriteOnly) && letter.write("Dear Sir") == 8);
-    letter.close();
-    const QString documents = FirstValue("SELECT count(*) FROM Document");
-    const QStringList dataFolder = DataFolderEntries(env);
+    WriteFile(source.path() + "/Letter.txt", "Dear Sir");
 
-    // Held far longer than the test: only the cancel can end the import in time.
-    OtherWriter other(WRITE_LOCK_HOLDER, env.AppFolder(), 60000,
+    // Each command as the user starts it: the window is open and filled in, and the click
+    // is the window's own button or menu entry.
+    std::unique_ptr<frmImport> importer;
+    std::unique_ptr<frmCreate> cabinet;
+    std::function<void()> click;
+    QWidget *window = &w.main;
+    if (command == "import" || inKelpra) {
+        importer = inKelpra ? std::make_unique<Kelpra::frmImport>(source.path()) : std::make_unique<frmImport>();
+        if (!inKelpra)
+            QVERIFY(importer->fileImport->SetPath(source.path()));
+        SelectFiles(*importer, {"Letter.txt"});
+        SelectTarget(*importer, "000002F");
+        click = [&importer] { importer->cmdImport[0]->click(); };
+        window = importer.get();
+    } else if (command == "cabinet") {
+        cabinet = std::make_unique<frmCreate>(&w.main);
+        cabinet->PrepareToCreate();
+        cabinet->txtCreate[0]->setText("Garden");
+        click = [&cabinet] { cabinet->cmdCrCab[0]->click(); };
+        window = cabinet.get();
+    } else {
+        const QString key = command.section(u' ', 1);
+        QVERIFY2(w.Tree().SelectNode(key), qPrintable(key));
+        w.env.answers = {MsgResult::Yes};
+        QAction *entry = command.startsWith("purge") ? w.main.mnuPUDel : w.main.mnuPURestore;
+        click = [entry] { entry->trigger(); };
+    }
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QStringList rows = FilingRows();
+    const QStringList dataFolder = DataFolderEntries(w.env);
+    const QString selected = w.Tree().SelectedKey();
+    const int nodes = int(w.Tree().findItems("*", Qt::MatchWildcard | Qt::MatchRecursive).size());
+    const qsizetype asked = w.env.answers.size();
+
+    // Held far longer than the test: only the cancel can end the command in time.
+    OtherWriter other(WRITE_LOCK_HOLDER, w.env.AppFolder(), 60000,
                       asKelpra ? OtherWriter::As::Kelpra : OtherWriter::As::AnyProgram);
     QVERIFY(other.holding);
     QString shown;
-    const auto watch = WhenModalShown([&shown](QWidget *window) {
+    const auto watch = WhenModalShown([&shown](QWidget *waitWindow) {
         shown = WaitWindowText();
-        QTest::mouseClick(window->findChild<QPushButton *>(), Qt::LeftButton);
+        QTest::mouseClick(waitWindow->findChild<QPushButton *>(), Qt::LeftButton);
     });
-    QElapsedTimer importing;
-    importing.start();
-    const ImportRun run = inKelpra ? Kelpra::ImportFiles(source.path(), {"Letter.txt"}, "000002F", nullptr)
-                                   : ImportFiles(source.path(), {"Letter.txt"}, "000002F", nullptr);
+    QElapsedTimer running;
+    running.start();
+    click();
 
     QVERIFY(watch->Acted());
     QVERIFY2(shown.contains(who), qPrintable(shown));
-    QVERIFY2(importing.elapsed() < 30000, qPrintable(QString::number(importing.elapsed())));
-    QVERIFY(run.stopped);
-    QCOMPARE(run.imported, 0);
-    // The import's own failure box, with why.
-    QCOMPARE(env.boxes.size(), 1);
-    QVERIFY2(env.boxes[0].text.startsWith("Error: 5") && env.boxes[0].text.contains("Cancelled") &&
-                 env.boxes[0].text.contains(who),
-             qPrintable(env.boxes[0].text));
-    QCOMPARE(FirstValue("SELECT count(*) FROM Document"), documents);
-    QCOMPARE(DataFolderEntries(env), dataFolder);
+    QVERIFY2(running.elapsed() < 30000, qPrintable(QString::number(running.elapsed())));
+    // Only the command's own question before it, if it asks one.
+    QCOMPARE(w.env.boxes.size(), asked);
+    QCOMPARE(w.env.notices, QStringList());
+    QCOMPARE(FilingRows(), rows);
+    QCOMPARE(DataFolderEntries(w.env), dataFolder);
     QVERIFY(!gcnDB.InTransaction());
+    QCOMPARE(w.Tree().SelectedKey(), selected);
+    QCOMPARE(int(w.Tree().findItems("*", Qt::MatchWildcard | Qt::MatchRecursive).size()), nodes);
+    QVERIFY(window->isVisible());
+    if (cabinet)
+        QCOMPARE(cabinet->txtCreate[0]->text(), QString("Garden"));
 }
 
 QTEST_MAIN(BusyWaitTest)

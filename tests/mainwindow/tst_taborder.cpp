@@ -1,0 +1,78 @@
+#include "support/EveryWindow.h"
+#include "support/SaneTestBackend.h"
+#include "support/TabOrder.h"
+
+#include <QtTest>
+
+// Tab takes the user through every window's controls in the order they are laid out: rows
+// from top to bottom, a row's columns from left to right, a panel's controls together.
+class TabOrderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void tabFollowsTheLayout();
+
+private:
+    // The scanner windows list SANE's test scanners only, not whatever this machine has.
+    std::unique_ptr<SaneTestBackend> backend_;
+};
+
+void TabOrderTest::initTestCase() { backend_ = std::make_unique<SaneTestBackend>("test\n"); }
+
+void TabOrderTest::tabFollowsTheLayout()
+{
+    EveryWindow every;
+    QList<QPair<const char *, EveryWindow::Opener>> windows = every.Openers();
+    // The modes that show other controls than a window's first showing.
+    windows += {
+        {"document, editing", [] {
+             auto dialog = std::make_unique<frmScan>();
+             dialog->msKey = QStringLiteral("00000001O");
+             dialog->GetItemInfo();
+             return dialog;
+         }},
+        {"document, scanning", [] {
+             auto dialog = std::make_unique<frmScan>();
+             dialog->msKey = QStringLiteral("000002F");
+             dialog->SetNewItemToScan();
+             return dialog;
+         }},
+        {"cabinet, editing", [] {
+             auto dialog = std::make_unique<frmCreate>();
+             dialog->PrepareToEdit(QStringLiteral("000001C"));
+             return dialog;
+         }},
+        {"drawer, editing", [] {
+             auto dialog = std::make_unique<frmCrDr>();
+             dialog->PrepareToEdit(QStringLiteral("000001D"));
+             return dialog;
+         }},
+        {"folder, editing", [] {
+             auto dialog = std::make_unique<frmCrFol>();
+             dialog->PrepareToEdit(QStringLiteral("000001F"));
+             return dialog;
+         }},
+    };
+    // Windows whose Tab takes another way on purpose, and why.
+    const QHash<QString, const char *> exceptions{
+        {"print", "set on purpose: the scale options, then OK and Cancel before the printer's own commands"},
+    };
+    QStringList astray;
+    for (const auto &[name, open] : windows) {
+        if (exceptions.contains(QLatin1String(name)))
+            continue;
+        std::unique_ptr<QWidget> window = open();
+        QWidget *shown = window ? window.get() : &every.w.main;
+        shown->show();
+        if (const QString mismatch = TabOrder::Mismatch(shown); !mismatch.isEmpty())
+            astray << QStringLiteral("%1:\n%2").arg(QLatin1String(name), mismatch);
+        shown->hide();
+    }
+    // Each on its own: a long message is cut short.
+    for (const QString &window : std::as_const(astray))
+        qWarning().noquote() << window;
+    QVERIFY2(astray.isEmpty(), qPrintable(QStringLiteral("%1 windows").arg(astray.size())));
+}
+
+QTEST_MAIN(TabOrderTest)
+#include "tst_taborder.moc"

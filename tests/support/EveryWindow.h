@@ -1,0 +1,86 @@
+#pragma once
+
+#include "support/SampleWindow.h"
+
+#include "admin/frmBackup.h"
+#include "admin/frmFileTypeEdit.h"
+#include "admin/frmFileTypeExt.h"
+#include "admin/frmSettings.h"
+#include "capture/frmScan.h"
+#include "capture/frmScanDocs.h"
+#include "capture/frmSelScan.h"
+#include "containers/frmCrDr.h"
+#include "containers/frmCrFol.h"
+#include "containers/frmCreate.h"
+#include "core/frmAbout.h"
+#include "core/frmMsg.h"
+#include "core/frmSecurity.h"
+#include "core/frmSetPwd.h"
+#include "export/frmDir.h"
+#include "export/frmExport.h"
+#include "export/frmFile.h"
+#include "importer/KelpraWindows.h"
+#include "intake/frmImport.h"
+#include "intake/frmInternetSave.h"
+#include "platform/FolderListBox.h"
+#include "transfer/frmXfer.h"
+#include "viewer/frmDocView.h"
+#include "viewer/frmDraw.h"
+#include "viewer/frmLTBS.h"
+#include "viewer/frmPrint.h"
+
+#include <QList>
+#include <QPair>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+// Every window of Vobix and Kelpra but the browser (which needs the web engine's start),
+// each made as its opener first makes it, over a loaded main window on the sample filing.
+// The windows that belong to another stand on one kept here.
+struct EveryWindow {
+    using Opener = std::function<std::unique_ptr<QWidget>()>;
+
+    // The main window's row opens nothing: it is `w.main` itself.
+    QList<QPair<const char *, Opener>> Openers()
+    {
+        return {
+            {"main window", [] { return nullptr; }},
+            {"password", [] { return std::make_unique<frmSetPwd>(); }},
+            {"password prompt", [] { return std::make_unique<frmSecurity>(); }},
+            {"cabinet", [] { return std::make_unique<frmCreate>(); }},
+            {"drawer", [] { return std::make_unique<frmCrDr>(); }},
+            {"folder", [] { return std::make_unique<frmCrFol>(); }},
+            {"about", [] { return std::make_unique<frmAbout>(); }},
+            {"message", [] { return std::make_unique<frmMsg>(); }},
+            {"transfer", [this] { return std::make_unique<frmXfer>(&w.main); }},
+            {"export", [this] { return std::make_unique<frmExport>(&w.main); }},
+            {"export files", [this] { return std::make_unique<frmFile>(&exporter); }},
+            {"export folder", [this] { return std::make_unique<frmDir>(&exporter, &folders); }},
+            {"settings", [] { return std::make_unique<frmSettings>(); }},
+            {"backup", [] { return std::make_unique<frmBackup>(); }},
+            {"file types", [] { return std::make_unique<frmFileTypeExt>(); }},
+            {"file type", [this] { return std::make_unique<frmFileTypeEdit>(&fileTypes); }},
+            {"scan workstation", [] { return std::make_unique<frmScanDocs>(); }},
+            {"document", [] { return std::make_unique<frmScan>(); }},
+            {"select scanner", [] { return std::make_unique<frmSelScan>(); }},
+            {"save document", [] { return std::make_unique<frmInternetSave>(); }},
+            {"import", [] { return std::make_unique<frmImport>(); }},
+            {"viewer", [] { return std::make_unique<frmDocView>(); }},
+            {"print", [this] { return std::make_unique<frmPrint>(&viewer); }},
+            {"annotation tools", [this] { return std::make_unique<frmDraw>(&viewer); }},
+            {"line and text", [this] { return std::make_unique<frmLTBS>(&palette); }},
+            {"folder importer", [this] { return std::make_unique<Kelpra::frmImport>(sources.path()); }},
+            {"folder importer's message", [] { return std::make_unique<Kelpra::frmMsg>(); }},
+        };
+    }
+
+    LoadedSampleWindow w;
+    QTemporaryDir sources;
+    frmDocView viewer;
+    frmExport exporter{&w.main};
+    FolderListBox folders;
+    frmFileTypeExt fileTypes;
+    frmDraw palette{&viewer};
+};

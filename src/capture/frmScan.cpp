@@ -457,9 +457,12 @@ void frmScan::ShowEditedNode()
     if (!main)
         return;
     const bool locked = chkScan[1]->isChecked();
-    // The edited document's own node: opened from another view, the browse tree's selection
-    // is some other item, and the browse tree may not show the document at all.
-    if (QTreeWidgetItem *node = main->BrowseTree()->Find(msKey)) {
+    // The edited document's own node in each tree: opened from another view, a tree's
+    // selection is some other item, and a tree may not show the document at all.
+    for (TreeControl *tree : {main->BrowseTree(), main->ResultTree()}) {
+        QTreeWidgetItem *node = tree->Find(msKey);
+        if (!node)
+            continue;
         node->setText(0, txtScan[0]->text());
         if (locked != mbWasLocked)
             MarkNodeLocked(node, locked, main->NodePictures().Item(4, locked));

@@ -237,27 +237,33 @@ void frmInternetSave::SaveWebPage()
         return;
     }
     ShowWebNode(ptrvwImport[0], folderKey, documentId, properties.locked);
-    if (const MainWindowHub *main = MainHub())
-        ShowWebNode(main->BrowseTree(), folderKey, documentId, properties.locked);
+    if (MainWindowHub *main = MainHub()) {
+        // The main window lists the document it selects, as after a scan.
+        QTreeWidgetItem *node = ShowWebNode(main->BrowseTree(), folderKey, documentId, properties.locked);
+        if (node && !properties.locked)
+            main->TreeViewClick(0, node);
+    }
     ShowMessage(QStringLiteral("Successfully saved the html page."));
     accept();
 }
 
-void frmInternetSave::ShowWebNode(TreeControl *tree, const QString &folderKey, const QString &documentId, bool locked)
+QTreeWidgetItem *frmInternetSave::ShowWebNode(TreeControl *tree, const QString &folderKey, const QString &documentId,
+                                              bool locked)
 {
     const MainWindowHub *main = MainHub();
     if (!main || !tree->Exists(folderKey))
-        return;
+        return nullptr;
     const TreePictures &pictures = main->NodePictures();
     const QString key = documentId + u'O';
     QTreeWidgetItem *node =
         tree->AddNode(folderKey, key, txtImport[0]->text(), pictures.Item(4, locked));
     if (!node)
-        return;
+        return nullptr;
     if (locked) {
         MarkNodeLocked(node, true, pictures.TreeLock(4));
-        return;
+        return node;
     }
     TreeControl::SetTextColor(node, KindColour::Document);
     tree->SelectNode(key);
+    return node;
 }

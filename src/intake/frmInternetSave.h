@@ -12,6 +12,7 @@ class DialogTree;
 class QCheckBox;
 class QDateEdit;
 class QLabel;
+class QTreeWidgetItem;
 class TextBox;
 class TreeControl;
 class WebPageWriter;
@@ -72,5 +73,7 @@ private:
     DocumentProperties Properties() const;
     void AnswerScanDocs();
     void SaveWebPage();
-    void ShowWebNode(TreeControl *tree, const QString &folderKey, const QString &documentId, bool locked);
+    // Adds the new document's node under its folder in `tree`, selected unless it is locked;
+    // nullptr when the tree lacks the folder.
+    QTreeWidgetItem *ShowWebNode(TreeControl *tree, const QString &folderKey, const QString &documentId, bool locked);
 };

@@ -3,6 +3,7 @@
 #include "ContextMenuRules.h"
 #include "core/HotNode.h"
 #include "core/NavigationHistory.h"
+#include "platform/RefusalMark.h"
 #include "search/SearchQuery.h"
 #include "views/BrowseTree.h"
 #include "views/GridQueries.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class DataGrid;
 class GridDataControl;
@@ -111,6 +113,7 @@ public:
     void GetDocsForDoc(const QString &sDocID, DataGrid *tdbgrdTmp, QLabel *lblTmp, QLabel *lblTmp2);
     // MainWindowHub
     TreeControl *BrowseTree() const override { return ptrvwVobix[0]; }
+    TreeControl *ResultTree() const override { return ptrvwSearch[0]; }
     DataGrid *BrowseGrid() const override { return tdbgrdVobix; }
     DataGrid *SearchGrid() const override { return tdbgrdSearch; }
     const TreePictures &NodePictures() const override { return Pictures; }
@@ -216,12 +219,22 @@ private:
     void HandleSearchViewEvent(QObject *watched, QEvent *event);
     // The query as the search view's fields and lists hold it.
     SearchFields QueryFields() const;
-    // Runs the query into the emptied result tree and writes the found count; returns the
-    // key of the node added last (empty when none was).
-    QString RunSearchQuery();
+    // What a search left: the key of the node added last (empty when none was), and whether
+    // it ran to its end rather than stopping at a reported failure.
+    struct SearchOutcome {
+        QString lastAddedKey;
+        bool completed = false;
+    };
+    // Runs the query into the emptied result tree and writes the found count.
+    SearchOutcome RunSearchQuery();
     // The search lists refilled from the database, each keeping its chosen container while
     // that is live.
     void RefillSearchLists();
+    // Marks each date field whose text is no date and puts the user in the first; true when
+    // there was one, and List is not to run.
+    bool RefuseUnreadableDates();
+    // Empties the search grid, its labels and the thumbnail.
+    void EmptySearchGrid();
     void CreateContextMenu();
     void CreateMenuBar();
     void ConnectContextMenu();
@@ -279,6 +292,8 @@ private:
     QString msSortKey;
     // One hover highlight for the browse and the search tree.
     HotNode moHotNode;
+    // The marks of the search's date fields, from and to, while their text is refused.
+    std::array<std::unique_ptr<RefusalMark>, 2> dateMarks_;
     bool listingRunning_ = false;
     std::function<void()> pendingListing_;
 };

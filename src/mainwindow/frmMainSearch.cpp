@@ -20,11 +20,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolTip>
 
 namespace {
 const QString kQuery = QStringLiteral("QUERY");
 const QString kEdit = QStringLiteral("EDIT");
 constexpr int kEnter = 13;
+// The date fields, from and to, and the tab that holds them.
+constexpr int kDateFields[] = {1, 5};
+constexpr int kAdvancedTab = 2;
 
 // The chosen container's name, or nullopt at the all-entry.
 std::optional<QString> ChosenName(const QComboBox *list)
@@ -74,6 +78,12 @@ void frmMain::ConnectSearchView()
         txtVobix[index]->installEventFilter(this);
         connect(txtVobix[index], &QLineEdit::returnPressed, this, Guarded([this, index] { txtVobix_KeyPress(index, kEnter); }));
     }
+    // A refused date stays marked until its text changes; the next List checks it again.
+    for (std::size_t i = 0; i < dateMarks_.size(); ++i) {
+        QLineEdit *field = txtVobix[kDateFields[i]];
+        dateMarks_[i] = std::make_unique<RefusalMark>(*field);
+        connect(field, &QLineEdit::textChanged, this, [mark = dateMarks_[i].get()] { mark->Unmark(); });
+    }
 
     TreeControl *results = ptrvwSearch[0];
     connect(results, &QTreeWidget::itemClicked, this,
@@ -113,18 +123,19 @@ SearchFields frmMain::QueryFields() const
     return fields;
 }
 
-QString frmMain::RunSearchQuery()
+frmMain::SearchOutcome frmMain::RunSearchQuery()
 {
     const WaitCursor hourglass;
     SearchTree tree{*ptrvwSearch[0], *ptrvwVobix[0], Pictures, {}};
     try {
         const int found = RunSearch(QueryFields(), tree);
         lblVobix[7]->setText(QStringLiteral("Found: %1").arg(found));
+        return {tree.lastAddedKey, true};
     } catch (const DbError &error) {
         // The count of the last completed search stays.
         ReportError(error.number, QStringLiteral("Failed to retrieve the matching records."));
     }
-    return tree.lastAddedKey;
+    return {tree.lastAddedKey, false};
 }
 
 void frmMain::cboVobix_Click(int index)
@@ -172,15 +183,43 @@ void frmMain::RefillSearchLists()
         RefillKeepingChoice(cboVobix[2], ComboLevel::Folders, ChosenId(cboVobix[1]));
 }
 
+bool frmMain::RefuseUnreadableDates()
+{
+    QLineEdit *first = nullptr;
+    for (std::size_t i = 0; i < dateMarks_.size(); ++i) {
+        QLineEdit *field = txtVobix[kDateFields[i]];
+        if (!HoldsNoDate(field->text()))
+            continue;
+        dateMarks_[i]->Mark(NotADateReason(field->text()));
+        if (!first)
+            first = field;
+    }
+    if (!first)
+        return false;
+    // The fields may be out of sight: Enter in the words runs List as well.
+    SSTab1->setCurrentIndex(kAdvancedTab);
+    first->setFocus();
+    QToolTip::showText(first->mapToGlobal(QPoint(0, first->height())), first->toolTip(), first);
+    return true;
+}
+
+void frmMain::EmptySearchGrid() { GetDocsForDoc(NodeKey::kNoItem, tdbgrdSearch, lblVobix[4], lblVobix[5]); }
+
 void frmMain::cmdVobix_Click(int index)
 {
     TreeControl *results = ptrvwSearch[0];
     if (index == 0) {
+        if (RefuseUnreadableDates())
+            return;
         results->ClearNodes();
-        const QString last = RunSearchQuery();
-        if (QTreeWidgetItem *node = results->Find(last)) {
-            results->SelectNode(last);
+        const SearchOutcome outcome = RunSearchQuery();
+        if (QTreeWidgetItem *node = results->Find(outcome.lastAddedKey)) {
+            results->SelectNode(outcome.lastAddedKey);
             ptrvwSearch_NodeClick(0, node, 0, 0);
+        } else if (outcome.completed) {
+            // Nothing found shows nothing, rather than what an earlier search found; a failed
+            // search leaves the grid with its count.
+            EmptySearchGrid();
         }
         return;
     }
@@ -197,7 +236,8 @@ void frmMain::cmdVobix_Click(int index)
     txtVobix[0]->setFocus();
     results->ClearNodes();
     adatSearch->SetRecordset(nullptr);
-    GetDrawersForCab(NodeKey::kNoItem, tdbgrdSearch, lblVobix[4]);
+    EmptySearchGrid();
+    lblVobix[7]->setText(QStringLiteral("Found: 0"));
 }
 
 void frmMain::cmdLocate_Click()

@@ -65,7 +65,7 @@ void TypedDateEdit::focusOutEvent(QFocusEvent *event)
 void TypedDateEdit::mousePressEvent(QMouseEvent *event)
 {
     typed_.clear();
-    Unmark();
+    mark_.Unmark();
     QDateEdit::mousePressEvent(event);
 }
 
@@ -89,7 +89,7 @@ bool TypedDateEdit::TypeEndsWholeDate(const QString &character)
 {
     if (typed_.isEmpty()) {
         dateBefore_ = date();
-        Unmark();
+        mark_.Unmark();
     }
     typed_ += character;
     if (!HasWholeDateShape(typed_))
@@ -115,20 +115,5 @@ void TypedDateEdit::Refuse()
 {
     const QString refused = std::exchange(typed_, QString());
     setDate(dateBefore_);
-    if (!marked_) {
-        plainStyleSheet_ = styleSheet();
-        plainToolTip_ = toolTip();
-        marked_ = true;
-    }
-    setStyleSheet(QStringLiteral("QDateEdit { border: 2px solid red; }"));
-    setToolTip(QStringLiteral("%1 is not a date.").arg(refused));
-}
-
-void TypedDateEdit::Unmark()
-{
-    if (!marked_)
-        return;
-    marked_ = false;
-    setStyleSheet(plainStyleSheet_);
-    setToolTip(plainToolTip_);
+    mark_.Mark(NotADateReason(refused));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RefusalMark.h"
+
 #include <QDateEdit>
 
 // A date box that also takes a whole date typed in one go, "11/30/2026" or "11302026",
@@ -26,15 +28,12 @@ private:
     void EndTyping();
     // The date before the typed text put back, the box marked with the text refused.
     void Refuse();
-    void Unmark();
 
     // What was typed since the box took the focus or a key other than a digit or a separator.
     QString typed_;
     // The date before that text began.
     QDate dateBefore_;
-    bool marked_ = false;
-    QString plainStyleSheet_;
-    QString plainToolTip_;
+    RefusalMark mark_{*this};
 };
 
 // The date that `typed` spells out whole, month first: "m/d/yyyy" with "/", "-" or "." between,

@@ -3,6 +3,8 @@
 #include "core/Database.h"
 #include "core/Text.h"
 
+#include <QDate>
+
 namespace {
 bool IsBlank(const QString &text) { return TrimSpaces(text).isEmpty(); }
 
@@ -112,6 +114,8 @@ const QString kContainerSelect = QStringLiteral(
     "left join Folder on Drawer.DrawerID=Folder.DrawerID AND Folder.Del=0) "
     "left join Document on Folder.FolderID=Document.FolderID AND Document.Del=0 ");
 }
+
+bool HoldsNoDate(const QString &text) { return !IsBlank(text) && !ParseDate(text).isValid(); }
 
 bool HasDocumentCriterion(const SearchFields &fields)
 {

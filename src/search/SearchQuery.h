@@ -16,6 +16,10 @@ struct SearchFields {
     std::optional<QString> cabinet, drawer, folder;
 };
 
+// A date field's text that no search can take: neither blank nor a date. Rather than drop
+// it, or bend a range into the other field's single day, the search view refuses to run.
+bool HoldsNoDate(const QString &text);
+
 // A date, amount, reference or user field is filled (the words are no document criterion).
 bool HasDocumentCriterion(const SearchFields &fields);
 

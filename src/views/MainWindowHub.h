@@ -14,6 +14,8 @@ class TreeControl;
 class MainWindowHub {
 public:
     virtual TreeControl *BrowseTree() const = 0;
+    // The search view's tree of the last search's results.
+    virtual TreeControl *ResultTree() const = 0;
     virtual DataGrid *BrowseGrid() const = 0;
     virtual DataGrid *SearchGrid() const = 0;
     virtual const TreePictures &NodePictures() const = 0;

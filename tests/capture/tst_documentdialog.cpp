@@ -1,5 +1,6 @@
 // The document dialog's fields, lists and checks, and its edit mode on a stored document.
 #include "support/DatabaseRows.h"
+#include "support/RedFrame.h"
 #include "support/SaneTestBackend.h"
 #include "support/TestEnvironment.h"
 
@@ -389,14 +390,6 @@ void DocumentDialogTest::aDocumentWithoutDateKeepsNone()
     again->dtpScan[0]->setDate(QDate(2025, 6, 1));
     again->cmdScan_Click(0);
     QCOMPARE(Row("SELECT DocDate FROM Document WHERE DocumentID='00000002'").value(0).toDate(), QDate(2025, 6, 1));
-}
-
-// Whether the box's left edge is drawn red, as a marked field is.
-bool FramedInRed(QWidget *box)
-{
-    const QImage drawn = box->grab().toImage();
-    const QColor edge = drawn.pixelColor(0, drawn.height() / 2);
-    return edge.red() > 200 && edge.green() < 80 && edge.blue() < 80;
 }
 
 void DocumentDialogTest::aTypedDateIsTakenOnlyWhole_data()

@@ -3,6 +3,9 @@
 #include "support/BrowserWindow.h"
 #include "support/Captions.h"
 #include "support/DatabaseRows.h"
+#include "support/LocalHttpServer.h"
+#include "support/PasswordPrompt.h"
+#include "support/TestEnvironment.h"
 #include "support/WebEngineTestMain.h"
 
 #include "core/TextBox.h"
@@ -12,8 +15,10 @@
 #include "platform/PictureButton.h"
 #include "platform/TreeControl.h"
 #include "viewer/OpenStoredFile.h"
+#include "views/GridDataControl.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -306,8 +311,10 @@ void InternetTest::saveAs_data()
     QTest::addColumn<int>("entry");  // of the Save As menu
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("extension");
-    QTest::newRow("Link") << 1 << "Save As Link" << ".url";
-    QTest::newRow("HTML Page") << 2 << "Save As HTML Page" << ".htm";
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("Link") << 1 << "Save As Link" << ".url" << false;
+    QTest::newRow("HTML Page") << 2 << "Save As HTML Page" << ".htm" << false;
+    QTest::newRow("HTML Page, locked") << 2 << "Save As HTML Page" << ".htm" << true;
 }
 
 void InternetTest::saveAs()
@@ -315,6 +322,7 @@ void InternetTest::saveAs()
     QFETCH(int, entry);
     QFETCH(QString, title);
     QFETCH(QString, extension);
+    QFETCH(bool, locked);
     Browser b;
     QVERIFY(b.WaitFor(frmInternet::HomePage()));
     QVERIFY(b.Open("/rates.html"));
@@ -323,20 +331,30 @@ void InternetTest::saveAs()
     QString shownTitle;
     bool webMode = false;
     bool asLink = false;
-    const auto watch = WhenModalShown([&](QWidget *modal) {
+    int prompts = 0;
+    const auto watch = WhenEachModalShown([&](QWidget *modal) {
+        if (qobject_cast<frmSecurity *>(modal)) {
+            ++prompts;
+            return Answer(modal, QString());
+        }
         auto *dialog = qobject_cast<frmInternetSave *>(modal);
         if (!dialog)
-            return modal->close();
+            return;
         shownTitle = dialog->lblImport[2]->text();
         webMode = !dialog->bFromScanDocs;
         asLink = dialog->bSaveAsLink;
         dialog->ptrvwImport[0]->SelectNode("000002F");
         dialog->txtImport[0]->setText("Rates 2026");
-        dialog->cmdImport_Click(0);
-        return true;
+        dialog->chkImport[1]->setChecked(locked);
+        // Pressed once this returns, so that the watch sees a dialog the save would open.
+        QTimer::singleShot(0, dialog, [dialog] { QTest::mouseClick(dialog->cmdImport[0], Qt::LeftButton); });
     });
+    // The main window lists Electricity, where the page is filed.
+    QCOMPARE(b.main.ptrvwVobix[0]->SelectedKey(), QString("000002F"));
+    QCOMPARE(b.main.adatDocs->RecordCount(), 3);
     saveAs[entry - 1]->trigger();
     QCOMPARE(shownTitle, title);
+    QCOMPARE(prompts, 0);
     QVERIFY(webMode);
     QCOMPARE(asLink, entry == 1);
     QVERIFY(b.env.boxes.isEmpty());
@@ -350,6 +368,17 @@ void InternetTest::saveAs()
     QCOMPARE(FileBytes(b.env.DataFile(fileName)),
              entry == 1 ? "[InternetShortcut]\r\nURL=" + page.toEncoded() + "\r\n" : kRatesPage);
     QVERIFY(b.main.ptrvwVobix[0]->Find(id + "O"));
+    // The main window lists the new document it selects; a locked one is neither selected
+    // nor listed, and asks for no password.
+    if (locked) {
+        QCOMPARE(b.main.ptrvwVobix[0]->SelectedKey(), QString("000002F"));
+        QCOMPARE(b.main.adatDocs->RecordCount(), 3);
+    } else {
+        QCOMPARE(b.main.ptrvwVobix[0]->SelectedKey(), id + "O");
+        QCOMPARE(b.main.adatDocs->RecordCount(), 1);
+        QCOMPARE(b.main.adatDocs->Value(0, "Name").toString(), QString("Rates 2026"));
+        QCOMPARE(b.main.lblVobix[8]->text(), QString("1 of 1"));
+    }
 
     // The new document opens: the link at its address, the page as a file of the desktop's.
     b.env.openedUrls.clear();

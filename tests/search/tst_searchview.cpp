@@ -1,6 +1,7 @@
 // The search view of the main window on the sample filing: the lists' cascade, List, Reset
 // and Locate, the result tree's events and the result grid.
 #include "support/PasswordPrompt.h"
+#include "support/RedFrame.h"
 #include "support/TestEnvironment.h"
 
 #include "admin/frmBackup.h"
@@ -89,6 +90,9 @@ private slots:
     void cascade();
     void listSelectsTheNodeAddedLast();
     void aLongFoundCountShowsWhole();
+    void aDateFieldThatHoldsNoDateHoldsListBack_data();
+    void aDateFieldThatHoldsNoDateHoldsListBack();
+    void aSearchThatFindsNothingEmptiesTheGrid();
     void enterRunsListFromTheFirstSixFields_data();
     void enterRunsListFromTheFirstSixFields();
     void aFieldSelectsItsTextOnEntry();
@@ -176,12 +180,11 @@ void SearchViewTest::listSelectsTheNodeAddedLast()
     QCOMPARE(w.main.lblVobix[4]->text(), QString("1 of 1"));
     QVERIFY(w.main.tdbgrdSearch->isVisibleTo(&w.main));
 
-    // No match: an empty tree, no selection, and the grid as it was.
-    const QString listed = w.GridNames();
+    // No match: an empty tree, no selection, and an empty grid.
     w.List("nothing by this name");
     QCOMPARE(w.Results()->NodeCount(), 0);
     QCOMPARE(w.Results()->SelectedKey(), QString());
-    QCOMPARE(w.GridNames(), listed);
+    QCOMPARE(w.GridNames(), QString());
     QCOMPARE(w.main.lblVobix[7]->text(), QString("Found: 0"));
     QVERIFY(w.env.boxes.isEmpty());
 }
@@ -214,6 +217,108 @@ void SearchViewTest::aLongFoundCountShowsWhole()
     const int rightmost = RightmostInk(shown);
     QVERIFY2(rightmost > count->width() / 2 && rightmost < count->width() - 1,
              qPrintable(QString("ink up to %1 of %2").arg(rightmost).arg(count->width())));
+}
+
+void SearchViewTest::aDateFieldThatHoldsNoDateHoldsListBack_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("refused");    // the field marked, 0 when List runs
+    QTest::addColumn<QString>("found");  // after List, or once the refused field is emptied
+    // With the words "Invoice*": Invoice March of 03/31/2025 and Invoice April of 04/30/2025.
+    QTest::newRow("two dates") << "03/01/2025" << "04/30/2025" << 0 << "Found: 2";
+    QTest::newRow("from alone") << "03/31/2025" << "" << 0 << "Found: 1";
+    QTest::newRow("to alone") << "" << "04/30/2025" << 0 << "Found: 1";
+    QTest::newRow("no date") << "" << "" << 0 << "Found: 2";
+    QTest::newRow("no such day") << "13/45/2026" << "" << 1 << "Found: 2";
+    QTest::newRow("a word") << "yesterday" << "" << 1 << "Found: 2";
+    QTest::newRow("a date to a word") << "12/01/2026" << "soon" << 5 << "Found: 0";
+}
+
+void SearchViewTest::aDateFieldThatHoldsNoDateHoldsListBack()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, refused);
+    QFETCH(QString, found);
+    SearchWindow w;
+    w.main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.main));
+    QLineEdit *words = w.main.txtVobix[0];
+    QTest::keyClicks(words, "Contract");
+    QTest::mouseClick(w.main.cmdVobix[0], Qt::LeftButton);
+    QCOMPARE(w.main.lblVobix[7]->text(), QString("Found: 1"));
+
+    words->selectAll();
+    QTest::keyClicks(words, "Invoice*");
+    w.main.SSTab1->setCurrentIndex(2);
+    QTest::keyClicks(w.main.txtVobix[1], from);
+    QTest::keyClicks(w.main.txtVobix[5], to);
+    // Back on the words, where Enter runs List.
+    w.main.SSTab1->setCurrentIndex(0);
+    words->setFocus();
+    QTest::keyClick(words, Qt::Key_Return);
+    if (!refused) {
+        QCOMPARE(w.main.lblVobix[7]->text(), found);
+        for (int field : {1, 5})
+            QVERIFY(!FramedInRed(w.main.txtVobix[field]));
+        return;
+    }
+
+    // Nothing ran: the last search stays, and the field says why.
+    QCOMPARE(w.main.lblVobix[7]->text(), QString("Found: 1"));
+    QCOMPARE(w.GridNames(), QString("Contract"));
+    QLineEdit *field = w.main.txtVobix[refused];
+    QCOMPARE(w.main.SSTab1->currentIndex(), 2);
+    QTRY_VERIFY(field->hasFocus());
+    QVERIFY(FramedInRed(field));
+    QCOMPARE(field->toolTip(), field->text() + " is not a date.");
+    QLineEdit *other = w.main.txtVobix[refused == 1 ? 5 : 1];
+    QVERIFY(!FramedInRed(other));
+    QCOMPARE(other->toolTip(), QString());
+    QVERIFY(w.env.boxes.isEmpty());
+
+    // Emptied, the field is plain again and List runs with what is left.
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QVERIFY(!FramedInRed(field));
+    QCOMPARE(field->toolTip(), QString());
+    QTest::mouseClick(w.main.cmdVobix[0], Qt::LeftButton);
+    QCOMPARE(w.main.lblVobix[7]->text(), found);
+}
+
+void SearchViewTest::aSearchThatFindsNothingEmptiesTheGrid()
+{
+    SearchWindow w;
+    w.main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.main));
+    QLineEdit *words = w.main.txtVobix[0];
+    const auto listHits = [&] {
+        words->selectAll();
+        QTest::keyClicks(words, "Invoice*");
+        QTest::mouseClick(w.main.cmdVobix[0], Qt::LeftButton);
+        // The document added last, an image, listed alone with its size and its picture.
+        QCOMPARE(w.main.adatSearch->RecordCount(), 1);
+        QCOMPARE(w.main.lblVobix[4]->text(), QString("1 of 1"));
+        QVERIFY(!w.main.lblVobix[5]->text().isEmpty());
+        QVERIFY(w.main.imgCtrlMain->isVisible());
+    };
+    const auto showsNothing = [&](const char *step) {
+        QVERIFY2(w.GridNames().isEmpty(), step);
+        QVERIFY2(w.main.lblVobix[4]->text().isEmpty(), step);
+        QVERIFY2(w.main.lblVobix[5]->text().isEmpty(), step);
+        QVERIFY2(!w.main.imgCtrlMain->isVisible(), step);
+        QVERIFY2(w.main.lblVobix[7]->text() == "Found: 0", step);
+    };
+    listHits();
+    words->selectAll();
+    QTest::keyClicks(words, "nothing by this name");
+    QTest::mouseClick(w.main.cmdVobix[0], Qt::LeftButton);
+    showsNothing("no match");
+
+    listHits();
+    QTest::mouseClick(w.main.cmdVobix[1], Qt::LeftButton);
+    showsNothing("Reset");
 }
 
 void SearchViewTest::enterRunsListFromTheFirstSixFields_data()
@@ -277,7 +382,7 @@ void SearchViewTest::resetClearsEveryField()
     QCOMPARE(w.main.adatSearch->RecordCount(), 0);
     QCOMPARE(w.main.lblVobix[4]->text(), QString());
     QCOMPARE(w.main.lblVobix[5]->text(), QString());
-    QCOMPARE(w.main.lblVobix[7]->text(), QString("Found: 2"));
+    QCOMPARE(w.main.lblVobix[7]->text(), QString("Found: 0"));
     QCOMPARE(w.main.SSTab1->currentIndex(), 0);
     QTRY_VERIFY(w.main.txtVobix[0]->hasFocus());
 }
@@ -578,8 +683,10 @@ void SearchViewTest::propertiesOfADocumentSaveIntoItsOwnBrowseNode()
     QVERIFY(TreeControl::HasLockMark(browseNode));
     QCOMPARE(w.main.ptrvwVobix[0]->SelectedKey(), QString("000002F"));
     QCOMPARE(w.main.adatDocs->RecordCount(), 3);
-    // The result tree keeps the name it found until the next List.
-    QCOMPARE(w.Result("00000001O")->text(0), QString("Invoice March"));
+    // So is its node in the result tree, whose grid now lists nothing.
+    QCOMPARE(w.Result("00000001O")->text(0), QString("Invoice 2025-03"));
+    QVERIFY(TreeControl::HasLockMark(w.Result("00000001O")));
+    QCOMPARE(w.main.adatSearch->RecordCount(), 0);
 
     // A document whose node the browse tree lacks is saved all the same.
     w.main.ptrvwVobix[0]->RemoveNode("00000003O");
@@ -649,6 +756,9 @@ void SearchViewTest::propertiesEditedShowAtOnceInTheGrids()
         QCOMPARE(grid->Value(row, "DocRef").toString(), QString("E-0401"));
     }
     QCOMPARE(w.main.adatSearch->RecordCount(), rows);
+    // Both trees show the new name.
+    QCOMPARE(w.Result("00000001O")->text(0), QString("Power March"));
+    QCOMPARE(w.main.ptrvwVobix[0]->Find("00000001O")->text(0), QString("Power March"));
     QCOMPARE(w.main.tdbgrdSearch->isVisible(), fromSearchView);
     QCOMPARE(w.main.tdbgrdVobix->isVisible(), !fromSearchView);
 }

@@ -7,6 +7,7 @@
 #include "core/Artwork.h"
 #include "core/Database.h"
 #include "core/DialogControls.h"
+#include "core/DataFileReplacement.h"
 #include "core/DialogServices.h"
 #include "core/Documents.h"
 #include "core/EnsureProgramPassword.h"
@@ -558,6 +559,10 @@ void frmScan::AppendPage(const QImage &page)
 {
     try {
         AppendPageToScan(mPageItem, page, mSaveSettings);
+    } catch (const NotInPlaceYet &recorded) {
+        // Later pages could not follow a page that is not in the file yet.
+        mbPageFailed = true;
+        MsgBox(recorded.description, MsgIcon::Exclamation);
     } catch (const DbError &error) {
         // The pages after a missing one would stand in the wrong place: the item keeps those
         // before it.

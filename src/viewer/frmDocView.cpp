@@ -4,6 +4,7 @@
 #include "frmPrint.h"
 #include "ViewerArtwork.h"
 #include "ViewerSave.h"
+#include "core/DataFileReplacement.h"
 #include "core/DataFiles.h"
 #include "core/DialogServices.h"
 #include "core/HandlerGuard.h"
@@ -257,15 +258,25 @@ void frmDocView::tbarView_ButtonClick(int index)
     ImgEdtView->Refresh();
 }
 
+namespace {
+// The save is recorded and the repair puts it in place; till then the file shown is still
+// the one before it, so the marks stay on screen rather than being loaded again from it.
+void ReportNotInPlaceYet(const NotInPlaceYet &recorded) { MsgBox(recorded.description, MsgIcon::Exclamation); }
+}
+
 void frmDocView::Save()
 {
     if (SavesAsTiff(msSavePath, format_)) {
         SaveAsTiff();
         return;
     }
-    const int error = SavePages(msSavePath, format_, *ImgEdtView);
-    if (error) {
-        ReportError(error, QStringLiteral("Failed to save the file."));
+    try {
+        if (const int error = SavePages(msSavePath, format_, *ImgEdtView)) {
+            ReportError(error, QStringLiteral("Failed to save the file."));
+            return;
+        }
+    } catch (const NotInPlaceYet &recorded) {
+        ReportNotInPlaceYet(recorded);
         return;
     }
     LetGoOfSavedMarks();
@@ -286,6 +297,9 @@ void frmDocView::SaveAsTiff()
 {
     try {
         msSavePath = StorePagesAsTiff(msSavePath, *ImgEdtView);
+    } catch (const NotInPlaceYet &recorded) {
+        ReportNotInPlaceYet(recorded);
+        return;
     } catch (const DbError &error) {
         ReportError(error.number, QStringLiteral("Failed to save the file."));
         return;

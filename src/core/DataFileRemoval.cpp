@@ -2,6 +2,7 @@
 
 #include "DataFiles.h"
 #include "TransientNames.h"
+#include "platform/DbError.h"
 #include "platform/FileNameBytes.h"
 #include "platform/Transaction.h"
 
@@ -58,6 +59,16 @@ private:
     std::thread running_;
 };
 
+// A purge of a large cabinet may find many: the first few are named.
+QString StayingText(const QStringList &names)
+{
+    constexpr int kNamed = 5;
+    QString named = names.mid(0, kNamed).join(QStringLiteral(", "));
+    if (names.size() > kNamed)
+        named += QStringLiteral(" and %1 more").arg(names.size() - kNamed);
+    return QStringLiteral("%1 cannot be removed from the data folder, so nothing was removed.").arg(named);
+}
+
 BackgroundRemovals &Removals()
 {
     static BackgroundRemovals removals;
@@ -92,12 +103,17 @@ bool DataFileRemoval::MarkOne(const QString &name)
     if (!IsDataFileName(name) || marked_.contains(name))
         return true;
     struct stat status {};
-    if (::fstatat(folder_, FileNameBytes(name).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
-    if (!S_ISREG(status.st_mode) || !RenameInDataFolder(name, RemovalMarkOf(name), NameSync::Later, folder_))
+    if (::fstatat(folder_, FileNameBytes(name).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return true;
+    } else if (!S_ISREG(status.st_mode)) {
         return false;
-    marked_.insert(name);
-    return true;
+    } else if (RenameInDataFolder(name, RemovalMarkOf(name), NameSync::Later, folder_)) {
+        marked_.insert(name);
+        return true;
+    }
+    stayed_ << name;
+    return false;
 }
 
 bool DataFileRemoval::Mark(const QString &name)
@@ -129,6 +145,8 @@ void DataFileRemoval::FinishMarking()
 void DataFileRemoval::Commit(Transaction &transaction, Removal removal)
 {
     FinishMarking();
+    if (!stayed_.isEmpty())
+        throw FilesStay(ErrorNumber::FileIo, StayingText(stayed_));
     // The renames on disk first: a durable commit whose marks a power cut undid would leave
     // the files under their own names with no row, never to be removed.
     if (!marked_.isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DbError.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -7,6 +9,13 @@
 #include <thread>
 
 class Transaction;
+
+// Files that a removal could not take from the data folder, so that its transaction was
+// not committed; the description names them.
+class FilesStay : public DbError {
+public:
+    using DbError::DbError;
+};
 
 // Files of the data folder that a write transaction removes for good with its commit (a
 // purge, a held item deleted or filed). Each file is marked inside the transaction: renamed
@@ -28,9 +37,9 @@ public:
     // marked; it stays.
     bool Mark(const QString &name);
 
-    // Marks each of `names` as Mark does, each one that cannot be marked staying, on a thread
-    // of its own while the transaction goes on with its statements; Commit waits for it. A
-    // large purge renames a file for every row it deletes, and the two take as long.
+    // Marks each of `names` as Mark does, on a thread of its own while the transaction goes
+    // on with its statements; Commit waits for it. A large purge renames a file for every row
+    // it deletes, and the two take as long.
     void MarkInBackground(QStringList names);
 
     // After the commit, the marked files go at once, or on a thread of their own that
@@ -38,8 +47,9 @@ public:
     enum class Removal { Now, InBackground };
 
     // Commits `transaction` (begun with Transaction::Durability::Durable) with the marks on disk,
-    // then removes the marked files. Throws DbError when the commit fails: the marks are put
-    // back then.
+    // then removes the marked files. Throws FilesStay, without committing, when a plain file
+    // could not be marked (an immutable file): the rows go only with their files. Throws
+    // DbError when the commit fails. The marks are put back after either.
     void Commit(Transaction &transaction, Removal removal = Removal::Now);
 
 private:
@@ -49,6 +59,8 @@ private:
 
     // A set: a purge of a large cabinet marks every file of it.
     QSet<QString> marked_;
+    // Plain files that are there but could not be marked.
+    QStringList stayed_;
     std::thread marking_;
     bool committed_ = false;
     // The data folder, opened at the first mark: every step goes by names within it, as a

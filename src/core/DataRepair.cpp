@@ -1,6 +1,7 @@
 #include "DataRepair.h"
 
 #include "DataFileRemoval.h"
+#include "DataFileReplacement.h"
 #include "DataFiles.h"
 #include "Database.h"
 #include "TransientNames.h"
@@ -91,11 +92,12 @@ private:
 
     // A file's new version, whose row was to record its size before it took the name: with
     // that size recorded, the commit held and the rename is finished. A new version as long
-    // as the file itself cannot be told from it and needs nothing.
+    // as the file itself cannot be told from it and needs nothing. Of two writers' new
+    // versions of one file, only the one whose size the row records is put in place.
     void Replaced(const QString &replacement, const QString &file, qint64 size)
     {
         const auto current = IsDataFileName(file) ? DataFileStatus(file) : std::nullopt;
-        if (current && S_ISREG(current->st_mode) && current->st_size != size && RowNamesFile(*connection_, file, size)) {
+        if (current && S_ISREG(current->st_mode) && RecordedNotInPlace(*connection_, file, size, current->st_size)) {
             // A rename that fails leaves it for the next repair.
             RenameInDataFolder(replacement, file, NameSync::Now);
         } else {

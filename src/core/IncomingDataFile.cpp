@@ -8,8 +8,6 @@
 #include "platform/DbError.h"
 #include "platform/FolderSwap.h"
 
-#include <QRandomGenerator>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,26 +16,6 @@ namespace {
 DbError TakenName(const QString &name)
 {
     return DbError(ErrorNumber::FileExists, QStringLiteral("%1 already exists.").arg(name));
-}
-
-// The temporary's own part of its names: random, so that two programs bringing files in
-// at once never meet, and without "-", which ends it in a name that records a final name.
-QString NewId() { return QString::number(QRandomGenerator::system()->generate64(), 36); }
-
-// Runs `create` with the names `nameOf` gives fresh ids until one is free; returns that id.
-QString UnderFreeId(const std::function<void(const QString &temporary)> &create,
-                    const std::function<QString(const QString &id)> &nameOf = IncomingName)
-{
-    for (int attempt = 0;; ++attempt) {
-        const QString id = NewId();
-        try {
-            create(nameOf(id));
-            return id;
-        } catch (const DbError &error) {
-            if (error.number != ErrorNumber::FileExists || attempt == 100)
-                throw;
-        }
-    }
 }
 
 // A commit that failed without a rollback seen to end it: committed exactly where the row is
@@ -80,7 +58,7 @@ std::unique_ptr<StagedFile> StagedFile::Write(const QString &extension,
 {
     std::unique_ptr<StagedFile> file(new StagedFile);
     // The name taken before anything is written: two programs staging at once never meet.
-    const QString id = UnderFreeId(
+    const QString id = UnderFreeTransientId(
         [](const QString &staging) {
             const int fd = ::open(DataFilePathBytes(staging).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0)
@@ -101,8 +79,8 @@ std::unique_ptr<IncomingDataFile> StagedFile::CopyIn() const { return IncomingDa
 std::unique_ptr<IncomingDataFile> IncomingDataFile::CopyOf(const QString &source)
 {
     std::unique_ptr<IncomingDataFile> file(new IncomingDataFile);
-    file->id_ = UnderFreeId(
-        [&](const QString &temporary) { file->size_ = CopyToNewFile(source, DataFolder() + temporary); });
+    file->id_ = UnderFreeTransientId(
+        [&](const QString &temporary) { file->size_ = CopyToNewFile(source, DataFolder() + temporary); }, IncomingName);
     file->temporary_ = IncomingName(file->id_);
     return file;
 }
@@ -114,7 +92,7 @@ std::unique_ptr<IncomingDataFile> IncomingDataFile::LinkOf(const QString &dataFi
     std::unique_ptr<IncomingDataFile> file(new IncomingDataFile);
     const QByteArray source = DataFilePathBytes(dataFileName);
     bool linked = true;
-    file->id_ = UnderFreeId([&](const QString &temporary) {
+    file->id_ = UnderFreeTransientId([&](const QString &temporary) {
         if (::link(source.constData(), DataFilePathBytes(temporary).constData()) == 0)
             return;
         if (errno == EEXIST)
@@ -122,7 +100,7 @@ std::unique_ptr<IncomingDataFile> IncomingDataFile::LinkOf(const QString &dataFi
         if (errno == ENOENT)
             throw DbError(ErrorNumber::FileNotFound, SystemErrorText(ENOENT));
         linked = false;
-    });
+    }, IncomingName);
     if (!linked)
         return CopyOf(DataFolder() + dataFileName);
     file->temporary_ = IncomingName(file->id_);

@@ -1,12 +1,19 @@
 #include "TransientNames.h"
 
+#include "platform/DbError.h"
+
+#include <QRandomGenerator>
+
 #include <utility>
 
 namespace {
 const QString kIncoming = kTransientPrefix + QStringLiteral("incoming-");
 const QString kNaming = kTransientPrefix + QStringLiteral("naming-");
 const QString kRemoval = kTransientPrefix + QStringLiteral("removing-");
-const QString kReplacement = kTransientPrefix + QStringLiteral("replacing-");
+const QString kReplacement = kTransientPrefix + QStringLiteral("version-");
+// The one name earlier versions gave every writer's new version of a file, which a data
+// folder may still hold: repaired as a replacement.
+const QString kSharedReplacement = kTransientPrefix + QStringLiteral("replacing-");
 // An older name of a scan's next page, which a data folder may still hold: repaired as a
 // replacement.
 const QString kScanPage = kTransientPrefix + QStringLiteral("page-");
@@ -28,12 +35,14 @@ TransientName ParseTransientName(const QString &name)
 {
     if (name.startsWith(kIncoming))
         return WithId(TransientKind::IncomingNamed, TransientKind::Incoming, name.mid(kIncoming.size()));
-    if (name.startsWith(kNaming)) {
-        TransientName record = WithId(TransientKind::Naming, TransientKind::None, name.mid(kNaming.size()));
-        return record.kind == TransientKind::None ? TransientName{} : record;
-    }
+    for (const auto &[prefix, kind] : {std::pair{kNaming, TransientKind::Naming},
+                                       std::pair{kReplacement, TransientKind::Replacement}})
+        if (name.startsWith(prefix)) {
+            TransientName record = WithId(kind, TransientKind::None, name.mid(prefix.size()));
+            return record.kind == TransientKind::None ? TransientName{} : record;
+        }
     for (const auto &[prefix, kind] : {std::pair{kRemoval, TransientKind::Removal},
-                                       std::pair{kReplacement, TransientKind::Replacement},
+                                       std::pair{kSharedReplacement, TransientKind::Replacement},
                                        std::pair{kScanPage, TransientKind::Replacement}})
         if (name.startsWith(prefix))
             return {kind, QString(), name.mid(prefix.size())};
@@ -44,9 +53,25 @@ TransientName ParseTransientName(const QString &name)
     return {};
 }
 
+QString UnderFreeTransientId(const std::function<void(const QString &name)> &create,
+                             const std::function<QString(const QString &id)> &nameOf)
+{
+    for (int attempt = 0;; ++attempt) {
+        const QString id = QString::number(QRandomGenerator::system()->generate64(), 36);
+        try {
+            create(nameOf(id));
+            return id;
+        } catch (const DbError &error) {
+            if (error.number != ErrorNumber::FileExists || attempt == 100)
+                throw;
+        }
+    }
+}
+
 QString IncomingName(const QString &id) { return kIncoming + id; }
 QString IncomingNamedName(const QString &id, const QString &finalName) { return kIncoming + id + u'-' + finalName; }
 QString NamingRecordName(const QString &id, const QString &finalName) { return kNaming + id + u'-' + finalName; }
 QString RemovalMarkOf(const QString &name) { return kRemoval + name; }
-QString ReplacementNameOf(const QString &name) { return kReplacement + name; }
+QString ReplacementNameOf(const QString &id, const QString &name) { return kReplacement + id + u'-' + name; }
+QString SharedReplacementNameOf(const QString &name) { return kSharedReplacement + name; }
 QString StagingName(const QString &id, const QString &extension) { return kStaging + id + extension; }

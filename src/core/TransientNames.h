@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Every name the programs give their own files in the data folder while they work. Each
 // begins with kTransientPrefix, so no document or held file takes one and a backup leaves
 // them out, and each kind has its one repair after a kill (DataRepair.h), which goes by the
@@ -21,7 +23,8 @@ enum class TransientKind {
 
 struct TransientName {
     TransientKind kind = TransientKind::None;
-    // The incoming file's own part of the name; empty for the other kinds.
+    // The writer's own part of the name of an incoming file or a new version; empty for the
+    // other kinds, and for a new version named as earlier versions did.
     QString id;
     // The data file the name stands for; empty for Incoming and Save.
     QString file;
@@ -29,10 +32,21 @@ struct TransientName {
 
 TransientName ParseTransientName(const QString &name);
 
+// Runs `create` with the names `nameOf` gives fresh ids until one is free (until `create`
+// throws DbError other than FileExists); returns that id. The ids are random, so that two
+// programs making names at once never meet, and hold no "-", which ends an id in a name.
+QString UnderFreeTransientId(const std::function<void(const QString &name)> &create,
+                             const std::function<QString(const QString &id)> &nameOf);
+
 QString IncomingName(const QString &id);
 QString IncomingNamedName(const QString &id, const QString &finalName);
 QString NamingRecordName(const QString &id, const QString &finalName);
 QString RemovalMarkOf(const QString &name);
-QString ReplacementNameOf(const QString &name);
+// A new version of `name` that one writer makes, `id` its own part: two programs saving one
+// file at once never write into each other's.
+QString ReplacementNameOf(const QString &id, const QString &name);
+// The name earlier versions gave a new version of `name`, whoever wrote it; only the repair
+// meets it now.
+QString SharedReplacementNameOf(const QString &name);
 // A staged file's name, its random `id` and the `extension` that tells its format.
 QString StagingName(const QString &id, const QString &extension);

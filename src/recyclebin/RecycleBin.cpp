@@ -141,7 +141,9 @@ private:
     QList<Removal> removals_;
 };
 
-void ReportFailure(const DbError &error) { ReportError(error.number, QStringLiteral("Failed to process the user request.")); }
+const QString kRequestFailed = QStringLiteral("Failed to process the user request.");
+
+void ReportFailure(const DbError &error) { ReportError(error.number, kRequestFailed); }
 
 // ---- Deleting ----
 
@@ -290,7 +292,8 @@ bool PurgeItem(int item, const QString &key, TreeControl &tree)
         DataFileRemoval purgedFiles;
         Transaction transaction(gcnDB, Transaction::Durability::Durable);
         const auto own = OwnBinRow(item, id);
-        // One that cannot be marked stays, and the purge goes on.
+        // A file that cannot be marked keeps the purge from its commit: no row goes without
+        // its file.
         purgedFiles.MarkInBackground(FilesLeftUnnamed(item, id));
         for (int level = kDocument; level >= item; --level) {
             const QString ids = BinIds(level, item, id);
@@ -306,6 +309,10 @@ bool PurgeItem(int item, const QString &key, TreeControl &tree)
             CleanUpAncestorCopies(item, own->at(0).toString(), false, changes);
         }
         purgedFiles.Commit(transaction, DataFileRemoval::Removal::InBackground);
+    } catch (const FilesStay &stay) {
+        // No statement failed: the files that stay are named instead.
+        ReportError(stay.number, kRequestFailed, stay.description, MsgIcon::Critical);
+        return false;
     } catch (const DbError &error) {
         // The transaction has been rolled back and the files put back by now.
         const QString statement = gcnDB.LastStatement();

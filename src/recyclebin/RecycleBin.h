@@ -36,9 +36,10 @@ void RefreshRecycleTree(TreeControl &tree, const TreePictures &pictures);
 // Deletes a recycle-bin item (key ID + "CR", "DR", "FR", "OR") for good: its Del rows and
 // those below it, their live rows that are in the bin, then the ancestor copies left with
 // nothing below them. After the commit the document files go, each only when its name is
-// a plain data file that no remaining Document or OnHold row names; a file that cannot be
-// deleted stays without a message. The folder and document purges also show the failing
-// statement before the error box.
+// a plain data file that no remaining Document or OnHold row names. A plain file that
+// cannot be taken away (an immutable one) purges nothing: "Error: n Failed to process the
+// user request." names it on a second line. The folder and document purges also show the
+// failing statement before the error box of a failed statement.
 bool PurgeCabinet(const QString &key, TreeControl &tree);
 bool PurgeDrawer(const QString &key, TreeControl &tree);
 bool PurgeFolder(const QString &key, TreeControl &tree);

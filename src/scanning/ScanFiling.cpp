@@ -144,21 +144,21 @@ void AppendPageToScan(const FiledScan &scan, const QImage &page, const ImageSave
     // A file gone since its first page is not made anew for the rest.
     if (!QFileInfo::exists(DataFolder() + scan.fileName))
         throw ScanWriteError(ErrorNumber::FileNotFound, QStringLiteral("The scan's file is gone."));
-    DataFileReplacement withPage(scan.fileName);
-    const qint64 size = AsScanWrite([&] {
+    const auto withPage = AsScanWrite([&] {
         // The earlier pages are copied as they are, in the kernel where the file system
         // can, not decoded and encoded again.
-        CopyToNewFile(DataFolder() + scan.fileName, withPage.Path());
-        if (const int error = AppendTiffPage(withPage.Path(), page, settings))
+        return std::make_unique<DataFileReplacement>(
+            scan.fileName, [&](const QString &path) { CopyToNewFile(DataFolder() + scan.fileName, path); });
+    });
+    const qint64 size = AsScanWrite([&] {
+        if (const int error = AppendTiffPage(withPage->Path(), page, settings))
             throw ScanWriteError(error, QStringLiteral("The scanned page could not be added."));
-        return withPage.Synced();
+        return withPage->Synced();
     });
     Transaction transaction(gcnDB);
-    withPage.RecordedIn(transaction);
+    withPage->RecordedIn(transaction);
     SetFileSize(scan, size);
     transaction.Commit();
-    AsScanWrite([&] {
-        withPage.TakeName();
-        return 0;
-    });
+    // A page committed but not yet in place is no failed page: NotInPlaceYet says so.
+    withPage->TakeName();
 }

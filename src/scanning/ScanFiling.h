@@ -64,5 +64,6 @@ struct FiledScan {
 // one short write transaction gives the row its size; only then does it replace the file. A
 // failure before the commit (a full disk, a refused row) leaves the file and its row as they
 // were; a kill leaves what the data folder's repair puts right. Throws ScanWriteError, or
-// DbError for the row.
+// DbError for the row and for a file that another program changed since the page began;
+// NotInPlaceYet after the commit when the page is recorded but waits for the repair.
 void AppendPageToScan(const FiledScan &scan, const QImage &page, const ImageSaveSettings &settings);

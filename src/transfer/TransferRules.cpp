@@ -1,6 +1,7 @@
 #include "TransferRules.h"
 
 #include "core/DataFileRemoval.h"
+#include "core/DataFileReplacement.h"
 #include "core/DataFiles.h"
 #include "core/Database.h"
 #include "core/Documents.h"
@@ -111,6 +112,8 @@ std::optional<FiledDocument> FileHeldDocument(int seqNum, const QString &folderI
     const QString heldFile = FirstValue(heldSql);
     if (heldFile.isEmpty())
         return std::nullopt;
+    // Found before it is taken: the scanning program may be adding a page to it.
+    const DataFileVersion taken(heldFile);
     // Only a plain file of the data folder is read; anything else is no held scan. The held
     // bytes stay as they are, under the ".tif" name: images are read by their content.
     const std::unique_ptr<IncomingDataFile> file = IncomingDataFile::LinkOf(heldFile);
@@ -125,6 +128,8 @@ std::optional<FiledDocument> FileHeldDocument(int seqNum, const QString &folderI
         held.Open(QStringLiteral("SELECT * FROM OnHold Where SeqNum=") + seq, gcnDB, Recordset::CursorType::ForwardOnly);
         if (held.Eof() || held.Field(QStringLiteral("FileName")).toString() != heldFile)
             return std::nullopt;
+        // A page added since would be filed without, and go with the held item.
+        taken.CheckUnchanged(gcnDB);
         properties.name = held.Field(QStringLiteral("Name")).toString();
         properties.created = QDate::currentDate();
         const int fileKind = held.Field(QStringLiteral("FileType")).toInt();

@@ -40,6 +40,20 @@ int WritePages(const QString &path, ImageControl &view, const QByteArray &format
     return write(path, *view.Pages(), changed, format, kSaveSettings);
 }
 
+// Sets `assignments` in the document or held item that names the file `name`. A file no row
+// names any more (purged meanwhile) is no stored file to replace: throws DbError then.
+void UpdateRowsNaming(const QString &name, const QString &assignments)
+{
+    int updated = 0;
+    for (const char *table : {"Document", "OnHold"}) {
+        gcnDB.Execute(QStringLiteral("UPDATE %1 SET %2 WHERE FileName=%3")
+                          .arg(QLatin1String(table), assignments, SqlValue(name, SqlKind::Text)));
+        updated += gcnDB.RowsAffected();
+    }
+    if (updated == 0)
+        throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("No document names %1.").arg(name));
+}
+
 // A stored file's new version written beside it, its size recorded in the rows that name the
 // file, and only then in its place: a kill never leaves the file apart from its size.
 void SaveDataFile(const QString &path, const QByteArray &format, ImageControl &view)
@@ -52,11 +66,7 @@ void SaveDataFile(const QString &path, const QByteArray &format, ImageControl &v
     const qint64 size = saved.Synced();
     Transaction transaction(gcnDB);
     saved.RecordedIn(transaction);
-    for (const char *table : {"Document", "OnHold"})
-        gcnDB.Execute(QStringLiteral("UPDATE %1 SET FileSize=%2 WHERE FileName=%3")
-                          .arg(QLatin1String(table))
-                          .arg(size)
-                          .arg(SqlValue(name, SqlKind::Text)));
+    UpdateRowsNaming(name, QStringLiteral("FileSize=%1").arg(size));
     transaction.Commit();
     saved.TakeName();
 }
@@ -86,6 +96,8 @@ int SavePages(const QString &path, const QByteArray &format, ImageControl &view)
     try {
         SaveDataFile(path, format, view);
         return 0;
+    } catch (const NotInPlaceYet &) {
+        throw;
     } catch (const DbError &error) {
         return error.number;
     }
@@ -111,18 +123,10 @@ QString StorePagesAsTiff(const QString &path, ImageControl &view)
     DataFileRemoval oldFile;
     Transaction transaction(gcnDB, Transaction::Durability::Durable);
     tiff->GiveName(newName, transaction);
-    int named = 0;
-    for (const char *table : {"Document", "OnHold"}) {
-        gcnDB.Execute(QStringLiteral("UPDATE %1 SET FileName=%2, FileType=%3, FileSize=%4 WHERE FileName=%5")
-                          .arg(QLatin1String(table), SqlValue(newName, SqlKind::Text))
-                          .arg(FileKind::Image)
-                          .arg(tiff->Size())
-                          .arg(SqlValue(oldName, SqlKind::Text)));
-        named += gcnDB.RowsAffected();
-    }
-    // A file no row names any more is no stored file to replace.
-    if (named == 0)
-        throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("No document names %1.").arg(oldName));
+    UpdateRowsNaming(oldName, QStringLiteral("FileName=%1, FileType=%2, FileSize=%3")
+                                  .arg(SqlValue(newName, SqlKind::Text))
+                                  .arg(FileKind::Image)
+                                  .arg(tiff->Size()));
     if (!oldFile.Mark(oldName))
         throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 could not be replaced.").arg(oldName));
     oldFile.Commit(transaction);

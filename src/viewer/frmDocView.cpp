@@ -4,6 +4,7 @@
 #include "frmPrint.h"
 #include "ViewerArtwork.h"
 #include "ViewerSave.h"
+#include "core/DataFileReplacement.h"
 #include "core/DataFiles.h"
 #include "core/DialogServices.h"
 #include "core/HandlerGuard.h"
@@ -266,6 +267,12 @@ void frmDocView::tbarView_ButtonClick(int index)
     FollowPendingText();
 }
 
+namespace {
+// The save is recorded and the repair puts it in place; till then the file shown is still
+// the one before it, so the marks stay on screen rather than being loaded again from it.
+void ReportNotInPlaceYet(const NotInPlaceYet &recorded) { MsgBox(recorded.description, MsgIcon::Exclamation); }
+}
+
 void frmDocView::Save()
 {
     // What the page shows is what is saved: a text still being typed goes in too.
@@ -288,9 +295,13 @@ bool frmDocView::WriteFileBack()
 {
     if (SavesAsTiff(msSavePath, format_))
         return SaveAsTiff();
-    const int error = SavePages(msSavePath, format_, *ImgEdtView);
-    if (error) {
-        ReportError(error, QStringLiteral("Failed to save the file."));
+    try {
+        if (const int error = SavePages(msSavePath, format_, *ImgEdtView)) {
+            ReportError(error, QStringLiteral("Failed to save the file."));
+            return false;
+        }
+    } catch (const NotInPlaceYet &recorded) {
+        ReportNotInPlaceYet(recorded);
         return false;
     }
     LetGoOfSavedMarks();
@@ -311,6 +322,9 @@ bool frmDocView::SaveAsTiff()
 {
     try {
         msSavePath = StorePagesAsTiff(msSavePath, *ImgEdtView);
+    } catch (const NotInPlaceYet &recorded) {
+        ReportNotInPlaceYet(recorded);
+        return false;
     } catch (const DbError &error) {
         ReportError(error.number, QStringLiteral("Failed to save the file."));
         return false;

@@ -289,7 +289,7 @@ void ScanPagesTest::killPoints()
                           ? QStringLiteral("update Document set FileSize=%1 where DocumentID='%2'").arg(size).arg(scan.documentId)
                           : QStringLiteral("update OnHold set FileSize=%1 where SeqNum=%2").arg(size).arg(scan.seqNum));
     };
-    const QString pageFile = ReplacementNameOf(scan.fileName);
+    const QString pageFile = ReplacementNameOf(QStringLiteral("killed"), scan.fileName);
     switch (point) {
     case KillPoint::PageFileBegun:
         WriteDataBytes(scan.fileName, before);
@@ -333,9 +333,10 @@ void ScanPagesTest::strayPageFileGoes()
     const qint64 heldSize = held.size();
     // Page files whose row names another size or no such file, and one that would
     // replace the database: none is anything's next page.
-    WriteDataBytes(ReplacementNameOf(QStringLiteral("z1.tif")), held + QByteArray(10, 'x'));
-    WriteDataBytes(ReplacementNameOf(QStringLiteral("00000099.tif")), held);
-    WriteDataBytes(ReplacementNameOf(kDatabaseFileName), QByteArray(heldSize, 'x'));
+    WriteDataBytes(ReplacementNameOf(QStringLiteral("a"), QStringLiteral("z1.tif")), held + QByteArray(10, 'x'));
+    WriteDataBytes(SharedReplacementNameOf(QStringLiteral("z1.tif")), held + QByteArray(20, 'x'));
+    WriteDataBytes(ReplacementNameOf(QStringLiteral("b"), QStringLiteral("00000099.tif")), held);
+    WriteDataBytes(ReplacementNameOf(QStringLiteral("c"), kDatabaseFileName), QByteArray(heldSize, 'x'));
     gcnDB.Execute(QStringLiteral("update OnHold set FileName='VOBIX.db', FileSize=%1 where SeqNum=2").arg(heldSize));
 
     const QByteArray database = FileBytes(DatabasePath());

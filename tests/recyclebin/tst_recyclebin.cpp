@@ -1,11 +1,15 @@
+#include "support/ImageFixtures.h"
+#include "support/ImmutableFile.h"
 #include "support/SampleWindow.h"
 
 #include "core/DataFileRemoval.h"
 #include "core/Database.h"
 #include "core/DataFiles.h"
 #include "core/Lookups.h"
+#include "core/TransientNames.h"
 #include "core/TreeNodes.h"
 #include "mainwindow/frmMain.h"
+#include "platform/Transaction.h"
 #include "platform/TreeControl.h"
 #include "recyclebin/RecycleBin.h"
 #include "views/BrowseTree.h"
@@ -243,6 +247,9 @@ private slots:
     void failureChangesNothing();
     void purgeRemovesOnlyUnclaimedPlainFiles_data();
     void purgeRemovesOnlyUnclaimedPlainFiles();
+    void purgeKeepsTheRowsOfAFileThatCannotGo_data();
+    void purgeKeepsTheRowsOfAFileThatCannotGo();
+    void removalAfterAPurgeKeepsItsOwnFiles();
     void copiesAndPictures();
     void refreshOnlyAddsAndSkipsRowsWithoutParentNode();
     void randomSequenceKeepsTheInvariants();
@@ -669,6 +676,101 @@ void RecycleBinTest::purgeRemovesOnlyUnclaimedPlainFiles()
     else
         QCOMPARE(QFile::exists(w.env.DataFile("00000004.tif")), !removed);
     QVERIFY(QFile::exists(w.env.DataFile("00000001.tif")));
+}
+
+void RecycleBinTest::purgeKeepsTheRowsOfAFileThatCannotGo_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("purge a document") << QStringList{} << "delete 00000004OR";
+    QTest::newRow("purge a folder of several files") << QStringList{"delete 000002F"} << "delete 000002FR";
+}
+
+// An immutable file would stay in the data folder for good, in every backup, once no row
+// named it: nothing is purged, and the box names the file.
+void RecycleBinTest::purgeKeepsTheRowsOfAFileThatCannotGo()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, step);
+    SampleWindow w;
+    for (const QString &setUp : before)
+        w.Step(setUp);
+    w.Tree().SelectNode(step.section(u' ', 1));
+    {
+        const ImmutableFile stuck(w.env.DataFile("00000004.tif"));
+        if (!stuck.set)
+            QSKIP("Files cannot be made immutable here.");
+        const Snapshot unchanged(w);
+        w.env.boxes.clear();
+        w.env.notices.clear();
+
+        w.Step(step);
+
+        QCOMPARE(ShownBoxes(w.env), QStringList{"Error: 75 Failed to process the user request.\n00000004.tif cannot be "
+                                                "removed from the data folder, so nothing was removed."});
+        QCOMPARE(w.env.boxes.last().icon, MsgIcon::Critical);
+        QVERIFY(w.env.notices.isEmpty());
+        QVERIFY(!gcnDB.InTransaction());
+        QVERIFY(Snapshot(w) == unchanged);
+    }
+    // Once the file can go, the rows go with it.
+    w.Step(step);
+    QCOMPARE(w.env.notices.size(), 1);
+    QVERIFY(!QFile::exists(w.env.DataFile("00000004.tif")));
+    QCOMPARE(BrokenInvariants(w), QStringList{});
+}
+
+// A purge's files go on a thread after its commit. A removal that follows at once may mark
+// a new file under the name of one still going: it must not be taken for the purged one.
+void RecycleBinTest::removalAfterAPurgeKeepsItsOwnFiles()
+{
+    SampleWindow w;
+    // Enough files in the binned cabinet that their removal is still going when the purge
+    // has returned.
+    constexpr int kFiles = 3000;
+    Transaction filling(gcnDB);
+    for (int n = 0; n < kFiles; ++n) {
+        const QString id = QString::number(50000000 + n);
+        w.env.WriteDataFile(id + ".txt", "purged");
+        for (const char *table : {"Document", "DelDoc"})
+            gcnDB.Execute(QString("INSERT INTO %1 (DocumentID, FolderID, Name, FileName, FileType, Del) VALUES "
+                                  "('%2', '000005', 'Doc %2', '%2.txt', 2, 1)")
+                              .arg(table, id));
+    }
+    filling.Commit();
+
+    // The purge's files go in the order of a set of their names. The test goes the same way,
+    // so that each new file is marked just ahead of the removal still going.
+    QSet<QString> purged;
+    for (int n = 0; n < kFiles; ++n)
+        purged.insert(QString::number(50000000 + n) + ".txt");
+    const QStringList inRemovalOrder(purged.cbegin(), purged.cend());
+
+    w.Step("delete 000005CR");
+    QCOMPARE(w.env.notices, QStringList{"Successfully deleted the selected cabinet."});
+    QStringList names;
+    {
+        // Each new file marked as soon as it is made, while the purge's own are still going;
+        // marked and rolled back, the new files come back.
+        DataFileRemoval removal;
+        for (const QString &name : inRemovalOrder) {
+            if (names.size() == 200)
+                break;
+            if (!QFile::exists(w.env.DataFile(RemovalMarkOf(name))))
+                continue;
+            w.env.WriteDataFile(name, "new");
+            QVERIFY(removal.Mark(name));
+            names << name;
+        }
+    }
+    if (names.isEmpty())
+        QSKIP("The purge's files were all gone before the test could look.");
+    FinishDataFileRemovals();
+    QStringList lost;
+    for (const QString &name : std::as_const(names))
+        if (FileBytes(w.env.DataFile(name)) != "new")
+            lost << name;
+    QCOMPARE(lost, QStringList{});
 }
 
 void RecycleBinTest::copiesAndPictures()

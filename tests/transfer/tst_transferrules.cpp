@@ -5,10 +5,12 @@
 #include "support/ImageFixtures.h"
 #include "support/TestEnvironment.h"
 
+#include "core/DataFileReplacement.h"
 #include "core/Database.h"
 #include "core/ReportedError.h"
 #include "intake/DialogTree.h"
 #include "platform/DbError.h"
+#include "platform/ImageFiles.h"
 #include "platform/TreeControl.h"
 #include "transfer/TransferRules.h"
 
@@ -69,6 +71,7 @@ private slots:
     void refusedMoveLeavesAllAsItWas();
     void filingMakesTheHeldScanADocument();
     void filingOfAGoneHeldRowDoesNothing();
+    void filingKeepsAPageBeingAdded();
     void failedFilingLeavesNothingBehind_data();
     void failedFilingLeavesNothingBehind();
     void nodeMovesWithItsBranch();
@@ -257,6 +260,37 @@ void TransferRulesTest::filingOfAGoneHeldRowDoesNothing()
     QCOMPARE(Hierarchy(), before);
     QCOMPARE(DataFiles(env), files);
     QVERIFY(!gcnDB.InTransaction());
+}
+
+// The scanning program, on its own connection, adds a page to the held scan: the page is
+// recorded, and is about to take the file's place, when the filing runs. Filed then, the
+// scan would lose its page with the held item; it is filed once the page is in place.
+void TransferRulesTest::filingKeepsAPageBeingAdded()
+{
+    TestEnvironment env;
+    env.LoadSampleFiling();
+    const QString held = env.DataFile("z1.tif");
+    gcnDB.Execute(QStringLiteral("UPDATE OnHold SET FileSize=%1 WHERE SeqNum=1").arg(QFileInfo(held).size()));
+    DataFileReplacement withPage("z1.tif");
+    QImage page(40, 30, QImage::Format_RGB32);
+    page.fill(Qt::darkCyan);
+    QCOMPARE(WriteImageFile(withPage.Path(), {page, page}, "tiff", {}), 0);
+    const QByteArray twoPages = FileBytes(withPage.Path());
+    Connection scanning;
+    ConnectDatabase(scanning);
+    scanning.Execute(QStringLiteral("UPDATE OnHold SET FileSize=%1 WHERE SeqNum=1").arg(withPage.Synced()));
+    const QStringList before = Hierarchy();
+
+    QVERIFY_THROWS_EXCEPTION(DbError, FileHeldDocument(1, "000002"));
+    QCOMPARE(Hierarchy(), before);
+    QVERIFY(!gcnDB.InTransaction());
+
+    withPage.TakeName();
+    QCOMPARE(FileBytes(held), twoPages);
+    const std::optional<FiledDocument> filed = FileHeldDocument(1, "000002");
+    QVERIFY(filed);
+    QCOMPARE(FileBytes(env.DataFile(filed->documentId + ".tif")), twoPages);
+    QVERIFY(!QFile::exists(held));
 }
 
 void TransferRulesTest::failedFilingLeavesNothingBehind_data()

@@ -4,15 +4,21 @@
 #include "support/GifFile.h"
 #include "support/ImageBombs.h"
 #include "support/ImageFixtures.h"
+#include "support/ImmutableFile.h"
 #include "support/PageWriterFaults.h"
 #include "support/TestEnvironment.h"
 
+#include "core/DataFileReplacement.h"
+#include "core/DataRepair.h"
+#include "core/DataFiles.h"
 #include "core/Database.h"
 #include "core/Mail.h"
 #include "core/TreeNodes.h"
 #include "mainwindow/frmMain.h"
+#include "platform/AppFolder.h"
 #include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
+#include "platform/Transaction.h"
 #include "platform/TreeControl.h"
 #include "viewer/frmDocView.h"
 #include "viewer/OpenStoredFile.h"
@@ -23,6 +29,7 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -138,6 +145,13 @@ void Scribble(frmDocView &viewer, int y)
     viewer.ImgEdtView_MouseUp(30, y);
 }
 
+// Document 00000001 naming `file`: a stored file is saved only while a row names it.
+void StoreAsDocument(const QString &file)
+{
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
+                  "('00000001', '000001', 'Doc', '" + file + "', 1, 1, 0)");
+}
+
 struct SampleWindow {
     SampleWindow()
     {
@@ -172,6 +186,10 @@ private slots:
     void changedColourPageKeepsItsCompression();
     void saveKeepsPagesInOrderAndTwiceAlike();
     void failedSaveLeavesTheOriginal();
+    void anotherProgramsSaveOfTheSameFile_data();
+    void anotherProgramsSaveOfTheSameFile();
+    void savedAfterAnotherProgramPurgedIt();
+    void saveRecordedButNotInPlaceSaysSo();
     void savedFileUnreadableLeavesTheOriginal_data();
     void savedFileUnreadableLeavesTheOriginal();
     void gifSavedAsTiff_data();
@@ -321,6 +339,7 @@ void ViewerTest::marksOnFarPagesSurvivePagingAndSave()
     TestEnvironment env;
     const QString file = env.DataFile("00000001.tif");
     QVERIFY(WriteJpegTiff(file, ColourScan(50)));
+    StoreAsDocument("00000001.tif");
     const QImage unmarkedBefore = ReadImageFile(file).pages[1];
     frmDocView viewer;
     QVERIFY(viewer.LoadImage("00000001.tif", false));
@@ -388,6 +407,7 @@ void ViewerTest::drawingOnMorePagesThanHeldIsRefused()
     QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(kWidth, kHeight), Bilevel(kWidth, kHeight)},
                             "tiff", {TiffCompression::Group4, 75}),
              0);
+    StoreAsDocument("00000001.tif");
     frmDocView viewer;
     QVERIFY(viewer.LoadImage("00000001.tif", false));
     // Room for one page drawn on in 32-bit colour, not for two.
@@ -591,6 +611,7 @@ void ViewerTest::changedColourPageKeepsItsCompression()
         QVERIFY(WriteJpegTiff(file, ColourScan(2, 240, 160)));
     else
         env.WriteDataFile("00000001.tif", content);
+    StoreAsDocument("00000001.tif");
     frmDocView viewer;
     QVERIFY(viewer.LoadImage("00000001.tif", false));
     viewer.SetDrawLTBS(5, true);
@@ -668,6 +689,130 @@ void ViewerTest::failedSaveLeavesTheOriginal()
     QVERIFY2(env.boxes[0].text.endsWith(" Failed to save the file."), qPrintable(env.boxes[0].text));
     QCOMPARE(FileBytes(env.DataFile("00000002.gif")), gif);
     QVERIFY(!QFile::exists(env.DataFile("00000002.tif")));
+}
+
+namespace {
+QStringList HiddenDataFiles()
+{
+    return QDir(DataFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegularExpression("^\\."));
+}
+
+// The stored 00000001.tif with its row, open in the viewer with a mark drawn.
+struct ViewedDocument {
+    ViewedDocument()
+    {
+        WriteImageFile(env.DataFile(kFile), {Colour(120, 80)}, "tiff", {});
+        gcnDB.Execute(QStringLiteral("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, "
+                                     "Del) VALUES ('00000001', '000001', 'Doc', '%1', 1, %2, 0)")
+                          .arg(kFile)
+                          .arg(QFileInfo(env.DataFile(kFile)).size()));
+        viewer.LoadImage(kFile, false);
+        Scribble(viewer, 20);
+    }
+    qint64 RowSize() const
+    {
+        return FirstValue("SELECT FileSize FROM Document WHERE DocumentID='00000001'").toLongLong();
+    }
+
+    static constexpr char kFile[] = "00000001.tif";
+    TestEnvironment env;
+    frmDocView viewer;
+};
+}
+
+// Another program saves the same file at once, with the same steps: whichever finds the
+// file changed since it began fails, and the file holds one whole save with its size.
+void ViewerTest::anotherProgramsSaveOfTheSameFile_data()
+{
+    QTest::addColumn<bool>("otherRecordedFirst");
+    QTest::newRow("the other began first and records after") << false;
+    QTest::newRow("the other is recorded but not yet in place") << true;
+}
+
+void ViewerTest::anotherProgramsSaveOfTheSameFile()
+{
+    QFETCH(bool, otherRecordedFirst);
+    ViewedDocument shown;
+    auto other = std::make_unique<DataFileReplacement>(ViewedDocument::kFile);
+    QCOMPARE(WriteImageFile(other->Path(), {Bilevel(120, 80), Bilevel(60, 40)}, "tiff", {}), 0);
+    const QByteArray othersVersion = FileBytes(other->Path());
+    const qint64 othersSize = other->Synced();
+    const auto recordOthers = [&] {
+        Transaction transaction(gcnDB);
+        other->RecordedIn(transaction);
+        gcnDB.Execute(QStringLiteral("UPDATE Document SET FileSize=%1 WHERE DocumentID='00000001'").arg(othersSize));
+        transaction.Commit();
+    };
+    if (otherRecordedFirst)
+        recordOthers();
+
+    shown.viewer.tbarView_ButtonClick(1);
+
+    if (otherRecordedFirst) {
+        QCOMPARE(shown.env.BoxTexts(), QStringList{"Error: 75 Failed to save the file."});
+        QVERIFY(shown.env.notices.isEmpty());
+        other->TakeName();
+        QCOMPARE(FileBytes(shown.env.DataFile(ViewedDocument::kFile)), othersVersion);
+    } else {
+        QVERIFY(shown.env.boxes.isEmpty());
+        QCOMPARE(shown.env.notices, QStringList{"Successfully saved the file."});
+        const QByteArray saved = FileBytes(shown.env.DataFile(ViewedDocument::kFile));
+        QVERIFY_THROWS_EXCEPTION(DbError, recordOthers());
+        QCOMPARE(FileBytes(shown.env.DataFile(ViewedDocument::kFile)), saved);
+        QCOMPARE(ReadImageFile(shown.env.DataFile(ViewedDocument::kFile)).pages.size(), 1);
+    }
+    other.reset();
+    QCOMPARE(shown.RowSize(), QFileInfo(shown.env.DataFile(ViewedDocument::kFile)).size());
+    QCOMPARE(HiddenDataFiles(), QStringList{});
+    QVERIFY(!gcnDB.InTransaction());
+}
+
+// The other program purged the document while it was shown: its Save writes no file that
+// no row names.
+void ViewerTest::savedAfterAnotherProgramPurgedIt()
+{
+    ViewedDocument shown;
+    {
+        Connection other;
+        ConnectDatabase(other);
+        other.Execute("DELETE FROM Document WHERE DocumentID='00000001'");
+    }
+    QVERIFY(QFile::remove(shown.env.DataFile(ViewedDocument::kFile)));
+
+    shown.viewer.tbarView_ButtonClick(1);
+
+    QCOMPARE(shown.env.BoxTexts(), QStringList{"Error: 3021 Failed to save the file."});
+    QVERIFY(shown.env.notices.isEmpty());
+    QVERIFY(!QFile::exists(shown.env.DataFile(ViewedDocument::kFile)));
+    QCOMPARE(HiddenDataFiles(), QStringList{});
+}
+
+// The new version is recorded, but it cannot take the file's place (an immutable file):
+// the save says what is true, and the next repair puts the version in place.
+void ViewerTest::saveRecordedButNotInPlaceSaysSo()
+{
+    ViewedDocument shown;
+    const QString path = shown.env.DataFile(ViewedDocument::kFile);
+    const QByteArray before = FileBytes(path);
+    {
+        const ImmutableFile stuck(path);
+        if (!stuck.set)
+            QSKIP("Files cannot be made immutable here.");
+        shown.viewer.tbarView_ButtonClick(1);
+    }
+    QCOMPARE(shown.env.boxes.size(), 1);
+    QVERIFY2(shown.env.boxes[0].text.startsWith("The new version of 00000001.tif is saved, but it could not take the "
+                                                "file's place yet"),
+             qPrintable(shown.env.boxes[0].text));
+    QCOMPARE(shown.env.boxes[0].icon, MsgIcon::Exclamation);
+    QVERIFY(shown.env.notices.isEmpty());
+    QCOMPARE(FileBytes(path), before);
+
+    RepairDataFiles();
+    QVERIFY(FileBytes(path) != before);
+    QCOMPARE(ReadImageFile(path).pages.size(), 1);
+    QCOMPARE(shown.RowSize(), QFileInfo(path).size());
+    QCOMPARE(HiddenDataFiles(), QStringList{});
 }
 
 void ViewerTest::savedFileUnreadableLeavesTheOriginal_data()

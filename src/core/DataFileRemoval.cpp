@@ -128,6 +128,7 @@ void DataFileRemoval::FinishMarking()
 
 void DataFileRemoval::Commit(Transaction &transaction, Removal removal)
 {
+    transaction.RequireDurable();
     FinishMarking();
     // The renames on disk first: a durable commit whose marks a power cut undid would leave
     // the files under their own names with no row, never to be removed.

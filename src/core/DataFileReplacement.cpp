@@ -33,6 +33,12 @@ qint64 DataFileReplacement::Synced() const
     return PlainFileSize(Path());
 }
 
+void DataFileReplacement::RecordedIn(const Transaction &transaction)
+{
+    transaction.RequireDurable();
+    ending_ = transaction.EndingWatch();
+}
+
 void DataFileReplacement::TakeName()
 {
     if (!RenameInDataFolder(replacement_, fileName_, NameSync::Now))

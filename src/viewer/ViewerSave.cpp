@@ -50,7 +50,7 @@ void SaveDataFile(const QString &path, const QByteArray &format, ImageControl &v
         throw DbError(error, QStringLiteral("The pages could not be written."));
     QFile::setPermissions(saved.Path(), QFile::permissions(path));
     const qint64 size = saved.Synced();
-    Transaction transaction(gcnDB);
+    Transaction transaction(gcnDB, Transaction::Durability::Durable);
     saved.RecordedIn(transaction);
     for (const char *table : {"Document", "OnHold"})
         gcnDB.Execute(QStringLiteral("UPDATE %1 SET FileSize=%2 WHERE FileName=%3")
@@ -106,8 +106,6 @@ QString StorePagesAsTiff(const QString &path, ImageControl &view)
         return path;
     }
     const std::unique_ptr<IncomingDataFile> tiff = IncomingTiff(view);
-    // The bytes on disk before the transaction; inside it only the new name is left to sync.
-    SyncDataFolderFiles();
     DataFileRemoval oldFile;
     Transaction transaction(gcnDB, Transaction::Durability::Durable);
     tiff->GiveName(newName, transaction);

@@ -11,8 +11,8 @@ packages=(
   qt6-webengine-dev
   xdg-utils cups-client
   fonts-dejavu-core
-  # The tests: chattr makes a file no one may delete.
-  e2fsprogs
+  # The tests: chattr makes a file no one may delete; strace shows the order of the syncs.
+  e2fsprogs strace
   # The benchmarks' baselines: bench_backup's zip, unzip and Python's zipfile.
   zip unzip python3
 )

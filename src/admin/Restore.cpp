@@ -88,10 +88,14 @@ void ValidateStagedDatabase(const QString &stage)
     QFile::remove(database + QStringLiteral("-shm"));
 }
 
-// On disk before it is marked ready and the old data may go.
-void SyncStagedFiles(const QString &stage)
+// On disk before it is marked ready and the old data may go: each file unpacked (the
+// database as its check left it), then their names.
+void SyncStagedFiles(const ZipReader &archive, const QString &stage)
 {
-    if (!SyncFileSystemOf(stage))
+    bool synced = true;
+    for (const ZipReader::Entry &entry : archive.Entries())
+        synced = synced && SyncFile(stage + u'/' + FileNameFromBytes(entry.name));
+    if (!synced || !SyncFolderNames(stage))
         Refuse(QStringLiteral("Cannot write the unpacked files to the disk: %1").arg(SystemErrorText(errno)));
 }
 
@@ -108,7 +112,7 @@ void StageArchive(const QString &path)
     for (std::size_t index = 0; index < archive.Entries().size(); ++index)
         archive.Extract(index, stage + u'/' + FileNameFromBytes(archive.Entries()[index].name));
     ValidateStagedDatabase(stage);
-    SyncStagedFiles(stage);
+    SyncStagedFiles(archive, stage);
     MarkStagingFolderReady();
 }
 
@@ -151,6 +155,13 @@ int SwapInStagedData()
     const int failure = SwapFolders(data, RestoreStagingFolder(), RestoreAsideFolder());
     if (failure != 0)
         return failure;
+    // The exchange on disk before the old data's files go: a power cut must not give the data
+    // folder's name back to a folder whose files are already removed.
+    if (!SyncFolderNames(QFileInfo(data).path())) {
+        const int unsynced = errno;
+        SwapFolders(data, RestoreStagingFolder(), RestoreAsideFolder());
+        return unsynced;
+    }
     try {
         ConnectDatabase(gcnDB);
         return 0;

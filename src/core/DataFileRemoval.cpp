@@ -144,6 +144,7 @@ void DataFileRemoval::FinishMarking()
 
 void DataFileRemoval::Commit(Transaction &transaction, Removal removal)
 {
+    transaction.RequireDurable();
     FinishMarking();
     if (!stayed_.isEmpty())
         throw FilesStay(ErrorNumber::FileIo, StayingText(stayed_));

@@ -101,6 +101,7 @@ qint64 DataFileReplacement::Synced() const
 
 void DataFileReplacement::RecordedIn(const Transaction &transaction)
 {
+    transaction.RequireDurable();
     ending_ = transaction.EndingWatch();
     found_.CheckUnchanged(gcnDB, replacement_);
 }

@@ -46,11 +46,12 @@ public:
 
 // A data file's new version (a scan with its next page, pages saved by the viewer), written
 // whole beside the file under a hidden name of this writer's own that records which file it
-// replaces (TransientNames.h). The row that names the file records the new size in a
-// transaction, and only after that commit does the new version take the file's name. A kill
-// therefore leaves the old file with its old size, or a new version whose size a row
-// records, which the next repair puts in place; never a file whose row gives another size.
-// A file that another program changed since this began is not replaced (DataFileVersion).
+// replaces (TransientNames.h). The row that names the file records the new size in a durable
+// transaction, and only once that commit is on disk does the new version take the file's
+// name. A kill or a power cut therefore leaves the old file with its old size, or a new
+// version whose size a row records, which the next repair puts in place; never a file whose
+// row gives another size. A file that another program changed since this began is not
+// replaced (DataFileVersion).
 class DataFileReplacement {
 public:
     // For the data file `fileName` as it is now. `write` makes the new version's first bytes
@@ -71,9 +72,10 @@ public:
     // DbError (FileIo).
     qint64 Synced() const;
 
-    // Inside the transaction that records the size, which may go on only with the file as it
-    // was found: throws DbError otherwise (DataFileVersion::CheckUnchanged). The
-    // transaction's ending decides whether the new version may go.
+    // Inside the transaction that records the size, begun with Transaction::Durability::Durable
+    // (else DbError, FileIo), which may go on only with the file as it was found: throws
+    // DbError otherwise (DataFileVersion::CheckUnchanged). The transaction's ending decides
+    // whether the new version may go.
     void RecordedIn(const Transaction &transaction);
 
     // After that commit: the new version under the file's name. Throws NotInPlaceYet when

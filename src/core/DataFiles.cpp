@@ -75,12 +75,6 @@ bool RowNamesFile(Connection &connection, const QString &name, std::optional<qin
 
 QByteArray DataFilePathBytes(const QString &name) { return FileNameBytes(DataFolder() + name); }
 
-void SyncDataFolderFiles()
-{
-    if (!SyncFileSystemOf(DataFolder()))
-        throw SystemFailure(errno);
-}
-
 void SyncDataFolderNames()
 {
     if (!SyncFolderNames(DataFolder()))

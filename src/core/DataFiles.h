@@ -60,11 +60,6 @@ bool RowNamesFile(Connection &connection, const QString &name, std::optional<qin
 // The path of the data-folder file `name`, as the system takes it.
 QByteArray DataFilePathBytes(const QString &name);
 
-// Writes every file of the data folder's file system to disk: the copies that a transaction
-// is about to name, before it begins (never inside one: it waits for everything pending on
-// the file system, the other programs' writes included). Throws DbError (FileIo).
-void SyncDataFolderFiles();
-
 // Writes the data folder's entries to disk (names given, moved or removed), inside a
 // transaction before its commit. Throws DbError (FileIo).
 void SyncDataFolderNames();

@@ -58,10 +58,8 @@ QString FileNewDocument(IncomingDataFile &file, const QString &extension, const 
                         const DocumentProperties &properties, int fileKind)
 {
     QString documentId;
-    // The bytes on disk before the transaction; inside it only the new name is left to sync.
-    SyncDataFolderFiles();
     try {
-        Transaction transaction(gcnDB);
+        Transaction transaction(gcnDB, Transaction::Durability::Durable);
         documentId = InsertNewDocument(file, transaction, extension, folderId, properties, fileKind);
         SyncDataFolderNames();
         transaction.Commit();

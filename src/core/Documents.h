@@ -58,8 +58,8 @@ void InsertDocumentRow(const QString &documentId, const QString &folderId, const
 QString InsertNewDocument(IncomingDataFile &file, const Transaction &transaction, const QString &extension,
                           const QString &folderId, const DocumentProperties &properties, int fileKind);
 
-// Files the incoming file as a new document in one short transaction of its own, with the
-// file on disk before the commit; the file keeps its name unless the transaction rolled back. A number
+// Files the incoming file as a new document in one short durable transaction of its own, with
+// the file on disk before the commit; the file keeps its name unless the transaction rolled back. A number
 // that cannot be given is reported once the transaction has rolled back ("Failed to create
 // new document.") and ends as ReportedError. Returns the DocumentID; throws DbError.
 QString FileNewDocument(IncomingDataFile &file, const QString &extension, const QString &folderId,

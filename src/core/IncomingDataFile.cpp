@@ -6,6 +6,7 @@
 #include "TransientNames.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
+#include "platform/DurableFile.h"
 #include "platform/FolderSwap.h"
 
 #include <cerrno>
@@ -82,6 +83,9 @@ std::unique_ptr<IncomingDataFile> IncomingDataFile::CopyOf(const QString &source
     file->id_ = UnderFreeTransientId(
         [&](const QString &temporary) { file->size_ = CopyToNewFile(source, DataFolder() + temporary); }, IncomingName);
     file->temporary_ = IncomingName(file->id_);
+    // Only its names are left to sync inside the transaction that names it.
+    if (!SyncFile(DataFolder() + file->temporary_))
+        throw SystemFailure(errno);
     return file;
 }
 
@@ -129,6 +133,7 @@ void IncomingDataFile::GiveName(const QString &name, const Transaction &transact
 {
     if (!IsDataFileName(name))
         throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 is no name for a data file.").arg(name));
+    transaction.RequireDurable();
     // The temporary records the name before it is given, so the repair judges that one
     // name alone, never another link to the same file (a user's own of a held scan).
     const QString recording = IncomingNamedName(id_, name);

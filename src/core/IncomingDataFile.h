@@ -34,20 +34,22 @@ private:
 };
 
 // A new document's or held item's file on its way into the data folder. It is copied in
-// under a hidden temporary name before the write transaction begins, however long that
-// takes, so that the transaction itself only takes the number, gives the file its final
-// name and writes the row: it lasts milliseconds whatever the file's size.
+// under a hidden temporary name, and its bytes synced, before the write transaction begins,
+// however long that takes, so that the transaction itself only takes the number, gives the
+// file its final name and writes the row: it lasts milliseconds whatever the file's size.
 //
 // The final name is a second link to the same file, given only after the temporary has
 // taken a name that records it (TransientNames.h). The transaction's ending decides the
 // rest: committed, the temporary goes; rolled back, the final name goes too; a commit that
 // failed without a rollback seen to end it is told by whether the row is there, and where
 // even that cannot be read nothing is removed: the next repair keeps the final name exactly
-// where a row names it. A kill at any moment leaves one of those states.
+// where a row names it. A kill at any moment leaves one of those states, and so does a
+// power cut: the transaction is durable, so the temporary that records the name goes only
+// once the row is on disk.
 class IncomingDataFile {
 public:
-    // Copies `source` in. Throws DbError (FileNotFound for a source that cannot be read,
-    // FileIo for a copy that fails; nothing is left behind).
+    // Copies `source` in, its bytes on disk. Throws DbError (FileNotFound for a source that
+    // cannot be read, FileIo for a copy or a sync that fails; nothing is left behind).
     static std::unique_ptr<IncomingDataFile> CopyOf(const QString &source);
     // A file of the data folder (a held scan) taken in under a new name: linked where the
     // file system can, since the bytes stay as they are, else copied.
@@ -60,9 +62,10 @@ public:
 
     qint64 Size() const { return size_; }
 
-    // Inside `transaction`: the file under `name` in the data folder, never replacing a
-    // file. The row stores exactly FileName() afterwards. Throws DbError (FileExists when
-    // the name is taken, FileIo for a name that IsDataFileName refuses).
+    // Inside `transaction`, begun with Transaction::Durability::Durable: the file under `name`
+    // in the data folder, never replacing a file. The row stores exactly FileName()
+    // afterwards. Throws DbError (FileExists when the name is taken, FileIo for a name that
+    // IsDataFileName refuses or a transaction that is not durable).
     void GiveName(const QString &name, const Transaction &transaction);
     const QString &FileName() const { return name_; }
     // Inside the same transaction, when the row that was to name the file was refused and

@@ -188,10 +188,9 @@ private:
     {
         BatchOutcome outcome;
         try {
-            // The copies' bytes on disk before the transaction, however long that takes:
-            // inside it, the sync before the commit has only the new names left to write.
-            SyncDataFolderFiles();
-            Transaction transaction(gcnDB);
+            // Durable: the temporaries that record the copies' names go after the commit,
+            // which must not be undone by a power cut then.
+            Transaction transaction(gcnDB, Transaction::Durability::Durable);
             // Checked where no other program can change the folder before the commit.
             if (rules_.targetRefusal) {
                 if (const QString refusal = rules_.targetRefusal(folderId_); !refusal.isEmpty()) {

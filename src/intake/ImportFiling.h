@@ -51,8 +51,8 @@ struct ImportRun {
 // copied in or the copying has gone on this long, so that new documents show as the run
 // goes and a kill loses little. The copies are made outside the transaction, which only
 // takes the numbers and writes the rows: the other program waits milliseconds for it. Each
-// batch waits for its files to reach the disk, so a batch is not made smaller than that
-// wait is worth.
+// batch waits for its names and its commit to reach the disk, so a batch is not made
+// smaller than that wait is worth.
 struct ImportBatching {
     int files = 1000;
     std::chrono::milliseconds time{1000};
@@ -86,7 +86,7 @@ struct ImportRules {
 // Imports the named files of `folder` into the folder of `folderKey`, in order, filing them
 // in batches: each file copied into the data folder, then one BEGIN IMMEDIATE transaction a
 // batch that names the files and inserts their rows, with the files on disk before its
-// commit. A refused name is reported in its own box and counted; the run goes on. Every
+// commit and the commit on disk before their temporary names go. A refused name is reported in its own box and counted; the run goes on. Every
 // file is filed whatever it holds: a picture too large to show is refused when shown. Any
 // other failure undoes that file alone and removes only its copy, commits the files before
 // it, is reported ("Error: n Failed to import the files." and the description; a number

@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 namespace {
-FileSystemSync &SyncOverride()
+FileSync &SyncOverride()
 {
-    static FileSystemSync sync;
+    static FileSync sync;
     return sync;
 }
 
@@ -29,16 +29,14 @@ bool SyncOpened(const QString &path, int flags, const std::function<int(int fd)>
 }
 }
 
-bool SyncFile(const QString &path) { return SyncOpened(path, 0, ::fsync); }
+bool SyncFile(const QString &path)
+{
+    return SyncOpened(path, 0, [](int fd) { return SyncOverride() ? SyncOverride()(fd) : ::fsync(fd); });
+}
 
 bool SyncFolderNames(const QString &folder) { return SyncOpened(folder, O_DIRECTORY, ::fsync); }
 
-bool SyncFileSystemOf(const QString &folder)
-{
-    return SyncOpened(folder, O_DIRECTORY, [](int fd) { return SyncOverride() ? SyncOverride()(fd) : ::syncfs(fd); });
-}
-
-void SetFileSystemSync(FileSystemSync sync) { SyncOverride() = std::move(sync); }
+void SetFileSync(FileSync sync) { SyncOverride() = std::move(sync); }
 
 bool WriteFileDurably(const QString &path, const QByteArray &bytes)
 {

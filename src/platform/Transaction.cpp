@@ -1,6 +1,7 @@
 #include "Transaction.h"
 
 #include "Connection.h"
+#include "DbError.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -48,4 +49,10 @@ void Transaction::Commit()
     connection_.CommitTrans();
     committed_ = true;
     *ending_ = Ending::Committed;
+}
+
+void Transaction::RequireDurable() const
+{
+    if (!durable_)
+        throw DbError(ErrorNumber::FileIo, QStringLiteral("A file step follows a commit that a power cut may undo."));
 }

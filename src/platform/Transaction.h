@@ -19,6 +19,10 @@ public:
 
     void Commit();
 
+    // For a step after the commit that cannot be undone (a file removed or replaced): throws
+    // DbError (FileIo) unless this transaction is Durable, before anything is done.
+    void RequireDurable() const;
+
     // How the transaction ended, for what was done beside it and goes or stays with it (a
     // file named inside it). InDoubt: neither a commit nor a rollback could be confirmed.
     enum class Ending { Open, Committed, RolledBack, InDoubt };

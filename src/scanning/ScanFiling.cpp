@@ -73,10 +73,8 @@ HeldImage FileHeldImage(const std::vector<QImage> &pages, const QString &extensi
 {
     const std::unique_ptr<IncomingDataFile> file = CopyScanIn(*StageScanFile(pages, extension, settings));
     HeldImage held;
-    // The bytes on disk before the transaction; inside it only the new name is left to sync.
-    SyncDataFolderFiles();
     try {
-        Transaction transaction(gcnDB);
+        Transaction transaction(gcnDB, Transaction::Durability::Durable);
         held.seqNum = NextSeqNum();
         for (;; ++held.seqNum) {
             held.fileName = HeldFileName(held.seqNum, extension);
@@ -155,7 +153,7 @@ void AppendPageToScan(const FiledScan &scan, const QImage &page, const ImageSave
             throw ScanWriteError(error, QStringLiteral("The scanned page could not be added."));
         return withPage->Synced();
     });
-    Transaction transaction(gcnDB);
+    Transaction transaction(gcnDB, Transaction::Durability::Durable);
     withPage->RecordedIn(transaction);
     SetFileSize(scan, size);
     transaction.Commit();

@@ -64,7 +64,7 @@ void SaveDataFile(const QString &path, const QByteArray &format, ImageControl &v
         throw DbError(error, QStringLiteral("The pages could not be written."));
     QFile::setPermissions(saved.Path(), QFile::permissions(path));
     const qint64 size = saved.Synced();
-    Transaction transaction(gcnDB);
+    Transaction transaction(gcnDB, Transaction::Durability::Durable);
     saved.RecordedIn(transaction);
     UpdateRowsNaming(name, QStringLiteral("FileSize=%1").arg(size));
     transaction.Commit();
@@ -118,8 +118,6 @@ QString StorePagesAsTiff(const QString &path, ImageControl &view)
         return path;
     }
     const std::unique_ptr<IncomingDataFile> tiff = IncomingTiff(view);
-    // The bytes on disk before the transaction; inside it only the new name is left to sync.
-    SyncDataFolderFiles();
     DataFileRemoval oldFile;
     Transaction transaction(gcnDB, Transaction::Durability::Durable);
     tiff->GiveName(newName, transaction);

@@ -4,8 +4,11 @@
 //
 //   kill_recovery_driver MODE APPFOLDER [ARGUMENT...]
 //
-//   import SOURCES FOLDERKEY        the import dialog's Import of every file of SOURCES
-//   kelpra-import SOURCES FOLDERKEY Kelpra's Import of the same, with Kelpra's data lock
+//   import SOURCES FOLDERKEY [FILES]
+//                                   the import dialog's Import of every file of SOURCES,
+//                                   FILES a transaction where given
+//   kelpra-import SOURCES FOLDERKEY [FILES]
+//                                   Kelpra's Import of the same, with Kelpra's data lock
 //   purge KEY                       Delete of a recycle-bin item (e.g. "000005CR")
 //   file-held FOLDERID              Transfer of every held scan into the folder, one by one
 //   delete-held                     Delete of every held item, one by one
@@ -13,6 +16,8 @@
 //                                   which stores each as a TIFF, one by one
 //   save-in-place FOLDERID          the viewer's Save of every TIFF document of the folder
 //                                   that opens, which writes each again over itself, one by one
+//   append-page FOLDERID            a scan's next page added to every TIFF document of the
+//                                   folder that opens, one by one
 //   backup ARCHIVE                  Back Up to ARCHIVE, over an existing one
 //   restore ARCHIVE                 Restore Database from ARCHIVE (ends the program)
 //   recover                         the start-up repair, under the exclusive data lock
@@ -48,6 +53,7 @@
 #include "platform/Termination.h"
 #include "platform/TreeControl.h"
 #include "recyclebin/RecycleBin.h"
+#include "scanning/ScanFiling.h"
 #include "transfer/TransferRules.h"
 #include "viewer/ViewerSave.h"
 
@@ -58,6 +64,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -94,7 +101,7 @@ QList<int> HeldItems()
     return seqNums;
 }
 
-bool Import(bool kelpra, const QString &sources, const QString &folderKey)
+bool Import(bool kelpra, const QString &sources, const QString &folderKey, const ImportBatching &batching)
 {
     const QStringList names = QDir(sources).entryList(QDir::Files, QDir::Name);
     std::unique_ptr<DataLock> lock;
@@ -106,9 +113,18 @@ bool Import(bool kelpra, const QString &sources, const QString &folderKey)
         OpenDatabase();
     }
     Say("ready");
-    const ImportRun run = kelpra ? Kelpra::ImportFiles(sources, names, folderKey, nullptr)
-                                 : ImportFiles(sources, names, folderKey, nullptr);
+    const ImportRun run = kelpra ? Kelpra::ImportFiles(sources, names, folderKey, nullptr, batching)
+                                 : ImportFiles(sources, names, folderKey, nullptr, batching);
     return run.imported == names.size();
+}
+
+// The default batching, or FILES a transaction when `files` gives it.
+ImportBatching BatchingOf(const QStringList &files)
+{
+    ImportBatching batching;
+    if (!files.isEmpty())
+        batching.files = files[0].toInt();
+    return batching;
 }
 
 bool Purge(const QString &key)
@@ -174,22 +190,46 @@ bool SaveEveryGifAsTiff(const QString &folderId)
     return true;
 }
 
-bool SaveEveryTiffInPlace(const QString &folderId)
+// Runs `each` on every TIFF document of the folder whose file opens, in their order; false at
+// the first for which it fails. Files named as TIFFs without a picture in them are passed over.
+bool ForEveryTiffThatOpens(const QString &folderId,
+                           const std::function<bool(const QString &file, const QString &path, ImageControl &view)> &each)
 {
     for (const QString &file : ReadyWithFilesOf(folderId, QStringLiteral(".tif"))) {
         const QString path = StoredDataFilePath(file);
         ImageControl view;
         if (path.isEmpty())
             return false;
-        // Files named as TIFFs without a picture in them are no pages to save.
         if (view.LoadFile(path) != 0)
             continue;
+        if (!each(file, path, view))
+            return false;
+    }
+    return true;
+}
+
+bool SaveEveryTiffInPlace(const QString &folderId)
+{
+    return ForEveryTiffThatOpens(folderId, [](const QString &file, const QString &path, ImageControl &view) {
         if (const int error = SavePages(path, "tiff", view); error != 0) {
             std::fprintf(stderr, "cannot save %s: %d\n", qPrintable(file), error);
             return false;
         }
-    }
-    return true;
+        return true;
+    });
+}
+
+// Each TIFF document grows by a page, as a multi-page scan's next page does.
+bool AppendPageToEveryTiff(const QString &folderId)
+{
+    QImage page(200, 100, QImage::Format_Mono);
+    page.fill(1);
+    return ForEveryTiffThatOpens(folderId, [&page](const QString &file, const QString &, ImageControl &) {
+        const QString documentId =
+            FirstValue(QStringLiteral("SELECT DocumentID FROM Document WHERE FileName=") + SqlValue(file, SqlKind::Text));
+        AppendPageToScan(FiledScan{documentId, 0, file}, page, ImageSaveSettings{TiffCompression::Group3});
+        return true;
+    });
 }
 
 bool Backup(QString archive)
@@ -285,7 +325,8 @@ bool Run(const QString &mode, const QStringList &arguments)
     if (mode != u"kelpra-import" && !(vobixRun = HoldDataLockForVobix()))
         return false;
     if (mode == u"import" || mode == u"kelpra-import")
-        return arguments.size() == 2 && Import(mode == u"kelpra-import", arguments[0], arguments[1]);
+        return (arguments.size() == 2 || arguments.size() == 3) &&
+               Import(mode == u"kelpra-import", arguments[0], arguments[1], BatchingOf(arguments.mid(2)));
     if (mode == u"purge")
         return arguments.size() == 1 && Purge(arguments[0]);
     if (mode == u"file-held")
@@ -296,6 +337,8 @@ bool Run(const QString &mode, const QStringList &arguments)
         return arguments.size() == 1 && SaveEveryGifAsTiff(arguments[0]);
     if (mode == u"save-in-place")
         return arguments.size() == 1 && SaveEveryTiffInPlace(arguments[0]);
+    if (mode == u"append-page")
+        return arguments.size() == 1 && AppendPageToEveryTiff(arguments[0]);
     if (mode == u"backup")
         return arguments.size() == 1 && Backup(arguments[0]);
     if (mode == u"restore")

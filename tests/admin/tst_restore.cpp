@@ -308,7 +308,7 @@ struct RestoreFixture {
     ~RestoreFixture()
     {
         SetRenameFunction({});
-        SetFileSystemSync({});
+        SetFileSync({});
     }
     QString Archive() const { return env.AppFolder() + "/VobixBU.vxb"; }
     QString Stage() const { return RestoreStagingFolder(); }
@@ -993,7 +993,7 @@ void RestoreTest::aFailedStagingTellsItsCause()
     const QMap<QString, QByteArray> before = FolderContents(f.env.DataFile(""));
     int syncs = 0;
     if (failure == "sync")
-        SetFileSystemSync([&syncs, cause](int) {
+        SetFileSync([&syncs, cause](int) {
             ++syncs;
             errno = cause;
             return -1;

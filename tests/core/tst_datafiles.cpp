@@ -1,5 +1,7 @@
 #include "support/TestEnvironment.h"
 
+#include "core/DataFileRemoval.h"
+#include "core/DataFileReplacement.h"
 #include "core/DataFiles.h"
 #include "core/Database.h"
 #include "core/Identifiers.h"
@@ -61,7 +63,7 @@ void InsertTopDocument()
 void FileCopy(const QString &source, const QString &name, const QString &failure = QString())
 {
     const auto file = IncomingDataFile::CopyOf(source);
-    Transaction transaction(gcnDB);
+    Transaction transaction(gcnDB, Transaction::Durability::Durable);
     file->GiveName(name, transaction);
     if (!failure.isEmpty())
         gcnDB.Execute(failure);
@@ -96,6 +98,8 @@ private slots:
     void copyKeepsItsNameUnlessItsTransactionRolledBack();
     void copyRefusesWhatIsNoDataFile_data();
     void copyRefusesWhatIsNoDataFile();
+    void fileStepsRefuseACommitAPowerCutMayUndo_data();
+    void fileStepsRefuseACommitAPowerCutMayUndo();
 };
 
 void DataFilesTest::dataFileNames_data()
@@ -231,7 +235,7 @@ void DataFilesTest::writerLeavesAStrayFileAsItWas()
     const QString source = WriteSource(env, "the new document");
 
     const auto copy = IncomingDataFile::CopyOf(source);
-    Transaction transaction(gcnDB);
+    Transaction transaction(gcnDB, Transaction::Durability::Durable);
     const QString id = NextDocumentID(".pdf");
     copy->GiveName(id + ".pdf", transaction);
     gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName) VALUES ('" + id +
@@ -279,7 +283,7 @@ void DataFilesTest::copyKeepsItsNameUnlessItsTransactionRolledBack()
 
     try {
         const auto copy = IncomingDataFile::CopyOf(source);
-        Transaction transaction(gcnDB);
+        Transaction transaction(gcnDB, Transaction::Durability::Durable);
         copy->GiveName("00000005.pdf", transaction);
         QCOMPARE(Content(env.DataFile(copy->FileName())), QByteArray("document"));
         gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName) VALUES "
@@ -319,6 +323,42 @@ void DataFilesTest::copyRefusesWhatIsNoDataFile()
 
     QCOMPARE(DataFolderNames(env), before);
     QVERIFY(!QFile::exists(env.AppFolder() + "/escaped.pdf"));
+}
+
+void DataFilesTest::fileStepsRefuseACommitAPowerCutMayUndo_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("a new file named") << "name";
+    QTest::newRow("a new version recorded") << "replace";
+    QTest::newRow("a file removed with the commit") << "remove";
+}
+
+// Each step tied to a transaction whose commit is not made durable is refused before it
+// changes anything.
+void DataFilesTest::fileStepsRefuseACommitAPowerCutMayUndo()
+{
+    QFETCH(QString, step);
+    TestEnvironment env;
+    env.WriteDataFile("00000004.tif", "stored");
+    const QString source = WriteSource(env, "document");
+    const QStringList before = DataFolderNames(env);
+
+    QCOMPARE(DbErrorNumberOf([&] {
+                 Transaction transaction(gcnDB);
+                 if (step == "name") {
+                     IncomingDataFile::CopyOf(source)->GiveName("00000005.pdf", transaction);
+                 } else if (step == "replace") {
+                     DataFileReplacement("00000004.tif").RecordedIn(transaction);
+                 } else {
+                     DataFileRemoval removal;
+                     removal.Mark("00000004.tif");
+                     removal.Commit(transaction);
+                 }
+             }),
+             ErrorNumber::FileIo);
+
+    QCOMPARE(DataFolderNames(env), before);
+    QCOMPARE(Content(env.DataFile("00000004.tif")), QByteArray("stored"));
 }
 
 QTEST_MAIN(DataFilesTest)

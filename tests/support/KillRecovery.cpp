@@ -278,8 +278,9 @@ bool Succeeded(const QProcess &process)
 
 // Without links, the driver runs with the library preloaded that refuses them in its data
 // folder, as where that folder lies on FAT.
+// Traced, the driver runs under strace, its threads too, which writes `trace`.
 void StartDriver(QProcess &driver, KillSetting setting, const QString &mode, const QString &appFolder,
-                 const QStringList &arguments = {})
+                 const QStringList &arguments = {}, const QString &trace = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (setting == KillSetting::WithoutLinks) {
@@ -287,7 +288,14 @@ void StartDriver(QProcess &driver, KillSetting setting, const QString &mode, con
         environment.insert(QStringLiteral("VOBIX_NO_LINKS_IN"), appFolder + QStringLiteral("/data"));
     }
     driver.setProcessEnvironment(environment);
-    driver.start(QStringLiteral(KILL_RECOVERY_DRIVER), QStringList{mode, appFolder} + arguments);
+    const QStringList command = QStringList{QStringLiteral(KILL_RECOVERY_DRIVER), mode, appFolder} + arguments;
+    if (setting == KillSetting::Traced)
+        driver.start(QStringLiteral("strace"), QStringList{QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-s0"),
+                                                           QStringLiteral("-o"), trace, QStringLiteral("-e"),
+                                                           QStringLiteral("trace=") + kTracedCalls} +
+                                                   command);
+    else
+        driver.start(command[0], command.mid(1));
 }
 
 // Runs a driver mode to its end; empty when it succeeded, else what it said.
@@ -348,6 +356,8 @@ QString KillRoundName(const KillOperation &operation, KillSetting setting)
         return QStringLiteral("beside-") + operation.mode;
     case KillSetting::WithoutLinks:
         return QStringLiteral("nolinks-") + operation.mode;
+    case KillSetting::Traced:
+        return QStringLiteral("traced-") + operation.mode;
     case KillSetting::Alone:
         break;
     }
@@ -452,6 +462,9 @@ QString KillRecoveryHarness::BuildFixtures(const KillFixtureSize &size)
          .settings = everywhere},
         {.mode = QStringLiteral("save-in-place"), .arguments = {kFixtureId}, .rewritesTiffs = true,
          .settings = besideToo},
+        // Traced only: tst_scanpages kills a scan as its pages are added.
+        {.mode = QStringLiteral("append-page"), .arguments = {kFixtureId}, .rewritesTiffs = true, .pagesAdded = 1,
+         .settings = {}},
         {.mode = QStringLiteral("backup"), .arguments = {archive_}, .replaces = Replaces::Archive},
         {.mode = QStringLiteral("restore"), .arguments = {archiveB_}, .replaces = Replaces::DataFolder},
     };
@@ -562,7 +575,7 @@ bool KillRecoveryHarness::RunDriver(const KillOperation &operation, KillSetting 
                                     KillRound &round) const
 {
     QProcess driver;
-    StartDriver(driver, setting, operation.mode, app_, operation.arguments);
+    StartDriver(driver, setting, operation.mode, app_, operation.arguments, TracePath());
     if (!WaitForLine(driver, "ready", kStartMs)) {
         driver.kill();
         driver.waitForFinished();
@@ -700,10 +713,11 @@ KillViolations KillRecoveryHarness::CheckInvariants(const KillOperation &operati
         for (auto before = filesA_.cbegin(); before != filesA_.cend(); ++before) {
             const auto now = files.find(before.key());
             if (now != files.cend()) {
-                // A document saved again is its old file or a whole new one with its pages.
+                // A document saved again is its old file or a whole new one with its pages
+                // and those added.
                 if (now.value() != before.value() &&
                     !(operation.rewritesTiffs && tiffPagesA_.contains(before.key()) &&
-                      PagesOf(data, before.key()) == tiffPagesA_.value(before.key())))
+                      PagesOf(data, before.key()) == tiffPagesA_.value(before.key()) + operation.pagesAdded))
                     found[KillCheck::NothingLost] << before.key() + QStringLiteral(" overwritten");
             } else if (!removable.contains(before.key())) {
                 found[KillCheck::NothingLost] << before.key() + QStringLiteral(" lost");

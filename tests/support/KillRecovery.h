@@ -50,7 +50,13 @@ enum class KillSetting {
     BesideVobix,   // a second Vobix runs on, so no start repairs: its backup does, and its
                    // restore of that backup must leave a whole filing
     WithoutLinks,  // on a file system without hard links (FAT, exFAT), alone
+    Traced,        // alone, under strace, which records in TracePath() the order of its
+                   // syncs, writes, renames and removals (kTracedCalls)
 };
+
+// The calls a traced driver's trace records, each with the paths of its descriptors.
+inline const QString kTracedCalls =
+    QStringLiteral("fsync,fdatasync,syncfs,unlink,unlinkat,rename,renameat,renameat2,write,pwrite64");
 
 // Whether the rounds without links can run here: the address sanitizer must be the first
 // library of a process and aborts one that preloads another.
@@ -85,6 +91,7 @@ struct KillOperation {
     Removes removes = Removes::Nothing;
     bool removedFilesMove = false;  // what it removes reappears as new documents' files
     bool rewritesTiffs = false;     // the TIFF documents' files are saved again in place
+    int pagesAdded = 0;             // ... each with this many pages more
     Replaces replaces = Replaces::Nothing;
     QList<KillSetting> settings = {KillSetting::Alone};  // where it is killed
 };
@@ -125,6 +132,8 @@ public:
     const QString &Error() const { return error_; }
 
     const std::vector<KillOperation> &Operations() const { return operations_; }
+    // Where the last round in the setting Traced left its trace.
+    QString TracePath() const { return root_.filePath(QStringLiteral("driver.trace")); }
     const KillOperation *Operation(const QString &mode) const;
 
     // Why the rounds without links cannot run: the driver, with the library that refuses

@@ -1,0 +1,275 @@
+// What a power cut may leave behind: every step that cannot be undone once its commit holds
+// (a new file's temporary removed, a file's new version renamed over it, a removed file's
+// mark unlinked, the old data's files removed after a restore) comes only once that commit
+// is on disk; every new file's bytes are on disk before a transaction names it; and no
+// program waits on syncfs for the other programs' writes. Each operation runs to its end in
+// the kill-recovery driver under strace, whose trace gives the order of the syncs, writes,
+// renames and removals; the harness then checks the filing it left.
+#include "core/Database.h"
+#include "core/TransientNames.h"
+#include "support/KillRecovery.h"
+#include "support/SyscallTrace.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+constexpr int kImportFiles = 10;
+constexpr int kFilesABatch = 4;
+
+bool IsWal(const TracedCall &call)
+{
+    return !call.paths.isEmpty() && call.paths[0].endsWith(kDatabaseFileName + QStringLiteral("-wal"));
+}
+
+bool IsSync(const TracedCall &call) { return call.name == u"fsync" || call.name == u"fdatasync"; }
+bool IsWrite(const TracedCall &call) { return call.name == u"write" || call.name == u"pwrite64"; }
+bool IsUnlink(const TracedCall &call) { return call.name == u"unlink" || call.name == u"unlinkat"; }
+bool IsRename(const TracedCall &call) { return call.name.startsWith(u"rename"); }
+
+TransientKind KindOf(const QString &path) { return ParseTransientName(QFileInfo(path).fileName()).kind; }
+
+// A step that only a committed row makes right: the temporary that records a new file's
+// name removed, a removal's mark unlinked, a new version renamed over its file.
+bool DependsOnCommit(const TracedCall &call)
+{
+    if (IsUnlink(call)) {
+        const TransientKind kind = KindOf(call.paths.value(0));
+        return kind == TransientKind::IncomingNamed || kind == TransientKind::Naming || kind == TransientKind::Removal;
+    }
+    return IsRename(call) && KindOf(call.paths.value(0)) == TransientKind::Replacement;
+}
+
+// Whether a sync of `path` began after line `after` and ended before line `before`.
+bool SyncedBetween(const QList<TracedCall> &calls, const QString &path, int after, int before)
+{
+    return std::any_of(calls.cbegin(), calls.cend(), [&](const TracedCall &call) {
+        return IsSync(call) && call.result == 0 && call.paths.value(0) == path && call.began > after &&
+               call.ended < before;
+    });
+}
+
+// What the trace shows of the commits and the steps that depend on them.
+struct CommitOrder {
+    int steps = 0;
+    int commits = 0;           // the WAL's syncs that steps came after
+    QStringList unsynced;      // steps that came while the WAL held a write not yet synced
+};
+
+CommitOrder CommitOrderOf(const QList<TracedCall> &calls)
+{
+    // By the line where each took effect: a write or a sync once it returned, a step as it began.
+    enum class Kind { WalWrite, WalSync, Step };
+    std::vector<std::tuple<int, Kind, const TracedCall *>> events;
+    for (const TracedCall &call : calls) {
+        if (call.result < 0)
+            continue;
+        if (IsWal(call) && IsWrite(call))
+            events.emplace_back(call.ended, Kind::WalWrite, &call);
+        else if (IsWal(call) && IsSync(call))
+            events.emplace_back(call.ended, Kind::WalSync, &call);
+        else if (DependsOnCommit(call))
+            events.emplace_back(call.began, Kind::Step, &call);
+    }
+    std::sort(events.begin(), events.end(),
+              [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });
+    CommitOrder order;
+    bool walUnsynced = false;
+    QSet<int> commitsBeforeSteps;
+    int lastSync = 0;
+    for (const auto &[line, kind, call] : events) {
+        if (kind == Kind::WalWrite) {
+            walUnsynced = true;
+        } else if (kind == Kind::WalSync) {
+            walUnsynced = false;
+            lastSync = line;
+        } else {
+            ++order.steps;
+            if (walUnsynced)
+                order.unsynced << QStringLiteral("line %1: %2 %3").arg(line).arg(call->name, call->paths.join(u" -> "));
+            else if (lastSync > 0)
+                commitsBeforeSteps << lastSync;
+        }
+    }
+    order.commits = int(commitsBeforeSteps.size());
+    return order;
+}
+
+// New files copied in under their temporary names whose bytes were not synced before a
+// transaction began to name them; `named` counts the names given.
+QStringList CopiesNamedUnsynced(const QList<TracedCall> &calls, int &named)
+{
+    QStringList unsynced;
+    for (const TracedCall &call : calls) {
+        if (!IsRename(call) || call.result != 0 || KindOf(call.paths.value(0)) != TransientKind::Incoming ||
+            KindOf(call.paths.value(1)) != TransientKind::IncomingNamed)
+            continue;
+        ++named;
+        if (!SyncedBetween(calls, call.paths[0], 0, call.began))
+            unsynced << call.paths[0];
+    }
+    return unsynced;
+}
+
+QStringList SyncfsCalls(const QList<TracedCall> &calls)
+{
+    QStringList found;
+    for (const TracedCall &call : calls)
+        if (call.name == u"syncfs")
+            found << QStringLiteral("syncfs %1").arg(call.paths.value(0));
+    return found;
+}
+
+// Why strace cannot trace here; empty when it can.
+QString TracingRefusal()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        return QStringLiteral("strace is not installed");
+    QProcess probe;
+    probe.start(QStringLiteral("strace"), {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true")});
+    if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return QStringLiteral("strace cannot trace here: ") + QString::fromLocal8Bit(probe.readAllStandardError());
+    return QString();
+}
+}
+
+class SyncOrderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void aCommitIsOnDiskBeforeWhatDependsOnIt_data();
+    void aCommitIsOnDiskBeforeWhatDependsOnIt();
+    void aRestoreIsOnDiskBeforeTheOldDataGoes();
+
+private:
+    // Runs `operation` traced to its end; its trace, or nothing after a failure.
+    QList<TracedCall> Traced(const KillOperation &operation);
+
+    std::unique_ptr<KillRecoveryHarness> harness_;
+};
+
+void SyncOrderTest::initTestCase()
+{
+    if (const QString refusal = TracingRefusal(); !refusal.isEmpty())
+        QSKIP(qPrintable(refusal));
+    harness_ = std::make_unique<KillRecoveryHarness>(KillFixtureSize{.importFiles = kImportFiles,
+                                                                     .binDocuments = 5,
+                                                                     .heldItems = 3,
+                                                                     .gifDocuments = 3,
+                                                                     .tiffDocuments = 3,
+                                                                     .bulkFiles = 3,
+                                                                     .bulkKilobytes = 64});
+    QVERIFY2(harness_->Error().isEmpty(), qPrintable(harness_->Error()));
+}
+
+QList<TracedCall> SyncOrderTest::Traced(const KillOperation &operation)
+{
+    const KillRound round = harness_->Run(operation, KillSetting::Traced, -1);
+    [&] { QVERIFY2(round.violations.isEmpty(), qPrintable(DescribeViolations(round.violations))); }();
+    if (QTest::currentTestFailed())
+        return {};
+    const QList<TracedCall> calls = ReadTrace(harness_->TracePath());
+    [&] { QVERIFY2(!calls.isEmpty(), "the trace is empty"); }();
+    return calls;
+}
+
+void SyncOrderTest::aCommitIsOnDiskBeforeWhatDependsOnIt_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("moreArguments");
+    QTest::addColumn<bool>("copiesIn");
+    QTest::addColumn<int>("commits");
+    const QStringList inBatches{QString::number(kFilesABatch)};
+    const int batches = (kImportFiles + kFilesABatch - 1) / kFilesABatch;
+    QTest::newRow("an import in batches") << "import" << inBatches << true << batches;
+    QTest::newRow("Kelpra's import in batches") << "kelpra-import" << inBatches << true << batches;
+    QTest::newRow("the viewer's Save in place") << "save-in-place" << QStringList() << false << 1;
+    QTest::newRow("a scan's next page") << "append-page" << QStringList() << false << 1;
+    QTest::newRow("the viewer's Save as a TIFF") << "save-as-tiff" << QStringList() << true << 1;
+    QTest::newRow("held scans filed") << "file-held" << QStringList() << false << 1;
+    QTest::newRow("held items deleted") << "delete-held" << QStringList() << false << 1;
+    QTest::newRow("a purge") << "purge" << QStringList() << false << 1;
+}
+
+void SyncOrderTest::aCommitIsOnDiskBeforeWhatDependsOnIt()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, moreArguments);
+    QFETCH(bool, copiesIn);
+    QFETCH(int, commits);
+    const KillOperation *known = harness_->Operation(mode);
+    QVERIFY(known);
+    KillOperation operation = *known;
+    operation.arguments << moreArguments;
+    const QList<TracedCall> calls = Traced(operation);
+    if (QTest::currentTestFailed())
+        return;
+
+    const CommitOrder order = CommitOrderOf(calls);
+    QVERIFY2(order.steps > 0, "no step that depends on a commit was traced");
+    QVERIFY2(order.unsynced.isEmpty(), qPrintable(QStringLiteral("before the commit was synced:\n") +
+                                                  order.unsynced.mid(0, 5).join(u'\n')));
+    QVERIFY2(order.commits >= commits, qPrintable(QStringLiteral("%1 commits seen").arg(order.commits)));
+    if (copiesIn) {
+        int named = 0;
+        const QStringList unsynced = CopiesNamedUnsynced(calls, named);
+        QVERIFY2(named > 0, "no new file was named");
+        QVERIFY2(unsynced.isEmpty(), qPrintable(QStringLiteral("named before its bytes were synced: ") + unsynced.join(u", ")));
+    }
+    const QStringList syncfs = SyncfsCalls(calls);
+    QVERIFY2(syncfs.isEmpty(), qPrintable(syncfs.join(u", ")));
+}
+
+void SyncOrderTest::aRestoreIsOnDiskBeforeTheOldDataGoes()
+{
+    const KillOperation *restore = harness_->Operation(QStringLiteral("restore"));
+    QVERIFY(restore);
+    const QList<TracedCall> calls = Traced(*restore);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList syncfs = SyncfsCalls(calls);
+    QVERIFY2(syncfs.isEmpty(), qPrintable(syncfs.join(u", ")));
+
+    // The staged data takes the data folder's name in one exchange of the two names.
+    const auto exchange = std::find_if(calls.cbegin(), calls.cend(), [](const TracedCall &call) {
+        return call.name == u"renameat2" && call.result == 0 && call.flags.contains(QStringLiteral("RENAME_EXCHANGE"));
+    });
+    QVERIFY2(exchange != calls.cend(), "no exchange of the data folders was traced");
+    const QString data = exchange->paths.value(0);
+    const QString stage = exchange->paths.value(1);
+
+    // Every unpacked file that is still there at the exchange, synced since its last write.
+    QMap<QString, int> lastWrite;
+    for (const TracedCall &call : calls) {
+        if (call.ended >= exchange->began || call.result < 0 || call.paths.isEmpty() ||
+            !call.paths[0].startsWith(stage + u'/'))
+            continue;
+        if (IsWrite(call))
+            lastWrite[call.paths[0]] = call.ended;
+        else if (IsUnlink(call))
+            lastWrite.remove(call.paths[0]);
+    }
+    QVERIFY2(!lastWrite.isEmpty(), "no unpacked file was traced");
+    int lastOfAll = 0;
+    for (auto file = lastWrite.cbegin(); file != lastWrite.cend(); ++file) {
+        QVERIFY2(SyncedBetween(calls, file.key(), file.value(), exchange->began),
+                 qPrintable(file.key() + QStringLiteral(" not synced before the exchange")));
+        lastOfAll = std::max(lastOfAll, file.value());
+    }
+    QVERIFY2(SyncedBetween(calls, stage, lastOfAll, exchange->began), "the unpacked files' names not synced");
+
+    // Then the old data's files go, under the staging name, only once the exchange is on disk.
+    const auto firstRemoval = std::find_if(exchange, calls.cend(), [&](const TracedCall &call) {
+        return IsUnlink(call) && call.began > exchange->ended && call.paths.value(0).startsWith(stage + u'/');
+    });
+    QVERIFY2(firstRemoval != calls.cend(), "no file of the old data was removed");
+    QVERIFY2(SyncedBetween(calls, QFileInfo(data).path(), exchange->ended, firstRemoval->began),
+             "the old data's files were removed before the exchange was synced");
+}
+
+QTEST_MAIN(SyncOrderTest)
+#include "tst_sync_order.moc"

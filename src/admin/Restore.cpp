@@ -92,10 +92,10 @@ void ValidateStagedDatabase(const QString &stage)
 // database as its check left it), then their names.
 void SyncStagedFiles(const ZipReader &archive, const QString &stage)
 {
-    bool synced = true;
+    QStringList unpacked;
     for (const ZipReader::Entry &entry : archive.Entries())
-        synced = synced && SyncFile(stage + u'/' + FileNameFromBytes(entry.name));
-    if (!synced || !SyncFolderNames(stage))
+        unpacked << stage + u'/' + FileNameFromBytes(entry.name);
+    if (!SyncFiles(unpacked) || !SyncFolderNames(stage))
         Refuse(QStringLiteral("Cannot write the unpacked files to the disk: %1").arg(SystemErrorText(errno)));
 }
 

@@ -4,7 +4,12 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
+#include <system_error>
 #include <cerrno>
+#include <thread>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -32,6 +37,33 @@ bool SyncOpened(const QString &path, int flags, const std::function<int(int fd)>
 bool SyncFile(const QString &path)
 {
     return SyncOpened(path, 0, [](int fd) { return SyncOverride() ? SyncOverride()(fd) : ::fsync(fd); });
+}
+
+bool SyncFiles(const QStringList &paths)
+{
+    constexpr qsizetype kSyncsAtOnce = 16;
+    std::atomic<qsizetype> next = 0;
+    std::atomic<int> failure = 0;
+    const auto syncSome = [&] {
+        for (qsizetype i = next++; i < paths.size() && failure == 0; i = next++) {
+            if (!SyncFile(paths[i])) {
+                int none = 0;
+                failure.compare_exchange_strong(none, errno);
+            }
+        }
+    };
+    std::vector<std::thread> syncing;
+    try {
+        for (qsizetype i = 1; i < std::min(kSyncsAtOnce, paths.size()); ++i)
+            syncing.emplace_back(syncSome);
+    } catch (const std::system_error &) {
+        // Fewer threads than asked for sync the rest.
+    }
+    syncSome();
+    for (std::thread &thread : syncing)
+        thread.join();
+    errno = failure;
+    return failure == 0;
 }
 
 bool SyncFolderNames(const QString &folder) { return SyncOpened(folder, O_DIRECTORY, ::fsync); }

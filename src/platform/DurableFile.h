@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -11,6 +12,10 @@
 // Syncs the file `path`: its bytes are on disk. Only the file itself: another program's
 // writes elsewhere on the file system are not waited for.
 bool SyncFile(const QString &path);
+// Syncs every file of `paths` as SyncFile does, many at once: the disk's journal takes the
+// syncs made together in one commit, where one after another each waits for its own. False,
+// errno set, at the first that failed; those not begun by then are left.
+bool SyncFiles(const QStringList &paths);
 // Syncs the entries of `folder`: the names created, renamed or removed in it.
 bool SyncFolderNames(const QString &folder);
 

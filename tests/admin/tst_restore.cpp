@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -991,7 +992,8 @@ void RestoreTest::aFailedStagingTellsItsCause()
     const QString path = f.BackUpThenAlter();
     QVERIFY(!path.isEmpty());
     const QMap<QString, QByteArray> before = FolderContents(f.env.DataFile(""));
-    int syncs = 0;
+    // The unpacked files are synced on several threads at once.
+    std::atomic<int> syncs = 0;
     if (failure == "sync")
         SetFileSync([&syncs, cause](int) {
             ++syncs;
@@ -1008,7 +1010,7 @@ void RestoreTest::aFailedStagingTellsItsCause()
 
     QVERIFY2(RefusalCause(f.env).contains(SystemText(cause)), qPrintable(f.env.BoxTexts().join(" | ")));
     if (failure == "sync")
-        QCOMPARE(syncs, 1);
+        QVERIFY(syncs > 0);
     QCOMPARE(FolderContents(f.env.DataFile("")), before);
     QVERIFY(!QFileInfo::exists(f.Stage()));
     QVERIFY(!QFileInfo::exists(RestoreRecordPath()));

@@ -210,6 +210,7 @@ void SyncOrderTest::aCommitIsOnDiskBeforeWhatDependsOnIt()
         return;
 
     const CommitOrder order = CommitOrderOf(calls);
+    qInfo("%d steps after %d synced commits, %d unsynced", order.steps, order.commits, int(order.unsynced.size()));
     QVERIFY2(order.steps > 0, "no step that depends on a commit was traced");
     QVERIFY2(order.unsynced.isEmpty(), qPrintable(QStringLiteral("before the commit was synced:\n") +
                                                   order.unsynced.mid(0, 5).join(u'\n')));

@@ -82,7 +82,7 @@ void frmMain::ConnectSearchView()
     for (std::size_t i = 0; i < dateMarks_.size(); ++i) {
         QLineEdit *field = txtVobix[kDateFields[i]];
         dateMarks_[i] = std::make_unique<RefusalMark>(*field);
-        connect(field, &QLineEdit::textChanged, this, [mark = dateMarks_[i].get()] { mark->Unmark(); });
+        connect(field, &QLineEdit::textChanged, this, Guarded([mark = dateMarks_[i].get()] { mark->Unmark(); }));
     }
 
     TreeControl *results = ptrvwSearch[0];

@@ -242,9 +242,9 @@ void DataLockTest::runLockMadeExclusiveForABackupAndSharedAgain()
         const LockHolder kelpra;
         QVERIFY(kelpra.held);
         env.boxes.clear();
-        env.answers = {MsgResult::Yes};
         QCOMPARE(BackupDatabase(path), BackupOutcome::Stopped);
-        QCOMPARE(env.BoxTexts().value(1), kKelpraUsesData);
+        // Refused before the overwrite question: nothing to answer for a backup that cannot run.
+        QCOMPARE(env.BoxTexts(), QStringList{kKelpraUsesData});
     }
     QVERIFY(DataLockHeldElsewhere());
 }
@@ -265,13 +265,11 @@ void DataLockTest::anotherVobixProcessKeepsBackupAndRestoreOut()
     gcnDB.Execute("UPDATE Cabinet SET Name='Since the backup' WHERE CabinetID='000003'");
     const QMap<QString, QByteArray> data = FolderContents(env.DataFile(""));
     env.boxes.clear();
-    env.answers = {MsgResult::Yes};
 
     QCOMPARE(BackupDatabase(archive), BackupOutcome::Stopped);
     QCOMPARE(RestoreDatabase(archive), RestoreOutcome::Stopped);
 
-    QCOMPARE(env.BoxTexts(), (QStringList{"File: " + archive + " already exists. Do you want to overwrite it?",
-                                          kVobixUsesData, kVobixUsesData}));
+    QCOMPARE(env.BoxTexts(), (QStringList{kVobixUsesData, kVobixUsesData}));
     QCOMPARE(FolderContents(env.DataFile("")), data);
     QCOMPARE(FolderContents(env.AppFolder()).value("VobixBU.vxb"), archiveBytes);
     QVERIFY(gcnDB.IsOpen());

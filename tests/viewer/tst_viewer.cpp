@@ -738,7 +738,7 @@ void ViewerTest::anotherProgramsSaveOfTheSameFile()
     const QByteArray othersVersion = FileBytes(other->Path());
     const qint64 othersSize = other->Synced();
     const auto recordOthers = [&] {
-        Transaction transaction(gcnDB);
+        Transaction transaction(gcnDB, Transaction::Durability::Durable);
         other->RecordedIn(transaction);
         gcnDB.Execute(QStringLiteral("UPDATE Document SET FileSize=%1 WHERE DocumentID='00000001'").arg(othersSize));
         transaction.Commit();

@@ -350,7 +350,7 @@ void frmScan::txtScan_LostFocus(int index)
     case AmountVerdict::Empty:
         return;
     case AmountVerdict::NotANumber:
-        MsgBox(AmountNotANumberText(), MsgIcon::Information);
+        MsgBox(QStringLiteral("Invalid data. Please try again."), MsgIcon::Information);
         txtScan[3]->setFocus();
         return;
     case AmountVerdict::TooBig:

@@ -90,8 +90,6 @@ AmountCheck CheckAmount(const QString &text)
     return {AmountVerdict::Valid, FormatAmount(currency)};
 }
 
-QString AmountNotANumberText() { return QStringLiteral("Invalid data in Amount field. Please try again."); }
-
 std::optional<PropertyRefusal> CheckDocumentProperties(const DocumentProperties &properties, bool heldScan,
                                                        const std::function<bool()> &ensurePassword)
 {
@@ -99,7 +97,8 @@ std::optional<PropertyRefusal> CheckDocumentProperties(const DocumentProperties 
         if (TrimSpaces(properties.name).isEmpty())
             return PropertyRefusal{QStringLiteral("Please fill in the document name."), PropertyFocus::Name};
         if (CheckAmount(properties.amount).verdict == AmountVerdict::NotANumber)
-            return PropertyRefusal{AmountNotANumberText(), PropertyFocus::Amount};
+            return PropertyRefusal{QStringLiteral("Invalid data in Amount field. Please try again."),
+                                   PropertyFocus::Amount};
     }
     if (properties.locked && !ensurePassword())
         return PropertyRefusal{QStringLiteral("Cannot lock the document since the password is not set.")};

@@ -77,8 +77,6 @@ struct AmountCheck {
 };
 // Amounts above 1,000,000,000 are too big, as is a number no currency amount can hold.
 AmountCheck CheckAmount(const QString &text);
-// What the user is told of an amount that is no number, naming the field wherever it is met.
-QString AmountNotANumberText();
 
 // Where the focus goes after a refusal of a document's properties.
 enum class PropertyFocus { Stay, CabinetList, DrawerList, FolderList, Name, Amount };

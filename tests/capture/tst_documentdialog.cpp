@@ -120,9 +120,8 @@ void DocumentDialogTest::amountOnLeavingTheField_data()
     QTest::newRow("negative") << "-5" << "-5.00" << "";
     QTest::newRow("separators typed") << "1,234,567.891" << "1,234,567.89" << "";
     QTest::newRow("a billion passes") << "1000000000" << "1,000,000,000.00" << "";
-    // Named as the check on OK names it.
-    QTest::newRow("letters") << "12a" << "12a" << "Invalid data in Amount field. Please try again.";
-    QTest::newRow("separators out of place") << "12,34" << "12,34" << "Invalid data in Amount field. Please try again.";
+    QTest::newRow("letters") << "12a" << "12a" << "Invalid data. Please try again.";
+    QTest::newRow("separators out of place") << "12,34" << "12,34" << "Invalid data. Please try again.";
     QTest::newRow("a cent above a billion") << "1000000000.01" << "1000000000.01"
                                             << "Amount is too big. It should be less than 100000000.00";
     QTest::newRow("beyond any currency") << "1e300" << "1e300"
@@ -167,7 +166,7 @@ void DocumentDialogTest::leavingAmountRunsItsCheck()
     QVERIFY(w.env.boxes.isEmpty());
     QFocusEvent toAnotherControl(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(dialog->txtScan[3], &toAnotherControl);
-    QCOMPARE(w.env.BoxTexts(), QStringList{"Invalid data in Amount field. Please try again."});
+    QCOMPARE(w.env.BoxTexts(), QStringList{"Invalid data. Please try again."});
 }
 
 void DocumentDialogTest::editChecks_data()

@@ -43,7 +43,7 @@ sanitize: deps
 		ASAN_OPTIONS=detect_leaks=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp \
 		UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure
+		ctest -j$$(nproc) --output-on-failure
 
 # Replaces build/data with a small sample filing (program password SECRET) to try things on.
 # A filing whose data folder holds documents' files is yours: it is replaced only with

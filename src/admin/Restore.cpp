@@ -11,6 +11,7 @@
 #include "platform/DurableFile.h"
 #include "platform/FileNameBytes.h"
 #include "platform/FilesByBytes.h"
+#include "platform/FolderListing.h"
 #include "platform/FolderSwap.h"
 #include "platform/MsgBox.h"
 #include "platform/Termination.h"
@@ -88,14 +89,17 @@ void ValidateStagedDatabase(const QString &stage)
     QFile::remove(database + QStringLiteral("-shm"));
 }
 
-// On disk before it is marked ready and the old data may go: each file unpacked (the
-// database as its check left it), then their names.
-void SyncStagedFiles(const ZipReader &archive, const QString &stage)
+// On disk before it is marked ready and the old data may go: each file the staging folder
+// holds (the database as its check left it, without the journal it removed), then their
+// names.
+void SyncStagedFiles(const QString &stage)
 {
     QStringList unpacked;
-    for (const ZipReader::Entry &entry : archive.Entries())
-        unpacked << stage + u'/' + FileNameFromBytes(entry.name);
-    if (!SyncFiles(unpacked) || !SyncFolderNames(stage))
+    bool synced = ReadFolder(stage, &unpacked, nullptr);
+    for (QString &name : unpacked)
+        name = stage + u'/' + name;
+    synced = synced && SyncFiles(unpacked) && SyncFolderNames(stage);
+    if (!synced)
         Refuse(QStringLiteral("Cannot write the unpacked files to the disk: %1").arg(SystemErrorText(errno)));
 }
 
@@ -112,7 +116,7 @@ void StageArchive(const QString &path)
     for (std::size_t index = 0; index < archive.Entries().size(); ++index)
         archive.Extract(index, stage + u'/' + FileNameFromBytes(archive.Entries()[index].name));
     ValidateStagedDatabase(stage);
-    SyncStagedFiles(archive, stage);
+    SyncStagedFiles(stage);
     MarkStagingFolderReady();
 }
 

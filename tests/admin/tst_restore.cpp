@@ -386,6 +386,7 @@ private slots:
     void anArchiveThatDoesNotFitIsRefusedBeforeUnpacking();
     void aFileTheArchiveLacksComesFromTheOldData();
     void entryNamesThatAreNoUtf8KeepTheirBytes();
+    void anArchiveHoldingTheJournalIsRestored();
 };
 
 void RestoreTest::backUpAlterRestore()
@@ -1108,6 +1109,23 @@ void RestoreTest::entryNamesThatAreNoUtf8KeepTheirBytes()
     QFile restored;
     QVERIFY(OpenToRead(restored, f.env.DataFile("") + FileNameFromBytes(name)));
     QCOMPARE(restored.readAll(), kMarker);
+}
+
+// A data folder zipped by hand while a program had it open holds the database's journal
+// files, which the check of the unpacked database removes: what is synced is what stays.
+void RestoreTest::anArchiveHoldingTheJournalIsRestored()
+{
+    RestoreFixture f;
+    QVERIFY(MakeArchive(f.Archive(), {{"VOBIX.db", DatabaseBytes(QString::fromLatin1(kDatabasePassword))},
+                                      {"VOBIX.db-wal", "no journal"},
+                                      {"VOBIX.db-shm", "no index"},
+                                      {"00000001.pdf", kMarker}}));
+
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabase(f.Archive()));
+
+    QCOMPARE(f.env.boxes.size(), 0);
+    QCOMPARE(f.env.notices, QStringList{kRestored});
+    QCOMPARE(ReadAll(f.env.DataFile("00000001.pdf")), kMarker);
 }
 
 QTEST_MAIN(RestoreTest)

@@ -2,7 +2,6 @@
 
 #include "DataFiles.h"
 #include "TransientNames.h"
-#include "platform/DbError.h"
 #include "platform/FileNameBytes.h"
 #include "platform/Transaction.h"
 
@@ -121,14 +120,25 @@ bool DataFileRemoval::Mark(const QString &name)
     FinishMarking();
     if (!IsDataFileName(name))
         return true;
-    return OpenFolder() && MarkOne(name);
+    if (!OpenFolder()) {
+        stayed_ << name;
+        return false;
+    }
+    return MarkOne(name);
 }
 
 void DataFileRemoval::MarkInBackground(QStringList names)
 {
     FinishMarking();
-    if (names.isEmpty() || !OpenFolder())
+    if (names.isEmpty())
         return;
+    if (!OpenFolder()) {
+        // Unmarked, they would stay for good once their rows went.
+        for (const QString &name : names)
+            if (IsDataFileName(name))
+                stayed_ << name;
+        return;
+    }
     const auto mark = [this, names = std::move(names)] {
         for (const QString &name : names)
             MarkOne(name);

@@ -34,7 +34,8 @@ public:
 
     // Marks a file to go. A name IsDataFileName refuses, or a file that is not there, is
     // passed over (true). False when something is there but is no plain file or cannot be
-    // marked; it stays.
+    // marked; it stays, and a plain file (or one that could not be looked at) makes Commit
+    // refuse.
     bool Mark(const QString &name);
 
     // Marks each of `names` as Mark does, on a thread of its own while the transaction goes
@@ -47,8 +48,8 @@ public:
     enum class Removal { Now, InBackground };
 
     // Commits `transaction` (begun with Transaction::Durability::Durable) with the marks on disk,
-    // then removes the marked files. Throws FilesStay, without committing, when a plain file
-    // could not be marked (an immutable file): the rows go only with their files. Throws
+    // then removes the marked files. Throws FilesStay, without committing, when a file could
+    // not be marked (an immutable file): the rows go only with their files. Throws
     // DbError when the commit fails. The marks are put back after either.
     void Commit(Transaction &transaction, Removal removal = Removal::Now);
 
@@ -59,7 +60,7 @@ private:
 
     // A set: a purge of a large cabinet marks every file of it.
     QSet<QString> marked_;
-    // Plain files that are there but could not be marked.
+    // Files that may be there but could not be marked.
     QStringList stayed_;
     std::thread marking_;
     bool committed_ = false;

@@ -8,7 +8,6 @@
 #include "platform/FilesByBytes.h"
 #include "platform/FolderListing.h"
 
-#include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -26,14 +25,6 @@ bool SameVersion(const std::optional<struct stat> &a, const std::optional<struct
 DbError Changed(const QString &fileName)
 {
     return DbError(ErrorNumber::FileIo, QStringLiteral("%1 was changed by another program meanwhile.").arg(fileName));
-}
-
-void CreateEmpty(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw errno == EEXIST ? DbError(ErrorNumber::FileExists, path) : SystemFailure(errno);
-    ::close(fd);
 }
 }
 
@@ -79,7 +70,13 @@ DataFileReplacement::DataFileReplacement(const QString &fileName, const std::fun
         throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 is no name for a data file.").arg(fileName));
     const auto nameOf = [&fileName](const QString &id) { return ReplacementNameOf(id, fileName); };
     const QString id = UnderFreeTransientId(
-        [&write](const QString &replacement) { (write ? write : CreateEmpty)(DataFolder() + replacement); }, nameOf);
+        [&write](const QString &replacement) {
+            if (write)
+                write(DataFolder() + replacement);
+            else
+                CreateNewDataFile(replacement, 0600);
+        },
+        nameOf);
     replacement_ = nameOf(id);
 }
 
@@ -112,7 +109,7 @@ void DataFileReplacement::TakeName()
         throw NotInPlaceYet(ErrorNumber::FileIo,
                             QStringLiteral("The new version of %1 is saved, but it could not take the file's place yet "
                                            "(%2). Vobix puts it there at its next start with no other program "
-                                           "running, or at the next backup.")
+                                           "running, or at the next backup; until then it cannot be saved again.")
                                 .arg(fileName_, SystemErrorText(errno)));
     named_ = true;
 }

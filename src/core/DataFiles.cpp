@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 bool IsDataFileName(const QString &name)
@@ -74,6 +75,15 @@ bool RowNamesFile(Connection &connection, const QString &name, std::optional<qin
 }
 
 QByteArray DataFilePathBytes(const QString &name) { return FileNameBytes(DataFolder() + name); }
+
+void CreateNewDataFile(const QString &name, mode_t mode)
+{
+    const int fd = ::open(DataFilePathBytes(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        throw errno == EEXIST ? DbError(ErrorNumber::FileExists, QStringLiteral("%1 already exists.").arg(name))
+                              : SystemFailure(errno);
+    ::close(fd);
+}
 
 void SyncDataFolderNames()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QString>
 
 #include <optional>
@@ -59,6 +61,11 @@ bool RowNamesFile(Connection &connection, const QString &name, std::optional<qin
 
 // The path of the data-folder file `name`, as the system takes it.
 QByteArray DataFilePathBytes(const QString &name);
+
+// Makes the data-folder file `name`, empty, with `mode`; the name must be free, so that two
+// programs making names at once never take the same one. Throws DbError: FileExists when the
+// name is taken.
+void CreateNewDataFile(const QString &name, mode_t mode);
 
 // Writes the data folder's entries to disk (names given, moved or removed), inside a
 // transaction before its commit. Throws DbError (FileIo).

@@ -60,12 +60,7 @@ std::unique_ptr<StagedFile> StagedFile::Write(const QString &extension,
     std::unique_ptr<StagedFile> file(new StagedFile);
     // The name taken before anything is written: two programs staging at once never meet.
     const QString id = UnderFreeTransientId(
-        [](const QString &staging) {
-            const int fd = ::open(DataFilePathBytes(staging).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0)
-                throw errno == EEXIST ? TakenName(staging) : SystemFailure(errno);
-            ::close(fd);
-        },
+        [](const QString &staging) { CreateNewDataFile(staging, 0666); },
         [&extension](const QString &id) { return StagingName(id, extension); });
     file->name_ = StagingName(id, extension);
     if (!write(DataFolder() + file->name_))

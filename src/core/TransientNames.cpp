@@ -21,7 +21,7 @@ const QString kScanPage = kTransientPrefix + QStringLiteral("page-");
 const QString kSave = kTransientPrefix + QStringLiteral("save-");
 const QString kStaging = kTransientPrefix + QStringLiteral("staging-");
 
-// "<id>-<file>" of an incoming file's names; the id holds no "-".
+// "<id>-<file>" of the names that carry a writer's id; the id holds no "-".
 TransientName WithId(TransientKind named, TransientKind unnamed, const QString &rest)
 {
     const qsizetype dash = rest.indexOf(u'-');

@@ -45,8 +45,8 @@ QString RemovalMarkOf(const QString &name);
 // A new version of `name` that one writer makes, `id` its own part: two programs saving one
 // file at once never write into each other's.
 QString ReplacementNameOf(const QString &id, const QString &name);
-// The name earlier versions gave a new version of `name`, whoever wrote it; only the repair
-// meets it now.
+// The name earlier versions gave a new version of `name`, whoever wrote it: no writer makes
+// it now, but an older data folder may still hold one for the repair.
 QString SharedReplacementNameOf(const QString &name);
 // A staged file's name, its random `id` and the `extension` that tells its format.
 QString StagingName(const QString &id, const QString &extension);

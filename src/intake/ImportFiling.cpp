@@ -187,6 +187,11 @@ private:
     BatchOutcome FileBatch(std::vector<PendingFile> &batch, QStringList &refusals)
     {
         BatchOutcome outcome;
+        // Rolled back: none of the batch is filed.
+        const auto noneFiled = [&batch] {
+            for (PendingFile &pending : batch)
+                pending.documentId.clear();
+        };
         try {
             // Durable: the temporaries that record the copies' names go after the commit,
             // which must not be undone by a power cut then.
@@ -222,15 +227,12 @@ private:
             transaction.Commit();
             outcome.committed = true;
         } catch (const DbError &failure) {
-            // Rolled back: none of the batch is filed.
-            for (PendingFile &pending : batch)
-                pending.documentId.clear();
+            noneFiled();
             outcome.stop = [this, failure] { rules_.reportFailure(failure); };
         } catch (const WriteWaitCancelled &) {
             // The user stopped the run while it waited to begin the batch: the batches before
             // it stay filed, and there is nothing to tell.
-            for (PendingFile &pending : batch)
-                pending.documentId.clear();
+            noneFiled();
             outcome.stop = [] {};
         }
         return outcome;

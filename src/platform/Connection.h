@@ -22,7 +22,8 @@ void SetBusyWaitLimit(std::optional<std::chrono::milliseconds> limit);
 
 // One keyed SQLCipher database file. Mirrors what the program needs of an ADO
 // connection: open with the database password, execute statements, transactions.
-// Every failure throws DbError.
+// Every failure throws DbError; a wait for another program's write that the user cancelled
+// throws WriteWaitCancelled (WriteLockWait.h).
 class Connection {
 public:
     Connection() = default;

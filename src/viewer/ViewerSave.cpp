@@ -127,6 +127,8 @@ QString StorePagesAsTiff(const QString &path, ImageControl &view)
                                   .arg(tiff->Size()));
     if (!oldFile.Mark(oldName))
         throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 could not be replaced.").arg(oldName));
+    // The new name on disk before the commit names it, also where no old file was marked.
+    SyncDataFolderNames();
     oldFile.Commit(transaction);
     return StoredDataFilePath(newName);
 }

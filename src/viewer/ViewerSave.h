@@ -11,7 +11,8 @@ class ImageControl;
 // new file was written and reads back with every page (WriteCheckedImagePages). A stored
 // file of the data folder is written as a DataFileReplacement: the rows that name it record
 // its new size before it takes the file's name. Returns 0 or the error number:
-// ImageError::OutOfMemory when a changed page could not be held.
+// ImageError::OutOfMemory when a changed page could not be held. Throws NotInPlaceYet when
+// the new size was recorded but the new version could not take the file's name.
 int SavePages(const QString &path, const QByteArray &format, ImageControl &view);
 
 // Whether the pages of a file in `format` go back as a TIFF under a name of its own
@@ -24,5 +25,5 @@ bool SavesAsTiff(const QString &path, const QByteArray &format);
 // image type and the new size in one durable transaction, and the old file goes only after
 // the commit. A file named so already is written over in place. Returns the new file's
 // path. Throws DbError; the old file and its row then stay as they were, and no new file is
-// left.
+// left. Throws NotInPlaceYet from the in-place write, as SavePages does.
 QString StorePagesAsTiff(const QString &path, ImageControl &view);

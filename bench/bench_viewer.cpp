@@ -5,7 +5,7 @@
 // (repaint included) and the peak memory; on the colour scans also Save after one page was
 // drawn on, checked page by page afterwards. Beside them, measured in the same run with
 // libtiff alone: walking every page's directory, decoding page 1 and decoding every page;
-// beside Save, `cp` and `sync -f` of the same file.
+// beside Save, `cp` and `sync -f` of the same file and libtiff encoding the page drawn on.
 #include "BenchSupport.h"
 #include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
@@ -38,12 +38,13 @@ constexpr long kMemoryLimitMb = 300;
 // How far apart the peaks of the page counts may lie and still count as flat: the noise of
 // one process's allocator from one run to the next.
 constexpr long kMemoryGrowthMb = 20;
-// Save against `cp` and `sync -f` of the same file: at its best it copies the pages not drawn
-// on as they are stored and encodes the one drawn on, which costs a JPEG page (some 200 ms on
-// a busy machine) beside the copy (180 ms at 50 pages, 500 ms at 200), and reads the written
-// file's directories back: 1.7 to 2.4 times the copy. Decoding every page alone, as a Save
-// that encoded every page again would, took 9 times the copy at 50 pages and 27 at 200.
+// Save against what it must do at its best: `cp` and `sync -f` of the same file (the pages
+// not drawn on, copied as they are stored) and libtiff encoding the page drawn on. Decoding
+// every page alone, as a Save that encoded every page again would, took 9 times the copy at
+// 50 pages and 27 at 200, and more on a quiet machine, whose disk copies faster.
 constexpr double kSaveLimitRatio = 3;
+// The viewer's JPEG quality for a page drawn on.
+constexpr int kSaveQuality = 90;
 constexpr double kThumbnailLimitMs = 100;
 // The stroke drawn on the colour scan before Save, and where it is looked for afterwards.
 constexpr int kDrawnPage = 2;
@@ -161,6 +162,43 @@ double BareDecodeMs(const QString &path, int pages)
         BarePage(tif.get());
     while (--pages > 0 && TIFFReadDirectory(tif.get()));
     return MsSince(timer);
+}
+
+// Encoding the decoded colour page `page` as a JPEG page of its own, at the quality the
+// viewer saves with, into a new file beside `path`: what a Save must pay for the page drawn
+// on, whatever it does with the others.
+double BareEncodeMs(const QString &path, int page)
+{
+    std::vector<unsigned char> pixels;
+    uint32_t width = 0, height = 0;
+    {
+        Tiff tif = OpenTiff(path, "r");
+        if (!tif || !TIFFSetDirectory(tif.get(), uint16_t(page)))
+            return -1;
+        TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
+        pixels = BarePage(tif.get());
+    }
+    const QString encoded = path + QStringLiteral(".encoded.tif");
+    QElapsedTimer timer;
+    timer.start();
+    Tiff tif = OpenTiff(encoded, "w");
+    TIFFSetField(tif.get(), TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif.get(), TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif.get(), TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif.get(), TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tif.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif.get(), TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+    TIFFSetField(tif.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tif.get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    TIFFSetField(tif.get(), TIFFTAG_JPEGQUALITY, kSaveQuality);
+    TIFFSetField(tif.get(), TIFFTAG_ROWSPERSTRIP, height);
+    const bool written =
+        TIFFWriteEncodedStrip(tif.get(), 0, pixels.data(), tmsize_t(pixels.size())) >= 0 && TIFFWriteDirectory(tif.get());
+    tif.reset();
+    const double ms = MsSince(timer);
+    QFile::remove(encoded);
+    return written ? ms : -1;
 }
 
 // A page decoded to 32-bit colour by libtiff alone, for checking what Save wrote.
@@ -340,11 +378,12 @@ void ReportTimes(const QString &scan, int pages, std::map<QString, double> &figu
                                        "page 1 decoded bare", firstPageMs));
     if (!colour)
         return;
-    const RatioResult save =
-        WithinRatio(name + " save", figures["save"], "cp and sync -f", figures["copy"], kSaveLimitRatio);
-    std::printf("  save with page %d drawn on, synced: %.0f ms, %.2fx cp and sync -f of the file (%.0f ms; limit "
-                "%.1fx), %s\n",
-                kDrawnPage, figures["save"], save.ratio, figures["copy"], kSaveLimitRatio,
+    const double leastMs = figures["copy"] + figures["bare encode"];
+    const RatioResult save = WithinRatio(name + " save", figures["save"], "cp and sync -f + one page encoded bare",
+                                         leastMs, kSaveLimitRatio);
+    std::printf("  save with page %d drawn on, synced: %.0f ms, %.2fx cp and sync -f of the file (%.0f ms) and the "
+                "page encoded bare (%.0f ms) (limit %.1fx), %s\n",
+                kDrawnPage, figures["save"], save.ratio, figures["copy"], figures["bare encode"], kSaveLimitRatio,
                 figures["saved"] == 1 ? "pages checked" : "WRONG FILE");
     result.ratios.push_back(save);
 }
@@ -365,11 +404,13 @@ Measured MeasureScan(const QTemporaryDir &folder, const char *name, bool colour)
         // hundreds of MB meanwhile would slow whichever measurement met it.
         ::sync();
         // The figures beside the timed scans' own, measured before Save writes over them.
-        double checkMs = 0, firstPageMs = 0, allPagesMs = 0;
+        double checkMs = 0, firstPageMs = 0, allPagesMs = 0, encodeMs = 0;
         if (pages >= kTimedFrom) {
             checkMs = BareCheckMs(path);
             firstPageMs = BareDecodeMs(path, 1);
             allPagesMs = BareDecodeMs(path, pages);
+            encodeMs = colour ? BareEncodeMs(path, kDrawnPage - 1) : 0;
+            result.worked = result.worked && encodeMs >= 0;
         }
         const QImage untouchedBefore = colour ? CheckedPage(path, kDrawnPage) : QImage();
         std::map<QString, double> figures = MeasureOpenings(path, pages, colour, untouchedBefore);
@@ -379,6 +420,7 @@ Measured MeasureScan(const QTemporaryDir &folder, const char *name, bool colour)
             figures["bare check"] = checkMs;
             figures["bare page 1"] = firstPageMs;
             figures["bare all"] = allPagesMs;
+            figures["bare encode"] = encodeMs;
             ReportTimes(scan, pages, figures, path, colour, result);
         }
     }

@@ -329,7 +329,10 @@ int LargeFilingBenchMain(int argc, char *argv[], int runs, int figures,
     return report(measured);
 }
 
-qint64 CopyAndSyncMs(const QStringList &paths, const QString &target)
+namespace {
+// `cp` of `paths` to `target`, then `sync` with `syncArguments`; the milliseconds of both,
+// -1 when either failed.
+qint64 CopyThenSyncMs(const QStringList &paths, const QString &target, const QStringList &syncArguments)
 {
     QElapsedTimer clock;
     clock.start();
@@ -337,10 +340,24 @@ qint64 CopyAndSyncMs(const QStringList &paths, const QString &target)
     cp.start(QStringLiteral("cp"), QStringList(paths) << target);
     QProcess sync;
     const bool copied = cp.waitForFinished(600000) && cp.exitCode() == 0 &&
-                        (sync.start(QStringLiteral("sync"), {QStringLiteral("-f"), target}),
+                        (sync.start(QStringLiteral("sync"), syncArguments),
                          sync.waitForFinished(600000) && sync.exitCode() == 0);
     const qint64 ms = clock.elapsed();
     return copied ? ms : -1;
+}
+}
+
+qint64 CopyAndSyncMs(const QStringList &paths, const QString &target)
+{
+    return CopyThenSyncMs(paths, target, {QStringLiteral("-f"), target});
+}
+
+qint64 CopyAndSyncEachMs(const QStringList &paths, const QString &folder)
+{
+    QStringList copies;
+    for (const QString &path : paths)
+        copies << QDir(folder).filePath(QFileInfo(path).fileName());
+    return CopyThenSyncMs(paths, folder, copies << folder);
 }
 
 namespace {
@@ -408,9 +425,9 @@ int RunImportAgainstCopy(const ImportAgainstCopy &bench)
     // removing them.
     const Contender copy = [&paths](int) {
         ::sync();
-        // The import has its files on disk before it commits their rows; the copies are
-        // synced too, so that both pay for their writes.
-        return CopyAndSyncMs(paths, DataFolder());
+        // The import has each file on disk before it commits their rows; each copy is
+        // synced too, so that both pay for the same writes.
+        return CopyAndSyncEachMs(paths, DataFolder());
     };
     const Contender import = [&bench, &sources](int round) {
         ::sync();
@@ -425,13 +442,13 @@ int RunImportAgainstCopy(const ImportAgainstCopy &bench)
     }
     const bool filed = boxes.isEmpty() && notices.size() == bench.rounds;
     const qint64 copyMs = Median(figures[0]), importMs = Median(figures[1]);
-    std::printf("cp of the files: %lld ms (median of %d: %s)\n", copyMs, bench.rounds,
+    std::printf("cp and sync of each file: %lld ms (median of %d: %s)\n", copyMs, bench.rounds,
                 qPrintable(InRoundOrder(figures[0])));
     std::printf("%s of the files: %lld ms (median of %d: %s), %.2f ms a file\n", qPrintable(bench.what), importMs,
                 bench.rounds, qPrintable(InRoundOrder(figures[1])), double(importMs) / bench.files);
     if (!filed)
         std::fprintf(stderr, "not every file was filed: %s\n", qPrintable(boxes.join(u'\n')));
-    return EndWithRatios({WithinRatio(bench.what, double(importMs), QStringLiteral("cp"), double(copyMs),
+    return EndWithRatios({WithinRatio(bench.what, double(importMs), QStringLiteral("cp and sync"), double(copyMs),
                                       bench.targetRatio)},
                          filed);
 }

@@ -71,6 +71,11 @@ QString CabinetOfTenThousand();
 // and `sync -f` of it: those bytes written to the disk by the plainest means; -1 when either
 // failed.
 qint64 CopyAndSyncMs(const QStringList &paths, const QString &target);
+// Milliseconds for `cp` of `paths` into `folder`, then `sync` of each copy and of the
+// folder: each file's bytes and name on the disk, as a filing puts the files it writes,
+// without waiting for what other programs write on the same file system; -1 when either
+// failed.
+qint64 CopyAndSyncEachMs(const QStringList &paths, const QString &folder);
 
 long PeakKilobytes();
 qint64 Median(std::vector<qint64> values);

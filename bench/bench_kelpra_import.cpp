@@ -1,6 +1,7 @@
 // Kelpra imports 1,000 files of mixed kinds and sizes (about 200 MB) through its window into
 // one folder of the large filing (100,000 documents, their files in the data folder), and is
-// compared with a plain `cp` of the same files into the same data folder, in the same run.
+// compared with a plain `cp` of the same files into the same data folder and `sync` of each
+// copy, in the same run.
 #include "BenchSupport.h"
 #include "importer/KelpraWindows.h"
 #include "platform/TreeControl.h"

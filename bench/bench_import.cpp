@@ -1,8 +1,7 @@
 // Imports 1,000 files of 100 KB through the import dialog into one folder of the large
 // filing (100,000 documents, their files in the data folder), with the main window loaded,
 // and compares it with a plain `cp` of the same files into the same data folder and `sync` of
-// each copy, measured
-// in the same run.
+// each copy, measured in the same run.
 #include "BenchSupport.h"
 #include "intake/frmImport.h"
 #include "mainwindow/frmMain.h"

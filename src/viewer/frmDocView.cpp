@@ -316,6 +316,9 @@ void frmDocView::LetGoOfSavedMarks()
     if (ImgEdtView->LoadFile(msSavePath) == 0)
         ImgEdtView->SetCurrentPage(page);
     ImgEdtView->Refresh();
+    // The main window's listed row shows the file as saved: its size, and its new name.
+    if (MainWindowHub *main = MainHub())
+        main->RelistShownGrid();
 }
 
 bool frmDocView::SaveAsTiff()
@@ -331,9 +334,6 @@ bool frmDocView::SaveAsTiff()
     }
     format_ = "tiff";
     LetGoOfSavedMarks();
-    // The main window's listed row names the file shown: listed again under its new name.
-    if (MainWindowHub *main = MainHub())
-        main->RelistShownGrid();
     return true;
 }
 

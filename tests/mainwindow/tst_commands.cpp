@@ -12,6 +12,7 @@
 #include "platform/ImageControl.h"
 #include "platform/Shell.h"
 #include "platform/TreeControl.h"
+#include "viewer/frmDocView.h"
 #include "views/DataGrid.h"
 
 #include <QAction>
@@ -76,6 +77,7 @@ private slots:
     void viewRun_data();
     void viewRun();
     void viewRunInTheSearchView();
+    void aSaveInTheViewerShowsInTheListedRow();
     void print_data();
     void print();
     void rowWithoutFileNameOpensNothing();
@@ -165,6 +167,43 @@ void CommandsTest::viewRunInTheSearchView()
     QVERIFY(w.main.lblVobix[5]->text().startsWith("File size: "));
     QVERIFY(w.main.lblVobix[5]->text().contains("KB,    Total size: "));
     QVERIFY(w.main.imgCtrlMain->isVisible());
+}
+
+// The row the viewer was opened from shows the file as the viewer saved it: the size label,
+// and the size the listing holds, once the viewer is closed.
+void CommandsTest::aSaveInTheViewerShowsInTheListedRow()
+{
+    SampleWindow w;
+    w.List("000002F");
+    constexpr int kImageRow = 2;
+    w.main.tdbgrdVobix->SetRow(kImageRow);
+    const QString file = w.main.tdbgrdVobix->DataControl()->Value(kImageRow, "FileName").toString();
+    const qint64 before = QFileInfo(w.env.DataFile(file)).size();
+    bool saved = false;
+    const auto watch = WhenModalShown([&saved](QWidget *modal) {
+        auto *viewer = qobject_cast<frmDocView *>(modal);
+        if (viewer) {
+            // A coloured stroke: the bilevel page is saved in colour, a file of another size.
+            viewer->SetDrawColor(QColor(255, 255, 0));
+            viewer->SetDrawLTBS(20, true);
+            viewer->ImgEdtView_MouseDown(100, 300);
+            viewer->ImgEdtView_MouseMove(600, 300);
+            viewer->ImgEdtView_MouseUp(1200, 300);
+            viewer->tbarView_ButtonClick(1);
+            saved = true;
+        }
+        modal->close();
+    });
+    w.main.cmdTBarBtns_Click(9);
+    QVERIFY(saved);
+    QCOMPARE(w.env.notices, QStringList{"Successfully saved the file."});
+
+    const qint64 after = QFileInfo(w.env.DataFile(file)).size();
+    QVERIFY(after != before);
+    QCOMPARE(w.main.tdbgrdVobix->Row(), kImageRow);
+    QCOMPARE(w.main.tdbgrdVobix->DataControl()->Value(kImageRow, "FileSize").toLongLong(), after);
+    QVERIFY2(w.main.lblVobix[9]->text().startsWith(QString::number(qRound(after / 1024.0)) + "KB"),
+             qPrintable(w.main.lblVobix[9]->text()));
 }
 
 void CommandsTest::print_data()

@@ -50,6 +50,12 @@ struct SampleWindow : LoadedSampleWindow {
         NewItem(verb, words.value(1), words.mid(verb == u"cabinet" ? 1 : 2).join(u' '));
     }
 
+    void Steps(const QStringList &steps)
+    {
+        for (const QString &step : steps)
+            Step(step);
+    }
+
     void NewItem(const QString &kind, const QString &parentId, const QString &name)
     {
         const QString id = QString::number(++nextId).rightJustified(kind == u"document" ? 8 : 6, u'0');
@@ -471,8 +477,7 @@ void RecycleBinTest::scenarios()
     QFETCH(QStringList, filesGone);
     SampleWindow w;
     const QStringList filesBefore = DataFolderFiles(w.env);
-    for (const QString &step : steps)
-        w.Step(step);
+    w.Steps(steps);
 
     binRows.sort();
     deletedLive.sort();
@@ -542,8 +547,7 @@ void RecycleBinTest::refusalsAndMissingRows()
     QFETCH(QString, box);
     QFETCH(MsgIcon, icon);
     SampleWindow w;
-    for (const QString &setUp : before)
-        w.Step(setUp);
+    w.Steps(before);
     const QString key = step.section(u' ', 1);
     // A key with no node stands for a stale one: give it a node to select.
     if (!w.Tree().Exists(key))
@@ -597,8 +601,7 @@ void RecycleBinTest::failureChangesNothing()
     QFETCH(QString, step);
     QFETCH(bool, statementBox);
     SampleWindow w;
-    for (const QString &setUp : before)
-        w.Step(setUp);
+    w.Steps(before);
     w.Tree().SelectNode(step.section(u' ', 1));
     gcnDB.Execute("CREATE TRIGGER Injected " + trigger + " BEGIN SELECT RAISE(ABORT, 'injected'); END");
     const Snapshot unchanged(w);
@@ -693,8 +696,7 @@ void RecycleBinTest::purgeKeepsTheRowsOfAFileThatCannotGo()
     QFETCH(QStringList, before);
     QFETCH(QString, step);
     SampleWindow w;
-    for (const QString &setUp : before)
-        w.Step(setUp);
+    w.Steps(before);
     w.Tree().SelectNode(step.section(u' ', 1));
     {
         const ImmutableFile stuck(w.env.DataFile("00000004.tif"));

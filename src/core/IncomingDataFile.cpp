@@ -31,11 +31,6 @@ Transaction::Ending EndingByTheRow(const QString &name) noexcept
     }
 }
 
-bool LinksUnsupported(int failure)
-{
-    return failure == EPERM || failure == EOPNOTSUPP || failure == EMLINK || failure == ENOSYS;
-}
-
 // The naming record of a move: the file's size, by which the repair knows the file it made.
 void WriteNamingRecord(const QString &record, qint64 size)
 {
@@ -124,7 +119,7 @@ IncomingDataFile::~IncomingDataFile()
     RemoveFromDataFolder(namingRecord_);
 }
 
-void IncomingDataFile::GiveName(const QString &name, const Transaction &transaction)
+void IncomingDataFile::GiveName(const QString &name, Transaction &transaction)
 {
     if (!IsDataFileName(name))
         throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 is no name for a data file.").arg(name));
@@ -136,6 +131,7 @@ void IncomingDataFile::GiveName(const QString &name, const Transaction &transact
         throw SystemFailure(errno);
     temporary_ = recording;
     ending_ = transaction.EndingWatch();
+    transaction.NamesChangedIn(DataFolder());
     LinkWithoutReplacing(name);
     name_ = name;
 }

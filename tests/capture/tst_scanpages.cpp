@@ -1,10 +1,12 @@
 // A multi-page scan's file and its row, page by page: the row names the file's size after
-// every page, a kill at any moment leaves what the next start's repair puts right, and a
-// full disk during a page leaves the pages filed before it as they were. Pages come from
-// SANE's test scanner, rows go into the real database, files into the real data folder.
+// every page, a kill at any moment leaves what the next start's repair puts right, a full
+// disk during a page leaves the pages filed before it as they were, and so does a cancelled
+// wait to write one, keeping the pages after it out. Pages come from SANE's test scanner,
+// rows go into the real database, files into the real data folder.
 #include "support/DatabaseRows.h"
 #include "support/FileLimit.h"
 #include "support/ImageFixtures.h"
+#include "support/OtherWriter.h"
 #include "support/SaneTestBackend.h"
 #include "support/TestEnvironment.h"
 
@@ -24,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -197,6 +200,8 @@ private slots:
     void killedWhileScanning();
     void fullDiskDuringAPage_data();
     void fullDiskDuringAPage();
+    void aCancelledPageKeepsTheRestOut_data();
+    void aCancelledPageKeepsTheRestOut();
 
 private:
     std::unique_ptr<SaneTestBackend> backend_;
@@ -440,6 +445,63 @@ void ScanPagesTest::fullDiskDuringAPage()
     QVERIFY(item);
     QCOMPARE(FileBytes(DataFolder() + item->first), afterThirdPage);
     QCOMPARE(PagesIn(DataFolder() + item->first), 3);
+    QCOMPARE(RowsDisagreeingWithTheirFiles(), QStringList{});
+    QCOMPARE(HiddenDataFiles(), QStringList{});
+    QVERIFY(!gcnDB.InTransaction());
+}
+
+void ScanPagesTest::aCancelledPageKeepsTheRestOut_data()
+{
+    QTest::addColumn<int>("route");
+    QTest::addColumn<int>("cancelledPage");
+    QTest::newRow("document: the first page") << int(IntoFolder) << 1;
+    QTest::newRow("document: a later page") << int(IntoFolder) << 3;
+    QTest::newRow("held item: the first page") << int(IntoHoldingArea) << 1;
+    QTest::newRow("held item: a later page") << int(IntoHoldingArea) << 3;
+}
+
+// The user cancels the wait for another program's write while a page is filed. The other
+// program is done before the next page comes, yet no later page is filed: it would stand in
+// the place of the one left out. A cancel is no failure, so nothing is told.
+void ScanPagesTest::aCancelledPageKeepsTheRestOut()
+{
+    QFETCH(int, route);
+    QFETCH(int, cancelledPage);
+    MultiPageScan s{Route(route)};
+    SetBusyWaitLimit(std::nullopt);  // the program's own: only the cancel ends the wait in time
+    std::optional<OtherWriter> other;
+    std::unique_ptr<ModalWatch> cancel;
+    const auto holdTheWriteLock = [&] {
+        other.emplace(WRITE_LOCK_HOLDER, s.env.AppFolder(), 60000);
+        cancel = WhenModalShown([](QWidget *waitWindow) {
+            QTest::mouseClick(waitWindow->findChild<QPushButton *>(), Qt::LeftButton);
+        });
+    };
+    bool heldWhileCancelled = false;
+    QByteArray beforeTheCancel;
+    if (cancelledPage == 1)
+        holdTheWriteLock();
+    s.Scan([&](int pages) {
+        if (pages == cancelledPage - 1) {
+            beforeTheCancel = FileBytes(DataFolder() + s.Item()->first);
+            holdTheWriteLock();
+        } else if (pages == cancelledPage) {
+            heldWhileCancelled = other && other->holding;
+            other.reset();
+        }
+    });
+
+    QVERIFY(heldWhileCancelled);
+    QVERIFY(cancel->Acted());
+    QCOMPARE(s.env.BoxTexts(), QStringList{});
+    const auto item = s.Item();
+    if (cancelledPage == 1) {
+        QVERIFY2(!item, qPrintable(item ? item->first : QString()));
+    } else {
+        QVERIFY(item);
+        QCOMPARE(PagesIn(DataFolder() + item->first), cancelledPage - 1);
+        QCOMPARE(FileBytes(DataFolder() + item->first), beforeTheCancel);
+    }
     QCOMPARE(RowsDisagreeingWithTheirFiles(), QStringList{});
     QCOMPARE(HiddenDataFiles(), QStringList{});
     QVERIFY(!gcnDB.InTransaction());

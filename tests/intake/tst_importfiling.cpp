@@ -3,6 +3,7 @@
 // in batches whose documents count only once their batch is committed.
 #include "support/FileLimit.h"
 #include "support/ImageFixtures.h"
+#include "support/OtherWriter.h"
 #include "support/TestEnvironment.h"
 
 #include "core/DataFiles.h"
@@ -17,6 +18,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QDir>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -85,6 +87,7 @@ private slots:
     void aRefusedNameWhoseCopyFailsIsOnlyRefused();
     void aFailedCommitLeavesNothingOfItsBatch_data();
     void aFailedCommitLeavesNothingOfItsBatch();
+    void aCancelledWaitEndsTheRunQuietly();
     void namesWithBlanksAtTheirEnds_data();
     void namesWithBlanksAtTheirEnds();
     void noNumberIsReportedOnceTheOtherProgramCanWrite();
@@ -416,6 +419,46 @@ void ImportFilingTest::aFailedCommitLeavesNothingOfItsBatch()
     QCOMPARE(env.boxes.size(), 1);
     QVERIFY2(QRegularExpression("^Error: \\d+ Failed to import the files\\.\n.+$").match(env.boxes[0].text).hasMatch(),
              qPrintable(env.boxes[0].text));
+    QVERIFY(!gcnDB.InTransaction());
+}
+
+// The user cancels the wait for another program's write before the second batch: the run
+// ends there as the user asked, nothing is told, and the first batch stays filed.
+void ImportFilingTest::aCancelledWaitEndsTheRunQuietly()
+{
+    TestEnvironment env;
+    SetBusyWaitLimit(std::nullopt);  // the program's own: only the cancel ends the wait in time
+    QTemporaryDir sources;
+    const QStringList names = WriteRunSources(sources);
+    std::optional<OtherWriter> other;
+    std::unique_ptr<ModalWatch> cancel;
+    QStringList nodes;
+
+    const ImportRun run = ImportFiles(sources.path(), names, "000012F", [&](const QString &id, const QString &) {
+        nodes << id;
+        if (nodes.size() != 2)
+            return;
+        // Once the first batch is committed, another program holds the write lock far longer
+        // than the test.
+        other.emplace(WRITE_LOCK_HOLDER, env.AppFolder(), 60000);
+        cancel = WhenModalShown([](QWidget *waitWindow) {
+            QTest::mouseClick(waitWindow->findChild<QPushButton *>(), Qt::LeftButton);
+        });
+    }, kPairs);
+
+    QVERIFY(other && other->holding);
+    QVERIFY(cancel->Acted());
+    QCOMPARE(env.boxes.size(), 0);
+    QVERIFY(run.stopped);
+    QCOMPARE(run.imported, 2);
+    QCOMPARE(run.lastDocumentId, QString("00000002"));
+    QCOMPARE(nodes, QStringList({"00000001", "00000002"}));
+    QCOMPARE(FirstValue("SELECT group_concat(Name||'='||FileName, ' ') FROM "
+                        "(SELECT Name, FileName FROM Document ORDER BY DocumentID)"),
+             QString("a.txt=00000001.txt b.txt=00000002.txt"));
+    // The second batch's copies went with it.
+    QCOMPARE(DocumentFiles(env), QStringList({"00000001.txt", "00000002.txt"}));
+    QCOMPARE(DataFiles(env).filter(QRegularExpression("^\\.")), QStringList{});
     QVERIFY(!gcnDB.InTransaction());
 }
 

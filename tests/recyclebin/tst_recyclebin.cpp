@@ -1,3 +1,4 @@
+#include "support/FileLimit.h"
 #include "support/ImageFixtures.h"
 #include "support/ImmutableFile.h"
 #include "support/SampleWindow.h"
@@ -19,6 +20,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 // The sample filing in a loaded main window. Before any step: Home (000003) > Bills
@@ -685,31 +688,60 @@ void RecycleBinTest::purgeKeepsTheRowsOfAFileThatCannotGo_data()
 {
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QString>("step");
-    QTest::newRow("purge a document") << QStringList{} << "delete 00000004OR";
-    QTest::newRow("purge a folder of several files") << QStringList{"delete 000002F"} << "delete 000002FR";
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QStringList>("staying");  // the files the box names
+    QTest::newRow("purge a document") << QStringList{} << "delete 00000004OR" << "immutable file"
+                                      << QStringList{"00000004.tif"};
+    QTest::newRow("purge a folder of several files")
+        << QStringList{"delete 000002F"} << "delete 000002FR" << "immutable file" << QStringList{"00000004.tif"};
+    QTest::newRow("purge a document, the data folder unopenable")
+        << QStringList{} << "delete 00000004OR" << "unopenable folder" << QStringList{"00000004.tif"};
+    QTest::newRow("purge a folder, the data folder unopenable")
+        << QStringList{"delete 000002F"} << "delete 000002FR" << "unopenable folder"
+        << QStringList{"00000001.tif", "00000002.doc", "00000003.jpg", "00000004.tif"};
 }
 
-// An immutable file would stay in the data folder for good, in every backup, once no row
-// named it: nothing is purged, and the box names the file.
+// A file that cannot be removed would stay in the data folder for good, in every backup,
+// once no row named it: nothing is purged, and the box names the file. So with an immutable
+// file, and with a data folder that cannot be opened to remove any.
 void RecycleBinTest::purgeKeepsTheRowsOfAFileThatCannotGo()
 {
     QFETCH(QStringList, before);
     QFETCH(QString, step);
+    QFETCH(QString, obstacle);
+    QFETCH(QStringList, staying);
     SampleWindow w;
     w.Steps(before);
     w.Tree().SelectNode(step.section(u' ', 1));
     {
-        const ImmutableFile stuck(w.env.DataFile("00000004.tif"));
-        if (!stuck.set)
-            QSKIP("Files cannot be made immutable here.");
+        std::optional<ImmutableFile> stuck;
+        if (obstacle == "immutable file") {
+            stuck.emplace(w.env.DataFile("00000004.tif"));
+            if (!stuck->set)
+                QSKIP("Files cannot be made immutable here.");
+        }
         const Snapshot unchanged(w);
         w.env.boxes.clear();
         w.env.notices.clear();
+        {
+            // No new file can be opened, the data folder neither; the open database works on.
+            std::optional<NoNewOpenFiles> noFolder;
+            if (obstacle == "unopenable folder") {
+                noFolder.emplace();
+                QVERIFY(noFolder->set);
+            }
+            w.Step(step);
+        }
 
-        w.Step(step);
-
-        QCOMPARE(ShownBoxes(w.env), QStringList{"Error: 75 Failed to process the user request.\n00000004.tif cannot be "
-                                                "removed from the data folder, so nothing was removed."});
+        const QStringList shown = ShownBoxes(w.env);
+        QCOMPARE(shown.size(), 1);
+        const QString failed = "Error: 75 Failed to process the user request.\n";
+        const QString nothingRemoved = " cannot be removed from the data folder, so nothing was removed.";
+        QVERIFY2(shown[0].startsWith(failed) && shown[0].endsWith(nothingRemoved), qPrintable(shown[0]));
+        // Named in the order the purge found them.
+        QStringList named = shown[0].mid(failed.size(), shown[0].size() - failed.size() - nothingRemoved.size()).split(", ");
+        named.sort();
+        QCOMPARE(named, staying);
         QCOMPARE(w.env.boxes.last().icon, MsgIcon::Critical);
         QVERIFY(w.env.notices.isEmpty());
         QVERIFY(!gcnDB.InTransaction());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -19,6 +21,36 @@ public:
     ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous_); }
     FileSizeLimit(const FileSizeLimit &) = delete;
     FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit previous_{};
+};
+
+// Keeps the process from opening any new file for as long as it lives, while the files open
+// already (a database's) stay in use: the limit of open files is lowered to the number the
+// next one would take. `set` is false where the limit could not be lowered.
+class NoNewOpenFiles {
+public:
+    NoNewOpenFiles()
+    {
+        getrlimit(RLIMIT_NOFILE, &previous_);
+        const int next = ::open("/", O_PATH | O_CLOEXEC);
+        if (next < 0)
+            return;
+        ::close(next);
+        rlimit limit = previous_;
+        limit.rlim_cur = rlim_t(next);
+        set = setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    }
+    ~NoNewOpenFiles()
+    {
+        if (set)
+            setrlimit(RLIMIT_NOFILE, &previous_);
+    }
+    NoNewOpenFiles(const NoNewOpenFiles &) = delete;
+    NoNewOpenFiles &operator=(const NoNewOpenFiles &) = delete;
+
+    bool set = false;
 
 private:
     rlimit previous_{};

@@ -156,22 +156,31 @@ std::optional<Refusal> ValidateContainer(const ContainerEntry &entry, const std:
     return std::nullopt;
 }
 
-std::optional<QString> FindLiveContainer(ContainerKind kind, const QString &name, const QString &parentId)
+std::vector<NamedContainer> LiveContainers(ContainerKind kind, const QString &parentId)
 {
     const KindTraits &traits = Traits(kind);
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE Name=%3").arg(traits.idColumn, traits.table, Text(name));
+    QString sql = QStringLiteral("SELECT Name, %1 FROM %2 WHERE Del=0").arg(traits.idColumn, traits.table);
     if (!traits.parentColumn.isEmpty())
         sql += QStringLiteral(" AND %1=%2").arg(traits.parentColumn, Text(parentId));
-    sql += QStringLiteral(" AND Del=0");
-    const QString id = FirstValue(sql);
-    return id.isEmpty() ? std::nullopt : std::optional(id);
+    std::vector<NamedContainer> containers;
+    Recordset rst;
+    for (rst.Open(sql, gcnDB, Recordset::CursorType::ForwardOnly); !rst.Eof(); rst.MoveNext())
+        containers.push_back({rst.Field(0).toString(), rst.Field(1).toString()});
+    return containers;
 }
 
 QString InsertContainer(ContainerKind kind, const QString &parentId, const ContainerInput &input)
 {
+    Transaction transaction(gcnDB);
+    const QString id = InsertContainerRow(kind, parentId, input);
+    transaction.Commit();
+    return id;
+}
+
+QString InsertContainerRow(ContainerKind kind, const QString &parentId, const ContainerInput &input)
+{
     const KindTraits &traits = Traits(kind);
     const PropertyLiterals literals(input);
-    Transaction transaction(gcnDB);
     const QString id = traits.newId();
     QString columns = QStringLiteral("filetype,");
     QString values = QString::number(traits.fileType) + u',';
@@ -184,7 +193,6 @@ QString InsertContainer(ContainerKind kind, const QString &parentId, const Conta
                           literals.lock}
                   .join(u',');
     gcnDB.Execute(QStringLiteral("Insert Into %1 (%2) values(%3)").arg(traits.table, columns, values));
-    transaction.Commit();
     return id;
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The rows behind the cabinet, drawer and folder dialogs: the checks a new or edited
 // container must pass, and its insert, update and read. Queries throw DbError and leave
@@ -46,10 +47,16 @@ std::optional<Refusal> ValidateContainer(const ContainerEntry &entry, const std:
 // Allocates the next ID and inserts the row under `parentId` (ignored for a cabinet) in
 // one write transaction, rolled back on failure; returns the new ID.
 QString InsertContainer(ContainerKind kind, const QString &parentId, const ContainerInput &input);
+// The same inside the caller's open write transaction, for many rows in one.
+QString InsertContainerRow(ContainerKind kind, const QString &parentId, const ContainerInput &input);
 
-// The ID of the live item of that name under `parentId` (ignored for a cabinet); the
-// comparison ignores case and surrounding blanks.
-std::optional<QString> FindLiveContainer(ContainerKind kind, const QString &name, const QString &parentId);
+// The live items under `parentId` (for a cabinet, every live cabinet), each with its name
+// as stored, in the order the table gives them.
+struct NamedContainer {
+    QString name;
+    QString id;
+};
+std::vector<NamedContainer> LiveContainers(ContainerKind kind, const QString &parentId);
 
 // Writes the properties over the row of `id`. An ID without a row is a failure, not a save.
 void UpdateContainer(ContainerKind kind, const QString &id, const ContainerInput &input);

@@ -2,18 +2,22 @@
 
 #include "ContainerRecords.h"
 #include "core/Database.h"
+#include "core/DialogServices.h"
 #include "core/Lookups.h"
 #include "core/Text.h"
 #include "core/TreeNodes.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
+#include "platform/Transaction.h"
 
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringDecoder>
 
 #include <optional>
+#include <vector>
 
 namespace {
 // One level of the hierarchy as the loader reads and writes it.
@@ -131,12 +135,20 @@ QStringList ReadTemplateLines(const QString &path)
     return lines;
 }
 
-// Where the loader stands in the hierarchy while it reads the file.
+// A name as the database compares it (the name columns' NOCASE): the case of ASCII letters
+// aside, and no other.
+QString NameKey(const QString &name)
+{
+    QString key = name;
+    for (QChar &character : key)
+        if (character >= u'A' && character <= u'Z')
+            character = QChar(character.unicode() + (u'a' - u'A'));
+    return key;
+}
+
+// Where the loader stands in the hierarchy while it reads the file, and what it created.
 class TemplateLoad {
 public:
-    TemplateLoad(TreeControl &browseTree, const PictureList &treePictures)
-        : browseTree_(browseTree), treePictures_(treePictures) {}
-
     void Process(const TemplateEntry &entry)
     {
         if (!entry.level)
@@ -156,31 +168,87 @@ public:
         }
     }
 
+    // The created items' nodes, parents before children, once their rows are committed.
+    void AddCreatedNodes(TreeControl &browseTree, const PictureList &treePictures) const
+    {
+        for (const CreatedItem &item : created_)
+            AddTreeNode(item.name, item.id, item.parentId, item.level->kind, Picture(treePictures, item.level->picture),
+                        &browseTree, false);
+    }
+
 private:
+    struct CreatedItem {
+        const ContainerLevel *level;
+        QString name;
+        QString id;
+        QString parentId;
+    };
+
+    // The live items under a parent by their names, read once per parent: a look-up a line
+    // would scan the parent's items for each of them. The load holds the write lock, so
+    // only its own inserts change them meanwhile.
+    using ItemsByName = QHash<QString, QString>;
+    ItemsByName &LiveItemsUnder(const ContainerLevel &level, const QString &parentId)
+    {
+        const QString parentKey = level.kind + parentId;
+        auto items = liveItems_.find(parentKey);
+        if (items == liveItems_.end()) {
+            items = liveItems_.insert(parentKey, {});
+            // The first of a name, as a look-up would find it.
+            for (const NamedContainer &item : LiveContainers(level.containerKind, parentId))
+                if (const QString key = NameKey(item.name); !items->contains(key))
+                    items->insert(key, item.id);
+        }
+        return *items;
+    }
+
     QString Ensure(const ContainerLevel &level, const TemplateEntry &entry, const QString &parentId)
     {
-        if (const auto existing = FindLiveContainer(level.containerKind, entry.name, parentId))
+        ItemsByName &items = LiveItemsUnder(level, parentId);
+        const QString key = NameKey(entry.name);
+        if (const auto existing = items.constFind(key); existing != items.constEnd())
             return *existing;
-        const QString id = InsertContainer(level.containerKind, parentId,
-                                           {entry.name, entry.description, QDate::currentDate(), false});
-        AddTreeNode(entry.name, id, parentId, level.kind, Picture(treePictures_, level.picture), &browseTree_,
-                    false);
+        const QString id =
+            InsertContainerRow(level.containerKind, parentId, {entry.name, entry.description, today_, false});
+        items.insert(key, id);
+        created_.push_back({&level, entry.name, id, parentId});
         return id;
     }
 
-    TreeControl &browseTree_;
-    const PictureList &treePictures_;
+    // Read once: the clock's date costs a look at the time zone each time.
+    const QDate today_ = QDate::currentDate();
     QString cabinetId_;
     QString drawerId_;
+    QHash<QString, ItemsByName> liveItems_;  // by kind letter and parent ID
+    std::vector<CreatedItem> created_;
 };
+
+// Every line in one write transaction: a commit of its own for each line would wait for
+// the disk each time, minutes for a large template. A refused statement ends the load, and
+// what the lines before it created is committed and joins the tree all the same.
+void StoreLines(const QStringList &lines, TreeControl &browseTree, const PictureList &treePictures)
+{
+    const WaitCursor hourglass;
+    TemplateLoad load;
+    Transaction transaction(gcnDB);
+    std::optional<DbError> refused;
+    try {
+        for (const QString &line : lines)
+            load.Process(ParseLine(line));
+    } catch (const DbError &error) {
+        refused = error;
+    }
+    transaction.Commit();
+    load.AddCreatedNodes(browseTree, treePictures);
+    if (refused)
+        throw *refused;
+}
 }
 
 void LoadTemplate(const QString &path, TreeControl &browseTree, const PictureList &treePictures)
 {
     try {
-        TemplateLoad load(browseTree, treePictures);
-        for (const QString &line : ReadTemplateLines(path))
-            load.Process(ParseLine(line));
+        StoreLines(ReadTemplateLines(path), browseTree, treePictures);
     } catch (const TemplateRefused &refused) {
         MsgBox(refused.reason, MsgIcon::Critical);
     } catch (const DbError &) {

@@ -15,6 +15,7 @@ class TreeControl;
 // missing one is created and added to the browse tree with picture 1, 2 or 3 of
 // `treePictures`. A file that is no UTF-8 is read in the Windows code page. What is no
 // regular file, or a file larger than 1 MB, is refused with its reason before anything is
-// stored. A file that cannot be read, an empty one or a refused statement stops the load
-// with "Failed to load the template."; what was created before stays.
+// stored. The rows are written in one transaction, under the wait cursor. A file that
+// cannot be read, an empty one or a refused statement stops the load with "Failed to load
+// the template."; what was created before stays.
 void LoadTemplate(const QString &path, TreeControl &browseTree, const PictureList &treePictures);

@@ -23,11 +23,11 @@ QString NextId(const QString &highest, int width)
 
 QString NextContainerId(const QString &sql)
 {
-    Recordset rst;
-    rst.Open(sql, gcnDB);
-    if (rst.Eof() || rst.Field(0).isNull())
+    // Prepared once: a template's load takes a number for every line.
+    const QVariant highest = gcnDB.RunPrepared(sql);
+    if (highest.isNull())
         return QStringLiteral("000001");
-    return NextId(rst.Field(0).toString(), 6);
+    return NextId(highest.toString(), 6);
 }
 }
 

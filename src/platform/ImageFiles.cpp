@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -177,11 +178,41 @@ PixelBudget TiffPageBudget(TIFF *tif)
 // What a walk of a file's pages makes of a next directory that cannot be read.
 enum class BrokenChain { EndsTheFile, IsDamage };
 
+// A number of `size` bytes at `at` in the file, in the file's byte order.
+std::optional<uint64_t> ReadFileNumber(TIFF *tif, uint64_t at, int size)
+{
+    unsigned char bytes[8];
+    const thandle_t file = TIFFClientdata(tif);
+    if (TIFFGetSeekProc(tif)(file, at, SEEK_SET) != at || TIFFGetReadProc(tif)(file, bytes, size) != size)
+        return std::nullopt;
+    uint64_t value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | bytes[TIFFIsBigEndian(tif) ? i : size - 1 - i];
+    return value;
+}
+
+// Whether the current page names one of `walked` as the page after it: the chain of
+// directories loops back, and the pages walked are all the file has. libtiff only says that
+// the next directory could not be read, as it says of damage.
+bool LeadsBackToAWalkedPage(TIFF *tif, const std::vector<toff_t> &walked)
+{
+    const bool big = TIFFIsBigTIFF(tif);
+    const uint64_t directory = TIFFCurrentDirOffset(tif);
+    const std::optional<uint64_t> entries = ReadFileNumber(tif, directory, big ? 8 : 2);
+    // libtiff read this directory already, so its entries lie inside the file.
+    if (!entries || *entries > UINT32_MAX)
+        return false;
+    const std::optional<uint64_t> next =
+        ReadFileNumber(tif, directory + (big ? 8 : 2) + *entries * (big ? 20 : 12), big ? 8 : 4);
+    return next && std::find(walked.begin(), walked.end(), *next) != walked.end();
+}
+
 // Walks the pages from the first, at most `maxPages` of them (all with 0), each checked by
 // its header alone: within the budget, and passing `usable` where given. Where each page's
 // directory lies; empty when a page fails, or where `broken` says so, the chain of
-// directories. Every reader of a file's pages takes them from here, so no page is decoded
-// that the budget would refuse.
+// directories. A chain that leads back to a page walked ends there, for every reader alike.
+// Every reader of a file's pages takes them from here, so no page is decoded that the budget
+// would refuse.
 std::vector<toff_t> WalkTiffPages(TIFF *tif, int maxPages, BrokenChain broken,
                                   const std::function<bool(TIFF *)> &usable = {})
 {
@@ -190,7 +221,8 @@ std::vector<toff_t> WalkTiffPages(TIFF *tif, int maxPages, BrokenChain broken,
         if (TiffPageBudget(tif) != PixelBudget::Within || (usable && !usable(tif)))
             return {};
         pages.push_back(TIFFCurrentDirOffset(tif));
-        if ((maxPages > 0 && int(pages.size()) >= maxPages) || TIFFLastDirectory(tif))
+        if ((maxPages > 0 && int(pages.size()) >= maxPages) || TIFFLastDirectory(tif) ||
+            LeadsBackToAWalkedPage(tif, pages))
             return pages;
         if (!TIFFReadDirectory(tif))
             return broken == BrokenChain::IsDamage ? std::vector<toff_t>() : pages;

@@ -105,6 +105,22 @@ QString MoveItem(const QString &sourceKey, const QString &targetKey)
     return QLatin1String(move->notice);
 }
 
+namespace {
+// The held file taken in under a new name (IncomingDataFile::LinkOf); null when another
+// program filed the scan since its name was read: its row is gone with the file, and the
+// scan is filed already.
+std::unique_ptr<IncomingDataFile> TakeHeldFile(const QString &heldFile, const QString &heldSql)
+{
+    try {
+        return IncomingDataFile::LinkOf(heldFile);
+    } catch (const DbError &error) {
+        if (error.number == ErrorNumber::FileNotFound && FirstValue(heldSql) != heldFile)
+            return nullptr;
+        throw;
+    }
+}
+}
+
 std::optional<FiledDocument> FileHeldDocument(int seqNum, const QString &folderId)
 {
     const QString seq = QString::number(seqNum);
@@ -116,7 +132,9 @@ std::optional<FiledDocument> FileHeldDocument(int seqNum, const QString &folderI
     const DataFileVersion taken(heldFile);
     // Only a plain file of the data folder is read; anything else is no held scan. The held
     // bytes stay as they are, under the ".tif" name: images are read by their content.
-    const std::unique_ptr<IncomingDataFile> file = IncomingDataFile::LinkOf(heldFile);
+    const std::unique_ptr<IncomingDataFile> file = TakeHeldFile(heldFile, heldSql);
+    if (!file)
+        return std::nullopt;
     DocumentProperties properties;
     QString documentId;
     try {

@@ -37,7 +37,8 @@ struct FiledDocument {
 // copy); then, in one durable transaction, the new number, the file under the number and
 // ".tif" (never over a file), the Document row dated today with the held name and kind and
 // the file's true size, and the OnHold row deleted, the held file marked to go with the
-// commit; after the commit it goes. Nothing when the held row has gone. Throws DbError
+// commit; after the commit it goes. Nothing when the held row has gone, also when another
+// program filed the scan while its file was being taken. Throws DbError
 // (nothing filed) when the scanning program added a page meanwhile (DataFileVersion), or
 // ReportedError when no number could be given, with nothing written and no copy left.
 std::optional<FiledDocument> FileHeldDocument(int seqNum, const QString &folderId);

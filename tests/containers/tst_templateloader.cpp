@@ -6,7 +6,10 @@
 
 #include <QDate>
 #include <QFile>
+#include <QGuiApplication>
 #include <QtTest>
+
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 // Picture n is filled with a grey of its own, so a node shows which one it got.
@@ -54,6 +57,41 @@ QStringList UserRows()
     return rows;
 }
 
+// What the connection writes while it lives: its commits, and the cursor shown at each row
+// written (Qt::ArrowCursor where none overrides it).
+class WritesWatch {
+public:
+    explicit WritesWatch(Connection &connection) : handle_(connection.Handle())
+    {
+        sqlite3_commit_hook(handle_, &WritesWatch::Committed, this);
+        sqlite3_update_hook(handle_, &WritesWatch::Written, this);
+    }
+    ~WritesWatch()
+    {
+        sqlite3_commit_hook(handle_, nullptr, nullptr);
+        sqlite3_update_hook(handle_, nullptr, nullptr);
+    }
+    WritesWatch(const WritesWatch &) = delete;
+    WritesWatch &operator=(const WritesWatch &) = delete;
+
+    int commits = 0;
+    QList<Qt::CursorShape> cursors;
+
+private:
+    static int Committed(void *self)
+    {
+        ++static_cast<WritesWatch *>(self)->commits;
+        return 0;
+    }
+    static void Written(void *self, int, const char *, const char *, sqlite3_int64)
+    {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        static_cast<WritesWatch *>(self)->cursors << (cursor ? cursor->shape() : Qt::ArrowCursor);
+    }
+
+    sqlite3 *handle_;
+};
+
 QString WriteTemplate(const TestEnvironment &env, const QByteArray &content)
 {
     const QString path = env.AppFolder() + "/structure.tpl";
@@ -72,6 +110,7 @@ private slots:
     void createdItemsJoinTheTree();
     void liveItemsAreReusedDeletedOnesAreNot();
     void descriptionColumns();
+    void oneTransactionUnderTheWaitCursor();
     void failuresStopTheLoad_data();
     void failuresStopTheLoad();
     void whatIsNoTemplateIsRefused_data();
@@ -217,6 +256,37 @@ void TemplateLoaderTest::descriptionColumns()
     QCOMPARE(rst.Field("CreatedDate").toDate(), QDate::currentDate());
     QCOMPARE(rst.Field("CabinetLocked").toInt(), 0);
     QCOMPARE(rst.Field("FileType").toInt(), 21);
+}
+
+// A commit of its own for each line waited for the disk each time: a large template took
+// minutes. The whole file is one transaction, and the wait cursor shows while it runs.
+void TemplateLoaderTest::oneTransactionUnderTheWaitCursor()
+{
+    TestEnvironment env;
+    TreeControl tree;
+    FillSystemNodes(tree);
+    QByteArray content;
+    for (int cabinet = 1; cabinet <= 3; ++cabinet) {
+        content += "C:Cabinet " + QByteArray::number(cabinet) + "\r\n";
+        for (int drawer = 1; drawer <= 3; ++drawer) {
+            content += "D:Drawer " + QByteArray::number(drawer) + "\r\n";
+            for (int folder = 1; folder <= 3; ++folder)
+                content += "F:Folder " + QByteArray::number(folder) + "\r\n";
+        }
+    }
+    const QString path = WriteTemplate(env, content);
+    constexpr int kCreated = 3 + 9 + 27;
+    {
+        const WritesWatch watch(gcnDB);
+        LoadTemplate(path, tree, TreePictures());
+        QCOMPARE(watch.commits, 1);
+        QCOMPARE(watch.cursors, QList<Qt::CursorShape>(kCreated, Qt::WaitCursor));
+    }
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(env.boxes.isEmpty());
+    QCOMPARE(UserRows().size(), kCreated);
+    QCOMPARE(tree.NodeCount(), 4 + kCreated);
+    QCOMPARE(TreeControl::KeyOf(tree.Find("000028F")->parent()), QString("000010D"));
 }
 
 void TemplateLoaderTest::failuresStopTheLoad_data()

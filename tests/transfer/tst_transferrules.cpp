@@ -21,6 +21,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sqlcipher/sqlite3.h>
+
+#include <functional>
+
 namespace {
 QStringList DataFiles(const TestEnvironment &env) { return QDir(env.DataFile("")).entryList(QDir::Files, QDir::Name); }
 
@@ -43,6 +47,44 @@ QStringList Hierarchy()
     }
     return rows;
 }
+
+// Every file of the data folder, hidden ones too: what a filing leaves behind.
+QStringList AllDataFiles(const TestEnvironment &env)
+{
+    return QDir(env.DataFile("")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Runs `step` once, as soon as `connection` has run the statement `sql` to its end: what
+// another program does at that very moment.
+class AfterStatement {
+public:
+    AfterStatement(Connection &connection, const QByteArray &sql, std::function<void()> step)
+        : handle_(connection.Handle()), sql_(sql), step_(std::move(step))
+    {
+        sqlite3_trace_v2(handle_, SQLITE_TRACE_PROFILE, &AfterStatement::Traced, this);
+    }
+    ~AfterStatement() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
+    AfterStatement(const AfterStatement &) = delete;
+    AfterStatement &operator=(const AfterStatement &) = delete;
+
+    bool Ran() const { return ran_; }
+
+private:
+    static int Traced(unsigned, void *self, void *statement, void *)
+    {
+        auto *after = static_cast<AfterStatement *>(self);
+        if (!after->ran_ && after->sql_ == sqlite3_sql(static_cast<sqlite3_stmt *>(statement))) {
+            after->ran_ = true;
+            after->step_();
+        }
+        return 0;
+    }
+
+    sqlite3 *handle_;
+    QByteArray sql_;
+    std::function<void()> step_;
+    bool ran_ = false;
+};
 
 // The sample filing in two dialog trees filled from the database, as the transfer dialog
 // shows it without a main window: every locked item locked.
@@ -74,6 +116,7 @@ private slots:
     void filingMakesTheHeldScanADocument();
     void filingOfAGoneHeldRowDoesNothing();
     void filingKeepsAPageBeingAdded();
+    void scanFiledMeanwhileByAnotherProgramIsPassedOver();
     void failedFilingLeavesNothingBehind_data();
     void failedFilingLeavesNothingBehind();
     void nodeMovesWithItsBranch();
@@ -304,6 +347,45 @@ void TransferRulesTest::filingKeepsAPageBeingAdded()
     QCOMPARE(FileBytes(env.DataFile(filed->documentId + ".tif")), twoPages);
     QVERIFY(!QFile::exists(held));
     QCOMPARE(QDir(env.DataFile("")).entryList({".vobix-*"}, QDir::Files | QDir::Hidden), QStringList{});
+}
+
+// Another Vobix files the same held scan just after this one read the held file's name:
+// its document row is in, the held row and the held file are gone before this one takes
+// the file. The scan is filed already, once: nothing more is written, nothing reported.
+void TransferRulesTest::scanFiledMeanwhileByAnotherProgramIsPassedOver()
+{
+    TestEnvironment env;
+    env.LoadSampleFiling();
+    const QByteArray held = FileBytes(env.DataFile("z2.jpg"));
+    QStringList files = AllDataFiles(env);
+    Connection other;
+    ConnectDatabase(other);
+    const auto otherFiling = [&] {
+        Transaction transaction(other, Transaction::Durability::Durable);
+        other.Execute(QStringLiteral("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) "
+                                     "VALUES ('00000006', '000003', 'Filed there', '00000006.tif', 0, %1, 0)")
+                          .arg(held.size()));
+        other.Execute("DELETE FROM OnHold WHERE SeqNum=2");
+        transaction.Commit();
+        QVERIFY(QFile::rename(env.DataFile("z2.jpg"), env.DataFile("00000006.tif")));
+    };
+    const AfterStatement nameRead(gcnDB, "SELECT FileName FROM OnHold Where SeqNum=2", otherFiling);
+
+    try {
+        QVERIFY(!FileHeldDocument(2, "000002"));
+    } catch (const DbError &error) {
+        QFAIL(qPrintable(QStringLiteral("DbError %1 %2").arg(error.number).arg(error.description)));
+    }
+    QVERIFY(nameRead.Ran());
+    QVERIFY(env.boxes.isEmpty());
+    QVERIFY(!gcnDB.InTransaction());
+    QCOMPARE(Row("SELECT count(*), min(DocumentID), min(FolderID) FROM Document WHERE DocumentID > '00000005'"),
+             (QVariantList{1, "00000006", "000003"}));
+    files.removeOne("z2.jpg");
+    files << "00000006.tif";
+    files.sort();
+    QCOMPARE(AllDataFiles(env), files);
+    QCOMPARE(FileBytes(env.DataFile("00000006.tif")), held);
 }
 
 void TransferRulesTest::failedFilingLeavesNothingBehind_data()

@@ -139,6 +139,23 @@ QByteArray TiffDamagedAfterFirstPage(Damage damage)
     return bytes;
 }
 
+// A TIFF of `pages` colour pages (ColourScan) whose page `from` names page `to` as the page
+// after it: a chain of pages that loops back.
+QByteArray TiffLoopingBack(int pages, int from, int to)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("loop.tif");
+    if (WriteImageFile(path, ColourScan(pages), "tiff", {}) != 0)
+        return {};
+    const std::vector<TiffPagePlace> places = TiffPagePlaces(path);
+    QByteArray bytes = FileBytes(path);
+    if (int(places.size()) != pages || !bytes.startsWith("II"))
+        return {};
+    const quint64 directory = places[std::size_t(from)].directory;
+    PutLittleEndian(bytes, directory + 2 + 12 * LittleEndian(bytes, directory, 2), places[std::size_t(to)].directory, 4);
+    return bytes;
+}
+
 // Marks the page the way a user does: a freehand stroke of the drawing colour.
 void Scribble(frmDocView &viewer, int y)
 {
@@ -174,6 +191,8 @@ private slots:
     void loadFailuresKeepTheViewer_data();
     void loadFailuresKeepTheViewer();
     void pageDamagedWhenShown();
+    void pagesLoopingBackShowTheirPages_data();
+    void pagesLoopingBackShowTheirPages();
     void marksOnFarPagesSurvivePagingAndSave();
     void longFileOfLargePagesOpens();
     void drawingOnMorePagesThanHeldIsRefused();
@@ -336,6 +355,41 @@ void ViewerTest::pageDamagedWhenShown()
     QVERIFY(viewer.tbarViewButtons[12]->isEnabled());
     Scribble(viewer, 20);
     QCOMPARE(viewer.ImgEdtView->Image().pixel(10, 20), qRgb(255, 255, 0));
+}
+
+void ViewerTest::pagesLoopingBackShowTheirPages_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("one page naming itself") << TiffLoopingBack(1, 0, 0) << 1;
+    QTest::newRow("second page naming itself") << TiffLoopingBack(2, 1, 1) << 2;
+    QTest::newRow("third page naming the first") << TiffLoopingBack(3, 2, 0) << 3;
+}
+
+// A chain of pages that loops back ends where it turns: the viewer shows the pages before
+// the loop, as many as the thumbnail's reader finds, and pages through them.
+void ViewerTest::pagesLoopingBackShowTheirPages()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, pages);
+    QVERIFY(!content.isEmpty());
+    TestEnvironment env;
+    env.WriteDataFile("00000001.tif", content);
+    QCOMPARE(int(ReadImageFile(env.DataFile("00000001.tif")).pages.size()), pages);
+
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    QVERIFY(env.boxes.isEmpty());
+    QCOMPARE(viewer.txtView[0]->text(), QString("1/%1").arg(pages));
+    for (int page = 1; page < pages; ++page)
+        viewer.tbarView_ButtonClick(12);
+    QCOMPARE(viewer.txtView[0]->text(), QString("%1/%1").arg(pages));
+    QCOMPARE(viewer.ImgEdtView->Image().pixel(60, 40), PageColour(pages - 1));
+    QVERIFY(!viewer.tbarViewButtons[12]->isEnabled());
+    viewer.tbarView_ButtonClick(10);
+    if (pages > 1)
+        QCOMPARE(viewer.ImgEdtView->Image().pixel(60, 40), PageColour(pages - 2));
+    QVERIFY(env.boxes.isEmpty());
 }
 
 void ViewerTest::marksOnFarPagesSurvivePagingAndSave()

@@ -1,0 +1,173 @@
+// Loads the largest template accepted, 1 MB of cabinet, drawer and folder lines, into the
+// main window of an empty filing, against the same rows inserted by bare prepared
+// statements in one transaction on another empty filing: what a load cannot go below.
+#include "BenchSupport.h"
+#include "containers/TemplateLoader.h"
+#include "core/Database.h"
+#include "core/DialogServices.h"
+#include "mainwindow/frmMain.h"
+#include "platform/MsgBox.h"
+#include "platform/TreeControl.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+constexpr qint64 kTemplateBytes = 1024 * 1024;
+constexpr int kDrawersPerCabinet = 20;
+constexpr int kFoldersPerDrawer = 100;
+constexpr qint64 kTargetMs = 10000;
+
+// One line of the template: its kind letter, the name, and the line of its parent.
+struct TemplateLine {
+    char kind;
+    QString name;
+    int parent;  // -1 for a cabinet
+};
+
+// Cabinets of drawers of folders, as many lines as fill the largest template accepted.
+std::vector<TemplateLine> LargestTemplate()
+{
+    std::vector<TemplateLine> lines;
+    qint64 bytes = 0;
+    int cabinet = -1, drawer = -1;
+    for (int line = 0;; ++line) {
+        const int inCabinet = line % (1 + kDrawersPerCabinet * (1 + kFoldersPerDrawer));
+        TemplateLine next;
+        if (inCabinet == 0) {
+            next = {'C', QStringLiteral("Cabinet %1").arg(line), -1};
+        } else if ((inCabinet - 1) % (1 + kFoldersPerDrawer) == 0) {
+            next = {'D', QStringLiteral("Drawer %1").arg(inCabinet), cabinet};
+        } else {
+            next = {'F', QStringLiteral("Folder %1").arg(inCabinet), drawer};
+        }
+        bytes += 2 + next.name.size() + 2;
+        if (bytes > kTemplateBytes)
+            return lines;
+        if (next.kind == 'C')
+            cabinet = line;
+        else if (next.kind == 'D')
+            drawer = line;
+        lines.push_back(next);
+    }
+}
+
+bool WriteTemplate(const QString &path, const std::vector<TemplateLine> &lines)
+{
+    QByteArray content;
+    for (const TemplateLine &line : lines)
+        content += line.kind + QByteArrayLiteral(":") + line.name.toUtf8() + "\r\n";
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && content.size() <= kTemplateBytes;
+}
+
+// The rows the load writes, each by one prepared insert of its table, in one transaction.
+qint64 BareInsertsMs(const std::vector<TemplateLine> &lines)
+{
+    const char *const sql[] = {
+        "INSERT INTO Cabinet (filetype,CabinetID,Name,Description,Desc50,CreatedDate,CabinetLocked) "
+        "VALUES (21,?,?,NULL,NULL,?,0)",
+        "INSERT INTO Drawer (filetype,CabinetID,DrawerID,Name,Description,Desc50,CreatedDate,DrawerLocked) "
+        "VALUES (22,?,?,?,NULL,NULL,?,0)",
+        "INSERT INTO Folder (filetype,DrawerID,FolderID,Name,Description,Desc50,CreatedDate,FolderLocked) "
+        "VALUES (23,?,?,?,NULL,NULL,?,0)"};
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3 *db = gcnDB.Handle();
+    sqlite3_stmt *inserts[3] = {};
+    for (int table = 0; table < 3; ++table)
+        if (sqlite3_prepare_v2(db, sql[table], -1, &inserts[table], nullptr) != SQLITE_OK)
+            return -1;
+    const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toUtf8();
+    // The system rows hold the first ID of each table.
+    int nextId[3] = {3, 2, 2};
+    std::vector<QByteArray> ids(lines.size());
+    bool worked = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (std::size_t at = 0; worked && at < lines.size(); ++at) {
+        const TemplateLine &line = lines[at];
+        const int table = line.kind == 'C' ? 0 : line.kind == 'D' ? 1 : 2;
+        sqlite3_stmt *insert = inserts[table];
+        ids[at] = QByteArray::number(nextId[table]++).rightJustified(6, '0');
+        const QByteArray name = line.name.toUtf8();
+        int column = 1;
+        if (line.parent >= 0)
+            sqlite3_bind_text(insert, column++, ids[std::size_t(line.parent)].constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, column++, ids[at].constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, column++, name.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, column, today.constData(), -1, SQLITE_STATIC);
+        worked = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
+    }
+    worked = sqlite3_exec(db, worked ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && worked;
+    for (sqlite3_stmt *insert : inserts)
+        sqlite3_finalize(insert);
+    return worked ? clock.elapsed() : -1;
+}
+
+int UserContainers()
+{
+    return FirstValue(QStringLiteral("SELECT (SELECT count(*) FROM Cabinet) + (SELECT count(*) FROM Drawer) + "
+                                     "(SELECT count(*) FROM Folder) - 4"))
+        .toInt();
+}
+}
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir bareFolder, loadFolder;
+    const std::vector<TemplateLine> lines = LargestTemplate();
+    const QString templatePath = loadFolder.filePath(QStringLiteral("largest.tpl"));
+    if (!WriteTemplate(templatePath, lines) || !OpenEmptyDatabase(bareFolder.path()))
+        return 1;
+    std::printf("template: %zu lines, %lld bytes\n", lines.size(), QFile(templatePath).size());
+
+    const qint64 bareMs = BareInsertsMs(lines);
+    bool worked = bareMs >= 0 && UserContainers() == int(lines.size());
+    gcnDB.Close();
+
+    if (!OpenEmptyDatabase(loadFolder.path()))
+        return 1;
+    gcnDB.Close();
+    SetMsgBoxAnswerer([&worked](const MsgBoxRequest &request) {
+        std::printf("box: %s\n", qPrintable(request.text));
+        worked = false;
+        return MsgResult::Ok;
+    });
+    SetMessageWindowHook([](const QString &) {});
+    frmMain main;
+    main.MDIForm_Load();
+    main.show();
+    QApplication::processEvents();
+    TreeControl &tree = *main.ptrvwVobix[0];
+    const int nodesBefore = tree.NodeCount();
+    PictureList pictures;
+    for (int number = 1; number <= 3; ++number) {
+        QPixmap picture(16, 16);
+        picture.fill(Qt::darkYellow);
+        pictures << picture;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    LoadTemplate(templatePath, tree, pictures);
+    QApplication::processEvents();
+    const qint64 loadMs = clock.elapsed();
+    const int created = UserContainers();
+    const int nodesAdded = tree.NodeCount() - nodesBefore;
+    std::printf("bare inserts: %lld ms\n", bareMs);
+    std::printf("template load: %lld ms, %.1f us a line; %d rows and %d nodes added\n", loadMs,
+                1000.0 * double(loadMs) / double(lines.size()), created, nodesAdded);
+    worked = worked && created == int(lines.size()) && nodesAdded == created;
+    return EndWithRatios({UnderLimit(QStringLiteral("template load"), double(loadMs), double(kTargetMs), "ms",
+                                     QStringLiteral("the bare inserts"), double(bareMs))},
+                         worked);
+}

@@ -47,6 +47,9 @@ frmBackup::frmBackup(QWidget *parent) : SkinnedDialog(parent)
         connect(cmdBackup[i], &PictureButton::clicked, this, Guarded([this, i] { cmdBackup_Click(i); }));
     }
     SetTabOrder({txtBackup, cmdBackup[3], cmdBackup[1], cmdBackup[0], cmdBackup[2]});
+    // Enter runs the backup or restore; without a default, Change, the first button Tab
+    // meets, would take it.
+    cmdBackup[0]->setDefault(true);
 
     Form_Load();
 }

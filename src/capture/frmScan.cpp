@@ -324,8 +324,11 @@ void frmScan::cboScan_Click(int index)
     if (Tag == kQuery || index == 2 || cboScan[index]->currentIndex() < 0 || !cboScan[index]->currentData().isValid())
         return;
     const QString id = IdOfComboId(cboScan[index]->currentData().toInt());
+    // Every list below the changed one held the old choice's items: a cabinet without
+    // drawers leaves no folder of another behind.
+    for (int below = index + 1; below < 3; ++below)
+        cboScan[below]->clear();
     if (index == 0) {
-        cboScan[1]->clear();
         Tag = kQuery;
         FillComboUnchosen(cboScan[1], ComboLevel::Drawers, id);
         Tag = kEdit;
@@ -334,7 +337,6 @@ void frmScan::cboScan_Click(int index)
             cboScan[1]->setCurrentIndex(0);
         return;
     }
-    cboScan[2]->clear();
     FillCombo(cboScan[2], ComboLevel::Folders, id);
     if (cboScan[2]->count() > 0)
         cboScan[2]->setCurrentIndex(0);

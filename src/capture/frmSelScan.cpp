@@ -27,6 +27,9 @@ frmSelScan::frmSelScan(QWidget *parent) : SkinnedDialog(parent)
     lstSelScan = new QListWidget(this);
     lstSelScan->setObjectName(QStringLiteral("lstSelScan"));
     PlaceInTwips(lstSelScan, 270, 555, 4140, 2430);
+    // Enter or a double click on an entry chooses it, selected or only focused; Enter then
+    // goes on to OK.
+    connect(lstSelScan, &QListWidget::itemActivated, this, [](QListWidgetItem *entry) { entry->setSelected(true); });
     Twain1 = new Scanner(this);
     cmdSelScan = AddOkCancelClose(QStringLiteral("cmdSelScan"), {3150, 3180}, {1800, 3180}, {4230, 60},
                                   [this](int index) { cmdSelScan_Click(index); });
@@ -72,7 +75,7 @@ void frmSelScan::StoreChosenDevice()
 {
     const QListWidgetItem *chosen = lstSelScan->currentItem();
     if (!chosen || !chosen->isSelected()) {
-        MsgBox(QStringLiteral("Please select a TWAIN device."), MsgIcon::Information);
+        MsgBox(QStringLiteral("Please select a scanner."), MsgIcon::Information);
         lstSelScan->setFocus();
         return;
     }
@@ -80,7 +83,7 @@ void frmSelScan::StoreChosenDevice()
         StoreDeviceName(chosen->text());
     } catch (const DbError &error) {
         // The program keeps the scanner it had; the user may try again or cancel.
-        ReportError(error.number, QStringLiteral("Failed to store the selected TWAIN device."));
+        ReportError(error.number, QStringLiteral("Failed to store the selected scanner."));
         return;
     }
     gsDeviceName = chosen->text();

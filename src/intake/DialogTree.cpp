@@ -198,8 +198,7 @@ bool DialogTree::eventFilter(QObject *watched, QEvent *event)
 try {
     if (watched == tree_ && event->type() == QEvent::KeyRelease) {
         auto *key = static_cast<QKeyEvent *>(event);
-        // A held key sends a release with every repeat; only letting go of it counts.
-        if (!key->isAutoRepeat())
+        if (TreeControl::IsKeyUp(*key))
             KeyUp(key->key());
     } else if (event->type() == QEvent::MouseMove && watched == tree_->viewport()) {
         // The event's kind first: the filter also sees the events of a tree being destroyed,

@@ -73,8 +73,7 @@ bool frmMain::HandleTreeEvent(QObject *watched, QEvent *event)
     for (const Handlers &h : trees) {
         if (watched == h.tree && event->type() == QEvent::KeyRelease) {
             auto *key = static_cast<QKeyEvent *>(event);
-            // A held key sends a release with every repeat; only letting go of it counts.
-            if (!key->isAutoRepeat())
+            if (TreeControl::IsKeyUp(*key))
                 (this->*h.keyUp)(0, key->key(), key->modifiers() & ~Qt::KeypadModifier);
             return false;
         }

@@ -3,6 +3,7 @@
 #include "HandlerGuard.h"
 
 #include <QHash>
+#include <QKeyEvent>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -264,6 +265,11 @@ TreeControl::BulkFill::~BulkFill()
     tree_.bulkFilling_ = false;
     tree_.addTopLevelItems(tree_.waitingTopLevel_);
     tree_.waitingTopLevel_.clear();
+}
+
+bool TreeControl::IsKeyUp(const QKeyEvent &release)
+{
+    return !release.isAutoRepeat() && release.key() != Qt::Key_Tab && release.key() != Qt::Key_Backtab;
 }
 
 QString TreeControl::KeyOf(const QTreeWidgetItem *node)

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+class QKeyEvent;
+
 // A tree whose nodes are found by key, as every tree of the program needs. Each node
 // carries its key, a lock mark (tested before the item is opened), a lock flag kept in
 // step with it, and one value of node data.
@@ -42,6 +44,10 @@ public:
     QTreeWidgetItem *Find(const QString &key) const { return nodes_.Find(key); }
     bool Exists(const QString &key) const { return nodes_.Find(key) != nullptr; }
     static QString KeyOf(const QTreeWidgetItem *node);
+    // Whether a key release on a tree is the tree's key-up: a held key counts once, when let
+    // go, and Tab or Shift+Tab never, since its press has already taken the focus to the
+    // next control, where a key-up that calls the focus back would hold it.
+    static bool IsKeyUp(const QKeyEvent &release);
 
     // Removes the node and everything below it.
     void RemoveNode(const QString &key);

@@ -57,6 +57,8 @@ private slots:
     void browseInRestoreMode();
     void backupRefreshesTheGridAndCloses();
     void restoreRefusalKeepsTheDialogOpen();
+    void enterPressesTheRunButton_data();
+    void enterPressesTheRunButton();
     void exitReminderOpensTheBackup();
 };
 
@@ -205,6 +207,38 @@ void BackupDialogTest::restoreRefusalKeepsTheDialogOpen()
     QCOMPARE(w.env.BoxTexts(), QStringList{"Invalid path. Please try again."});
     QCOMPARE(finished.size(), 0);
     QVERIFY(gcnDB.IsOpen());
+}
+
+void BackupDialogTest::enterPressesTheRunButton_data()
+{
+    QTest::addColumn<bool>("restoreMode");
+    QTest::addColumn<QString>("box");  // what the run button answers
+    QTest::newRow("Backup") << false << "Backup operation successful.";
+    QTest::newRow("Restore, no file named") << true << "Invalid path. Please try again.";
+}
+
+void BackupDialogTest::enterPressesTheRunButton()
+{
+    QFETCH(bool, restoreMode);
+    QFETCH(QString, box);
+    LoadedSampleWindow w;
+    frmBackup dialog(&w.main);
+    if (restoreMode)
+        dialog.SetRestoreMode();
+    QStringList opened;
+    const auto watch = WhenEachModalShown([&opened](QWidget *modal) {
+        opened << modal->objectName();
+        modal->close();
+    });
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // The dialog opens with the focus in the path box.
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.txtBackup);
+
+    QTest::keyClick(dialog.txtBackup, Qt::Key_Return);
+
+    QCOMPARE(opened, QStringList());
+    QCOMPARE(w.env.BoxTexts(), QStringList{box});
 }
 
 void BackupDialogTest::exitReminderOpensTheBackup()

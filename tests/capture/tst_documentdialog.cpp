@@ -280,11 +280,11 @@ void DocumentDialogTest::cascade()
     dialog->cboScan[1]->setCurrentIndex(1);
     QCOMPARE(Entries(dialog->cboScan[2]), QStringList{});
 
-    // A cabinet without drawers: the folder list keeps the drawer's before.
+    // A cabinet without drawers: no folder of the drawer before is left.
     dialog->cboScan[1]->setCurrentIndex(0);
     dialog->cboScan[0]->setCurrentIndex(dialog->cboScan[0]->findText("Empty"));
     QCOMPARE(Entries(dialog->cboScan[1]), QStringList{});
-    QCOMPARE(dialog->cboScan[2]->currentText(), QString("Electricity"));
+    QCOMPARE(Entries(dialog->cboScan[2]), QStringList{});
 
     // While code fills the lists, a choice cascades nowhere.
     dialog->Tag = "QUERY";

@@ -14,6 +14,7 @@
 #include "platform/TreeControl.h"
 #include "views/GridDataControl.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -61,6 +62,43 @@ struct ScanInto {
     std::unique_ptr<frmScan> dialog;
 };
 
+QStringList Entries(const QComboBox *list)
+{
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i)
+        entries << list->itemText(i);
+    return entries;
+}
+
+// Cabinet, drawer and folder as the lists show them; empty where none is chosen.
+QStringList Chosen(const frmScan &dialog)
+{
+    QStringList shown;
+    for (const QComboBox *list : dialog.cboScan)
+        shown << (list->currentIndex() < 0 ? QString() : list->currentText());
+    return shown;
+}
+
+// Changes a list's choice as the user does: "type" types `what`, "arrow" presses the
+// arrow key `what` ("up" or "down"), "mouse" clicks the entry `what` in the opened list.
+void ChangeChoice(QComboBox *list, const QString &how, const QString &what)
+{
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    if (how == "type") {
+        QTest::keyClicks(list, what);
+    } else if (how == "arrow") {
+        QTest::keyClick(list, what == "up" ? Qt::Key_Up : Qt::Key_Down);
+    } else {
+        list->showPopup();
+        QAbstractItemView *view = list->view();
+        QTRY_VERIFY(view->isVisible());
+        const QRect entry = view->visualRect(view->model()->index(list->findText(what), 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entry.center());
+        QTRY_VERIFY(!view->isVisible());
+    }
+}
+
 // The rows the scan added: file name and FileSize, oldest first.
 QList<QPair<QString, qint64>> NewFiles(const QString &table, const QString &where)
 {
@@ -79,6 +117,8 @@ private slots:
     void initTestCase();
     void preselection_data();
     void preselection();
+    void listsAgreeAfterAChange_data();
+    void listsAgreeAfterAChange();
     void routes_data();
     void routes();
     void refusedInsertLeavesNoFile_data();
@@ -139,17 +179,9 @@ void ScanDocumentTest::preselection()
     frmScan fresh;
     fresh.msKey = key;
     fresh.SetNewItemToScan();
-    QStringList shown;
-    for (int i = 0; i < 3; ++i)
-        shown << (fresh.cboScan[i]->currentIndex() < 0 ? QString() : fresh.cboScan[i]->currentText());
-    QCOMPARE(shown, chosen);
-    QStringList drawerEntries, folderEntries;
-    for (int i = 0; i < fresh.cboScan[1]->count(); ++i)
-        drawerEntries << fresh.cboScan[1]->itemText(i);
-    for (int i = 0; i < fresh.cboScan[2]->count(); ++i)
-        folderEntries << fresh.cboScan[2]->itemText(i);
-    QCOMPARE(drawerEntries, drawers);
-    QCOMPARE(folderEntries, folders);
+    QCOMPARE(Chosen(fresh), chosen);
+    QCOMPARE(Entries(fresh.cboScan[1]), drawers);
+    QCOMPARE(Entries(fresh.cboScan[2]), folders);
     QCOMPARE(fresh.txtScan[0]->text(), name);
     QCOMPARE(fresh.miCrType, short(name.isEmpty() ? 0 : 4));
     const QString shownOption = fresh.optScan[0]->isChecked()   ? "Single Page"
@@ -158,6 +190,57 @@ void ScanDocumentTest::preselection()
     QCOMPARE(shownOption, option);
     QCOMPARE(fresh.cmdScan[0]->text(), QString("Scan"));
     QCOMPARE(fresh.Tag, QString("EDIT"));
+    QVERIFY(env.boxes.isEmpty());
+}
+
+void ScanDocumentTest::listsAgreeAfterAChange_data()
+{
+    QTest::addColumn<int>("list");  // 0 cabinet, 1 drawer
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QStringList>("chosen");
+    QTest::addColumn<QStringList>("drawers");
+    QTest::addColumn<QStringList>("folders");
+    const QStringList garden{"Garden", "", ""};
+    const QStringList work{"Work & Tax", "Clients", "Acme"};
+    QTest::newRow("type-ahead to a cabinet without drawers") << 0 << "type" << "G" << garden << QStringList{}
+                                                              << QStringList{};
+    QTest::newRow("arrow to a cabinet without drawers") << 0 << "arrow" << "up" << garden << QStringList{}
+                                                         << QStringList{};
+    QTest::newRow("mouse to a cabinet without drawers") << 0 << "mouse" << "Garden" << garden << QStringList{}
+                                                         << QStringList{};
+    QTest::newRow("type-ahead to a cabinet with drawers") << 0 << "type" << "W" << work << QStringList{"Clients"}
+                                                           << QStringList{"Acme"};
+    QTest::newRow("arrow to a cabinet with drawers") << 0 << "arrow" << "down" << work << QStringList{"Clients"}
+                                                      << QStringList{"Acme"};
+    QTest::newRow("arrow to a drawer without folders") << 1 << "arrow" << "down" << QStringList{"Home", "Medical", ""}
+                                                        << QStringList{"Bills", "Medical"} << QStringList{};
+}
+
+void ScanDocumentTest::listsAgreeAfterAChange()
+{
+    QFETCH(int, list);
+    QFETCH(QString, how);
+    QFETCH(QString, what);
+    QFETCH(QStringList, chosen);
+    QFETCH(QStringList, drawers);
+    QFETCH(QStringList, folders);
+    TestEnvironment env{false};
+    env.LoadSampleFiling();
+    gcnDB.Open(DatabasePath(), kDatabasePassword);
+    gcnDB.Execute("INSERT INTO Cabinet (CabinetID, Name, Description, Desc50, CreatedDate, CabinetLocked, Del)"
+                  " VALUES ('000006', 'Garden', 'Seeds', 'Seeds', '2025-03-01', 0, 0)");
+    frmScan dialog;
+    dialog.msKey = "000002F";  // Home > Bills > Electricity
+    dialog.SetNewItemToScan();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+    ChangeChoice(dialog.cboScan[list], how, what);
+
+    QCOMPARE(Chosen(dialog), chosen);
+    QCOMPARE(Entries(dialog.cboScan[1]), drawers);
+    QCOMPARE(Entries(dialog.cboScan[2]), folders);
     QVERIFY(env.boxes.isEmpty());
 }
 

@@ -29,6 +29,22 @@ void StoreOldScanner()
     gcnDB.Execute("UPDATE ScannerSetting SET DeviceName='old:0'");
     gsDeviceName = "old:0";
 }
+
+// The dialog shown over a stored old scanner, reporting to `scanDocs` when a scan dialog
+// opened it.
+struct ShownDialog {
+    ShownDialog(bool fromDocScreen, bool flagBefore) : scanDocs(flagBefore)
+    {
+        StoreOldScanner();
+        dialog.mbFromDocScreen = fromDocScreen;
+        dialog.mbScanDocs = &scanDocs;
+        dialog.show();
+    }
+
+    TestEnvironment env;
+    bool scanDocs;
+    frmSelScan dialog;
+};
 }
 
 class SelScanTest : public QObject {
@@ -38,6 +54,8 @@ private slots:
     void listsTheDevicesWithoutPreselecting();
     void outcomes_data();
     void outcomes();
+    void enterTakesTheFocusedEntry_data();
+    void enterTakesTheFocusedEntry();
     void failedUpdateKeepsTheScanner();
     void fileMenuStoresTheChoice();
 
@@ -74,7 +92,7 @@ void SelScanTest::outcomes_data()
     QTest::newRow("OK from a scan dialog") << 1 << 0 << true << false << true << "test:1" << "" << true;
     QTest::newRow("OK from the File menu tells nobody") << 0 << 0 << false << false << false << "test:0" << "" << true;
     QTest::newRow("OK without a choice") << -1 << 0 << true << true << true << "old:0"
-                                         << "Please select a TWAIN device." << false;
+                                         << "Please select a scanner." << false;
     QTest::newRow("Cancel from a scan dialog") << 1 << 1 << true << true << false << "old:0" << "" << true;
     QTest::newRow("close from a scan dialog") << 1 << 2 << true << true << false << "old:0" << "" << true;
     QTest::newRow("Cancel from the File menu tells nobody") << 1 << 1 << false << true << true << "old:0" << "" << true;
@@ -91,46 +109,65 @@ void SelScanTest::outcomes()
     QFETCH(QString, box);
     QFETCH(bool, closes);
 
-    TestEnvironment env;
-    StoreOldScanner();
-    bool scanDocs = flagBefore;
-    frmSelScan dialog;
-    dialog.mbFromDocScreen = fromDocScreen;
-    dialog.mbScanDocs = &scanDocs;
-    dialog.show();
-    dialog.lstSelScan->setCurrentRow(row);
-    dialog.cmdSelScan_Click(button);
+    ShownDialog s(fromDocScreen, flagBefore);
+    s.dialog.lstSelScan->setCurrentRow(row);
+    s.dialog.cmdSelScan_Click(button);
 
     QCOMPARE(StoredNames(), QStringList({scanner, scanner}));
     QCOMPARE(gsDeviceName, scanner);
-    QCOMPARE(scanDocs, flagAfter);
-    QCOMPARE(env.BoxTexts(), box.isEmpty() ? QStringList() : QStringList{box});
-    QCOMPARE(dialog.isVisible(), !closes);
+    QCOMPARE(s.scanDocs, flagAfter);
+    QCOMPARE(s.env.BoxTexts(), box.isEmpty() ? QStringList() : QStringList{box});
+    QCOMPARE(s.dialog.isVisible(), !closes);
+}
+
+void SelScanTest::enterTakesTheFocusedEntry_data()
+{
+    QTest::addColumn<QList<QKeyCombination>>("keys");  // pressed in the list before Enter
+    QTest::addColumn<QString>("scanner");
+    QTest::newRow("Tab into the list") << QList<QKeyCombination>{} << "test:0";
+    QTest::newRow("arrow down") << QList<QKeyCombination>{Qt::Key_Down} << "test:1";
+    QTest::newRow("selection taken away") << QList<QKeyCombination>{Qt::Key_Down, Qt::ControlModifier | Qt::Key_Space}
+                                          << "test:1";
+}
+
+void SelScanTest::enterTakesTheFocusedEntry()
+{
+    QFETCH(QList<QKeyCombination>, keys);
+    QFETCH(QString, scanner);
+    ShownDialog s(true, false);
+    QListWidget *list = s.dialog.lstSelScan;
+    QVERIFY(QTest::qWaitForWindowActive(&s.dialog));
+    // Tab brings the focus into the list: its first entry has the focus, none is selected.
+    list->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(list->hasFocus());
+    for (const QKeyCombination key : keys)
+        QTest::keyClick(list, key.key(), key.keyboardModifiers());
+    QTest::keyClick(list, Qt::Key_Return);
+
+    QCOMPARE(s.env.BoxTexts(), QStringList());
+    QCOMPARE(gsDeviceName, scanner);
+    QCOMPARE(StoredNames(), QStringList({scanner, scanner}));
+    QVERIFY(s.scanDocs);
+    QVERIFY(!s.dialog.isVisible());
 }
 
 void SelScanTest::failedUpdateKeepsTheScanner()
 {
-    TestEnvironment env;
-    StoreOldScanner();
+    ShownDialog s(true, true);
     gcnDB.Execute("CREATE TRIGGER NoUpdate BEFORE UPDATE ON ScannerSetting BEGIN SELECT RAISE(ABORT, 'locked'); END");
-    bool scanDocs = true;
-    frmSelScan dialog;
-    dialog.mbFromDocScreen = true;
-    dialog.mbScanDocs = &scanDocs;
-    dialog.show();
-    dialog.lstSelScan->setCurrentRow(1);
-    dialog.cmdSelScan_Click(0);
+    s.dialog.lstSelScan->setCurrentRow(1);
+    s.dialog.cmdSelScan_Click(0);
 
-    QCOMPARE(env.boxes.size(), 1);
-    QVERIFY(env.boxes[0].text.startsWith("Error: "));
-    QVERIFY(env.boxes[0].text.endsWith(" Failed to store the selected TWAIN device."));
-    QCOMPARE(env.boxes[0].icon, MsgIcon::Critical);
+    QCOMPARE(s.env.boxes.size(), 1);
+    QVERIFY(s.env.boxes[0].text.startsWith("Error: "));
+    QVERIFY(s.env.boxes[0].text.endsWith(" Failed to store the selected scanner."));
+    QCOMPARE(s.env.boxes[0].icon, MsgIcon::Critical);
     QCOMPARE(gsDeviceName, QString("old:0"));
     QCOMPARE(StoredNames(), QStringList({"old:0", "old:0"}));
-    QVERIFY(dialog.isVisible());
+    QVERIFY(s.dialog.isVisible());
     // Leaving now reports that no scanner was chosen.
-    dialog.cmdSelScan_Click(1);
-    QCOMPARE(scanDocs, false);
+    s.dialog.cmdSelScan_Click(1);
+    QCOMPARE(s.scanDocs, false);
 }
 
 void SelScanTest::fileMenuStoresTheChoice()

@@ -31,7 +31,7 @@ private slots:
 
         dialog.cmdSelScan_Click(0);
         dialog.cmdSelScan_Click(0);
-        QCOMPARE(env.BoxTexts(), QStringList(2, "Please select a TWAIN device."));
+        QCOMPARE(env.BoxTexts(), QStringList(2, "Please select a scanner."));
         QVERIFY(dialog.isVisible());
 
         dialog.cmdSelScan_Click(1);

@@ -2,6 +2,7 @@
 #include "support/SaneTestBackend.h"
 #include "support/TabOrder.h"
 
+#include <QTreeView>
 #include <QtTest>
 
 // Tab takes the user through every window's controls in the order they are laid out: rows
@@ -11,6 +12,7 @@ class TabOrderTest : public QObject {
 private slots:
     void initTestCase();
     void tabFollowsTheLayout();
+    void tabLeavesEveryTree();
 
 private:
     // The scanner windows list SANE's test scanners only, not whatever this machine has.
@@ -72,6 +74,26 @@ void TabOrderTest::tabFollowsTheLayout()
     for (const QString &window : std::as_const(astray))
         qWarning().noquote() << window;
     QVERIFY2(astray.isEmpty(), qPrintable(QStringLiteral("%1 windows").arg(astray.size())));
+}
+
+void TabOrderTest::tabLeavesEveryTree()
+{
+    EveryWindow every;
+    QStringList stuck;
+    every.ShowEach([&stuck](const char *name, QWidget *window) {
+        for (QTreeView *tree : window->findChildren<QTreeView *>()) {
+            if (!TabOrder::IsTabStop(tree, window))
+                continue;
+            tree->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY2(tree->hasFocus(), name);
+            const QList<QWidget *> chain = TabOrder::Chain(window, tree);
+            // The release reaches the tree as well, after the press has moved the focus on.
+            QTest::keyClick(tree, Qt::Key_Tab);
+            if (QApplication::focusWidget() != chain.value(1))
+                stuck << QStringLiteral("%1: %2").arg(QLatin1String(name), TabOrder::NameOf(tree));
+        }
+    });
+    QVERIFY2(stuck.isEmpty(), qPrintable(stuck.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TabOrderTest)

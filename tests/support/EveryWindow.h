@@ -32,6 +32,7 @@
 #include <QList>
 #include <QPair>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include <functional>
 #include <memory>
@@ -74,6 +75,20 @@ struct EveryWindow {
             {"folder importer", [this] { return std::make_unique<Kelpra::frmImport>(sources.path()); }},
             {"folder importer's message", [] { return std::make_unique<Kelpra::frmMsg>(); }},
         };
+    }
+
+    // Makes, shows and activates each window in turn and hands it to `visit` with its name.
+    void ShowEach(const std::function<void(const char *name, QWidget *window)> &visit)
+    {
+        for (const auto &[name, open] : Openers()) {
+            std::unique_ptr<QWidget> window = open();
+            QWidget *shown = window ? window.get() : &w.main;
+            shown->show();
+            shown->activateWindow();
+            QVERIFY2(QTest::qWaitForWindowActive(shown), name);
+            visit(name, shown);
+            shown->hide();
+        }
     }
 
     LoadedSampleWindow w;

@@ -57,6 +57,8 @@ private slots:
     void browseInRestoreMode();
     void backupRefreshesTheGridAndCloses();
     void restoreRefusalKeepsTheDialogOpen();
+    void restoreAsksBeforeReplacingTheFiling_data();
+    void restoreAsksBeforeReplacingTheFiling();
     void exitReminderOpensTheBackup();
 };
 
@@ -205,6 +207,48 @@ void BackupDialogTest::restoreRefusalKeepsTheDialogOpen()
     QCOMPARE(w.env.BoxTexts(), QStringList{"Invalid path. Please try again."});
     QCOMPARE(finished.size(), 0);
     QVERIFY(gcnDB.IsOpen());
+}
+
+void BackupDialogTest::restoreAsksBeforeReplacingTheFiling_data()
+{
+    QTest::addColumn<bool>("agreed");
+    QTest::newRow("No, the default") << false;
+    QTest::newRow("Yes") << true;
+}
+
+void BackupDialogTest::restoreAsksBeforeReplacingTheFiling()
+{
+    QFETCH(bool, agreed);
+    LoadedSampleWindow w;
+    frmBackup backup(&w.main);
+    backup.cmdBackup_Click(0);
+    const QString archive = w.env.AppFolder() + "/VobixBU.vxb";
+    QVERIFY(QFileInfo::exists(archive));
+    gcnDB.Execute("UPDATE Cabinet SET Name='Filed since' WHERE CabinetID='000003'");
+    w.env.boxes.clear();
+    frmBackup dialog(&w.main);
+    dialog.SetRestoreMode();
+    const auto watch = ChooseInFileDialog(archive);
+    dialog.cmdBackup_Click(3);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    if (agreed)
+        w.env.answers = {MsgResult::Yes};
+
+    if (agreed)
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, dialog.cmdBackup_Click(0));
+    else
+        dialog.cmdBackup_Click(0);
+
+    QVERIFY(!w.env.boxes.isEmpty());
+    QVERIFY2(w.env.boxes[0].text.contains(archive), qPrintable(w.env.boxes[0].text));
+    QCOMPARE(w.env.boxes[0].buttons, MsgButtons::YesNo);
+    QCOMPARE(w.env.boxes[0].defaultButton, MsgResult::No);
+    const QString name = Row("SELECT Name FROM Cabinet WHERE CabinetID='000003'").value(0).toString();
+    QCOMPARE(name, QString(agreed ? "Home" : "Filed since"));
+    if (!agreed) {
+        QCOMPARE(w.env.boxes.size(), 1);
+        QCOMPARE(finished.size(), 0);
+    }
 }
 
 void BackupDialogTest::exitReminderOpensTheBackup()

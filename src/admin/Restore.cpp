@@ -17,6 +17,8 @@
 #include "platform/Termination.h"
 #include "platform/ZipArchive.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -176,6 +178,30 @@ int SwapInStagedData()
     }
 }
 
+// Whether `path` names an archive file; when not, the user is told why.
+bool NamesAnArchive(const QString &path)
+{
+    if (path.isEmpty()) {
+        MsgBox(QStringLiteral("Invalid path. Please try again."), MsgIcon::Information);
+        return false;
+    }
+    if (!QFileInfo(path).isFile()) {
+        MsgBox(MissingArchiveText(path), MsgIcon::Information);
+        return false;
+    }
+    return true;
+}
+
+// The question before a restore: the archive named with the date it was written, by which
+// the user knows the backup.
+QString ReplaceQuestion(const QString &path)
+{
+    const QString written = QFileInfo(path).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    return QStringLiteral("Replace all cabinets, drawers, folders and documents with those of the backup %1 of "
+                          "%2?\nEverything filed or changed since that backup will be lost.")
+        .arg(QDir::toNativeSeparators(path), written);
+}
+
 QString FinishedText(const QStringList &kept)
 {
     const QString finished = QStringLiteral("Successfully retrieved the databased. Software will be closed now.");
@@ -194,17 +220,20 @@ QString MissingArchiveText(const QString &path)
     return QStringLiteral("File: ") + path + QStringLiteral(" doesnot exists. Please try again.");
 }
 
+RestoreOutcome RestoreDatabaseWhenAgreed(const QString &path)
+{
+    if (!NamesAnArchive(path))
+        return RestoreOutcome::Stopped;
+    if (MsgBox(ReplaceQuestion(path), MsgIcon::Question, MsgButtons::YesNo, MsgResult::No,
+               QStringLiteral("Confirmation")) != MsgResult::Yes)
+        return RestoreOutcome::Stopped;
+    return RestoreDatabase(path);
+}
 
 RestoreOutcome RestoreDatabase(const QString &path)
 {
-    if (path.isEmpty()) {
-        MsgBox(QStringLiteral("Invalid path. Please try again."), MsgIcon::Information);
+    if (!NamesAnArchive(path))
         return RestoreOutcome::Stopped;
-    }
-    if (!QFileInfo(path).isFile()) {
-        MsgBox(MissingArchiveText(path), MsgIcon::Information);
-        return RestoreOutcome::Stopped;
-    }
     const ExclusiveDataUse lock;
     if (!HasDataFolderToItself(lock))
         return RestoreOutcome::Stopped;
@@ -242,6 +271,10 @@ RestoreOutcome RestoreDatabase(const QString &path)
     // The staging folder's name now holds the old data.
     const QStringList kept = CarryOverFromOldData(RestoreStagingFolder());
     ForgetFinishedRestore();
-    ShowMessage(FinishedText(kept));
+    // The only place that names a kept folder waits until it has been read.
+    if (kept.isEmpty())
+        ShowMessage(FinishedText(kept));
+    else
+        MsgBox(FinishedText(kept), MsgIcon::Exclamation);
     EndProgram(EndStatus::Finished);
 }

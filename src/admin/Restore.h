@@ -19,11 +19,17 @@
 QString MissingArchiveText(const QString &path);
 
 enum class RestoreOutcome {
-    Stopped,     // refused before anything was closed (path, Kelpra, the data's place); the dialog stays
+    Stopped,     // refused or declined before anything was closed (path, question, Kelpra, the data's
+                 // place); the dialog stays
     SwapFailed,  // the old data is back and open again, the error shown; the dialog stays
 };
 
 // Restores from the archive at `path` with the messages the user sees. A finished
 // restore ends the program with success, an archive that is refused with failure
-// (EndProgram); the other outcomes return.
+// (EndProgram); the other outcomes return. A path that names no file is refused first.
 RestoreOutcome RestoreDatabase(const QString &path);
+
+// The restore the user starts: once the path names a file, asks whether the whole filing is
+// to be replaced by the archive's, naming the archive and the date it was written, with No
+// the default. No stops before anything is touched; Yes restores as RestoreDatabase does.
+RestoreOutcome RestoreDatabaseWhenAgreed(const QString &path);

@@ -147,6 +147,6 @@ void frmBackup::BackupDatabase()
 
 void frmBackup::RestoreDatabase()
 {
-    // Only a refusal or a failed swap comes back: the dialog stays open for another try.
-    ::RestoreDatabase(txtBackup->text());
+    // Only a refusal, a No or a failed swap comes back: the dialog stays open for another try.
+    RestoreDatabaseWhenAgreed(txtBackup->text());
 }

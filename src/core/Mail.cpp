@@ -4,6 +4,7 @@
 #include "FileCopy.h"
 #include "Text.h"
 #include "platform/DbError.h"
+#include "platform/MsgBox.h"
 #include "platform/Shell.h"
 
 #include <QDateTime>
@@ -68,12 +69,14 @@ MailSummary SummaryOfFiles(int count, qint64 totalBytes)
 
 QString SummaryLine(qint64 count, qint64 totalBytes) { return Summary(count, totalBytes, true); }
 
-bool HandMailToClient(const QString &subject, const QString &note, const QStringList &attachments)
+void HandMailToClient(const QString &subject, const QString &note, const QStringList &attachments)
 {
     QStringList arguments{QStringLiteral("--subject"), subject, QStringLiteral("--body"), note};
     for (const QString &file : attachments)
         arguments << QStringLiteral("--attach") << file;
-    return TheShell().StartProgram(QStringLiteral("xdg-email"), arguments);
+    TheShell().StartProgram(QStringLiteral("xdg-email"), arguments, [] {
+        MsgBox(QStringLiteral("No mail program is set up on this computer."), MsgIcon::Exclamation);
+    });
 }
 
 QString StoredFileTitle(const QString &dataFileName)

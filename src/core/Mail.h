@@ -13,9 +13,9 @@ MailSummary SummaryOfFiles(int count, qint64 totalBytes);
 // kilobytes rounded and grouped in thousands, no digit at all below one half.
 QString SummaryLine(qint64 count, qint64 totalBytes);
 
-// Hands one message to the user's mail client (xdg-email), the recipient left to the user.
-// False when no mail client could take it.
-bool HandMailToClient(const QString &subject, const QString &note, const QStringList &attachments);
+// Hands one message to the user's mail client (xdg-email), the recipient left to the user,
+// and returns at once. When no mail client takes it, the user is told so then, however late.
+void HandMailToClient(const QString &subject, const QString &note, const QStringList &attachments);
 
 // The name a reader knows a stored file by: the name of the document or held item whose
 // file it is, or the file's own name when no row names it.

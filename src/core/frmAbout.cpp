@@ -108,7 +108,10 @@ void frmAbout::cmdLicense_Click(int index)
 
 void frmAbout::StartSysInfo()
 {
+    const auto unavailable = [] { MsgBox(QStringLiteral("System Information Is Unavailable At This Time")); };
     const QString program = FindSystemInfoProgram();
-    if (program.isEmpty() || !TheShell().StartProgram(program, {}))
-        MsgBox(QStringLiteral("System Information Is Unavailable At This Time"));
+    if (program.isEmpty())
+        unavailable();
+    else
+        TheShell().StartProgram(program, {}, unavailable);
 }

@@ -95,12 +95,12 @@ void CopyExportListToDisk(const QString &diskPath, bool saveStructure, const QDa
     });
 }
 
-bool MailExportListFiles(qint64 fileCount, qint64 fileSize)
+void MailExportListFiles(qint64 fileCount, qint64 fileSize)
 {
     QList<QPair<QString, QString>> attachments;
     const QString dataFolder = DataFolder();
     ForEachListedFile(
         [&](const ListedFile &listed) { attachments.append({dataFolder + listed.fileName, listed.name}); });
     const QString summary = SummaryLine(fileCount, fileSize);
-    return HandMailToClient(summary, summary, MailAttachmentCopies(attachments));
+    HandMailToClient(summary, summary, MailAttachmentCopies(attachments));
 }

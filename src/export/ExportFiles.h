@@ -25,6 +25,7 @@ void CopyExportListToDisk(const QString &diskPath, bool saveStructure, const QDa
 
 // Hands every listed document's file to the mail client as an attachment of one message,
 // each a copy named the document's name and its stored file's extension; the subject and
-// the body are the list's summary. False when the client did not take the message. Throws
-// DbError when a listed document is no longer live or a copy fails.
-bool MailExportListFiles(qint64 fileCount, qint64 fileSize);
+// the body are the list's summary; a client that does not take it is told as
+// HandMailToClient tells it. Throws DbError when a listed document is no longer live or a
+// copy fails.
+void MailExportListFiles(qint64 fileCount, qint64 fileSize);

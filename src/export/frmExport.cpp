@@ -302,14 +302,12 @@ void frmExport::ExportToDisk()
 
 void frmExport::MailExportList()
 {
-    bool handedOver = false;
     try {
-        handedOver = MailExportListFiles(Counters.mlFileCount, Counters.mlFileSize);
-    } catch (const DbError &) {
-        // Told below, as every failure of the mailing.
-    }
-    if (handedOver)
+        MailExportListFiles(Counters.mlFileCount, Counters.mlFileSize);
         return;
+    } catch (const DbError &) {
+        // Told below. A mail client that refuses the message is told when it does.
+    }
     MsgBox(QStringLiteral("Failed to email."), MsgIcon::Critical);
     MsgBox(QStringLiteral("Failed to send the mail."), MsgIcon::Critical);
 }

@@ -195,7 +195,7 @@ void frmMain::PrintCurrentDocument()
         return;
     const QString path = ExistingDataFile(grid->DataControl()->Value(row, QStringLiteral("FileName")).toString());
     if (!path.isEmpty())
-        TheShell().StartProgram(QStringLiteral("lp"), {path});
+        TheShell().StartProgram(QStringLiteral("lp"), {path}, {});
 }
 
 void frmMain::imgCtrlMain_DoubleClick()

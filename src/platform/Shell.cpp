@@ -2,7 +2,6 @@
 
 #include "HandlerGuard.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 
 namespace {
@@ -10,50 +9,36 @@ class DesktopShell : public Shell {
 public:
     void OpenUrl(const QUrl &url, std::function<void()> refused) override
     {
-        // xdg-open may run the program in the foreground until the user closes it, so the
-        // program is not waited for; only an answer that comes at once counts as a refusal.
+        StartProgram(QStringLiteral("xdg-open"), {url.toString()}, std::move(refused));
+    }
+
+    void StartProgram(const QString &program, const QStringList &arguments, std::function<void()> refused) override
+    {
+        // The helper is never waited for: xdg-open and xdg-email may run the program in the
+        // foreground until the user closes it, or try one program after another for many
+        // seconds before they give up. Its failure is told whenever it comes. The process
+        // belongs to no window, which may be closed by then; it goes when it has ended.
         auto *process = new QProcess;
         process->setStandardOutputFile(QProcess::nullDevice());
         process->setStandardErrorFile(QProcess::nullDevice());
-        QElapsedTimer running;
-        running.start();
+        const auto ended = [process, refused = std::move(refused)](bool handedOver) {
+            process->deleteLater();
+            if (!handedOver && refused)
+                refused();
+        };
         QObject::connect(process, &QProcess::finished, process,
-                         Guarded([process, running, refused](int exitCode, QProcess::ExitStatus status) {
-                             process->deleteLater();
-                             if ((status != QProcess::NormalExit || exitCode != 0) && running.elapsed() < kHandOverMs)
-                                 refused();
+                         Guarded([ended](int exitCode, QProcess::ExitStatus status) {
+                             ended(status == QProcess::NormalExit && exitCode == 0);
                          }));
-        QObject::connect(process, &QProcess::errorOccurred, process,
-                         Guarded([process, refused](QProcess::ProcessError error) {
-                             if (error != QProcess::FailedToStart)
-                                 return;
-                             process->deleteLater();
-                             refused();
-                         }));
-        process->start(QStringLiteral("xdg-open"), {url.toString()});
-    }
-
-    bool StartProgram(const QString &program, const QStringList &arguments) override
-    {
-        // A program that fails at once (xdg-email without a mail client) says so by its exit
-        // status; one still running after a while has taken the request over and runs on.
-        auto *process = new QProcess;
+        // Queued, as the end is: a program that cannot start is told from the event loop
+        // too, not inside this call.
+        QObject::connect(process, &QProcess::errorOccurred, process, Guarded([ended](QProcess::ProcessError error) {
+                             if (error == QProcess::FailedToStart)
+                                 ended(false);
+                         }),
+                         Qt::QueuedConnection);
         process->start(program, arguments);
-        if (!process->waitForStarted()) {
-            delete process;
-            return false;
-        }
-        if (process->waitForFinished(kHandOverMs)) {
-            const bool handedOver = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-            delete process;
-            return handedOver;
-        }
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        return true;
     }
-
-private:
-    static constexpr int kHandOverMs = 5000;
 };
 
 std::unique_ptr<Shell> &Current()

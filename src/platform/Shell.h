@@ -14,12 +14,14 @@ class Shell {
 public:
     virtual ~Shell() = default;
     // Hands a file or address to the desktop's program for it (xdg-open) and returns at once.
-    // When the hand-over fails within a few seconds (no program for the file's type, no
-    // browser), `refused` runs then, from the event loop.
+    // When the hand-over fails (no program for the file's type, no browser), `refused` runs
+    // then, however late, from the event loop.
     virtual void OpenUrl(const QUrl &url, std::function<void()> refused) = 0;
-    // Starts a program with its arguments and waits a few seconds for its answer: false when
-    // it could not be started or ended with a failure; still running counts as handed over.
-    virtual bool StartProgram(const QString &program, const QStringList &arguments) = 0;
+    // Starts a program with its arguments and returns at once. When it cannot be started or
+    // ends with a failure, `refused` (when given) runs then, however late, from the event
+    // loop. It must not rely on the window that started the program: that may be gone.
+    virtual void StartProgram(const QString &program, const QStringList &arguments,
+                              std::function<void()> refused) = 0;
 };
 
 Shell &TheShell();

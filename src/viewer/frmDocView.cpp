@@ -339,8 +339,10 @@ void frmDocView::EmailViewedFile()
     const QString file = document_.Path();
     const MailSummary summary = SummaryOfFiles(1, QFileInfo(file).size());
     const QString attachment = MailAttachmentCopy(file, StoredFileTitle(QFileInfo(file).fileName()));
-    if (!attachment.isEmpty() && HandMailToClient(summary.subject, summary.note, {attachment}))
+    if (!attachment.isEmpty()) {
+        HandMailToClient(summary.subject, summary.note, {attachment});
         return;
+    }
     MsgBox(QStringLiteral("Failed to email."), MsgIcon::Critical);
     MsgBox(QStringLiteral("Failed to send the mail."), MsgIcon::Critical);
 }

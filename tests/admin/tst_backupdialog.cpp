@@ -59,6 +59,8 @@ private slots:
     void restoreRefusalKeepsTheDialogOpen();
     void enterPressesTheRunButton_data();
     void enterPressesTheRunButton();
+    void restoreAsksBeforeReplacingTheFiling_data();
+    void restoreAsksBeforeReplacingTheFiling();
     void exitReminderOpensTheBackup();
 };
 
@@ -239,6 +241,48 @@ void BackupDialogTest::enterPressesTheRunButton()
 
     QCOMPARE(opened, QStringList());
     QCOMPARE(w.env.BoxTexts(), QStringList{box});
+}
+
+void BackupDialogTest::restoreAsksBeforeReplacingTheFiling_data()
+{
+    QTest::addColumn<bool>("agreed");
+    QTest::newRow("No, the default") << false;
+    QTest::newRow("Yes") << true;
+}
+
+void BackupDialogTest::restoreAsksBeforeReplacingTheFiling()
+{
+    QFETCH(bool, agreed);
+    LoadedSampleWindow w;
+    frmBackup backup(&w.main);
+    backup.cmdBackup_Click(0);
+    const QString archive = w.env.AppFolder() + "/VobixBU.vxb";
+    QVERIFY(QFileInfo::exists(archive));
+    gcnDB.Execute("UPDATE Cabinet SET Name='Filed since' WHERE CabinetID='000003'");
+    w.env.boxes.clear();
+    frmBackup dialog(&w.main);
+    dialog.SetRestoreMode();
+    const auto watch = ChooseInFileDialog(archive);
+    dialog.cmdBackup_Click(3);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    if (agreed)
+        w.env.answers = {MsgResult::Yes};
+
+    if (agreed)
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, dialog.cmdBackup_Click(0));
+    else
+        dialog.cmdBackup_Click(0);
+
+    QVERIFY(!w.env.boxes.isEmpty());
+    QVERIFY2(w.env.boxes[0].text.contains(archive), qPrintable(w.env.boxes[0].text));
+    QCOMPARE(w.env.boxes[0].buttons, MsgButtons::YesNo);
+    QCOMPARE(w.env.boxes[0].defaultButton, MsgResult::No);
+    const QString name = Row("SELECT Name FROM Cabinet WHERE CabinetID='000003'").value(0).toString();
+    QCOMPARE(name, QString(agreed ? "Home" : "Filed since"));
+    if (!agreed) {
+        QCOMPARE(w.env.boxes.size(), 1);
+        QCOMPARE(finished.size(), 0);
+    }
 }
 
 void BackupDialogTest::exitReminderOpensTheBackup()

@@ -359,6 +359,8 @@ class RestoreTest : public QObject {
     Q_OBJECT
 private slots:
     void backUpAlterRestore();
+    void replacingTheFilingIsAskedFirst_data();
+    void replacingTheFilingIsAskedFirst();
     void refusedArchives_data();
     void refusedArchives();
     void refusedBeforeClosingAnything_data();
@@ -419,6 +421,55 @@ void RestoreTest::backUpAlterRestore()
     QVERIFY(!QFileInfo::exists(f.Stage()));
     QVERIFY(!QFileInfo::exists(RestoreAsideFolder()));
     QVERIFY(!QFileInfo::exists(RestoreRecordPath()));
+}
+
+void RestoreTest::replacingTheFilingIsAskedFirst_data()
+{
+    QTest::addColumn<bool>("agreed");
+    QTest::newRow("No, the default") << false;
+    QTest::newRow("Yes") << true;
+}
+
+void RestoreTest::replacingTheFilingIsAskedFirst()
+{
+    QFETCH(bool, agreed);
+    RestoreFixture f;
+    const QString path = f.BackUpThenAlter();
+    QVERIFY(!path.isEmpty());
+    QFile archive(path);
+    QVERIFY(archive.open(QIODevice::ReadWrite));
+    QVERIFY(archive.setFileTime(QDateTime(QDate(2021, 3, 4), QTime(5, 6)), QFileDevice::FileModificationTime));
+    archive.close();
+    const QMap<QString, QByteArray> before = FolderContents(f.env.DataFile(""));
+    const NamesMade made(f.env.AppFolder());
+    QVERIFY(made.Watching());
+    if (agreed)
+        f.env.answers = {MsgResult::Yes};
+
+    if (agreed)
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, RestoreDatabaseWhenAgreed(path));
+    else
+        QCOMPARE(RestoreDatabaseWhenAgreed(path), RestoreOutcome::Stopped);
+
+    QCOMPARE(f.env.boxes.size(), 1);
+    const MsgBoxRequest &question = f.env.boxes[0];
+    QVERIFY2(question.text.contains(path) && question.text.contains("2021-03-04 05:06"), qPrintable(question.text));
+    QCOMPARE(question.buttons, MsgButtons::YesNo);
+    QCOMPARE(question.defaultButton, MsgResult::No);
+    QCOMPARE(question.icon, MsgIcon::Question);
+    const QString cabinet = Row("SELECT Name FROM Cabinet WHERE CabinetID='000003'").value(0).toString();
+    if (agreed) {
+        QCOMPARE(f.env.notices, QStringList{kRestored});
+        QCOMPARE(cabinet, QString("Home"));
+        return;
+    }
+    // Nothing unpacked, nothing made, and the filing as it was, still open.
+    QVERIFY(f.env.notices.isEmpty());
+    QCOMPARE(made.Names(), QStringList());
+    QVERIFY(gcnDB.IsOpen());
+    QCOMPARE(cabinet, QString("Renamed"));
+    gcnDB.Close();
+    QCOMPARE(WithoutJournal(FolderContents(f.env.DataFile(""))), WithoutJournal(before));
 }
 
 void RestoreTest::refusedArchives_data()
@@ -697,9 +748,11 @@ void RestoreTest::aTakenNameIsKeptBesideTheData()
     const QStringList kept = KeptFolders(f.place);
     QCOMPARE(kept.size(), 1);
     QCOMPARE(FolderContents(kept[0]), (QMap<QString, QByteArray>{{".hidden", "the old data's"}}));
-    // The user is told where, after the usual words.
-    QCOMPARE(f.env.notices.size(), 1);
-    const QStringList lines = f.env.notices[0].split(u'\n');
+    // The user is told where, after the usual words, in a box that waits to be read.
+    QVERIFY(f.env.notices.isEmpty());
+    QCOMPARE(f.env.boxes.size(), 1);
+    QCOMPARE(f.env.boxes[0].buttons, MsgButtons::Ok);
+    const QStringList lines = f.env.boxes[0].text.split(u'\n');
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], kRestored);
     QVERIFY2(lines[1].contains(kept[0]), qPrintable(lines[1]));

@@ -508,7 +508,7 @@ void ExportFilesTest::mailOfTheList()
     for (const QString &document : documents)
         filing.List(document.section('|', 0, 0), document.section('|', 1, 1),
                     QByteArray(document.section('|', 2).toInt(), char('a' + filing.number)));
-    QVERIFY(MailExportListFiles(filing.counters.mlFileCount, filing.counters.mlFileSize));
+    MailExportListFiles(filing.counters.mlFileCount, filing.counters.mlFileSize);
     QCOMPARE(filing.env.startedPrograms.size(), 1);
     QCOMPARE(filing.env.startedPrograms[0].program, QString("xdg-email"));
     const QStringList arguments = filing.env.startedPrograms[0].arguments;
@@ -545,12 +545,12 @@ void ExportFilesTest::mailFailures()
         dialog.cmdExport_Click(4);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     };
-    // No mail client: both boxes in order.
+    // No mail client: it is told so.
     w.env.programsStart = false;
     mailFolder();
     QCOMPARE(w.env.startedPrograms.size(), 1);
-    QCOMPARE(w.env.BoxTexts(), (QStringList{"Failed to email.", "Failed to send the mail."}));
-    QCOMPARE(w.env.boxes[0].icon, MsgIcon::Critical);
+    QCOMPARE(w.env.BoxTexts(), QStringList{"No mail program is set up on this computer."});
+    QCOMPARE(w.env.boxes[0].icon, MsgIcon::Exclamation);
     // A listed document deleted since: the same boxes, and no message started.
     w.env.programsStart = true;
     w.env.boxes.clear();

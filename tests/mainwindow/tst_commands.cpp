@@ -1,3 +1,4 @@
+#include "support/DesktopHelper.h"
 #include "support/SampleWindow.h"
 #include "support/TestEnvironment.h"
 
@@ -19,11 +20,7 @@
 #include <QLabel>
 #include <QFileDialog>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <cerrno>
-#include <csignal>
 
 namespace {
 struct SampleWindow {
@@ -36,38 +33,6 @@ struct SampleWindow {
     TestEnvironment env{false};
     frmMain main;
     void List(const QString &key) { main.TreeViewClick(0, main.ptrvwVobix[0]->Find(key)); }
-};
-
-// The desktop's own shell in place of the recorder, with an xdg-open first on PATH that
-// answers `status` after `seconds`: a real process, which notes its process id.
-class DesktopOpener {
-public:
-    DesktopOpener(int status, int seconds) : path_(qgetenv("PATH"))
-    {
-        QFile script(dir_.filePath("xdg-open"));
-        script.open(QIODevice::WriteOnly);
-        script.write(QStringLiteral("#!/bin/sh\necho $$ > \"$0.pid\"\nsleep %1\nexit %2\n").arg(seconds).arg(status).toUtf8());
-        script.close();
-        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-        qputenv("PATH", QFile::encodeName(dir_.path()) + ':' + path_);
-        SetShell(nullptr);
-    }
-    ~DesktopOpener() { qputenv("PATH", path_); }
-    // Whether the program has taken xdg-open's end: an ended child stays in the process
-    // table until its parent reaps it, which Qt does as it handles the end, on this thread.
-    bool Reaped() const
-    {
-        QFile pidFile(dir_.filePath("xdg-open.pid"));
-        if (!pidFile.open(QIODevice::ReadOnly))
-            return false;
-        bool ok = false;
-        const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt(&ok));
-        return ok && ::kill(pid, 0) != 0 && errno == ESRCH;
-    }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray path_;
 };
 }
 
@@ -481,9 +446,9 @@ void CommandsTest::desktopRefusesTheHandOver_data()
     QTest::newRow("no browser for F1") << "help" << 4 << 0 << "vobix.html";
     QTest::newRow("no browser for a dialog's topic") << "topic" << 1 << 0 << "vobix.html";
     QTest::newRow("handed over") << "view" << 0 << 0 << "";
-    // A program xdg-open runs in the foreground ends whenever the user closes it: its
-    // status says nothing about the hand-over.
-    QTest::newRow("program run in the foreground fails later") << "view" << 1 << 6 << "";
+    // xdg-open may try one program after another for many seconds before it gives up.
+    QTest::newRow("no program found after a long search") << "view" << 3 << 6 << "00000002.doc";
+    QTest::newRow("no browser found after a long search") << "help" << 3 << 6 << "vobix.html";
 }
 
 void CommandsTest::desktopRefusesTheHandOver()
@@ -494,7 +459,7 @@ void CommandsTest::desktopRefusesTheHandOver()
     QFETCH(QString, named);
     SampleWindow w;
     w.List("000002F");
-    DesktopOpener opener(status, seconds);
+    const DesktopHelper opener("xdg-open", DesktopHelper::EndingAfter(seconds, status));
     if (action == "view") {
         w.main.tdbgrdVobix->SetRow(0);
         w.main.cmdTBarBtns_Click(9);
@@ -503,11 +468,7 @@ void CommandsTest::desktopRefusesTheHandOver()
     } else {
         ShowHelp(-1);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(opener.Reaped(), 30000);
-    // What the end's handler left for the event loop runs before a call queued after it.
-    bool queuedCallRan = false;
-    QMetaObject::invokeMethod(qApp, [&queuedCallRan] { queuedCallRan = true; }, Qt::QueuedConnection);
-    QTRY_VERIFY(queuedCallRan);
+    QVERIFY(opener.EndHandled());
     if (named.isEmpty()) {
         QVERIFY2(w.env.boxes.isEmpty(), qPrintable(w.env.BoxTexts().join('\n')));
         return;

@@ -20,10 +20,11 @@ class RecordingShell : public Shell {
 public:
     explicit RecordingShell(TestEnvironment &environment) : environment_(environment) {}
     void OpenUrl(const QUrl &url, std::function<void()>) override { environment_.openedUrls << url; }
-    bool StartProgram(const QString &program, const QStringList &arguments) override
+    void StartProgram(const QString &program, const QStringList &arguments, std::function<void()> refused) override
     {
         environment_.startedPrograms << StartedProgram{program, arguments};
-        return environment_.programsStart;
+        if (!environment_.programsStart && refused)
+            refused();
     }
 
 private:

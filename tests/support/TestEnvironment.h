@@ -85,7 +85,8 @@ public:
     QStringList notices;
     QList<QUrl> openedUrls;
     QList<StartedProgram> startedPrograms;
-    // What the recording shell answers when asked to start a program.
+    // Whether a program the recording shell is asked to start takes the request; when not,
+    // its refusal runs at once.
     bool programsStart = true;
 
     QStringList BoxTexts() const;

@@ -4,6 +4,7 @@
 #include "support/GifFile.h"
 #include "support/ImageBombs.h"
 #include "support/ImageFixtures.h"
+#include "support/DesktopHelper.h"
 #include "support/ImmutableFile.h"
 #include "support/PageWriterFaults.h"
 #include "support/TestEnvironment.h"
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <tiffio.h>
@@ -222,6 +224,8 @@ private slots:
     void emailThroughTheShell();
     void hostileTitlesAttachUnderPlainNames_data();
     void hostileTitlesAttachUnderPlainNames();
+    void mailClientAnswersAfterTheViewerClosed_data();
+    void mailClientAnswersAfterTheViewerClosed();
     void previousAndNextImage();
     void openedFromGridThumbnailAndHeldScan();
     void storedNamesReachNoOtherFile_data();
@@ -1109,11 +1113,11 @@ void ViewerTest::emailThroughTheShell()
     QVERIFY(QFileInfo::exists(mailFolder + "recent/x.tif"));
     QVERIFY(env.boxes.isEmpty());
 
-    // No mail client: both boxes, in order.
+    // No mail client: it is told so.
     env.programsStart = false;
     viewer.tbarView_ButtonClick(14);
-    QCOMPARE(env.BoxTexts(), (QStringList{"Failed to email.", "Failed to send the mail."}));
-    QCOMPARE(env.boxes[1].icon, MsgIcon::Critical);
+    QCOMPARE(env.BoxTexts(), QStringList{"No mail program is set up on this computer."});
+    QCOMPARE(env.boxes[0].icon, MsgIcon::Exclamation);
     qunsetenv("XDG_CACHE_HOME");
 }
 
@@ -1152,6 +1156,43 @@ void ViewerTest::hostileTitlesAttachUnderPlainNames()
     QCOMPARE(arguments.size(), 6);
     QCOMPARE(QFileInfo(arguments[5]).fileName(), attached);
     QCOMPARE(FileBytes(arguments[5]), FileBytes(env.DataFile("00000003.jpg")));
+}
+
+void ViewerTest::mailClientAnswersAfterTheViewerClosed_data()
+{
+    QTest::addColumn<QString>("helper");  // xdg-email's script
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("no mail program, found only later")
+        << DesktopHelper::FailingWhenReleased() << QStringList{"No mail program is set up on this computer."};
+    QTest::newRow("handed over") << DesktopHelper::EndingAfter(0, 0) << QStringList();
+}
+
+void ViewerTest::mailClientAnswersAfterTheViewerClosed()
+{
+    QFETCH(QString, helper);
+    QFETCH(QStringList, told);
+    TestEnvironment env;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(env.AppFolder() + "/cache"));
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType) "
+                  "VALUES ('00000003', '000001', 'Invoice', '00000003.jpg', 1)");
+    QVERIFY(QImageWriter(env.DataFile("00000003.jpg"), "jpeg").write(Colour(30, 20)));
+    const DesktopHelper mailer("xdg-email", helper);
+    auto viewer = std::make_unique<frmDocView>();
+    QVERIFY(viewer->LoadImage("00000003.jpg", false));
+    // As soon as the window's event loop runs again, the viewer closes, and only then may
+    // the mail program give up: a command that waited for it would see it hand over.
+    QTimer::singleShot(0, [&] {
+        viewer.reset();
+        mailer.Release();
+    });
+
+    viewer->tbarView_ButtonClick(14);
+
+    QVERIFY(viewer);
+    QVERIFY(mailer.EndHandled());
+    QVERIFY(!viewer);
+    QCOMPARE(env.BoxTexts(), told);
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 void ViewerTest::previousAndNextImage()

@@ -158,6 +158,7 @@ bool frmDocView::LoadImage(const QString &sFile, bool bFullPath)
     mlPages = ImgEdtView->PageCount();
     mlCurPage = 1;
     ImgEdtView->Refresh();
+    ShowPageTop();
     document_ = std::move(loading);
     moDraw.hDC = ImgEdtView;
     moDraw.Fill = true;
@@ -187,7 +188,15 @@ void frmDocView::ChangePage(int step)
         return;
     mlCurPage = target;
     ImgEdtView->Refresh();
+    ShowPageTop();
     ShowPage();
+}
+
+void frmDocView::ShowPageTop()
+{
+    // A page is read from its top: the place scrolled to on the page left lies elsewhere on this one.
+    QScrollBar *bar = ImgEdtView->verticalScrollBar();
+    bar->setValue(bar->minimum());
 }
 
 bool frmDocView::ShowPageAt(int index)

@@ -75,6 +75,7 @@ protected:
 private:
     void CreateToolbar();
     void ChangePage(int step);
+    void ShowPageTop();
     void ShowPage();
     void ZoomIn();
     void ZoomOut();

@@ -32,6 +32,8 @@
 #include <QImageWriter>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -154,6 +156,54 @@ void StoreAsDocument(const QString &file)
                   "('00000001', '000001', 'Doc', '" + file + "', 1, 1, 0)");
 }
 
+// A page whose rows tell where they lie: red is the row's number below 256, green the
+// number of whole 256s, blue 100 more than the page's number.
+QImage RowNumbered(int width, int height, int page = 0)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)), width, qRgb(y % 256, y / 256, 100 + page));
+    return image;
+}
+
+// The page and its row that the top of the view shows on screen.
+struct ShownTop {
+    int page;
+    int row;
+    bool operator==(const ShownTop &) const = default;
+};
+
+ShownTop TopOfView(ImageControl &view)
+{
+    const QImage shot = view.viewport()->grab().toImage();
+    const QRgb top = shot.pixel(shot.width() / 2, 0);
+    return {qBlue(top) - 100, qRed(top) + 256 * qGreen(top)};
+}
+
+char *toString(const ShownTop &shown)
+{
+    return QTest::toString(QStringLiteral("page %1, row %2").arg(shown.page).arg(shown.row));
+}
+
+// What a user does to scroll a view: the wheel, the keys, or the scroll bar's thumb dragged.
+void Scroll(QAbstractScrollArea &area, const QString &step)
+{
+    QScrollBar *bar = area.verticalScrollBar();
+    if (step == "thumb to the end" || step == "thumb to the start") {
+        bar->setSliderPosition(step == "thumb to the end" ? bar->maximum() : bar->minimum());
+    } else if (step.startsWith("wheel")) {
+        const QPointF at(10, 10);
+        QWheelEvent notch(at, area.viewport()->mapToGlobal(at), QPoint(), QPoint(0, step == "wheel down" ? -120 : 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(area.viewport(), &notch);
+    } else {
+        const QHash<QString, Qt::Key> keys{
+            {"Page Down", Qt::Key_PageDown}, {"Page Up", Qt::Key_PageUp}, {"arrow down", Qt::Key_Down}};
+        QVERIFY2(keys.contains(step), qPrintable(step));
+        QTest::keyClick(&area, keys.value(step));
+    }
+}
+
 struct SampleWindow {
     SampleWindow()
     {
@@ -181,6 +231,9 @@ private slots:
     void zoomAndFit_data();
     void zoomAndFit();
     void wideImageFittedAtLoad();
+    void tallPageScrollsAsQtsOwnScrollArea_data();
+    void tallPageScrollsAsQtsOwnScrollArea();
+    void eachPageShownStartsAtItsTop();
     void marksKeptAcrossPaging();
     void save_data();
     void save();
@@ -514,6 +567,86 @@ void ViewerTest::wideImageFittedAtLoad()
     QCOMPARE(viewer.ImgEdtView->Zoom(), double(viewer.ImgEdtView->height()) / 100 * 100 - 1);
     viewer.tbarView_ButtonClick(4);
     QCOMPARE(viewer.ImgEdtView->ZoomMode(), int(ImageControl::BestFit));
+}
+
+void ViewerTest::tallPageScrollsAsQtsOwnScrollArea_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("opened") << QStringList{};
+    QTest::newRow("thumb to the end") << QStringList{"thumb to the end"};
+    QTest::newRow("thumb to the end and back") << QStringList{"thumb to the end", "thumb to the start"};
+    QTest::newRow("wheel down") << QStringList{"wheel down"};
+    QTest::newRow("wheel down twice, up once") << QStringList{"wheel down", "wheel down", "wheel up"};
+    QTest::newRow("arrow down") << QStringList{"arrow down"};
+    QTest::newRow("Page Down") << QStringList{"Page Down"};
+    QTest::newRow("Page Down twice, Page Up") << QStringList{"Page Down", "Page Down", "Page Up"};
+}
+
+// A page taller than the view: the page row shown at the top of the view is where the
+// scroll bar's thumb stands, and the wheel, the keys and the thumb move it as far as they
+// move Qt's own scroll area over content of the page's size.
+void ViewerTest::tallPageScrollsAsQtsOwnScrollArea()
+{
+    QFETCH(QStringList, steps);
+    TestEnvironment env;
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {RowNumbered(300, 3000)}, "tiff", {}), 0);
+    frmDocView viewer;
+    viewer.resize(640, 480);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    QCOMPARE(viewer.ImgEdtView->Zoom(), 100.0);
+
+    QScrollArea reference;
+    reference.setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    content->setFixedSize(300, 3000);
+    reference.setWidget(content);
+    reference.resize(viewer.ImgEdtView->size());
+    reference.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reference));
+    QCOMPARE(reference.viewport()->size(), viewer.ImgEdtView->viewport()->size());
+
+    for (const QString &step : steps) {
+        Scroll(*viewer.ImgEdtView, step);
+        Scroll(reference, step);
+    }
+    const int expected = reference.verticalScrollBar()->value();
+    QCOMPARE(TopOfView(*viewer.ImgEdtView), (ShownTop{0, expected}));
+    QCOMPARE(viewer.ImgEdtView->verticalScrollBar()->value(), expected);
+    QCOMPARE(viewer.ImgEdtView->verticalScrollBar()->maximum(), reference.verticalScrollBar()->maximum());
+}
+
+// Scrolled down a page, the next page, the previous one and the next document show their top.
+void ViewerTest::eachPageShownStartsAtItsTop()
+{
+    TestEnvironment env;
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"),
+                            {RowNumbered(300, 3000, 0), RowNumbered(300, 3000, 1), RowNumbered(300, 3000, 2)}, "tiff",
+                            {}),
+             0);
+    frmDocView viewer;
+    viewer.resize(640, 480);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    const auto scrolledDown = [&viewer] {
+        QTest::keyClick(viewer.ImgEdtView, Qt::Key_PageDown);
+        return TopOfView(*viewer.ImgEdtView).row > 0;
+    };
+    QVERIFY(scrolledDown());
+    viewer.tbarView_ButtonClick(12);
+    QCOMPARE(TopOfView(*viewer.ImgEdtView), (ShownTop{1, 0}));
+    QVERIFY(scrolledDown());
+    viewer.tbarView_ButtonClick(12);
+    QCOMPARE(TopOfView(*viewer.ImgEdtView), (ShownTop{2, 0}));
+    QVERIFY(scrolledDown());
+    viewer.tbarView_ButtonClick(10);
+    QCOMPARE(TopOfView(*viewer.ImgEdtView), (ShownTop{1, 0}));
+    QVERIFY(scrolledDown());
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    QCOMPARE(TopOfView(*viewer.ImgEdtView), (ShownTop{0, 0}));
+    QCOMPARE(viewer.ImgEdtView->verticalScrollBar()->value(), 0);
 }
 
 void ViewerTest::marksKeptAcrossPaging()

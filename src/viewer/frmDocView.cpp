@@ -390,6 +390,8 @@ void frmDocView::SetRect(bool bFill)
     ImgEdtView->SetRectSelection(true);
     if (bFill)
         moDraw.Fill = true;
+    // The tool picked decides the shape: the back style only says opaque or highlighter.
+    rectangleFilled_ = bFill;
     mlTool = 2;
 }
 
@@ -483,7 +485,7 @@ void frmDocView::ImgEdtView_RegionSelected(double x1, double y1, double x2, doub
         Tx->show();
         Tx->setFocus();
     } else if (mlTool == 2) {
-        CheckDrawn(moDraw.DrawRect(x1, y1, x2, y2));
+        CheckDrawn(moDraw.DrawRect(x1, y1, x2, y2, rectangleFilled_));
     } else if (mlTool == 3) {
         CheckDrawn(moDraw.DrawEllipse(x1, y1, x2, y2));
     }

@@ -107,6 +107,8 @@ private:
 
     Draw moDraw;
     int mlTool = 0;
+    // Of the rectangle tools, the filled one is picked.
+    bool rectangleFilled_ = false;
     bool mbDrawing = false;
     QRectF pendingText_;
     LoadedDocument document_;

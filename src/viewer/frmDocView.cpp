@@ -47,6 +47,7 @@ void WidenToShowText(QLineEdit &edit)
 const QString kLoadFailed = QStringLiteral("Failed to load the image.");
 const QString kNoMemoryToDraw = QStringLiteral("There is not enough memory to draw on this page.");
 const QString kNoMemoryToTurn = QStringLiteral("There is not enough memory to turn this page.");
+const QString kSaveMarksQuestion = QStringLiteral("Do you want to save the changes you made to this document?");
 const QString kNoMemoryForMorePages =
     QStringLiteral("There is not enough memory to draw on more pages. Save the document first.");
 
@@ -276,13 +277,39 @@ void frmDocView::tbarView_ButtonClick(int index)
     FollowPendingText();
 }
 
-void frmDocView::Save()
+bool frmDocView::Save()
 {
     // What the page shows is what is saved: a text still being typed goes in too.
     if (!PlacePendingText() && !PlacePendingTextAfterWriting())
-        return;
-    if (WriteFileBack())
-        ShowMessage(QStringLiteral("Successfully saved the file."));
+        return false;
+    if (!WriteFileBack())
+        return false;
+    ShowMessage(QStringLiteral("Successfully saved the file."));
+    return true;
+}
+
+bool frmDocView::HasUnsavedMarks() const
+{
+    return !ImgEdtView->ChangedPages().empty() || (Tx->isVisible() && !Tx->toPlainText().isEmpty());
+}
+
+bool frmDocView::MayClose()
+{
+    if (!HasUnsavedMarks())
+        return true;
+    switch (MsgBox(kSaveMarksQuestion, MsgIcon::Exclamation, MsgButtons::YesNoCancel, MsgResult::Yes)) {
+    case MsgResult::Yes: return Save();
+    case MsgResult::No: return true;
+    default: return false;
+    }
+}
+
+void frmDocView::reject()
+try {
+    if (MayClose())
+        QDialog::reject();
+} catch (...) {
+    EndHandlerFailure();
 }
 
 bool frmDocView::PlacePendingTextAfterWriting()

@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -41,6 +42,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 namespace {
 QImage Bilevel(int width, int height, int dpi = 200)
@@ -241,6 +243,8 @@ private slots:
     void changedColourPageKeepsItsCompression();
     void saveKeepsPagesInOrderAndTwiceAlike();
     void failedSaveLeavesTheOriginal();
+    void closingAsksAboutUnsavedMarks_data();
+    void closingAsksAboutUnsavedMarks();
     void anotherProgramsVersionIsNeverOverwritten_data();
     void anotherProgramsVersionIsNeverOverwritten();
     void aVersionNeverCommittedIsUndoneBeforeTheSave();
@@ -828,6 +832,81 @@ void ViewerTest::failedSaveLeavesTheOriginal()
     QVERIFY(!QFile::exists(env.DataFile("00000002.tif")));
 }
 
+void ViewerTest::closingAsksAboutUnsavedMarks_data()
+{
+    QTest::addColumn<bool>("byEscape");  // else by the window's close box
+    QTest::addColumn<QString>("marks");  // none, scribble, note (typed, not placed), turned
+    QTest::addColumn<MsgResult>("answer");
+    QTest::addColumn<bool>("saveFails");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    const auto Yes = MsgResult::Yes, No = MsgResult::No, Cancel = MsgResult::Cancel;
+    QTest::newRow("no marks, Escape") << true << "none" << Yes << false << false << true << false;
+    QTest::newRow("no marks, close box") << false << "none" << Yes << false << false << true << false;
+    QTest::newRow("marks, Save") << true << "scribble" << Yes << false << true << true << true;
+    QTest::newRow("marks, Discard") << false << "scribble" << No << false << true << true << false;
+    QTest::newRow("marks, Cancel") << true << "scribble" << Cancel << false << true << false << false;
+    QTest::newRow("marks, Save fails") << true << "scribble" << Yes << true << true << false << false;
+    QTest::newRow("note typed, Save") << true << "note" << Yes << false << true << true << true;
+    QTest::newRow("page turned, Cancel") << false << "turned" << Cancel << false << true << false << false;
+}
+
+// Escape or the close box with marks not yet saved asks first: Save saves and closes (a
+// failed save keeps the viewer open with the marks), Discard closes, Cancel stays.
+void ViewerTest::closingAsksAboutUnsavedMarks()
+{
+    QFETCH(bool, byEscape);
+    QFETCH(QString, marks);
+    QFETCH(MsgResult, answer);
+    QFETCH(bool, saveFails);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+    TestEnvironment env;
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Colour(400, 300)}, "tiff", {}), 0);
+    StoreAsDocument("00000001.tif");
+    const QByteArray before = FileBytes(env.DataFile("00000001.tif"));
+    frmDocView viewer;
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    QWidget *focused = viewer.ImgEdtView;
+    if (marks == "scribble") {
+        Scribble(viewer, 20);
+    } else if (marks == "note") {
+        viewer.SetText();
+        viewer.ImgEdtView_RegionSelected(20, 20, 300, 200);
+        QTest::keyClicks(viewer.Tx, QStringLiteral("Approved"));
+        focused = viewer.Tx;
+    } else if (marks == "turned") {
+        viewer.tbarView_ButtonClick(7);
+    }
+    env.answers.push_back(answer);
+    {
+        std::optional<FileSizeLimit> limit;
+        if (saveFails)
+            limit.emplace(4096);
+        if (byEscape)
+            QTest::keyClick(focused, Qt::Key_Escape);
+        else
+            viewer.close();
+    }
+
+    QCOMPARE(!env.boxes.isEmpty() && env.boxes[0].text == "Do you want to save the changes you made to this document?" &&
+                 env.boxes[0].buttons == MsgButtons::YesNoCancel,
+             asked);
+    if (saveFails)
+        QCOMPARE(env.BoxTexts().mid(1), QStringList{"Error: 75 Failed to save the file."});
+    else
+        QCOMPARE(env.boxes.size(), asked ? 1 : 0);
+    QCOMPARE(viewer.isVisible(), !closed);
+    QCOMPARE(FileBytes(env.DataFile("00000001.tif")) != before, saved);
+    // Staying open keeps what was drawn.
+    if (!closed)
+        QVERIFY(!viewer.ImgEdtView->ChangedPages().empty());
+}
+
 namespace {
 QStringList HiddenDataFiles()
 {
@@ -1091,6 +1170,9 @@ void ViewerTest::gifSavedAsTiff()
         viewer->tbarView_ButtonClick(14);
         if (!w.env.startedPrograms.isEmpty())
             attached = w.env.startedPrograms.last().arguments.last();
+        // Marks the save could not keep are asked about on closing: discarded.
+        if (!failure.isEmpty())
+            w.env.answers.push_back(MsgResult::No);
         modal->close();
     });
     w.main.cmdTBarBtns_Click(9);
@@ -1098,10 +1180,11 @@ void ViewerTest::gifSavedAsTiff()
     const QString row = FirstValue("SELECT FileName||'|'||FileType||'|'||FileSize FROM Document "
                                    "WHERE DocumentID='00000006'");
     if (!failure.isEmpty()) {
-        QCOMPARE(w.env.boxes.size(), 1);
+        QCOMPARE(w.env.boxes.size(), 2);
         QVERIFY2(w.env.boxes[0].text.startsWith("Error: ") &&
                      w.env.boxes[0].text.section('\n', 0, 0).endsWith(" Failed to save the file."),
                  qPrintable(w.env.boxes[0].text));
+        QCOMPARE(w.env.boxes[1].text, QString("Do you want to save the changes you made to this document?"));
         QVERIFY(w.env.notices.isEmpty());
         QCOMPARE(row, before);
         QCOMPARE(FileBytes(w.env.DataFile("00000006.gif")), gif);

@@ -21,6 +21,9 @@ const QImage kNoImage;
 // colour pages at 300 dpi, yet stays below what a desktop hands out before the kernel ends us.
 constexpr qint64 kChangedPagesBudget = qint64(3) << 30;
 
+// A scroll bar's line, as in Qt's own scroll areas: a wheel notch scrolls three of them.
+constexpr int kScrollLinePixels = 20;
+
 // The page rows that reduced row `row` covers: from `first` up to `last`.
 struct CoveredRows {
     CoveredRows(int row, int height, int reducedHeight)
@@ -249,6 +252,8 @@ QImage ReducedForScreen(const QImage &page, const QSize &size, QImage reuse)
 ImageControl::ImageControl(QWidget *parent) : QAbstractScrollArea(parent), heldBudget_(kChangedPagesBudget)
 {
     setFrameShape(QFrame::NoFrame);
+    horizontalScrollBar()->setSingleStep(kScrollLinePixels);
+    verticalScrollBar()->setSingleStep(kScrollLinePixels);
     SetDisplay(false);
 }
 

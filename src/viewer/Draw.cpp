@@ -54,11 +54,11 @@ bool Draw::DrawEllipse(double x1, double y1, double x2, double y2)
     }, Transparent);
 }
 
-bool Draw::DrawRect(double x1, double y1, double x2, double y2)
+bool Draw::DrawRect(double x1, double y1, double x2, double y2, bool filled)
 {
     return Paint([&](QPainter &painter) {
         painter.setPen(LinePen());
-        painter.setBrush(Fill ? QBrush(Color) : QBrush(Qt::NoBrush));
+        painter.setBrush(filled ? QBrush(Color) : QBrush(Qt::NoBrush));
         painter.drawRect(Box(x1, y1, x2, y2));
     }, Transparent);
 }

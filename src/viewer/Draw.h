@@ -19,6 +19,8 @@ class Draw {
 public:
     QColor Color = QColor(255, 255, 0);
     int LineThickness = 1;
+    // The back style that the palette's thickness and back style dialog shows: fill, or
+    // (off) transparent.
     bool Fill = false;
     // Shapes and lines darken what lies under them (a highlighter).
     bool Transparent = false;
@@ -31,7 +33,8 @@ public:
     int FontWeight() const { return fontWeight_; }
 
     [[nodiscard]] bool DrawEllipse(double x1, double y1, double x2, double y2);
-    [[nodiscard]] bool DrawRect(double x1, double y1, double x2, double y2);
+    // An outline, or a filled rectangle when `filled`.
+    [[nodiscard]] bool DrawRect(double x1, double y1, double x2, double y2, bool filled);
     // A line in progress: a rubber line that removes itself follows the pointer until the
     // end draws the line for good, from the start (or, `bDirect`, from the last point).
     void DrawLineStart(double x, double y);

@@ -47,6 +47,7 @@ void WidenToShowText(QLineEdit &edit)
 const QString kLoadFailed = QStringLiteral("Failed to load the image.");
 const QString kNoMemoryToDraw = QStringLiteral("There is not enough memory to draw on this page.");
 const QString kNoMemoryToTurn = QStringLiteral("There is not enough memory to turn this page.");
+const QString kSaveMarksQuestion = QStringLiteral("Do you want to save the changes you made to this document?");
 const QString kNoMemoryForMorePages =
     QStringLiteral("There is not enough memory to draw on more pages. Save the document first.");
 
@@ -158,6 +159,7 @@ bool frmDocView::LoadImage(const QString &sFile, bool bFullPath)
     mlPages = ImgEdtView->PageCount();
     mlCurPage = 1;
     ImgEdtView->Refresh();
+    ShowPageTop();
     document_ = std::move(loading);
     moDraw.hDC = ImgEdtView;
     moDraw.Fill = true;
@@ -187,7 +189,15 @@ void frmDocView::ChangePage(int step)
         return;
     mlCurPage = target;
     ImgEdtView->Refresh();
+    ShowPageTop();
     ShowPage();
+}
+
+void frmDocView::ShowPageTop()
+{
+    // A page is read from its top: the place scrolled to on the page left lies elsewhere on this one.
+    QScrollBar *bar = ImgEdtView->verticalScrollBar();
+    bar->setValue(bar->minimum());
 }
 
 bool frmDocView::ShowPageAt(int index)
@@ -267,13 +277,39 @@ void frmDocView::tbarView_ButtonClick(int index)
     FollowPendingText();
 }
 
-void frmDocView::Save()
+bool frmDocView::Save()
 {
     // What the page shows is what is saved: a text still being typed goes in too.
     if (!PlacePendingText() && !PlacePendingTextAfterWriting())
-        return;
-    if (WriteFileBack())
-        ShowMessage(QStringLiteral("Successfully saved the file."));
+        return false;
+    if (!WriteFileBack())
+        return false;
+    ShowMessage(QStringLiteral("Successfully saved the file."));
+    return true;
+}
+
+bool frmDocView::HasUnsavedMarks() const
+{
+    return !ImgEdtView->ChangedPages().empty() || (Tx->isVisible() && !Tx->toPlainText().isEmpty());
+}
+
+bool frmDocView::MayClose()
+{
+    if (!HasUnsavedMarks())
+        return true;
+    switch (MsgBox(kSaveMarksQuestion, MsgIcon::Exclamation, MsgButtons::YesNoCancel, MsgResult::Yes)) {
+    case MsgResult::Yes: return Save();
+    case MsgResult::No: return true;
+    default: return false;
+    }
+}
+
+void frmDocView::reject()
+try {
+    if (MayClose())
+        QDialog::reject();
+} catch (...) {
+    EndHandlerFailure();
 }
 
 bool frmDocView::PlacePendingTextAfterWriting()
@@ -383,6 +419,8 @@ void frmDocView::SetRect(bool bFill)
     ImgEdtView->SetRectSelection(true);
     if (bFill)
         moDraw.Fill = true;
+    // The tool picked decides the shape: the back style only says opaque or highlighter.
+    rectangleFilled_ = bFill;
     mlTool = 2;
 }
 
@@ -476,7 +514,7 @@ void frmDocView::ImgEdtView_RegionSelected(double x1, double y1, double x2, doub
         Tx->show();
         Tx->setFocus();
     } else if (mlTool == 2) {
-        CheckDrawn(moDraw.DrawRect(x1, y1, x2, y2));
+        CheckDrawn(moDraw.DrawRect(x1, y1, x2, y2, rectangleFilled_));
     } else if (mlTool == 3) {
         CheckDrawn(moDraw.DrawEllipse(x1, y1, x2, y2));
     }

@@ -67,6 +67,9 @@ public:
     void ImgEdtView_MouseUp(double x, double y);
     void ImgEdtView_RegionSelected(double x1, double y1, double x2, double y2);
 
+    // Escape and the close box: with unsaved marks, asks whether to save them first.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -75,6 +78,7 @@ protected:
 private:
     void CreateToolbar();
     void ChangePage(int step);
+    void ShowPageTop();
     void ShowPage();
     void ZoomIn();
     void ZoomOut();
@@ -92,7 +96,12 @@ private:
     // Keeps the pending text's box over its rectangle of the page as the view zooms or scrolls.
     void FollowPendingText();
     void LetGoOfSavedMarks();
-    void Save();
+    // False, reported, when nothing was saved.
+    bool Save();
+    // Marks drawn, pages turned or a note typed that the stored file does not hold yet.
+    bool HasUnsavedMarks() const;
+    // Asks about unsaved marks: false to stay open with them.
+    bool MayClose();
     // A pending text refused for the room that other pages drawn on hold: they are written
     // first, which lets go of them, and the text placed after. False, reported, otherwise.
     bool PlacePendingTextAfterWriting();
@@ -106,6 +115,8 @@ private:
 
     Draw moDraw;
     int mlTool = 0;
+    // Of the rectangle tools, the filled one is picked.
+    bool rectangleFilled_ = false;
     bool mbDrawing = false;
     QRectF pendingText_;
     LoadedDocument document_;

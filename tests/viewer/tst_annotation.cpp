@@ -148,6 +148,8 @@ private slots:
     void rubberLineRemovesItself();
     void ellipseAndRectangleByBackStyle_data();
     void ellipseAndRectangleByBackStyle();
+    void rectangleToolsOutlineAndFill_data();
+    void rectangleToolsOutlineAndFill();
     void textWrapsInItsRectangle();
     void fontHeights_data();
     void fontHeights();
@@ -228,9 +230,8 @@ void AnnotationTest::ellipseAndRectangleByBackStyle()
     ImageControl *paper = Paper(this);
     Draw draw;
     draw.hDC = paper;
-    draw.Fill = fill;
     draw.Transparent = transparent;
-    QVERIFY(draw.DrawRect(5, 2, 40, 16));
+    QVERIFY(draw.DrawRect(5, 2, 40, 16, fill));
     QVERIFY(draw.DrawEllipse(60, 10, 90, 40));
     const QImage &page = paper->Image();
     QCOMPARE(page.pixel(20, 9), rectangleInside);
@@ -238,6 +239,41 @@ void AnnotationTest::ellipseAndRectangleByBackStyle()
     QCOMPARE(page.pixel(75, 25), ellipseOverText);
     QCOMPARE(page.pixel(75, 12), kYellow);  // inside the ellipse over white paper
     QCOMPARE(page.pixel(61, 11), kWhite);   // outside its curve
+}
+
+void AnnotationTest::rectangleToolsOutlineAndFill_data()
+{
+    QTest::addColumn<QList<int>>("toolsPicked");
+    QTest::addColumn<QRgb>("inside");
+    QTest::newRow("rectangle") << QList<int>{2} << kWhite;
+    QTest::newRow("filled rectangle") << QList<int>{3} << kYellow;
+    QTest::newRow("rectangle after the filled one") << QList<int>{3, 2} << kWhite;
+    QTest::newRow("filled rectangle after the plain one") << QList<int>{2, 3} << kYellow;
+}
+
+// A rectangle dragged with the palette's rectangle tool is an outline; with the filled
+// rectangle tool it is filled.
+void AnnotationTest::rectangleToolsOutlineAndFill()
+{
+    QFETCH(QList<int>, toolsPicked);
+    QFETCH(QRgb, inside);
+    ScanInViewer s;
+    QVERIFY(s.loaded);
+    for (const int tool : toolsPicked)
+        QVERIFY(s.PickTool(tool));
+    s.Drag(QPointF(100, 100), QPointF(300, 200));
+    const QImage &page = s.viewer.ImgEdtView->Image();
+    // The drag reaches the page through the screen: its corners may round a pixel away.
+    const QRect ink = InkOf(page);
+    QVERIFY2((ink.topLeft() - QPoint(100, 100)).manhattanLength() <= 2 &&
+                 (ink.bottomRight() - QPoint(300, 200)).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("ink at %1,%2 to %3,%4")
+                            .arg(ink.left()).arg(ink.top()).arg(ink.right()).arg(ink.bottom())));
+    const QPoint middle = ink.center();
+    for (const QPoint &edge : {QPoint(ink.left(), middle.y()), QPoint(ink.right(), middle.y()),
+                               QPoint(middle.x(), ink.top()), QPoint(middle.x(), ink.bottom())})
+        QCOMPARE(page.pixel(edge), kYellow);
+    QCOMPARE(page.pixel(middle), inside);
 }
 
 void AnnotationTest::textWrapsInItsRectangle()

@@ -32,7 +32,10 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -41,6 +44,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 namespace {
 QImage Bilevel(int width, int height, int dpi = 200)
@@ -173,6 +177,54 @@ void StoreAsDocument(const QString &file)
                   "('00000001', '000001', 'Doc', '" + file + "', 1, 1, 0)");
 }
 
+// A page whose rows tell where they lie: red is the row's number below 256, green the
+// number of whole 256s, blue 100 more than the page's number.
+QImage RowNumbered(int width, int height, int page = 0)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)), width, qRgb(y % 256, y / 256, 100 + page));
+    return image;
+}
+
+// The page and its row that the top of the view shows on screen.
+struct ShownTop {
+    int page;
+    int row;
+    bool operator==(const ShownTop &) const = default;
+};
+
+ShownTop TopOfView(ImageControl &view)
+{
+    const QImage shot = view.viewport()->grab().toImage();
+    const QRgb top = shot.pixel(shot.width() / 2, 0);
+    return {qBlue(top) - 100, qRed(top) + 256 * qGreen(top)};
+}
+
+char *toString(const ShownTop &shown)
+{
+    return QTest::toString(QStringLiteral("page %1, row %2").arg(shown.page).arg(shown.row));
+}
+
+// What a user does to scroll a view: the wheel, the keys, or the scroll bar's thumb dragged.
+void Scroll(QAbstractScrollArea &area, const QString &step)
+{
+    QScrollBar *bar = area.verticalScrollBar();
+    if (step == "thumb to the end" || step == "thumb to the start") {
+        bar->setSliderPosition(step == "thumb to the end" ? bar->maximum() : bar->minimum());
+    } else if (step.startsWith("wheel")) {
+        const QPointF at(10, 10);
+        QWheelEvent notch(at, area.viewport()->mapToGlobal(at), QPoint(), QPoint(0, step == "wheel down" ? -120 : 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(area.viewport(), &notch);
+    } else {
+        const QHash<QString, Qt::Key> keys{
+            {"Page Down", Qt::Key_PageDown}, {"Page Up", Qt::Key_PageUp}, {"arrow down", Qt::Key_Down}};
+        QVERIFY2(keys.contains(step), qPrintable(step));
+        QTest::keyClick(&area, keys.value(step));
+    }
+}
+
 struct SampleWindow {
     SampleWindow()
     {
@@ -202,6 +254,9 @@ private slots:
     void zoomAndFit_data();
     void zoomAndFit();
     void wideImageFittedAtLoad();
+    void tallPageScrollsAsQtsOwnScrollArea_data();
+    void tallPageScrollsAsQtsOwnScrollArea();
+    void eachPageShownStartsAtItsTop();
     void marksKeptAcrossPaging();
     void save_data();
     void save();
@@ -209,6 +264,8 @@ private slots:
     void changedColourPageKeepsItsCompression();
     void saveKeepsPagesInOrderAndTwiceAlike();
     void failedSaveLeavesTheOriginal();
+    void closingAsksAboutUnsavedMarks_data();
+    void closingAsksAboutUnsavedMarks();
     void anotherProgramsVersionIsNeverOverwritten_data();
     void anotherProgramsVersionIsNeverOverwritten();
     void aVersionNeverCommittedIsUndoneBeforeTheSave();
@@ -574,6 +631,86 @@ void ViewerTest::wideImageFittedAtLoad()
     QCOMPARE(viewer.ImgEdtView->ZoomMode(), int(ImageControl::BestFit));
 }
 
+void ViewerTest::tallPageScrollsAsQtsOwnScrollArea_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("opened") << QStringList{};
+    QTest::newRow("thumb to the end") << QStringList{"thumb to the end"};
+    QTest::newRow("thumb to the end and back") << QStringList{"thumb to the end", "thumb to the start"};
+    QTest::newRow("wheel down") << QStringList{"wheel down"};
+    QTest::newRow("wheel down twice, up once") << QStringList{"wheel down", "wheel down", "wheel up"};
+    QTest::newRow("arrow down") << QStringList{"arrow down"};
+    QTest::newRow("Page Down") << QStringList{"Page Down"};
+    QTest::newRow("Page Down twice, Page Up") << QStringList{"Page Down", "Page Down", "Page Up"};
+}
+
+// A page taller than the view: the page row shown at the top of the view is where the
+// scroll bar's thumb stands, and the wheel, the keys and the thumb move it as far as they
+// move Qt's own scroll area over content of the page's size.
+void ViewerTest::tallPageScrollsAsQtsOwnScrollArea()
+{
+    QFETCH(QStringList, steps);
+    TestEnvironment env;
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {RowNumbered(300, 3000)}, "tiff", {}), 0);
+    frmDocView viewer;
+    viewer.resize(640, 480);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    QCOMPARE(viewer.ImgEdtView->Zoom(), 100.0);
+
+    QScrollArea reference;
+    reference.setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    content->setFixedSize(300, 3000);
+    reference.setWidget(content);
+    reference.resize(viewer.ImgEdtView->size());
+    reference.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reference));
+    QCOMPARE(reference.viewport()->size(), viewer.ImgEdtView->viewport()->size());
+
+    for (const QString &step : steps) {
+        Scroll(*viewer.ImgEdtView, step);
+        Scroll(reference, step);
+    }
+    const int expected = reference.verticalScrollBar()->value();
+    QCOMPARE(TopOfView(*viewer.ImgEdtView), (ShownTop{0, expected}));
+    QCOMPARE(viewer.ImgEdtView->verticalScrollBar()->value(), expected);
+    QCOMPARE(viewer.ImgEdtView->verticalScrollBar()->maximum(), reference.verticalScrollBar()->maximum());
+}
+
+// Scrolled down a page, the next page, the previous one and the next document show their top.
+void ViewerTest::eachPageShownStartsAtItsTop()
+{
+    TestEnvironment env;
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"),
+                            {RowNumbered(300, 3000, 0), RowNumbered(300, 3000, 1), RowNumbered(300, 3000, 2)}, "tiff",
+                            {}),
+             0);
+    frmDocView viewer;
+    viewer.resize(640, 480);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    const auto scrolledDown = [&viewer] {
+        QTest::keyClick(viewer.ImgEdtView, Qt::Key_PageDown);
+        return TopOfView(*viewer.ImgEdtView).row > 0;
+    };
+    QVERIFY(scrolledDown());
+    viewer.tbarView_ButtonClick(12);
+    QCOMPARE(TopOfView(*viewer.ImgEdtView), (ShownTop{1, 0}));
+    QVERIFY(scrolledDown());
+    viewer.tbarView_ButtonClick(12);
+    QCOMPARE(TopOfView(*viewer.ImgEdtView), (ShownTop{2, 0}));
+    QVERIFY(scrolledDown());
+    viewer.tbarView_ButtonClick(10);
+    QCOMPARE(TopOfView(*viewer.ImgEdtView), (ShownTop{1, 0}));
+    QVERIFY(scrolledDown());
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    QCOMPARE(TopOfView(*viewer.ImgEdtView), (ShownTop{0, 0}));
+    QCOMPARE(viewer.ImgEdtView->verticalScrollBar()->value(), 0);
+}
+
 void ViewerTest::marksKeptAcrossPaging()
 {
     TestEnvironment env;
@@ -751,6 +888,81 @@ void ViewerTest::failedSaveLeavesTheOriginal()
     QVERIFY2(env.boxes[0].text.section('\n', 0, 0).endsWith(" Failed to save the file."), qPrintable(env.boxes[0].text));
     QCOMPARE(FileBytes(env.DataFile("00000002.gif")), gif);
     QVERIFY(!QFile::exists(env.DataFile("00000002.tif")));
+}
+
+void ViewerTest::closingAsksAboutUnsavedMarks_data()
+{
+    QTest::addColumn<bool>("byEscape");  // else by the window's close box
+    QTest::addColumn<QString>("marks");  // none, scribble, note (typed, not placed), turned
+    QTest::addColumn<MsgResult>("answer");
+    QTest::addColumn<bool>("saveFails");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    const auto Yes = MsgResult::Yes, No = MsgResult::No, Cancel = MsgResult::Cancel;
+    QTest::newRow("no marks, Escape") << true << "none" << Yes << false << false << true << false;
+    QTest::newRow("no marks, close box") << false << "none" << Yes << false << false << true << false;
+    QTest::newRow("marks, Save") << true << "scribble" << Yes << false << true << true << true;
+    QTest::newRow("marks, Discard") << false << "scribble" << No << false << true << true << false;
+    QTest::newRow("marks, Cancel") << true << "scribble" << Cancel << false << true << false << false;
+    QTest::newRow("marks, Save fails") << true << "scribble" << Yes << true << true << false << false;
+    QTest::newRow("note typed, Save") << true << "note" << Yes << false << true << true << true;
+    QTest::newRow("page turned, Cancel") << false << "turned" << Cancel << false << true << false << false;
+}
+
+// Escape or the close box with marks not yet saved asks first: Save saves and closes (a
+// failed save keeps the viewer open with the marks), Discard closes, Cancel stays.
+void ViewerTest::closingAsksAboutUnsavedMarks()
+{
+    QFETCH(bool, byEscape);
+    QFETCH(QString, marks);
+    QFETCH(MsgResult, answer);
+    QFETCH(bool, saveFails);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+    TestEnvironment env;
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Colour(400, 300)}, "tiff", {}), 0);
+    StoreAsDocument("00000001.tif");
+    const QByteArray before = FileBytes(env.DataFile("00000001.tif"));
+    frmDocView viewer;
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    QWidget *focused = viewer.ImgEdtView;
+    if (marks == "scribble") {
+        Scribble(viewer, 20);
+    } else if (marks == "note") {
+        viewer.SetText();
+        viewer.ImgEdtView_RegionSelected(20, 20, 300, 200);
+        QTest::keyClicks(viewer.Tx, QStringLiteral("Approved"));
+        focused = viewer.Tx;
+    } else if (marks == "turned") {
+        viewer.tbarView_ButtonClick(7);
+    }
+    env.answers.push_back(answer);
+    {
+        std::optional<FileSizeLimit> limit;
+        if (saveFails)
+            limit.emplace(4096);
+        if (byEscape)
+            QTest::keyClick(focused, Qt::Key_Escape);
+        else
+            viewer.close();
+    }
+
+    QCOMPARE(!env.boxes.isEmpty() && env.boxes[0].text == "Do you want to save the changes you made to this document?" &&
+                 env.boxes[0].buttons == MsgButtons::YesNoCancel,
+             asked);
+    if (saveFails)
+        QCOMPARE(env.BoxTexts().mid(1), QStringList{"Error: 75 Failed to save the file."});
+    else
+        QCOMPARE(env.boxes.size(), asked ? 1 : 0);
+    QCOMPARE(viewer.isVisible(), !closed);
+    QCOMPARE(FileBytes(env.DataFile("00000001.tif")) != before, saved);
+    // Staying open keeps what was drawn.
+    if (!closed)
+        QVERIFY(!viewer.ImgEdtView->ChangedPages().empty());
 }
 
 namespace {
@@ -1016,6 +1228,9 @@ void ViewerTest::gifSavedAsTiff()
         viewer->tbarView_ButtonClick(14);
         if (!w.env.startedPrograms.isEmpty())
             attached = w.env.startedPrograms.last().arguments.last();
+        // Marks the save could not keep are asked about on closing: discarded.
+        if (!failure.isEmpty())
+            w.env.answers.push_back(MsgResult::No);
         modal->close();
     });
     w.main.cmdTBarBtns_Click(9);
@@ -1023,10 +1238,11 @@ void ViewerTest::gifSavedAsTiff()
     const QString row = FirstValue("SELECT FileName||'|'||FileType||'|'||FileSize FROM Document "
                                    "WHERE DocumentID='00000006'");
     if (!failure.isEmpty()) {
-        QCOMPARE(w.env.boxes.size(), 1);
+        QCOMPARE(w.env.boxes.size(), 2);
         QVERIFY2(w.env.boxes[0].text.startsWith("Error: ") &&
                      w.env.boxes[0].text.section('\n', 0, 0).endsWith(" Failed to save the file."),
                  qPrintable(w.env.boxes[0].text));
+        QCOMPARE(w.env.boxes[1].text, QString("Do you want to save the changes you made to this document?"));
         QVERIFY(w.env.notices.isEmpty());
         QCOMPARE(row, before);
         QCOMPARE(FileBytes(w.env.DataFile("00000006.gif")), gif);

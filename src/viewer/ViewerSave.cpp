@@ -12,6 +12,7 @@
 #include "platform/ImageFiles.h"
 #include "platform/MsgBox.h"
 #include "platform/Transaction.h"
+#include "scanning/ScanSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,10 @@
 
 namespace {
 constexpr int kJpegQuality = 90;
-const ImageSaveSettings kSaveSettings{TiffCompression::Group3, kJpegQuality};
+
+// Bilevel pages go in the compression the system settings give them, so that a scan's
+// pages that were not drawn on are copied as they are stored. Throws DbError.
+ImageSaveSettings SaveSettings() { return {CurrentTiffCompression(), kJpegQuality}; }
 
 // The view's pages as `write` writes them: pages drawn on in the least depth that holds
 // them, the others as they are stored. A changed page that memory could not hold (null, or
@@ -37,7 +41,7 @@ int WritePages(const QString &path, ImageControl &view, const QByteArray &format
             return ImageError::OutOfMemory;
         changed.emplace(index, std::move(stored));
     }
-    return write(path, *view.Pages(), changed, format, kSaveSettings);
+    return write(path, *view.Pages(), changed, format, SaveSettings());
 }
 
 // Sets `assignments` in the document or held item that names the file `name`. A file no row
@@ -91,9 +95,9 @@ int SavePages(const QString &path, const QByteArray &format, ImageControl &view)
 {
     if (!CanWriteFormat(format))
         return ImageError::InvalidFormat;
-    if (!InDataFolder(path) || !IsDataFileName(QFileInfo(path).fileName()))
-        return WritePages(path, view, format, WriteImagePages);
     try {
+        if (!InDataFolder(path) || !IsDataFileName(QFileInfo(path).fileName()))
+            return WritePages(path, view, format, WriteImagePages);
         SaveDataFile(path, format, view);
         return 0;
     } catch (const NotInPlaceYet &) {

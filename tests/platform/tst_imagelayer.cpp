@@ -323,27 +323,70 @@ void ImageLayerTest::multiPageAppendKeepsOrderAndDepth()
     QCOMPARE(int(ReadImageFile(path).pages.size()), 4);
 }
 
+namespace {
+enum class StoredPages { ColourJpeg, BilevelGroup4, BilevelGroup3TwoDimensional };
+
+// Bilevel pages as a fax machine stores them: Group 3 coded in two dimensions, which only
+// the page's Group 3 options tag tells a decoder.
+bool WriteTwoDimensionalGroup3(const QString &path, const std::vector<QImage> &pages)
+{
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    bool written = true;
+    for (const QImage &page : pages) {
+        SetOneStripPageTags(tif, page, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX3);
+        TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, uint32_t(GROUP3OPT_2DENCODING));
+        for (int y = 0; y < page.height() && written; ++y)
+            written = TIFFWriteScanline(tif, const_cast<uchar *>(page.constScanLine(y)), uint32_t(y), 0) >= 0;
+        written = written && TIFFWriteDirectory(tif);
+    }
+    TIFFClose(tif);
+    return written;
+}
+}
+
+Q_DECLARE_METATYPE(StoredPages)
+
 void ImageLayerTest::unchangedPagesWrittenAsStored_data()
 {
-    QTest::addColumn<bool>("colour");
+    QTest::addColumn<StoredPages>("stored");
+    QTest::addColumn<int>("saveCompression");
     QTest::addColumn<int>("unchangedCompression");
-    // Colour keeps its JPEG data as it was; bilevel pages get the compression the save asks for.
-    QTest::newRow("colour JPEG pages") << true << int(COMPRESSION_JPEG);
-    QTest::newRow("bilevel Group 4 pages") << false << int(COMPRESSION_CCITTFAX3);
+    QTest::addColumn<bool>("copiedAsStored");
+    // Colour keeps its JPEG data as it was; bilevel pages get the compression the save asks
+    // for, copied as they are stored where they have it already.
+    QTest::newRow("colour JPEG pages") << StoredPages::ColourJpeg << int(TiffCompression::Group3)
+                                       << int(COMPRESSION_JPEG) << true;
+    QTest::newRow("bilevel Group 4 pages saved as Group 3")
+        << StoredPages::BilevelGroup4 << int(TiffCompression::Group3) << int(COMPRESSION_CCITTFAX3) << false;
+    QTest::newRow("bilevel Group 4 pages saved as Group 4")
+        << StoredPages::BilevelGroup4 << int(TiffCompression::Group4) << int(COMPRESSION_CCITTFAX4) << true;
+    QTest::newRow("two-dimensional Group 3 pages saved as Group 3")
+        << StoredPages::BilevelGroup3TwoDimensional << int(TiffCompression::Group3) << int(COMPRESSION_CCITTFAX3)
+        << true;
 }
 
 void ImageLayerTest::unchangedPagesWrittenAsStored()
 {
-    QFETCH(bool, colour);
+    QFETCH(StoredPages, stored);
+    QFETCH(int, saveCompression);
     QFETCH(int, unchangedCompression);
+    QFETCH(bool, copiedAsStored);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pages.tif"));
-    if (colour)
+    const std::vector<QImage> bilevel{BilevelPage(), BilevelPage(150, 90), BilevelPage(90, 150)};
+    switch (stored) {
+    case StoredPages::ColourJpeg:
         QVERIFY(WriteJpegTiff(path, {ColourPage(), ColourPage().mirrored(), ColourPage().mirrored(true, false)}));
-    else
-        QCOMPARE(WriteImageFile(path, {BilevelPage(), BilevelPage(150, 90), BilevelPage(90, 150)}, "tiff",
-                                {TiffCompression::Group4, 75}),
-                 0);
+        break;
+    case StoredPages::BilevelGroup4:
+        QCOMPARE(WriteImageFile(path, bilevel, "tiff", {TiffCompression::Group4, 75}), 0);
+        break;
+    case StoredPages::BilevelGroup3TwoDimensional:
+        QVERIFY(WriteTwoDimensionalGroup3(path, bilevel));
+        break;
+    }
     const ImageFileContent before = ReadImageFile(path);
     QVERIFY(before.ok());
     int error = -1;
@@ -353,16 +396,19 @@ void ImageLayerTest::unchangedPagesWrittenAsStored()
     QCOMPARE(pages->Count(), 3);
 
     const QString saved = dir.filePath(QStringLiteral("saved.tif"));
-    QCOMPARE(WriteImagePages(saved, *pages, {{1, GreyPage()}}, "tiff", {TiffCompression::Group3, 90}), 0);
+    QCOMPARE(WriteImagePages(saved, *pages, {{1, GreyPage()}}, "tiff",
+                             {static_cast<TiffCompression>(saveCompression), 90}),
+             0);
     const ImageFileContent after = ReadImageFile(saved);
     QVERIFY(after.ok());
     QCOMPARE(int(after.pages.size()), 3);
-    QCOMPARE(after.pages[0], before.pages[0]);
     QVERIFY(SamePixels(after.pages[1], GreyPage()));
-    QCOMPARE(after.pages[2], before.pages[2]);
-    QCOMPARE(ImageResolution(after.pages[2]), ImageResolution(before.pages[2]));
-    QCOMPARE(int(StoredCompression(saved, 0)), unchangedCompression);
-    QCOMPARE(int(StoredCompression(saved, 2)), unchangedCompression);
+    for (const int page : {0, 2}) {
+        QCOMPARE(after.pages[std::size_t(page)], before.pages[std::size_t(page)]);
+        QCOMPARE(ImageResolution(after.pages[std::size_t(page)]), ImageResolution(before.pages[std::size_t(page)]));
+        QCOMPARE(int(StoredCompression(saved, page)), unchangedCompression);
+        QCOMPARE(StoredStrips(saved, page) == StoredStrips(path, page), copiedAsStored);
+    }
 }
 
 void ImageLayerTest::resolutionKeptOrAbsent()

@@ -325,25 +325,6 @@ void ImageLayerTest::multiPageAppendKeepsOrderAndDepth()
 
 namespace {
 enum class StoredPages { ColourJpeg, BilevelGroup4, BilevelGroup3TwoDimensional };
-
-// Bilevel pages as a fax machine stores them: Group 3 coded in two dimensions, which only
-// the page's Group 3 options tag tells a decoder.
-bool WriteTwoDimensionalGroup3(const QString &path, const std::vector<QImage> &pages)
-{
-    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tif)
-        return false;
-    bool written = true;
-    for (const QImage &page : pages) {
-        SetOneStripPageTags(tif, page, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX3);
-        TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, uint32_t(GROUP3OPT_2DENCODING));
-        for (int y = 0; y < page.height() && written; ++y)
-            written = TIFFWriteScanline(tif, const_cast<uchar *>(page.constScanLine(y)), uint32_t(y), 0) >= 0;
-        written = written && TIFFWriteDirectory(tif);
-    }
-    TIFFClose(tif);
-    return written;
-}
 }
 
 Q_DECLARE_METATYPE(StoredPages)
@@ -380,11 +361,13 @@ void ImageLayerTest::unchangedPagesWrittenAsStored()
     case StoredPages::ColourJpeg:
         QVERIFY(WriteJpegTiff(path, {ColourPage(), ColourPage().mirrored(), ColourPage().mirrored(true, false)}));
         break;
+    // In strips of a few rows, where the save writes a fax page in one strip: only a copy
+    // keeps them.
     case StoredPages::BilevelGroup4:
-        QCOMPARE(WriteImageFile(path, bilevel, "tiff", {TiffCompression::Group4, 75}), 0);
+        QVERIFY(WriteFaxTiff(path, bilevel, COMPRESSION_CCITTFAX4, 16));
         break;
     case StoredPages::BilevelGroup3TwoDimensional:
-        QVERIFY(WriteTwoDimensionalGroup3(path, bilevel));
+        QVERIFY(WriteFaxTiff(path, bilevel, COMPRESSION_CCITTFAX3, 16, GROUP3OPT_2DENCODING));
         break;
     }
     const ImageFileContent before = ReadImageFile(path);

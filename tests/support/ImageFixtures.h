@@ -67,10 +67,10 @@ inline int PagesIn(const QString &path)
     return content.ok() ? int(content.pages.size()) : 0;
 }
 
-// The tags of the next page of `tif` written as one strip of interleaved samples; the
-// codec's own tags follow them.
-inline void SetOneStripPageTags(TIFF *tif, const QImage &page, uint16_t bitsPerSample, uint16_t samplesPerPixel,
-                                uint16_t photometric, uint16_t compression)
+// The tags of the next page of `tif` written in strips of interleaved samples, of
+// `rowsPerStrip` rows, or one strip with 0; the codec's own tags follow them.
+inline void SetStripPageTags(TIFF *tif, const QImage &page, uint16_t bitsPerSample, uint16_t samplesPerPixel,
+                             uint16_t photometric, uint16_t compression, uint32_t rowsPerStrip = 0)
 {
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(page.width()));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(page.height()));
@@ -79,7 +79,7 @@ inline void SetOneStripPageTags(TIFF *tif, const QImage &page, uint16_t bitsPerS
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(page.height()));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip > 0 ? rowsPerStrip : uint32_t(page.height()));
 }
 
 // Writes a colour page as scanners store it, as the next page of `tif`: JPEG-compressed
@@ -87,7 +87,7 @@ inline void SetOneStripPageTags(TIFF *tif, const QImage &page, uint16_t bitsPerS
 inline bool WriteJpegTiffPage(TIFF *tif, const QImage &source, int dpi = 300)
 {
     const QImage page = source.convertToFormat(QImage::Format_RGB888);
-    SetOneStripPageTags(tif, page, 8, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG);
+    SetStripPageTags(tif, page, 8, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG);
     TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 85);
     TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(dpi));
@@ -109,6 +109,28 @@ inline bool WriteJpegTiff(const QString &path, const std::vector<QImage> &pages,
     bool written = true;
     for (const QImage &page : pages)
         written = written && WriteJpegTiffPage(tif, page, dpi);
+    TIFFClose(tif);
+    return written;
+}
+
+// Writes bilevel pages as a scanner or a fax machine stores them, by libtiff alone: in a
+// fax `compression`, in strips of `rowsPerStrip` rows, with the Group 3 options given
+// (GROUP3OPT_2DENCODING, say). False when libtiff refuses.
+inline bool WriteFaxTiff(const QString &path, const std::vector<QImage> &pages, uint16_t compression,
+                         uint32_t rowsPerStrip, uint32_t group3Options = 0)
+{
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    bool written = true;
+    for (const QImage &page : pages) {
+        SetStripPageTags(tif, page, 1, 1, PHOTOMETRIC_MINISWHITE, compression, rowsPerStrip);
+        if (compression == COMPRESSION_CCITTFAX3)
+            TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, group3Options);
+        for (int y = 0; y < page.height() && written; ++y)
+            written = TIFFWriteScanline(tif, const_cast<uchar *>(page.constScanLine(y)), uint32_t(y), 0) >= 0;
+        written = written && TIFFWriteDirectory(tif);
+    }
     TIFFClose(tif);
     return written;
 }

@@ -657,7 +657,8 @@ void ViewerTest::bilevelPagesInTheSettingsCompression()
     std::vector<QImage> scan;
     for (int page = 0; page < 8; ++page)
         scan.push_back(Bilevel(300 + 10 * page, 200));
-    QCOMPARE(WriteImageFile(file, scan, "tiff", {TiffCompression::Group4, 75}), 0);
+    // As a scanner stores it, in strips of a few rows: the save writes a page in one strip.
+    QVERIFY(WriteFaxTiff(file, scan, COMPRESSION_CCITTFAX4, 32));
     StoreAsDocument("00000001.tif");
     gcnDB.Execute(QString("UPDATE ScannerSetting SET CompressionType=%1 WHERE IdxFld=2").arg(settingsPosition));
     const qint64 sizeBefore = QFileInfo(file).size();

@@ -233,6 +233,11 @@ bool SyncFileSystem(const QString &path)
 int MeasureOpening(const QString &path, bool save)
 {
     SetMessageWindowHook([](const QString &) {});
+    // Save takes the compression of bilevel pages from the system settings, in the database
+    // the program always has open.
+    QTemporaryDir appFolder;
+    if (save && !OpenEmptyDatabase(appFolder.path()))
+        return 4;
     frmDocView viewer;
     viewer.resize(1280, 960);
     viewer.show();

@@ -70,6 +70,14 @@ bool IsTiffContent(const QString &path)
     return head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4);
 }
 
+// Libtiff's compression of the current page as stored.
+uint16_t StoredCompressionOf(TIFF *tif)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    return compression;
+}
+
 int TiffResolution(TIFF *tif)
 {
     float xres = 0;
@@ -110,10 +118,9 @@ bool ReadScanlines(TIFF *tif, QImage &image)
 // A scanner's colour JPEG page: libjpeg turns it into RGB rows itself, so it needs no RGBA copy.
 bool IsJpegYCbCr(TIFF *tif)
 {
-    uint16_t compression = COMPRESSION_NONE, photometric = PHOTOMETRIC_MINISWHITE;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    uint16_t photometric = PHOTOMETRIC_MINISWHITE;
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-    return compression == COMPRESSION_JPEG && photometric == PHOTOMETRIC_YCBCR;
+    return StoredCompressionOf(tif) == COMPRESSION_JPEG && photometric == PHOTOMETRIC_YCBCR;
 }
 
 // The depth in which libtiff can hand the current page over row by row; Format_Invalid for
@@ -328,10 +335,8 @@ ImageFileContent ReadTiff(const QString &path, int maxPages)
 // the file.
 bool TiffPageLooksWhole(TIFF *tif, quint64 fileSize)
 {
-    uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     char message[1024];
-    if (!TIFFIsCODECConfigured(compression) ||
+    if (!TIFFIsCODECConfigured(StoredCompressionOf(tif)) ||
         (TiffPageFormat(tif) == QImage::Format_Invalid && !TIFFRGBAImageOK(tif, message)))
         return false;
     const uint32_t chunks = TIFFNumberOfStrips(tif);
@@ -355,13 +360,31 @@ std::vector<toff_t> CheckedTiffPages(TIFF *tif, quint64 fileSize)
                          [fileSize](TIFF *page) { return TiffPageLooksWhole(page, fileSize); });
 }
 
+// Libtiff's compression for a page: the CCITT ones hold bilevel pages only, so any other
+// page asked for one is packed losslessly with PackBits, its depth kept.
+uint16_t TiffCompressionOf(TiffCompression compression, bool bilevel)
+{
+    switch (compression) {
+    case TiffCompression::None: return COMPRESSION_NONE;
+    case TiffCompression::PackBits: return COMPRESSION_PACKBITS;
+    case TiffCompression::CcittRle: return bilevel ? COMPRESSION_CCITTRLE : COMPRESSION_PACKBITS;
+    case TiffCompression::Group3: return bilevel ? COMPRESSION_CCITTFAX3 : COMPRESSION_PACKBITS;
+    case TiffCompression::Group4: return bilevel ? COMPRESSION_CCITTFAX4 : COMPRESSION_PACKBITS;
+    }
+    return COMPRESSION_NONE;
+}
+
 // Whether the current page is copied as it is stored when it was not changed: pages in
-// strips of interleaved samples, bilevel ones aside.
-bool CopiedAsStored(TIFF *tif)
+// strips of interleaved samples; a bilevel one only when it is stored in the compression the
+// settings give bilevel pages, which every bilevel page of a save is written in.
+bool CopiedAsStored(TIFF *tif, const ImageSaveSettings &settings)
 {
     uint16_t planar = PLANARCONFIG_CONTIG;
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    return !TIFFIsTiled(tif) && planar == PLANARCONFIG_CONTIG && TiffPageFormat(tif) != QImage::Format_Mono;
+    if (TIFFIsTiled(tif) || planar != PLANARCONFIG_CONTIG)
+        return false;
+    return TiffPageFormat(tif) != QImage::Format_Mono ||
+           StoredCompressionOf(tif) == TiffCompressionOf(settings.compression, true);
 }
 
 // Copies the current page of `source` to `target` as it is stored: its tags and its
@@ -383,6 +406,13 @@ bool CopyStoredTiffPage(TIFF *source, TIFF *target)
     }
     for (const uint32_t tag : {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION}) {
         float value = 0;
+        if (TIFFGetField(source, tag, &value))
+            TIFFSetField(target, tag, value);
+    }
+    // How a fax page's data is coded (Group 3 in two dimensions, say): tags of the codec, so
+    // set once the compression is.
+    for (const uint32_t tag : {TIFFTAG_GROUP3OPTIONS, TIFFTAG_GROUP4OPTIONS}) {
+        uint32_t value = 0;
         if (TIFFGetField(source, tag, &value))
             TIFFSetField(target, tag, value);
     }
@@ -514,20 +544,6 @@ ImageFileContent ReadWithQt(const QString &path, QSize shownAt)
     SetImageResolution(page, QtReadResolution(image.file, content.format, page));
     content.pages.push_back(std::move(page));
     return content;
-}
-
-// Libtiff's compression for a page: the CCITT ones hold bilevel pages only, so any other
-// page asked for one is packed losslessly with PackBits, its depth kept.
-uint16_t TiffCompressionOf(TiffCompression compression, bool bilevel)
-{
-    switch (compression) {
-    case TiffCompression::None: return COMPRESSION_NONE;
-    case TiffCompression::PackBits: return COMPRESSION_PACKBITS;
-    case TiffCompression::CcittRle: return bilevel ? COMPRESSION_CCITTRLE : COMPRESSION_PACKBITS;
-    case TiffCompression::Group3: return bilevel ? COMPRESSION_CCITTFAX3 : COMPRESSION_PACKBITS;
-    case TiffCompression::Group4: return bilevel ? COMPRESSION_CCITTFAX4 : COMPRESSION_PACKBITS;
-    }
-    return COMPRESSION_NONE;
 }
 
 // Whether the compression of the page replaced suits the page written: JPEG holds colour
@@ -957,9 +973,7 @@ uint16_t ImagePages::StoredCompression(int index)
 {
     if (!tiff_ || index < 0 || index >= Count() || !TIFFSetSubDirectory(tiff_->tif.get(), tiff_->pages[std::size_t(index)]))
         return 0;
-    uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tiff_->tif.get(), TIFFTAG_COMPRESSION, &compression);
-    return compression;
+    return StoredCompressionOf(tiff_->tif.get());
 }
 
 bool ImagePages::AppendUnchanged(int index, TIFF *target, const ImageSaveSettings &settings)
@@ -968,7 +982,7 @@ bool ImagePages::AppendUnchanged(int index, TIFF *target, const ImageSaveSetting
         TIFF *tif = tiff_->tif.get();
         if (!TIFFSetSubDirectory(tif, tiff_->pages[std::size_t(index)]))
             return false;
-        if (CopiedAsStored(tif))
+        if (CopiedAsStored(tif, settings))
             return CopyStoredTiffPage(tif, target);
     }
     const QImage page = Decode(index);

@@ -69,8 +69,9 @@ public:
     // Libtiff's compression of the page as stored; 0 for pages not read from a TIFF.
     uint16_t StoredCompression(int index);
     // Writes the page unchanged as the next page of `target`. A TIFF page is copied as it is
-    // stored, its compressed data untouched, except a bilevel page, which Save promises in the
-    // compression the settings give; any other page is decoded and written.
+    // stored, its compressed data untouched, except a bilevel page stored in another
+    // compression than the settings give bilevel pages, which is written again in theirs; any
+    // other page is decoded and written.
     bool AppendUnchanged(int index, TIFF *target, const ImageSaveSettings &settings);
 
 private:

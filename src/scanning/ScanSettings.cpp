@@ -92,6 +92,14 @@ TiffCompression CompressionOfPosition(int position)
     return static_cast<TiffCompression>(position == 0 ? 0 : position + 1);
 }
 
+TiffCompression CurrentTiffCompression()
+{
+    const std::optional<ScanSettings> current = ReadCurrentScanSettings();
+    if (!current)
+        throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("No settings row"));
+    return CompressionOfPosition(current->compression);
+}
+
 bool RefusesMultiPageJpeg(int fileType, bool multiPage, bool remindMeLater)
 {
     return fileType == kJpeg && multiPage && !remindMeLater;

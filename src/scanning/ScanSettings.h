@@ -52,6 +52,10 @@ std::optional<ObjectTypePreset> PresetFor(int objectType);
 // compression, positions 1 to 4 the codes 2 to 5.
 TiffCompression CompressionOfPosition(int position);
 
+// The compression the current settings give a TIFF's bilevel pages. Throws DbError, also
+// when the current row is missing.
+TiffCompression CurrentTiffCompression();
+
 // JPEG holds one page: a multi-page scan may use it only when its pages go one by one into
 // the holding area (Remind Me Later).
 bool RefusesMultiPageJpeg(int fileType, bool multiPage, bool remindMeLater);

@@ -9,6 +9,7 @@
 #include "platform/DbError.h"
 #include "platform/ImageFiles.h"
 #include "platform/Transaction.h"
+#include "scanning/ScanSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,10 @@
 
 namespace {
 constexpr int kJpegQuality = 90;
-const ImageSaveSettings kSaveSettings{TiffCompression::Group3, kJpegQuality};
+
+// Bilevel pages go in the compression the system settings give them, so that a scan's
+// pages that were not drawn on are copied as they are stored. Throws DbError.
+ImageSaveSettings SaveSettings() { return {CurrentTiffCompression(), kJpegQuality}; }
 
 // The pages to write and the changes to them.
 struct Pages {
@@ -40,7 +44,7 @@ int WritePages(const QString &path, const Pages &pages, const QByteArray &format
             return ImageError::OutOfMemory;
         changed.emplace(index, std::move(stored));
     }
-    return write(path, *pages.source, changed, format, kSaveSettings);
+    return write(path, *pages.source, changed, format, SaveSettings());
 }
 
 // Sets `assignments` in the document (its recycle bin copy too) or held item that names the
@@ -130,12 +134,12 @@ LoadedDocument::LoadedDocument(const QString &path) : path_(path)
 SaveResult LoadedDocument::Save(ImagePages *source, const std::map<int, QImage> &changed)
 {
     const Pages pages{source, changed};
-    if (!version_) {
-        if (!CanWriteFormat(format_))
-            return {ImageError::InvalidFormat, QString()};
-        return {WritePages(path_, pages, format_, WriteImagePages), QString()};
-    }
     try {
+        if (!version_) {
+            if (!CanWriteFormat(format_))
+                return {ImageError::InvalidFormat, QString()};
+            return {WritePages(path_, pages, format_, WriteImagePages), QString()};
+        }
         if (CanWriteFormat(format_)) {
             version_ = SaveDataFile(*version_, format_, pages);
         } else {

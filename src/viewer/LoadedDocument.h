@@ -37,16 +37,17 @@ public:
     const QByteArray &Format() const { return format_; }
 
     // Writes `source`'s pages back, `changed` in place of those they replace by index, in
-    // the file's own format: bilevel pages of a TIFF as Group 3, pages drawn on in the least
-    // depth that holds them, the others as they are stored, each with its resolution. The
+    // the file's own format: bilevel pages of a TIFF in the compression the system settings
+    // give (copied as stored when they are in it already), pages drawn on in the least depth
+    // that holds them, the others as they are stored, each with its resolution. The
     // original stays untouched unless the whole new file was written and reads back with
     // every page (WriteCheckedImagePages). A file of the data folder takes its new version
     // in one durable transaction with the size its rows record (DataFileReplacement); a
-    // format that cannot be written (GIF) goes back as a Group 3 TIFF under the ".tif" name
+    // format that cannot be written (GIF) goes back as a TIFF under the ".tif" name
     // of its number (its name up to the first "."), its document or held item taking the
     // new name, the image type and the size, and the old file goes after the commit. Once
     // saved, this is the file saved. ImageError::OutOfMemory when a changed page could not
-    // be held.
+    // be held; a database error's number when the settings could not be read.
     SaveResult Save(ImagePages *source, const std::map<int, QImage> &changed);
 
 private:

@@ -323,27 +323,53 @@ void ImageLayerTest::multiPageAppendKeepsOrderAndDepth()
     QCOMPARE(int(ReadImageFile(path).pages.size()), 4);
 }
 
+namespace {
+enum class StoredPages { ColourJpeg, BilevelGroup4, BilevelGroup3TwoDimensional };
+}
+
+Q_DECLARE_METATYPE(StoredPages)
+
 void ImageLayerTest::unchangedPagesWrittenAsStored_data()
 {
-    QTest::addColumn<bool>("colour");
+    QTest::addColumn<StoredPages>("stored");
+    QTest::addColumn<int>("saveCompression");
     QTest::addColumn<int>("unchangedCompression");
-    // Colour keeps its JPEG data as it was; bilevel pages get the compression the save asks for.
-    QTest::newRow("colour JPEG pages") << true << int(COMPRESSION_JPEG);
-    QTest::newRow("bilevel Group 4 pages") << false << int(COMPRESSION_CCITTFAX3);
+    QTest::addColumn<bool>("copiedAsStored");
+    // Colour keeps its JPEG data as it was; bilevel pages get the compression the save asks
+    // for, copied as they are stored where they have it already.
+    QTest::newRow("colour JPEG pages") << StoredPages::ColourJpeg << int(TiffCompression::Group3)
+                                       << int(COMPRESSION_JPEG) << true;
+    QTest::newRow("bilevel Group 4 pages saved as Group 3")
+        << StoredPages::BilevelGroup4 << int(TiffCompression::Group3) << int(COMPRESSION_CCITTFAX3) << false;
+    QTest::newRow("bilevel Group 4 pages saved as Group 4")
+        << StoredPages::BilevelGroup4 << int(TiffCompression::Group4) << int(COMPRESSION_CCITTFAX4) << true;
+    QTest::newRow("two-dimensional Group 3 pages saved as Group 3")
+        << StoredPages::BilevelGroup3TwoDimensional << int(TiffCompression::Group3) << int(COMPRESSION_CCITTFAX3)
+        << true;
 }
 
 void ImageLayerTest::unchangedPagesWrittenAsStored()
 {
-    QFETCH(bool, colour);
+    QFETCH(StoredPages, stored);
+    QFETCH(int, saveCompression);
     QFETCH(int, unchangedCompression);
+    QFETCH(bool, copiedAsStored);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pages.tif"));
-    if (colour)
+    const std::vector<QImage> bilevel{BilevelPage(), BilevelPage(150, 90), BilevelPage(90, 150)};
+    switch (stored) {
+    case StoredPages::ColourJpeg:
         QVERIFY(WriteJpegTiff(path, {ColourPage(), ColourPage().mirrored(), ColourPage().mirrored(true, false)}));
-    else
-        QCOMPARE(WriteImageFile(path, {BilevelPage(), BilevelPage(150, 90), BilevelPage(90, 150)}, "tiff",
-                                {TiffCompression::Group4, 75}),
-                 0);
+        break;
+    // In strips of a few rows, where the save writes a fax page in one strip: only a copy
+    // keeps them.
+    case StoredPages::BilevelGroup4:
+        QVERIFY(WriteFaxTiff(path, bilevel, COMPRESSION_CCITTFAX4, 16));
+        break;
+    case StoredPages::BilevelGroup3TwoDimensional:
+        QVERIFY(WriteFaxTiff(path, bilevel, COMPRESSION_CCITTFAX3, 16, GROUP3OPT_2DENCODING));
+        break;
+    }
     const ImageFileContent before = ReadImageFile(path);
     QVERIFY(before.ok());
     int error = -1;
@@ -353,16 +379,19 @@ void ImageLayerTest::unchangedPagesWrittenAsStored()
     QCOMPARE(pages->Count(), 3);
 
     const QString saved = dir.filePath(QStringLiteral("saved.tif"));
-    QCOMPARE(WriteImagePages(saved, *pages, {{1, GreyPage()}}, "tiff", {TiffCompression::Group3, 90}), 0);
+    QCOMPARE(WriteImagePages(saved, *pages, {{1, GreyPage()}}, "tiff",
+                             {static_cast<TiffCompression>(saveCompression), 90}),
+             0);
     const ImageFileContent after = ReadImageFile(saved);
     QVERIFY(after.ok());
     QCOMPARE(int(after.pages.size()), 3);
-    QCOMPARE(after.pages[0], before.pages[0]);
     QVERIFY(SamePixels(after.pages[1], GreyPage()));
-    QCOMPARE(after.pages[2], before.pages[2]);
-    QCOMPARE(ImageResolution(after.pages[2]), ImageResolution(before.pages[2]));
-    QCOMPARE(int(StoredCompression(saved, 0)), unchangedCompression);
-    QCOMPARE(int(StoredCompression(saved, 2)), unchangedCompression);
+    for (const int page : {0, 2}) {
+        QCOMPARE(after.pages[std::size_t(page)], before.pages[std::size_t(page)]);
+        QCOMPARE(ImageResolution(after.pages[std::size_t(page)]), ImageResolution(before.pages[std::size_t(page)]));
+        QCOMPARE(int(StoredCompression(saved, page)), unchangedCompression);
+        QCOMPARE(StoredStrips(saved, page) == StoredStrips(path, page), copiedAsStored);
+    }
 }
 
 void ImageLayerTest::resolutionKeptOrAbsent()

@@ -206,7 +206,7 @@ void BuildFiling(const QString &appFolder, const QString &marker, const KillFixt
         for (int i = 0; i < size.tiffDocuments; ++i) {
             const QString documentId = QString::number(5000 + i).rightJustified(8, u'0');
             const QString fileName = documentId + QStringLiteral(".tif");
-            // Uncompressed, so that the save's Group 3 makes every file another size.
+            // Uncompressed, so that the save's fax compression makes every file another size.
             QImage page(96 + random.bounded(96), 64, QImage::Format_Mono);
             page.fill(1);
             const QString path = data + u'/' + fileName;

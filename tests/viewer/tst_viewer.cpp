@@ -262,6 +262,10 @@ private slots:
     void save();
     void changedColourPageKeepsItsCompression_data();
     void changedColourPageKeepsItsCompression();
+    void bilevelPagesInTheSettingsCompression_data();
+    void bilevelPagesInTheSettingsCompression();
+    void saveWithoutSettingsLeavesTheFile_data();
+    void saveWithoutSettingsLeavesTheFile();
     void saveKeepsPagesInOrderAndTwiceAlike();
     void failedSaveLeavesTheOriginal();
     void closingAsksAboutUnsavedMarks_data();
@@ -739,7 +743,7 @@ void ViewerTest::save_data()
     QTest::addColumn<int>("depth");
     QTest::addColumn<int>("compression");  // TIFF only
     QTest::newRow("bilevel tif") << "00000001.tif" << Bilevel(120, 80) << false << QByteArray("tiff") << 1
-                                 << int(COMPRESSION_CCITTFAX3);
+                                 << int(COMPRESSION_CCITTFAX4);
     QTest::newRow("colour marks on bilevel") << "00000001.tif" << Bilevel(120, 80) << true << QByteArray("tiff") << 24
                                              << int(COMPRESSION_PACKBITS);
     QTest::newRow("colour tif") << "00000001.tif" << Colour(120, 80) << true << QByteArray("tiff") << 24
@@ -827,6 +831,92 @@ void ViewerTest::changedColourPageKeepsItsCompression()
     QCOMPARE(strips, 1u);
     const QRgb marked = ReadImageFile(file).pages[0].pixel(10, 20);
     QVERIFY(qRed(marked) > 200 && qGreen(marked) > 200 && qBlue(marked) < 60);
+}
+
+void ViewerTest::bilevelPagesInTheSettingsCompression_data()
+{
+    QTest::addColumn<int>("settingsPosition");  // in the "Compression Type" list
+    QTest::addColumn<int>("compression");
+    QTest::addColumn<bool>("copiedAsStored");
+    QTest::newRow("Group 4 as the scan") << 4 << int(COMPRESSION_CCITTFAX4) << true;
+    QTest::newRow("Group 3") << 3 << int(COMPRESSION_CCITTFAX3) << false;
+    QTest::newRow("Huffman") << 1 << int(COMPRESSION_CCITTRLE) << false;
+}
+
+// A Group 4 scan with a line drawn on one page: every bilevel page is saved in the compression
+// the system settings give, and the pages not drawn on are copied as stored where they are in
+// it already, so the file keeps its size.
+void ViewerTest::bilevelPagesInTheSettingsCompression()
+{
+    QFETCH(int, settingsPosition);
+    QFETCH(int, compression);
+    QFETCH(bool, copiedAsStored);
+    TestEnvironment env;
+    const QString file = env.DataFile("00000001.tif");
+    std::vector<QImage> scan;
+    for (int page = 0; page < 8; ++page)
+        scan.push_back(Bilevel(300 + 10 * page, 200));
+    // As a scanner stores it, in strips of a few rows: the save writes a page in one strip.
+    QVERIFY(WriteFaxTiff(file, scan, COMPRESSION_CCITTFAX4, 32));
+    StoreAsDocument("00000001.tif");
+    gcnDB.Execute(QString("UPDATE ScannerSetting SET CompressionType=%1 WHERE IdxFld=2").arg(settingsPosition));
+    const qint64 sizeBefore = QFileInfo(file).size();
+    std::vector<std::vector<QByteArray>> stripsBefore;
+    for (int page = 0; page < int(scan.size()); ++page)
+        stripsBefore.push_back(StoredStrips(file, page));
+
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    viewer.tbarView_ButtonClick(12);
+    viewer.SetDrawColor(Qt::black);
+    Scribble(viewer, 20);
+    viewer.tbarView_ButtonClick(1);
+    QCOMPARE(env.notices, QStringList{"Successfully saved the file."});
+
+    const ImageFileContent saved = ReadImageFile(file);
+    QCOMPARE(int(saved.pages.size()), int(scan.size()));
+    for (int page = 0; page < int(scan.size()); ++page) {
+        QCOMPARE(int(StoredCompression(file, page)), compression);
+        QCOMPARE(saved.pages[std::size_t(page)].depth(), 1);
+        if (page == 1)
+            continue;
+        QCOMPARE(saved.pages[std::size_t(page)].convertToFormat(QImage::Format_RGB32),
+                 scan[std::size_t(page)].convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(StoredStrips(file, page) == stripsBefore[std::size_t(page)], copiedAsStored);
+    }
+    QCOMPARE(saved.pages[1].pixel(10, 20), qRgb(0, 0, 0));
+    QCOMPARE(saved.pages[1].pixel(10, 17), qRgb(0, 0, 0));
+    QCOMPARE(saved.pages[1].pixel(10, 14), qRgb(255, 255, 255));
+    if (copiedAsStored)
+        QVERIFY2(QFileInfo(file).size() < sizeBefore * 11 / 10,
+                 qPrintable(QString("%1 bytes, %2 before").arg(QFileInfo(file).size()).arg(sizeBefore)));
+}
+
+void ViewerTest::saveWithoutSettingsLeavesTheFile_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("stored document") << true;
+    QTest::newRow("file outside the data folder") << false;
+}
+
+// Without the settings row there is no compression to save in: said so, and the file kept.
+void ViewerTest::saveWithoutSettingsLeavesTheFile()
+{
+    QFETCH(bool, stored);
+    TestEnvironment env;
+    QTemporaryDir outside;
+    const QString file = stored ? env.DataFile("00000001.tif") : outside.filePath("scan.tif");
+    QCOMPARE(WriteImageFile(file, {Bilevel(120, 80)}, "tiff", {TiffCompression::Group4, 75}), 0);
+    StoreAsDocument("00000001.tif");
+    gcnDB.Execute("DELETE FROM ScannerSetting WHERE IdxFld=2");
+    const QByteArray before = FileBytes(file);
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage(file, true));
+    Scribble(viewer, 20);
+    viewer.tbarView_ButtonClick(1);
+    QCOMPARE(env.BoxTexts(), QStringList{"Error: 3021 Failed to save the file."});
+    QVERIFY(env.notices.isEmpty());
+    QCOMPARE(FileBytes(file), before);
 }
 
 void ViewerTest::saveKeepsPagesInOrderAndTwiceAlike()
@@ -1168,8 +1258,9 @@ void ViewerTest::savedFileUnreadableLeavesTheOriginal()
     QFETCH(bool, changedPageLost);
     QFETCH(int, error);
     TestEnvironment env;
+    // Group 3 where the settings give Group 4: every page goes through the page writer again.
     QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(60, 40), Bilevel(70, 40), Bilevel(80, 40)}, "tiff",
-                            {TiffCompression::Group4, 75}),
+                            {TiffCompression::Group3, 75}),
              0);
     gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
                   "('00000001', '000001', 'Doc', '00000001.tif', 1, 7, 0)");

@@ -1,7 +1,7 @@
 // The viewer on a page larger than the memory its process may have, run in a process of its
 // own under an address-space limit (large_page_driver): drawing and turning say they cannot
-// and change nothing, and a save that cannot hold the page leaves the file and its row as
-// they were.
+// and change nothing, a save that cannot hold the page leaves the file and its row as they
+// were, and a page already in the compression of the settings is saved without being held.
 #include "support/ImageFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -39,18 +39,33 @@ QImage A0Drawing()
 class ViewerLowMemoryTest : public QObject {
     Q_OBJECT
 private slots:
+    void largePageStaysAsItWasWhenMemoryRunsOut_data();
     void largePageStaysAsItWasWhenMemoryRunsOut();
 };
+
+void ViewerLowMemoryTest::largePageStaysAsItWasWhenMemoryRunsOut_data()
+{
+    // The settings give bilevel pages Group 4.
+    QTest::addColumn<int>("storedCompression");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Group 3, written again") << int(TiffCompression::Group3) << false;
+    QTest::newRow("Group 4, copied as stored") << int(TiffCompression::Group4) << true;
+}
 
 void ViewerLowMemoryTest::largePageStaysAsItWasWhenMemoryRunsOut()
 {
 #ifdef __SANITIZE_ADDRESS__
     QSKIP("The address sanitizer holds terabytes of address space for its shadow: no limit leaves it room.");
 #endif
+    QFETCH(int, storedCompression);
+    QFETCH(bool, saved);
     TestEnvironment env;
     const QString file = QStringLiteral("00000001.tif");
-    QCOMPARE(WriteImageFile(env.DataFile(file), {A0Drawing()}, "tiff", {TiffCompression::Group4, 75}), 0);
+    QCOMPARE(WriteImageFile(env.DataFile(file), {A0Drawing()}, "tiff",
+                            {static_cast<TiffCompression>(storedCompression), 75}),
+             0);
     const QByteArray before = FileBytes(env.DataFile(file));
+    const std::vector<QByteArray> stripsBefore = StoredStrips(env.DataFile(file), 0);
     gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
                   "('00000001', '000001', 'Plan', '" + file + "', 1, " + QString::number(before.size()) + ", 0)");
 
@@ -67,15 +82,20 @@ void ViewerLowMemoryTest::largePageStaysAsItWasWhenMemoryRunsOut()
     QCOMPARE(said.mid(0, 5), (QStringList{noMemoryToDraw, noMemoryToDraw,
                                           "box: There is not enough memory to turn this page.", "changed: 0",
                                           "depth: 1"}));
-    // The save could not hold the page: it failed as a save fails, and said nothing else.
     QCOMPARE(said.size(), 6);
+    QCOMPARE(FilesBesideDatabase(env.DataFile("")), QStringList{file});
+    QCOMPARE(FirstValue("SELECT FileSize FROM Document WHERE DocumentID='00000001'").toLongLong(),
+             QFileInfo(env.DataFile(file)).size());
+    if (saved) {
+        // Copied as it is stored, the page needs no memory of its size.
+        QCOMPARE(said[5], QStringLiteral("message: Successfully saved the file."));
+        QCOMPARE(StoredStrips(env.DataFile(file), 0), stripsBefore);
+        return;
+    }
+    // The save could not hold the page: it failed as a save fails, and said nothing else.
     QVERIFY2(said[5].startsWith("box: Error: ") && said[5].endsWith(" Failed to save the file."),
              qPrintable(said[5]));
-
     QCOMPARE(FileBytes(env.DataFile(file)), before);
-    QCOMPARE(FirstValue("SELECT FileSize FROM Document WHERE DocumentID='00000001'").toLongLong(),
-             qint64(before.size()));
-    QCOMPARE(FilesBesideDatabase(env.DataFile("")), QStringList{file});
 }
 
 QTEST_MAIN(ViewerLowMemoryTest)

@@ -4,6 +4,7 @@
 #include "core/DialogControls.h"
 #include "core/DialogServices.h"
 #include "core/Globals.h"
+#include "core/HandlerGuard.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/PictureButton.h"
@@ -29,7 +30,8 @@ frmSelScan::frmSelScan(QWidget *parent) : SkinnedDialog(parent)
     PlaceInTwips(lstSelScan, 270, 555, 4140, 2430);
     // Enter or a double click on an entry chooses it, selected or only focused; Enter then
     // goes on to OK.
-    connect(lstSelScan, &QListWidget::itemActivated, this, [](QListWidgetItem *entry) { entry->setSelected(true); });
+    connect(lstSelScan, &QListWidget::itemActivated, this,
+            Guarded([](QListWidgetItem *entry) { entry->setSelected(true); }));
     Twain1 = new Scanner(this);
     cmdSelScan = AddOkCancelClose(QStringLiteral("cmdSelScan"), {3150, 3180}, {1800, 3180}, {4230, 60},
                                   [this](int index) { cmdSelScan_Click(index); });

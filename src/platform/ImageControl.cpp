@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QRubberBand>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QThread>
 #include <QTransform>
 #include <QtConcurrent/QtConcurrentMap>
@@ -254,6 +256,13 @@ ImageControl::ImageControl(QWidget *parent) : QAbstractScrollArea(parent), heldB
     setFrameShape(QFrame::NoFrame);
     horizontalScrollBar()->setSingleStep(kScrollLinePixels);
     verticalScrollBar()->setSingleStep(kScrollLinePixels);
+    // The default style draws a thumb lighter than its track, so that a page shown from its
+    // top reads as a thumb at the bottom: the bars take the raised thumb of the classic style.
+    if (QStyle *classic = QStyleFactory::create(QStringLiteral("Windows"))) {
+        classic->setParent(this);
+        horizontalScrollBar()->setStyle(classic);
+        verticalScrollBar()->setStyle(classic);
+    }
     SetDisplay(false);
 }
 

@@ -96,7 +96,7 @@ TiffCompression CurrentTiffCompression()
 {
     const std::optional<ScanSettings> current = ReadCurrentScanSettings();
     if (!current)
-        throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("No settings row"));
+        throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("The system settings could not be read."));
     return CompressionOfPosition(current->compression);
 }
 

@@ -257,6 +257,7 @@ private slots:
     void tallPageScrollsAsQtsOwnScrollArea_data();
     void tallPageScrollsAsQtsOwnScrollArea();
     void eachPageShownStartsAtItsTop();
+    void theThumbShowsWhereThePageIs();
     void marksKeptAcrossPaging();
     void save_data();
     void save();
@@ -715,6 +716,42 @@ void ViewerTest::eachPageShownStartsAtItsTop()
     QCOMPARE(viewer.ImgEdtView->verticalScrollBar()->value(), 0);
 }
 
+namespace {
+// Whether the bar's pixels down its middle, from `from` to `to` (parts of its height), are
+// drawn as a thumb: one flat face, where the track is a pattern of two colours that changes
+// from one pixel to the next.
+bool DrawnAsThumb(const QImage &bar, double from, double to)
+{
+    const int x = bar.width() / 2;
+    for (int y = int(bar.height() * from); y < int(bar.height() * to); ++y)
+        if (bar.pixel(x, y) != bar.pixel(x, y + 1) || bar.pixel(x, y) != bar.pixel(x + 1, y))
+            return false;
+    return true;
+}
+}
+
+// A page taller than the view, shown from its top: the thumb is seen at the top of its
+// track, and at the bottom once the page's bottom shows, not the other way round.
+void ViewerTest::theThumbShowsWhereThePageIs()
+{
+    TestEnvironment env;
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {RowNumbered(300, 3000, 0)}, "tiff", {}), 0);
+    frmDocView viewer;
+    viewer.resize(640, 480);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    QScrollBar &bar = *viewer.ImgEdtView->verticalScrollBar();
+    QVERIFY(bar.maximum() > bar.pageStep());
+    const auto grabbed = [&bar] { return bar.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+
+    QVERIFY(DrawnAsThumb(grabbed(), 0.08, 0.12));
+    QVERIFY(!DrawnAsThumb(grabbed(), 0.85, 0.9));
+    bar.setValue(bar.maximum());
+    QVERIFY(!DrawnAsThumb(grabbed(), 0.08, 0.12));
+    QVERIFY(DrawnAsThumb(grabbed(), 0.85, 0.9));
+}
+
 void ViewerTest::marksKeptAcrossPaging()
 {
     TestEnvironment env;
@@ -914,7 +951,7 @@ void ViewerTest::saveWithoutSettingsLeavesTheFile()
     QVERIFY(viewer.LoadImage(file, true));
     Scribble(viewer, 20);
     viewer.tbarView_ButtonClick(1);
-    QCOMPARE(env.BoxTexts(), QStringList{"Error: 3021 Failed to save the file."});
+    QCOMPARE(env.BoxTexts(), QStringList{"Error: 3021 Failed to save the file.\nThe system settings could not be read."});
     QVERIFY(env.notices.isEmpty());
     QCOMPARE(FileBytes(file), before);
 }

@@ -669,6 +669,9 @@ void ViewerTest::tallPageScrollsAsQtsOwnScrollArea()
     auto *content = new QWidget;
     content->setFixedSize(300, 3000);
     reference.setWidget(content);
+    // Bars of the viewer's own look, so that both views are as large.
+    reference.verticalScrollBar()->setStyle(viewer.ImgEdtView->verticalScrollBar()->style());
+    reference.horizontalScrollBar()->setStyle(viewer.ImgEdtView->horizontalScrollBar()->style());
     reference.resize(viewer.ImgEdtView->size());
     reference.show();
     QVERIFY(QTest::qWaitForWindowExposed(&reference));
@@ -745,6 +748,8 @@ void ViewerTest::theThumbShowsWhereThePageIs()
     QVERIFY(bar.maximum() > bar.pageStep());
     const auto grabbed = [&bar] { return bar.grab().toImage().convertToFormat(QImage::Format_RGB32); };
 
+    // The bar takes its height once the view's layout has run.
+    QTRY_VERIFY(bar.height() > viewer.ImgEdtView->height() / 2);
     QVERIFY(DrawnAsThumb(grabbed(), 0.08, 0.12));
     QVERIFY(!DrawnAsThumb(grabbed(), 0.85, 0.9));
     bar.setValue(bar.maximum());

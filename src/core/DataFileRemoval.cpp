@@ -40,9 +40,11 @@ public:
         const std::lock_guard lock(mutex_);
         if (running_.joinable())
             running_.join();
-        const auto remove = [folder, names = std::move(names)] {
-            for (const QString &name : names)
+        const auto remove = [this, folder, names = std::move(names)] {
+            for (const QString &name : names) {
+                const std::lock_guard eachFile(eachFile_);
                 ::unlinkat(folder, FileNameBytes(RemovalMarkOf(name)).constData(), 0);
+            }
             ::close(folder);
         };
         running_ = StartOrDoHere(remove);
@@ -55,9 +57,13 @@ public:
             running_.join();
     }
 
+    std::unique_lock<std::mutex> Hold() { return std::unique_lock(eachFile_); }
+
 private:
     std::mutex mutex_;
     std::thread running_;
+    // Held by the running removal for each file it takes.
+    std::mutex eachFile_;
 };
 
 // A purge of a large cabinet may find many: the first few are named.
@@ -78,6 +84,8 @@ BackgroundRemovals &Removals()
 }
 
 void FinishDataFileRemovals() { Removals().Finish(); }
+
+std::unique_lock<std::mutex> HoldDataFileRemovals() { return Removals().Hold(); }
 
 DataFileRemoval::~DataFileRemoval()
 {

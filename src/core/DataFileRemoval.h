@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
 #include <thread>
 
 class Transaction;
@@ -80,3 +81,8 @@ private:
 // background is gone: before what reads the data folder's transient names (a repair), and
 // before a new mark could take the name of one still going.
 void FinishDataFileRemovals();
+
+// While the returned lock is held, a removal going in the background takes no further file:
+// the data folder's names stay as they are for its holder. Let go of it before waiting for
+// the removals.
+[[nodiscard]] std::unique_lock<std::mutex> HoldDataFileRemovals();

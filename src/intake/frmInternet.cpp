@@ -32,6 +32,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <algorithm>
+
 namespace {
 constexpr int kHelpContextId = 1026;
 constexpr int kF1 = 112;
@@ -282,6 +284,7 @@ bool frmInternet::DownLoadFileAsLink(const QString &sFile)
 bool frmInternet::DownLoadFile(const QString &sFile)
 {
     givenUpByUser_ = false;
+    mostBytesHeld_ = 0;
     const QUrl address = wbInternet->url();
     // Written beside `sFile` and put in its place only once the whole page has arrived.
     QSaveFile file(sFile);
@@ -298,12 +301,17 @@ bool frmInternet::DownLoadFile(const QString &sFile)
     auto store = [&] {
         const QByteArray part = reply->readAll();
         bytes += part.size();
+        mostBytesHeld_ = std::max(mostBytesHeld_, bytes - file.pos());
         if (bytes > downloadLimits.bytes) {
             withinLimits = false;
             reply->abort();
             return;
         }
-        written = written && file.write(part) == part.size();
+        // Nothing more can make the save whole: the rest of the page is not fetched.
+        if (file.write(part) != part.size()) {
+            written = false;
+            reply->abort();
+        }
     };
     // The connections end with this call.
     const QObject scope;

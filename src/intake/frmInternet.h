@@ -52,6 +52,9 @@ public:
     // the limits. On failure `sFile` is left as it was.
     bool DownLoadFile(const QString &sFile) override;
     bool GivenUpByUser() const override { return givenUpByUser_; }
+    // The most bytes of the page the last save held at once: read and not yet written to
+    // its file. A save in pieces holds one piece; a save that kept the page would hold it all.
+    qint64 MostBytesHeld() const { return mostBytesHeld_; }
     // The link file of the browser's address: "[InternetShortcut]" and "URL=" & address,
     // each ended by CR LF; an existing file is rewritten whole.
     bool DownLoadFileAsLink(const QString &sFile) override;
@@ -78,4 +81,5 @@ private:
     QWebEngineProfile *profile_ = nullptr;
     QNetworkAccessManager *network_ = nullptr;
     bool givenUpByUser_ = false;
+    qint64 mostBytesHeld_ = 0;
 };

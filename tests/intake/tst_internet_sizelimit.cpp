@@ -1,5 +1,5 @@
 // The browser's save of a page that never ends, from a server faster than the window: the
-// memory of this process is measured, so it runs alone in a process of its own.
+// memory of this process is watched, so it runs alone in a process of its own.
 #include "support/BrowserWindow.h"
 #include "support/DatabaseRows.h"
 #include "support/WebEngineTestMain.h"
@@ -38,15 +38,18 @@ void InternetSizeLimitTest::anEndlessPageFromAFastServerEndsAtTheSizeLimit()
     b.browser->downloadLimits.totalMs = 60000;
     const QStringList files = QDir(b.env.DataFile("")).entryList(QDir::Files | QDir::Hidden);
     const int documents = Row("SELECT count(*) FROM Document").value(0).toInt();
-    // Memory is watched while the page comes; a save that holds more than the limit is
-    // given up, so that a failing run does not take the machine's memory with it.
+    // The process's memory also grows with what the web engine and a loaded machine do, so
+    // the save is judged by what it holds itself. This watch only keeps a save that never
+    // stops from taking the machine's memory: it is given up far above the limit.
     const qint64 before = ResidentBytes();
-    qint64 grown = 0;
+    bool givenUpForMemory = false;
     QTimer watchMemory;
     QObject::connect(&watchMemory, &QTimer::timeout, [&] {
-        grown = std::max(grown, ResidentBytes() - before);
-        if (auto *working = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()); working && grown > limit)
+        auto *working = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (working && ResidentBytes() - before > 4 * limit) {
+            givenUpForMemory = true;
             working->cancel();
+        }
     });
     watchMemory.start(10);
     const auto watch = WhenModalShown([](QWidget *modal) {
@@ -58,9 +61,12 @@ void InternetSizeLimitTest::anEndlessPageFromAFastServerEndsAtTheSizeLimit()
 
     b.browser->tbarInternet_ButtonMenuClick(5, 2);
 
+    QVERIFY(!givenUpForMemory);
     // Ended by its size, long before its time was up.
     QVERIFY2(clock.elapsed() < b.browser->downloadLimits.totalMs / 2, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(grown < limit / 2, qPrintable(QString("grew by %1 bytes").arg(grown)));
+    // Written as it came: never more than a small part of the page in memory.
+    QVERIFY2(b.browser->MostBytesHeld() < limit / 8,
+             qPrintable(QString("held %1 bytes at once").arg(b.browser->MostBytesHeld())));
     QCOMPARE(b.env.BoxTexts(), QStringList{"Failed to save the web page."});
     QVERIFY(b.env.notices.isEmpty());
     QCOMPARE(Row("SELECT count(*) FROM Document").value(0).toInt(), documents);

@@ -759,8 +759,8 @@ void RecycleBinTest::purgeKeepsTheRowsOfAFileThatCannotGo()
 void RecycleBinTest::removalAfterAPurgeKeepsItsOwnFiles()
 {
     SampleWindow w;
-    // Enough files in the binned cabinet that their removal is still going when the purge
-    // has returned.
+    // Enough files in the binned cabinet that their removal, once let go, is still going
+    // while the new files are marked.
     constexpr int kFiles = 3000;
     Transaction filling(gcnDB);
     for (int n = 0; n < kFiles; ++n) {
@@ -774,35 +774,33 @@ void RecycleBinTest::removalAfterAPurgeKeepsItsOwnFiles()
     filling.Commit();
 
     // The purge's files go in the order of a set of their names. The test goes the same way,
-    // so that each new file is marked just ahead of the removal still going.
+    // so that each new file is marked just ahead of the removal.
     QSet<QString> purged;
     for (int n = 0; n < kFiles; ++n)
         purged.insert(QString::number(50000000 + n) + ".txt");
-    const QStringList inRemovalOrder(purged.cbegin(), purged.cend());
+    const QStringList names = QStringList(purged.cbegin(), purged.cend()).mid(0, 200);
 
+    // The purge's files stay marked until the test lets their removal go, however fast the
+    // machine.
+    std::unique_lock removalsHeld = HoldDataFileRemovals();
     w.Step("delete 000005CR");
     QCOMPARE(w.env.notices, QStringList{"Successfully deleted the selected cabinet."});
-    QStringList names;
+    for (const QString &name : names) {
+        QVERIFY(QFile::exists(w.env.DataFile(RemovalMarkOf(name))));
+        w.env.WriteDataFile(name, "new");
+    }
     {
-        // Each new file marked as soon as it is made, while the purge's own are still going;
-        // marked and rolled back, the new files come back.
+        // Each new file marked while the purge's own are going; marked and rolled back, the
+        // new files come back.
         Transaction transaction(gcnDB, Transaction::Durability::Durable);
         DataFileRemoval removal(transaction);
-        for (const QString &name : inRemovalOrder) {
-            if (names.size() == 200)
-                break;
-            if (!QFile::exists(w.env.DataFile(RemovalMarkOf(name))))
-                continue;
-            w.env.WriteDataFile(name, "new");
+        removalsHeld.unlock();
+        for (const QString &name : names)
             QVERIFY(removal.Mark(name));
-            names << name;
-        }
     }
-    if (names.isEmpty())
-        QSKIP("The purge's files were all gone before the test could look.");
     FinishDataFileRemovals();
     QStringList lost;
-    for (const QString &name : std::as_const(names))
+    for (const QString &name : names)
         if (FileBytes(w.env.DataFile(name)) != "new")
             lost << name;
     QCOMPARE(lost, QStringList{});

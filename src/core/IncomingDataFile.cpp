@@ -78,8 +78,9 @@ std::unique_ptr<IncomingDataFile> IncomingDataFile::CopyOf(const QString &source
     file->id_ = UnderFreeTransientId(
         [&](const QString &temporary) { file->size_ = CopyToNewFile(source, DataFolder() + temporary); }, IncomingName);
     file->temporary_ = IncomingName(file->id_);
-    // Only its names are left to sync inside the transaction that names it.
-    if (!SyncFile(DataFolder() + file->temporary_))
+    // Its bytes written; its size and its names are left to the sync of the data folder's
+    // names inside the transaction that names it, one for every file the transaction names.
+    if (!WriteOutFile(DataFolder() + file->temporary_))
         throw SystemFailure(errno);
     return file;
 }

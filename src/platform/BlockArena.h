@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-// Storage for many small objects of one owner, carved one after another out of large
-// blocks: a fill of a hundred thousand tree nodes asks the allocator for a few hundred
-// blocks rather than for each node. Each piece records its block, and a block is freed once
+// Storage for many small objects of one owner, carved one after another out of blocks that
+// grow to whole huge pages: a fill of a hundred thousand tree nodes maps a few dozen blocks
+// rather than allocating each node. Each piece records its block, and a block is freed once
 // every piece carved from it is freed and the arena has moved on to another block (or is
 // gone), in whatever order that happens. A freed piece's room is not used again until its
 // whole block goes. One thread only.

@@ -258,7 +258,8 @@ void SyncOrderTest::aCommitIsOnDiskBeforeWhatDependsOnIt()
         int named = 0;
         const QStringList unsynced = CopiesNamedUnsynced(calls, named);
         QVERIFY2(named > 0, "no new file was named");
-        QVERIFY2(unsynced.isEmpty(), qPrintable(QStringLiteral("named before its bytes were synced: ") + unsynced.join(u", ")));
+        QVERIFY2(unsynced.isEmpty(),
+                 qPrintable(QStringLiteral("named, its bytes not on disk by the commit: ") + unsynced.join(u", ")));
     }
     const QStringList syncfs = SyncfsCalls(calls);
     QVERIFY2(syncfs.isEmpty(), qPrintable(syncfs.join(u", ")));

@@ -170,6 +170,15 @@ CREATE TABLE Export (
 -- A document is listed once, so removing its row and the counters agree.
 CREATE UNIQUE INDEX ExportBySelectedID ON Export (SelectedID);
 
+-- A data file whose new version took its place in a committed transaction, and the old
+-- version that step kept under a hidden name until it goes (dev:inode:size:mtime): a kept
+-- version that no row here names was never committed, and is put back. Names compare byte
+-- for byte, as the file system does.
+CREATE TABLE ReplacedFile (
+    FileName TEXT COLLATE BINARY PRIMARY KEY,
+    Previous TEXT
+);
+
 -- The holding area (cabinet, drawer and the folder its held items hang under) and the
 -- recycle-bin root.
 INSERT INTO Cabinet (FileType, CabinetID, Name, Description, Desc50, CreatedDate, CabinetLocked, Del)

@@ -7,7 +7,6 @@
 #include "core/Artwork.h"
 #include "core/Database.h"
 #include "core/DialogControls.h"
-#include "core/DataFileReplacement.h"
 #include "core/DialogServices.h"
 #include "core/Documents.h"
 #include "core/EnsureProgramPassword.h"
@@ -571,10 +570,6 @@ bool frmScan::AppendPage(const QImage &page)
     try {
         AppendPageToScan(mPageItem, page, mSaveSettings);
         return true;
-    } catch (const NotInPlaceYet &recorded) {
-        // Later pages could not follow a page that is not in the file yet.
-        MsgBox(recorded.description, MsgIcon::Exclamation);
-        return false;
     } catch (const DbError &error) {
         ReportError(error.number, kScanFailed);
         return false;

@@ -2,6 +2,8 @@
 
 #include "DataFiles.h"
 #include "TransientNames.h"
+#include "platform/AppFolder.h"
+#include "platform/Connection.h"
 #include "platform/FileNameBytes.h"
 #include "platform/Transaction.h"
 
@@ -80,7 +82,9 @@ void FinishDataFileRemovals() { Removals().Finish(); }
 DataFileRemoval::~DataFileRemoval()
 {
     FinishMarking();
-    if (!committed_)
+    // Where SQLite ended a commit that failed in doubt, the marks stay: the repair decides
+    // by whether the rows are there.
+    if (!committed_ && transaction_.Database().InTransaction())
         for (const QString &name : marked_)
             RenameInDataFolder(RemovalMarkOf(name), name, NameSync::Later, folder_);
     if (folder_ >= 0)
@@ -101,17 +105,22 @@ bool DataFileRemoval::MarkOne(const QString &name)
 {
     if (!IsDataFileName(name) || marked_.contains(name))
         return true;
+    return MarkEntry(PreviousVersionOf(name), name) && MarkEntry(name, name);
+}
+
+bool DataFileRemoval::MarkEntry(const QString &entry, const QString &fileName)
+{
     struct stat status {};
-    if (::fstatat(folder_, FileNameBytes(name).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(folder_, FileNameBytes(entry).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT)
             return true;
     } else if (!S_ISREG(status.st_mode)) {
         return false;
-    } else if (RenameInDataFolder(name, RemovalMarkOf(name), NameSync::Later, folder_)) {
-        marked_.insert(name);
+    } else if (RenameInDataFolder(entry, RemovalMarkOf(entry), NameSync::Later, folder_)) {
+        marked_.insert(entry);
         return true;
     }
-    stayed_ << name;
+    stayed_ << fileName;
     return false;
 }
 
@@ -152,17 +161,17 @@ void DataFileRemoval::FinishMarking()
         marking_.join();
 }
 
-void DataFileRemoval::Commit(Transaction &transaction, Removal removal)
+void DataFileRemoval::Commit(Removal removal)
 {
-    transaction.RequireDurable();
+    transaction_.RequireDurable();
     FinishMarking();
     if (!stayed_.isEmpty())
         throw FilesStay(ErrorNumber::FileIo, StayingText(stayed_));
     // The renames on disk first: a durable commit whose marks a power cut undid would leave
     // the files under their own names with no row, never to be removed.
     if (!marked_.isEmpty())
-        SyncDataFolderNames();
-    transaction.Commit();
+        transaction_.NamesChangedIn(DataFolder());
+    transaction_.Commit();
     committed_ = true;
     if (removal == Removal::Now) {
         for (const QString &name : marked_)

@@ -23,11 +23,15 @@ public:
 // durable before the first file goes, and the files go after it. So a file is never gone
 // while its row may still come back, and once the commit holds, the file is gone for good:
 // a kill between leaves marks that the next start finishes or undoes by whether a row still
-// names the file (RepairDataFiles).
+// names the file (RepairDataFiles). An old version that a step on the file kept
+// (DataFileReplacement) goes with the file.
 class DataFileRemoval {
 public:
-    DataFileRemoval() = default;
-    // Marks of a transaction that did not commit are put back.
+    // For the write `transaction`, begun with Transaction::Durability::Durable, that removes
+    // the files' rows; made after it, so that it ends first.
+    explicit DataFileRemoval(Transaction &transaction) : transaction_(transaction) {}
+    // Marks of a transaction that did not commit are put back while it still holds the
+    // write lock.
     ~DataFileRemoval();
     DataFileRemoval(const DataFileRemoval &) = delete;
     DataFileRemoval &operator=(const DataFileRemoval &) = delete;
@@ -47,18 +51,21 @@ public:
     // FinishDataFileRemovals waits for: a large purge's user need not wait for them.
     enum class Removal { Now, InBackground };
 
-    // Commits `transaction` (begun with Transaction::Durability::Durable) with the marks on disk,
-    // then removes the marked files. Throws FilesStay, without committing, when a file could
-    // not be marked (an immutable file): the rows go only with their files. Throws
-    // DbError when the commit fails. The marks are put back after either.
-    void Commit(Transaction &transaction, Removal removal = Removal::Now);
+    // Commits the transaction with the marks on disk, then removes the marked files. Throws
+    // FilesStay, without committing, when a file could not be marked (an immutable file):
+    // the rows go only with their files. Throws DbError when the commit fails, or when the
+    // transaction is not durable. The marks are put back after either.
+    void Commit(Removal removal = Removal::Now);
 
 private:
     bool MarkOne(const QString &name);
+    // `entry` is `fileName` itself or the old version a step on it kept.
+    bool MarkEntry(const QString &entry, const QString &fileName);
     void FinishMarking();
     bool OpenFolder();
 
     // A set: a purge of a large cabinet marks every file of it.
+    Transaction &transaction_;
     QSet<QString> marked_;
     // Files that may be there but could not be marked.
     QStringList stayed_;

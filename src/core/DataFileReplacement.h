@@ -12,55 +12,59 @@
 
 class Connection;
 
-// A data file as a writer found it when it began. Another program may put its own new
-// version of the file in place meanwhile (each has its own DataFileReplacement), and a write
-// that went on from the old one would then lose the other's.
+// A data file as a writer found it: the viewer when it loaded the file, a scan before its
+// next page, a filing before it takes a held scan. Another program may put its own new
+// version in place meanwhile, and a write that went on from this one would lose it.
 class DataFileVersion {
 public:
+    // The file as it is now.
     explicit DataFileVersion(const QString &fileName);
 
-    // Inside the write transaction: throws DbError (FileIo) when the file in place is no
-    // longer the one found, or when a row records the size of a new version that has not
-    // taken its place yet (another writer between its commit and its rename). `ownVersion`
-    // is the caller's own new version, which is no other writer's.
-    void CheckUnchanged(Connection &connection, const QString &ownVersion = QString()) const;
+    const QString &FileName() const { return fileName_; }
+
+    // Inside the write transaction: settles a step another writer left unfinished on the
+    // file (SettleVersionStep), then throws DbError (FileIo) when the file in place is no
+    // longer the one found.
+    void CheckUnchanged(Transaction &transaction) const;
 
 private:
-    bool AnotherVersionRecorded(Connection &connection, const QString &ownVersion, qint64 sizeInPlace) const;
+    friend class DataFileReplacement;
+    DataFileVersion(const QString &fileName, std::optional<struct stat> found);
 
     QString fileName_;
     std::optional<struct stat> found_;
 };
 
-// Whether a new version of `file` as long as `versionSize` is one that a row records while
-// the file in place, `sizeInPlace` long, is not: its commit held, its rename is still to
-// come. A new version as long as the file itself cannot be told from it.
-bool RecordedNotInPlace(Connection &connection, const QString &file, qint64 versionSize, qint64 sizeInPlace);
+// Inside `transaction`: where a writer left `fileName`'s old version under its previous name
+// (killed, or its commit failed in doubt), the step's record decides, never the files'
+// sizes: committed, the old version goes and the record with it; not committed, the old
+// version is put back in its place. One look at one name; the data folder is not read.
+void SettleVersionStep(Transaction &transaction, const QString &fileName);
 
-// The new version's size is committed, but it could not take the file's name: the next
-// repair puts it in place. The description says so, for the user.
-class NotInPlaceYet : public DbError {
-public:
-    using DbError::DbError;
-};
+// The same for every old version a step left, for the repair: the connection alone may
+// write to the data folder (RepairDataFiles). Throws DbError.
+void SettleEveryVersionStep(Connection &connection, const QStringList &previousVersions);
 
 // A data file's new version (a scan with its next page, pages saved by the viewer), written
-// whole beside the file under a hidden name of this writer's own that records which file it
-// replaces (TransientNames.h). The row that names the file records the new size in a durable
-// transaction, and only once that commit is on disk does the new version take the file's
-// name. A kill or a power cut therefore leaves the old file with its old size, or a new
-// version whose size a row records, which the next repair puts in place; never a file whose
-// row gives another size. A file that another program changed since this began is not
-// replaced (DataFileVersion).
+// whole beside the file under a staging name, and synced, before the write transaction.
+// Inside that transaction, which must be durable, it takes the file's place: the file is
+// checked to be the version the writer found, the old version keeps a name of its own
+// (PreviousVersionOf), the new one takes the file's name, and a record of the step is
+// written with the row that gives the new size. No other program's write comes between
+// them. A rollback puts the old version back before the lock is let go; a kill or a power
+// cut before the commit leaves the old version under its previous name without a record,
+// and the next writer of the file or the next repair puts it back. After the commit the old
+// version goes.
 class DataFileReplacement {
 public:
-    // For the data file `fileName` as it is now. `write` makes the new version's first bytes
-    // at the path it is given, as a new file; without it the new version starts empty. A
-    // new version that a kill left stays for the repair. Throws DbError.
-    explicit DataFileReplacement(const QString &fileName,
+    // For the data file as `found` found it. `write` makes the new version's first bytes at
+    // the path it is given, as a new file; without it the new version starts empty. Throws
+    // DbError.
+    explicit DataFileReplacement(const DataFileVersion &found,
                                  const std::function<void(const QString &path)> &write = nullptr);
-    // Removes the new version unless its size may have been committed: then it stays for
-    // the repair, which knows by the row.
+    // Removes the new version unless it took the file's place; after a commit, removes the
+    // old version where the write lock can be had at once (else the next writer of the file
+    // or the next repair does).
     ~DataFileReplacement();
     DataFileReplacement(const DataFileReplacement &) = delete;
     DataFileReplacement &operator=(const DataFileReplacement &) = delete;
@@ -72,20 +76,20 @@ public:
     // DbError (FileIo).
     qint64 Synced() const;
 
-    // Inside the transaction that records the size, begun with Transaction::Durability::Durable
-    // (else DbError, FileIo), which may go on only with the file as it was found: throws
-    // DbError otherwise (DataFileVersion::CheckUnchanged). The transaction's ending decides
-    // whether the new version may go.
-    void RecordedIn(const Transaction &transaction);
+    // Inside `transaction`, begun with Transaction::Durability::Durable: the new version in
+    // the file's place, as above. Throws DbError (FileIo), with nothing recorded and the
+    // old file in place, when the file changed since it was found or cannot be replaced
+    // (an immutable file, a read-only folder): the description says which.
+    void PutInPlace(Transaction &transaction);
 
-    // After that commit: the new version under the file's name. Throws NotInPlaceYet when
-    // the rename fails, which leaves it for the repair, as a kill here would.
-    void TakeName();
+    // The version in place once PutInPlace succeeded: what a writer goes on from.
+    DataFileVersion InPlace() const;
 
 private:
-    QString fileName_;
     DataFileVersion found_;
-    QString replacement_;
-    bool named_ = false;
+    QString staged_;
+    std::optional<struct stat> placed_;
     std::shared_ptr<const Transaction::Ending> ending_;
+    // The transaction's own, for the removal of the old version after its commit.
+    Connection *connection_ = nullptr;
 };

@@ -90,3 +90,8 @@ void SyncDataFolderNames()
     if (!SyncFolderNames(DataFolder()))
         throw SystemFailure(errno);
 }
+
+bool LinksUnsupported(int failure)
+{
+    return failure == EPERM || failure == EOPNOTSUPP || failure == EMLINK || failure == ENOSYS;
+}

@@ -67,6 +67,12 @@ QByteArray DataFilePathBytes(const QString &name);
 // name is taken.
 void CreateNewDataFile(const QString &name, mode_t mode);
 
-// Writes the data folder's entries to disk (names given, moved or removed), inside a
-// transaction before its commit. Throws DbError (FileIo).
+// Writes the data folder's entries to disk (names given, moved or removed) at once, for a
+// name that must be there before the next step; a transaction's own names are synced by its
+// commit (Transaction::NamesChangedIn). Throws DbError (FileIo).
 void SyncDataFolderNames();
+
+// Whether a link that failed with `failure` failed for want of links on the file system
+// (FAT, exFAT), where a move must do instead. An immutable file refuses with EPERM as well:
+// the move then fails too.
+bool LinksUnsupported(int failure);

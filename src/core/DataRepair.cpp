@@ -7,15 +7,27 @@
 #include "TransientNames.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
+#include "platform/DurableFile.h"
 #include "platform/FilesByBytes.h"
 #include "platform/FolderListing.h"
 
 #include <QFile>
 
+#include <algorithm>
+#include <cerrno>
+
 #include <optional>
 #include <sys/stat.h>
 
 namespace {
+// Whether a new version of `file` as long as `versionSize`, as earlier versions of the
+// programs wrote it, is one a row records while the file in place, `sizeInPlace` long, is
+// not: its commit held, its rename was still to come.
+bool RecordedNotInPlace(Connection &connection, const QString &file, qint64 versionSize, qint64 sizeInPlace)
+{
+    return versionSize != sizeInPlace && RowNamesFile(connection, file, versionSize);
+}
+
 bool SameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // The leftovers of the data folder, each with the repair its kind needs. The database is
@@ -52,9 +64,20 @@ public:
         case TransientKind::Replacement:
             Replaced(leftover, name.file, status->st_size);
             break;
+        case TransientKind::Previous:
+            previousVersions_ << leftover;
+            break;
         default:
             break;
         }
+    }
+
+    // The old versions that steps kept, once the removals' marks are settled (one may have
+    // been put back): each settled by its step's record.
+    void OfPreviousVersions()
+    {
+        if (connection_)
+            SettleEveryVersionStep(*connection_, previousVersions_);
     }
 
 private:
@@ -81,19 +104,26 @@ private:
     }
 
     // A file marked to go whose row is still there belongs to a removal that never
-    // committed: it is put back. Otherwise the removal committed and the file goes.
+    // committed: it is put back. Otherwise the removal committed and the file goes. An old
+    // version a step kept went with its file, and comes back with it.
     void Marked(const QString &mark, const QString &file)
     {
-        if (IsDataFileName(file) && !DataFileStatus(file) && RowNamesFile(*connection_, file))
+        const TransientName kept = ParseTransientName(file);
+        const QString owner = kept.kind == TransientKind::Previous ? kept.file : file;
+        if (IsDataFileName(owner) && !DataFileStatus(file) && RowNamesFile(*connection_, owner)) {
             RenameInDataFolder(mark, file, NameSync::Later);
-        else
+            if (kept.kind == TransientKind::Previous)
+                previousVersions_ << file;
+        } else {
             RemoveFromDataFolder(mark);
+        }
     }
 
-    // A file's new version, whose row was to record its size before it took the name: with
-    // that size recorded, the commit held and the rename is finished. A new version as long
-    // as the file itself cannot be told from it and needs nothing. Of two writers' new
-    // versions of one file, only the one whose size the row records is put in place.
+    // A file's new version as earlier versions of the programs wrote it, whose row was to
+    // record its size before it took the name: with that size recorded, the commit held and
+    // the rename is finished. A new version as long as the file itself cannot be told from
+    // it and needs nothing. The programs now put a new version in place inside its
+    // transaction (Previous above); only a data folder they left behind holds these.
     void Replaced(const QString &replacement, const QString &file, qint64 size)
     {
         const auto current = IsDataFileName(file) ? DataFileStatus(file) : std::nullopt;
@@ -106,7 +136,12 @@ private:
     }
 
     Connection *connection_;
+    QStringList previousVersions_;
 };
+
+// Whether a leftover's repair goes after the others': an old version kept by a step waits
+// for the removals, one of which may have marked it.
+bool SettledLast(const QString &leftover) { return ParseTransientName(leftover).kind == TransientKind::Previous; }
 }
 
 void RepairDataFiles()
@@ -125,9 +160,15 @@ void RepairDataFiles()
     } catch (const DbError &error) {
         unreadable = error;
     }
+    // What was read of the database is on disk before the first file step that follows from
+    // it: a commit whose journal a power cut could still take back decides nothing here.
+    if (!unreadable && !SyncFile(DatabasePath() + QStringLiteral("-wal")) && errno != ENOENT)
+        unreadable = SystemFailure(errno);
     Repair repair(unreadable ? nullptr : &connection);
+    std::stable_partition(transients.begin(), transients.end(), [](const QString &name) { return !SettledLast(name); });
     for (const QString &leftover : transients)
         repair.Of(leftover);
+    repair.OfPreviousVersions();
     if (unreadable)
         throw *unreadable;
 }

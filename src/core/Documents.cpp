@@ -39,7 +39,7 @@ void InsertDocumentRow(const QString &documentId, const QString &folderId, const
                        text(fileName), fileKind, fileSize});
 }
 
-QString InsertNewDocument(IncomingDataFile &file, const Transaction &transaction, const QString &extension,
+QString InsertNewDocument(IncomingDataFile &file, Transaction &transaction, const QString &extension,
                           const QString &folderId, const DocumentProperties &properties, int fileKind)
 {
     const QString documentId = NextDocumentID(extension);
@@ -61,7 +61,6 @@ QString FileNewDocument(IncomingDataFile &file, const QString &extension, const 
     try {
         Transaction transaction(gcnDB, Transaction::Durability::Durable);
         documentId = InsertNewDocument(file, transaction, extension, folderId, properties, fileKind);
-        SyncDataFolderNames();
         transaction.Commit();
     } catch (const NoNewNumber &) {
         ReportNoNewDocumentID();

@@ -55,7 +55,7 @@ void InsertDocumentRow(const QString &documentId, const QString &folderId, const
 // (the number and `extension`) and the document's row with every property and the file's
 // size; the row's FileName is the name the file was given. Returns the DocumentID. Throws
 // NoNewNumber, or DbError (the name taken, the row refused).
-QString InsertNewDocument(IncomingDataFile &file, const Transaction &transaction, const QString &extension,
+QString InsertNewDocument(IncomingDataFile &file, Transaction &transaction, const QString &extension,
                           const QString &folderId, const DocumentProperties &properties, int fileKind);
 
 // Files the incoming file as a new document in one short durable transaction of its own, with

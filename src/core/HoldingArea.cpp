@@ -43,8 +43,8 @@ bool DeleteOnHoldDocument(const QString &key, TreeControl &browseTree)
         if (!held.Eof()) {
             const QString fileName = held.Field(QStringLiteral("FileName")).toString();
             held.Close();
-            DataFileRemoval heldFileRemoval;
             Transaction transaction(gcnDB, Transaction::Durability::Durable);
+            DataFileRemoval heldFileRemoval(transaction);
             gcnDB.Execute(QStringLiteral("Delete From OnHold Where SeqNum=") + seqNum);
             if (gcnDB.RowsAffected() != 1)
                 throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("The held document was not deleted."));
@@ -52,7 +52,7 @@ bool DeleteOnHoldDocument(const QString &key, TreeControl &browseTree)
             // file already removed by hand is no reason to keep the row.
             if (!heldFileRemoval.Mark(fileName))
                 throw DbError(ErrorNumber::FileIo, QStringLiteral("The held file cannot be deleted."));
-            heldFileRemoval.Commit(transaction);
+            heldFileRemoval.Commit();
         }
         RemoveHeldNode(browseTree, seqNum + QStringLiteral("OH"));
         ShowMessage(QStringLiteral("Successfully deleted the document."));

@@ -31,11 +31,6 @@ Transaction::Ending EndingByTheRow(const QString &name) noexcept
     }
 }
 
-bool LinksUnsupported(int failure)
-{
-    return failure == EPERM || failure == EOPNOTSUPP || failure == EMLINK || failure == ENOSYS;
-}
-
 // The naming record of a move: the file's size, by which the repair knows the file it made.
 void WriteNamingRecord(const QString &record, qint64 size)
 {
@@ -78,8 +73,8 @@ std::unique_ptr<IncomingDataFile> IncomingDataFile::CopyOf(const QString &source
     file->id_ = UnderFreeTransientId(
         [&](const QString &temporary) { file->size_ = CopyToNewFile(source, DataFolder() + temporary); }, IncomingName);
     file->temporary_ = IncomingName(file->id_);
-    // Its bytes written; its size and its names are left to the sync of the data folder's
-    // names inside the transaction that names it, one for every file the transaction names.
+    // Its bytes written; its size and its names are left to the commit of the transaction
+    // that names it, whose one sync of the data folder's names serves every file it names.
     if (!WriteOutFile(DataFolder() + file->temporary_))
         throw SystemFailure(errno);
     return file;
@@ -125,7 +120,7 @@ IncomingDataFile::~IncomingDataFile()
     RemoveFromDataFolder(namingRecord_);
 }
 
-void IncomingDataFile::GiveName(const QString &name, const Transaction &transaction)
+void IncomingDataFile::GiveName(const QString &name, Transaction &transaction)
 {
     if (!IsDataFileName(name))
         throw DbError(ErrorNumber::FileIo, QStringLiteral("%1 is no name for a data file.").arg(name));
@@ -137,6 +132,7 @@ void IncomingDataFile::GiveName(const QString &name, const Transaction &transact
         throw SystemFailure(errno);
     temporary_ = recording;
     ending_ = transaction.EndingWatch();
+    transaction.NamesChangedIn(DataFolder());
     LinkWithoutReplacing(name);
     name_ = name;
 }

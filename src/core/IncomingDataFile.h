@@ -63,11 +63,12 @@ public:
     qint64 Size() const { return size_; }
 
     // Inside `transaction`, begun with Transaction::Durability::Durable: the file under `name`
-    // in the data folder, never replacing a file. The row stores exactly FileName()
-    // afterwards. The caller syncs the data folder's names (SyncDataFolderNames) before the
-    // commit, which makes the file's size durable with them (WriteOutFile). Throws DbError (FileExists when the name is taken, FileIo for a name that
+    // in the data folder, never replacing a file, on disk by the transaction's commit: the
+    // commit's sync of the data folder's names also makes the file's size durable
+    // (WriteOutFile). The row stores exactly FileName() afterwards. Throws DbError (FileExists
+    // when the name is taken, FileIo for a name that
     // IsDataFileName refuses or a transaction that is not durable).
-    void GiveName(const QString &name, const Transaction &transaction);
+    void GiveName(const QString &name, Transaction &transaction);
     const QString &FileName() const { return name_; }
     // Inside the same transaction, when the row that was to name the file was refused and
     // the transaction goes on without it (an import's batch): the name goes at once.

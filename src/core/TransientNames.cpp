@@ -11,6 +11,7 @@ const QString kIncoming = kTransientPrefix + QStringLiteral("incoming-");
 const QString kNaming = kTransientPrefix + QStringLiteral("naming-");
 const QString kRemoval = kTransientPrefix + QStringLiteral("removing-");
 const QString kReplacement = kTransientPrefix + QStringLiteral("version-");
+const QString kPrevious = kTransientPrefix + QStringLiteral("previous-");
 // The one name earlier versions gave every writer's new version of a file, which a data
 // folder may still hold: repaired as a replacement.
 const QString kSharedReplacement = kTransientPrefix + QStringLiteral("replacing-");
@@ -42,6 +43,7 @@ TransientName ParseTransientName(const QString &name)
             return record.kind == TransientKind::None ? TransientName{} : record;
         }
     for (const auto &[prefix, kind] : {std::pair{kRemoval, TransientKind::Removal},
+                                       std::pair{kPrevious, TransientKind::Previous},
                                        std::pair{kSharedReplacement, TransientKind::Replacement},
                                        std::pair{kScanPage, TransientKind::Replacement}})
         if (name.startsWith(prefix))
@@ -74,4 +76,5 @@ QString NamingRecordName(const QString &id, const QString &finalName) { return k
 QString RemovalMarkOf(const QString &name) { return kRemoval + name; }
 QString ReplacementNameOf(const QString &id, const QString &name) { return kReplacement + id + u'-' + name; }
 QString SharedReplacementNameOf(const QString &name) { return kSharedReplacement + name; }
+QString PreviousVersionOf(const QString &name) { return kPrevious + name; }
 QString StagingName(const QString &id, const QString &extension) { return kStaging + id + extension; }

@@ -16,7 +16,9 @@ enum class TransientKind {
     IncomingNamed,  // the same, being given `file` as its final name inside a transaction
     Naming,         // where links cannot be made: `file` about to be given by a move
     Removal,        // `file` set aside to go with a commit
-    Replacement,    // `file`'s new version, taking its name once a row records its size
+    Replacement,    // `file`'s new version as earlier versions wrote it, taking its name once a row
+                    // records its size
+    Previous,       // `file`'s old version, kept while a transaction puts its new one in place
     Save,           // a save's temporary beside the file it replaces
     Staging,        // a new file being written whole, before it is copied in
 };
@@ -48,5 +50,9 @@ QString ReplacementNameOf(const QString &id, const QString &name);
 // The name earlier versions gave a new version of `name`, whoever wrote it: no writer makes
 // it now, but an older data folder may still hold one for the repair.
 QString SharedReplacementNameOf(const QString &name);
+// `name`'s old version while a write transaction puts a new one in its place: one name per
+// file, as only the holder of the write lock replaces it, so a writer finds another's with
+// one look rather than a reading of the folder.
+QString PreviousVersionOf(const QString &name);
 // A staged file's name, its random `id` and the `extension` that tells its format.
 QString StagingName(const QString &id, const QString &extension);

@@ -103,7 +103,7 @@ struct PendingFile {
 // Its one write is a single INSERT, which SQLite undoes by itself when it fails, so the
 // batch's earlier rows stay as they were without a savepoint: one a file would have
 // SQLCipher encrypt every page it saves in the journal, a third of the import's time.
-void FileInTransaction(PendingFile &pending, const Transaction &transaction, const QString &folderId,
+void FileInTransaction(PendingFile &pending, Transaction &transaction, const QString &folderId,
                        const QDate &today)
 {
     const ImportedDocument document = ImportedDocumentOf(pending.name, today);
@@ -222,8 +222,6 @@ private:
                     break;
                 }
             }
-            // The files under their names on disk before the rows that name them.
-            SyncDataFolderNames();
             transaction.Commit();
             outcome.committed = true;
         } catch (const DbError &failure) {

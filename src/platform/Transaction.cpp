@@ -2,6 +2,9 @@
 
 #include "Connection.h"
 #include "DbError.h"
+#include "DurableFile.h"
+
+#include <cerrno>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -37,6 +40,9 @@ Transaction::~Transaction()
         // A commit that failed may have been rolled back by SQLite already, or not at all:
         // only a rollback of this transaction seen to end it counts as one.
         const bool open = connection_.InTransaction();
+        if (open)
+            for (auto undo = undoSteps_.rbegin(); undo != undoSteps_.rend(); ++undo)
+                (*undo)();
         connection_.RollbackTrans();
         *ending_ = open && !connection_.InTransaction() ? Ending::RolledBack : Ending::InDoubt;
     }
@@ -46,6 +52,9 @@ Transaction::~Transaction()
 
 void Transaction::Commit()
 {
+    for (const QString &folder : std::as_const(namesChangedIn_))
+        if (!SyncFolderNames(folder))
+            throw SystemFailure(errno);
     connection_.CommitTrans();
     committed_ = true;
     *ending_ = Ending::Committed;
@@ -56,3 +65,11 @@ void Transaction::RequireDurable() const
     if (!durable_)
         throw DbError(ErrorNumber::FileIo, QStringLiteral("A file step follows a commit that a power cut may undo."));
 }
+
+void Transaction::NamesChangedIn(const QString &folder)
+{
+    if (!namesChangedIn_.contains(folder))
+        namesChangedIn_ << folder;
+}
+
+void Transaction::UndoOnRollback(std::function<void()> undo) { undoSteps_.push_back(std::move(undo)); }

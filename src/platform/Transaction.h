@@ -1,11 +1,18 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
+#include <functional>
 #include <memory>
+#include <vector>
 
 class Connection;
 
 // One write transaction (BEGIN IMMEDIATE) that ends on every path: the destructor rolls
 // it back unless Commit() has run, so an error anywhere between leaves nothing written.
+// The file steps taken inside it belong to it too: the names they gave are synced by its
+// commit, and their undoing runs before its rollback lets another program write.
 class Transaction {
 public:
     // Durable: the commit is on disk when Commit() returns, as a commit after which files
@@ -17,11 +24,25 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
+    // Syncs the names of every folder given to NamesChangedIn, then commits. Throws DbError
+    // (FileIo) without committing when a sync fails.
     void Commit();
+
+    Connection &Database() const { return connection_; }
 
     // For a step after the commit that cannot be undone (a file removed or replaced): throws
     // DbError (FileIo) unless this transaction is Durable, before anything is done.
     void RequireDurable() const;
+
+    // A name was given, moved or removed in `folder` inside this transaction: the commit
+    // syncs the folder's names first, so that no commit names a file a power cut takes back.
+    void NamesChangedIn(const QString &folder);
+
+    // `undo` runs when the transaction ends without its commit while it still holds the
+    // write lock, the last given first, so no other program sees the file step half undone.
+    // Where SQLite ended the transaction itself (a commit that failed in doubt), nothing
+    // runs: the step's own record then decides at the next repair. `undo` must not throw.
+    void UndoOnRollback(std::function<void()> undo);
 
     // How the transaction ended, for what was done beside it and goes or stays with it (a
     // file named inside it). InDoubt: neither a commit nor a rollback could be confirmed.
@@ -33,5 +54,7 @@ private:
     Connection &connection_;
     bool durable_ = false;
     bool committed_ = false;
+    QStringList namesChangedIn_;
+    std::vector<std::function<void()>> undoSteps_;
     std::shared_ptr<Ending> ending_ = std::make_shared<Ending>(Ending::Open);
 };

@@ -288,9 +288,8 @@ bool PurgeItem(int item, const QString &key, TreeControl &tree)
     const QString id = NodeKey::Id(key);
     TreeChanges changes;
     try {
-        // Declared first, so that a rollback comes before the files are put back.
-        DataFileRemoval purgedFiles;
         Transaction transaction(gcnDB, Transaction::Durability::Durable);
+        DataFileRemoval purgedFiles(transaction);
         const auto own = OwnBinRow(item, id);
         // A file that cannot be marked keeps the purge from its commit: no row goes without
         // its file.
@@ -308,7 +307,7 @@ bool PurgeItem(int item, const QString &key, TreeControl &tree)
             changes.Remove(BinKey(item, id));
             CleanUpAncestorCopies(item, own->at(0).toString(), false, changes);
         }
-        purgedFiles.Commit(transaction, DataFileRemoval::Removal::InBackground);
+        purgedFiles.Commit(DataFileRemoval::Removal::InBackground);
     } catch (const FilesStay &stay) {
         // No statement failed: the files that stay are named instead.
         ReportError(stay.number, kRequestFailed, stay.description, MsgIcon::Critical);

@@ -92,7 +92,6 @@ HeldImage FileHeldImage(const std::vector<QImage> &pages, const QString &extensi
                       SqlValue(QStringLiteral("Unknown%1").arg(held.seqNum), SqlKind::Text) + u',' +
                       SqlValue(file->FileName(), SqlKind::Text) + u',' + QString::number(FileKind::Image) + u',' +
                       SqlValue(file->Size(), SqlKind::Number) + u')');
-        SyncDataFolderNames();
         transaction.Commit();
     } catch (const NoNewNumber &failure) {
         ReportNoNewSeqNum(failure);
@@ -122,17 +121,20 @@ auto AsScanWrite(const Step &step)
     }
 }
 
-void SetFileSize(const FiledScan &scan, qint64 bytes)
+void SetFileSize(Connection &connection, const FiledScan &scan, qint64 bytes)
 {
     const QString size = SqlValue(bytes, SqlKind::Number);
-    if (scan.documentId.isEmpty())
-        gcnDB.Execute(QStringLiteral("Update OnHold Set FileSize=") + size +
-                      QStringLiteral(" where SeqNum=") + QString::number(scan.seqNum));
-    else
-        gcnDB.Execute(QStringLiteral("Update Document Set FileSize=") + size +
-                      QStringLiteral(" where DocumentID=") + SqlValue(scan.documentId, SqlKind::Text));
+    if (scan.documentId.isEmpty()) {
+        connection.Execute(QStringLiteral("Update OnHold Set FileSize=") + size +
+                           QStringLiteral(" where SeqNum=") + QString::number(scan.seqNum));
+    } else {
+        // A document the other program put in the recycle bin meanwhile: its copy there too.
+        const QString where = QStringLiteral(" where DocumentID=") + SqlValue(scan.documentId, SqlKind::Text);
+        connection.Execute(QStringLiteral("Update DelDoc Set FileSize=") + size + where);
+        connection.Execute(QStringLiteral("Update Document Set FileSize=") + size + where);
+    }
     // A file whose row has gone does not grow any more.
-    if (gcnDB.RowsAffected() != 1)
+    if (connection.RowsAffected() != 1)
         throw DbError(ErrorNumber::NoCurrentRow, QStringLiteral("The scan's row is gone."));
 }
 }
@@ -145,8 +147,9 @@ void AppendPageToScan(const FiledScan &scan, const QImage &page, const ImageSave
     const auto withPage = AsScanWrite([&] {
         // The earlier pages are copied as they are, in the kernel where the file system
         // can, not decoded and encoded again.
-        return std::make_unique<DataFileReplacement>(
-            scan.fileName, [&](const QString &path) { CopyToNewFile(DataFolder() + scan.fileName, path); });
+        return std::make_unique<DataFileReplacement>(DataFileVersion(scan.fileName), [&](const QString &path) {
+            CopyToNewFile(DataFolder() + scan.fileName, path);
+        });
     });
     const qint64 size = AsScanWrite([&] {
         if (const int error = AppendTiffPage(withPage->Path(), page, settings))
@@ -154,9 +157,7 @@ void AppendPageToScan(const FiledScan &scan, const QImage &page, const ImageSave
         return withPage->Synced();
     });
     Transaction transaction(gcnDB, Transaction::Durability::Durable);
-    withPage->RecordedIn(transaction);
-    SetFileSize(scan, size);
+    withPage->PutInPlace(transaction);
+    SetFileSize(transaction.Database(), scan, size);
     transaction.Commit();
-    // A page committed but not yet in place is no failed page: NotInPlaceYet says so.
-    withPage->TakeName();
 }

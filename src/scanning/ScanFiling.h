@@ -61,9 +61,9 @@ struct FiledScan {
 
 // Adds a later page of the scan at the end of its file, and its row's FileSize follows. The
 // file with the page added is written whole beside it as a DataFileReplacement and synced;
-// one short durable transaction gives the row its size; only then does it replace the file. A
-// failure before the commit (a full disk, a refused row) leaves the file and its row as they
-// were; a kill leaves what the data folder's repair puts right. Throws ScanWriteError, or
-// DbError for the row and for a file that another program changed since the page began;
-// NotInPlaceYet after the commit when the page is recorded but waits for the repair.
+// one short durable transaction puts it in the file's place and gives the row its size. A
+// failure (a full disk, a refused row, a file that cannot be replaced) leaves the file and
+// its row as they were; a kill leaves what the data folder's repair puts right. Throws
+// ScanWriteError, or DbError for the row and for a file that another program changed since
+// the page began.
 void AppendPageToScan(const FiledScan &scan, const QImage &page, const ImageSaveSettings &settings);

@@ -120,16 +120,16 @@ std::optional<FiledDocument> FileHeldDocument(int seqNum, const QString &folderI
     DocumentProperties properties;
     QString documentId;
     try {
-        DataFileRemoval heldFileRemoval;
         // Read again inside the transaction: the folder importer cannot file the same scan
         // meanwhile, nor anything change the row since the file was taken.
         Transaction transaction(gcnDB, Transaction::Durability::Durable);
+        DataFileRemoval heldFileRemoval(transaction);
         Recordset held;
         held.Open(QStringLiteral("SELECT * FROM OnHold Where SeqNum=") + seq, gcnDB, Recordset::CursorType::ForwardOnly);
         if (held.Eof() || held.Field(QStringLiteral("FileName")).toString() != heldFile)
             return std::nullopt;
         // A page added since would be filed without, and go with the held item.
-        taken.CheckUnchanged(gcnDB);
+        taken.CheckUnchanged(transaction);
         properties.name = held.Field(QStringLiteral("Name")).toString();
         properties.created = QDate::currentDate();
         const int fileKind = held.Field(QStringLiteral("FileType")).toInt();
@@ -139,7 +139,7 @@ std::optional<FiledDocument> FileHeldDocument(int seqNum, const QString &folderI
         // A held file that cannot go would stay without its row for ever: nothing is filed.
         if (!heldFileRemoval.Mark(heldFile))
             throw DbError(ErrorNumber::FileIo, QStringLiteral("The held file %1 cannot be removed.").arg(heldFile));
-        heldFileRemoval.Commit(transaction);
+        heldFileRemoval.Commit();
     } catch (const NoNewNumber &) {
         ReportNoNewDocumentID();
         throw ReportedError("no new document ID");

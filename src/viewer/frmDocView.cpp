@@ -2,9 +2,8 @@
 
 #include "frmDraw.h"
 #include "frmPrint.h"
+#include "LoadedDocument.h"
 #include "ViewerArtwork.h"
-#include "ViewerSave.h"
-#include "core/DataFileReplacement.h"
 #include "core/DataFiles.h"
 #include "core/DialogServices.h"
 #include "core/HandlerGuard.h"
@@ -138,6 +137,7 @@ bool frmDocView::LoadImage(const QString &sFile, bool bFullPath)
 {
     // A name that is no data file's loads nothing, so the viewer's Save cannot write there.
     const QString path = bFullPath ? sFile : StoredDataFilePath(sFile);
+    LoadedDocument loading(path);
     const int error = ImgEdtView->LoadFile(path);
     if (error) {
         ReportError(error, kLoadFailed);
@@ -150,7 +150,7 @@ bool frmDocView::LoadImage(const QString &sFile, bool bFullPath)
     // The view's width: the window's less 100 twips.
     const int viewWidth = int(std::nearbyint((width() * kTwipsPerPixel - 100) / double(kTwipsPerPixel)));
     const int imageWidth = ImgEdtView->ImageWidth();
-    format_ = ImgEdtView->FileFormat();
+    loading.Read(ImgEdtView->FileFormat());
     if (viewWidth < imageWidth) {
         ImgEdtView->SetZoomMode(ImageControl::ZoomByPercent);
         ImgEdtView->SetZoom(double(viewWidth) / imageWidth * 100 - 1);
@@ -158,7 +158,7 @@ bool frmDocView::LoadImage(const QString &sFile, bool bFullPath)
     mlPages = ImgEdtView->PageCount();
     mlCurPage = 1;
     ImgEdtView->Refresh();
-    msSavePath = path;
+    document_ = std::move(loading);
     moDraw.hDC = ImgEdtView;
     moDraw.Fill = true;
     moDraw.Transparent = false;
@@ -267,12 +267,6 @@ void frmDocView::tbarView_ButtonClick(int index)
     FollowPendingText();
 }
 
-namespace {
-// The save is recorded and the repair puts it in place; till then the file shown is still
-// the one before it, so the marks stay on screen rather than being loaded again from it.
-void ReportNotInPlaceYet(const NotInPlaceYet &recorded) { MsgBox(recorded.description, MsgIcon::Exclamation); }
-}
-
 void frmDocView::Save()
 {
     // What the page shows is what is saved: a text still being typed goes in too.
@@ -293,15 +287,14 @@ bool frmDocView::PlacePendingTextAfterWriting()
 
 bool frmDocView::WriteFileBack()
 {
-    if (SavesAsTiff(msSavePath, format_))
-        return SaveAsTiff();
-    try {
-        if (const int error = SavePages(msSavePath, format_, *ImgEdtView)) {
-            ReportError(error, QStringLiteral("Failed to save the file."));
-            return false;
-        }
-    } catch (const NotInPlaceYet &recorded) {
-        ReportNotInPlaceYet(recorded);
+    const SaveResult result = document_.Save(ImgEdtView->Pages(), ImgEdtView->ChangedPages());
+    if (result.error) {
+        // The marks stay on screen: nothing of them reached the file.
+        const QString sentence = QStringLiteral("Failed to save the file.");
+        if (result.reason.isEmpty())
+            ReportError(result.error, sentence);
+        else
+            ReportError(result.error, sentence, result.reason, MsgIcon::Critical);
         return false;
     }
     LetGoOfSavedMarks();
@@ -313,28 +306,12 @@ void frmDocView::LetGoOfSavedMarks()
     // The saved file holds the marks now: opened again, the pages drawn on no longer stay
     // decoded, so further pages have room to be drawn on. The page shown stays current.
     const int page = ImgEdtView->CurrentPage();
-    if (ImgEdtView->LoadFile(msSavePath) == 0)
+    if (ImgEdtView->LoadFile(document_.Path()) == 0)
         ImgEdtView->SetCurrentPage(page);
     ImgEdtView->Refresh();
     // The main window's listed row shows the file as saved: its size, and its new name.
     if (MainWindowHub *main = MainHub())
         main->RelistShownGrid();
-}
-
-bool frmDocView::SaveAsTiff()
-{
-    try {
-        msSavePath = StorePagesAsTiff(msSavePath, *ImgEdtView);
-    } catch (const NotInPlaceYet &recorded) {
-        ReportNotInPlaceYet(recorded);
-        return false;
-    } catch (const DbError &error) {
-        ReportError(error.number, QStringLiteral("Failed to save the file."));
-        return false;
-    }
-    format_ = "tiff";
-    LetGoOfSavedMarks();
-    return true;
 }
 
 void frmDocView::EditImage()
@@ -359,7 +336,7 @@ void frmDocView::PrintImage()
 void frmDocView::EmailViewedFile()
 {
     // The stored file: marks reach the mail only once saved.
-    const QString file = msSavePath;
+    const QString file = document_.Path();
     const MailSummary summary = SummaryOfFiles(1, QFileInfo(file).size());
     const QString attachment = MailAttachmentCopy(file, StoredFileTitle(QFileInfo(file).fileName()));
     if (!attachment.isEmpty() && HandMailToClient(summary.subject, summary.note, {attachment}))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Draw.h"
+#include "LoadedDocument.h"
 
 #include <QDialog>
 
@@ -38,7 +39,7 @@ public:
     // Loads a stored file (`bFullPath` false: a file of the data folder). The whole file is
     // checked and its first page decoded first: on failure the viewer keeps what it showed.
     bool LoadImage(const QString &sFile, bool bFullPath);
-    QString SavePath() const { return msSavePath; }
+    QString SavePath() const { return document_.Path(); }
     // Decodes page `index` (from 0) into the view; a page whose data proves damaged is
     // reported and the view keeps the page it showed.
     bool ShowPageAt(int index);
@@ -97,8 +98,6 @@ private:
     bool PlacePendingTextAfterWriting();
     // Writes the pages over the stored file; false, reported, when that failed.
     bool WriteFileBack();
-    // Save of a page whose format cannot be written back: the file becomes a TIFF.
-    bool SaveAsTiff();
     void EditImage();
     void PrintImage();
     void EmailViewedFile();
@@ -109,6 +108,5 @@ private:
     int mlTool = 0;
     bool mbDrawing = false;
     QRectF pendingText_;
-    QString msSavePath;
-    QByteArray format_;
+    LoadedDocument document_;
 };

@@ -55,7 +55,7 @@
 #include "recyclebin/RecycleBin.h"
 #include "scanning/ScanFiling.h"
 #include "transfer/TransferRules.h"
-#include "viewer/ViewerSave.h"
+#include "viewer/LoadedDocument.h"
 
 #include <QApplication>
 #include <QDir>
@@ -183,9 +183,14 @@ bool SaveEveryGifAsTiff(const QString &folderId)
     for (const QString &file : ReadyWithFilesOf(folderId, QStringLiteral(".gif"))) {
         const QString path = StoredDataFilePath(file);
         ImageControl view;
+        LoadedDocument document(path);
         if (path.isEmpty() || view.LoadFile(path) != 0)
             return false;
-        StorePagesAsTiff(path, view);
+        document.Read(view.FileFormat());
+        if (const SaveResult saved = document.Save(view.Pages(), view.ChangedPages()); saved.error != 0) {
+            std::fprintf(stderr, "cannot save %s as TIFF: %d %s\n", qPrintable(file), saved.error, qPrintable(saved.reason));
+            return false;
+        }
     }
     return true;
 }
@@ -193,16 +198,18 @@ bool SaveEveryGifAsTiff(const QString &folderId)
 // Runs `each` on every TIFF document of the folder whose file opens, in their order; false at
 // the first for which it fails. Files named as TIFFs without a picture in them are passed over.
 bool ForEveryTiffThatOpens(const QString &folderId,
-                           const std::function<bool(const QString &file, const QString &path, ImageControl &view)> &each)
+                           const std::function<bool(const QString &file, LoadedDocument &document, ImageControl &view)> &each)
 {
     for (const QString &file : ReadyWithFilesOf(folderId, QStringLiteral(".tif"))) {
         const QString path = StoredDataFilePath(file);
         ImageControl view;
         if (path.isEmpty())
             return false;
+        LoadedDocument document(path);
         if (view.LoadFile(path) != 0)
             continue;
-        if (!each(file, path, view))
+        document.Read(view.FileFormat());
+        if (!each(file, document, view))
             return false;
     }
     return true;
@@ -210,9 +217,9 @@ bool ForEveryTiffThatOpens(const QString &folderId,
 
 bool SaveEveryTiffInPlace(const QString &folderId)
 {
-    return ForEveryTiffThatOpens(folderId, [](const QString &file, const QString &path, ImageControl &view) {
-        if (const int error = SavePages(path, "tiff", view); error != 0) {
-            std::fprintf(stderr, "cannot save %s: %d\n", qPrintable(file), error);
+    return ForEveryTiffThatOpens(folderId, [](const QString &file, LoadedDocument &document, ImageControl &view) {
+        if (const SaveResult saved = document.Save(view.Pages(), view.ChangedPages()); saved.error != 0) {
+            std::fprintf(stderr, "cannot save %s: %d %s\n", qPrintable(file), saved.error, qPrintable(saved.reason));
             return false;
         }
         return true;
@@ -224,7 +231,7 @@ bool AppendPageToEveryTiff(const QString &folderId)
 {
     QImage page(200, 100, QImage::Format_Mono);
     page.fill(1);
-    return ForEveryTiffThatOpens(folderId, [&page](const QString &file, const QString &, ImageControl &) {
+    return ForEveryTiffThatOpens(folderId, [&page](const QString &file, LoadedDocument &, ImageControl &) {
         const QString documentId =
             FirstValue(QStringLiteral("SELECT DocumentID FROM Document WHERE FileName=") + SqlValue(file, SqlKind::Text));
         AppendPageToScan(FiledScan{documentId, 0, file}, page, ImageSaveSettings{TiffCompression::Group3});

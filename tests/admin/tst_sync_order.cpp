@@ -4,7 +4,9 @@
 // is on disk; every new file's bytes are on disk before a transaction names it; and no
 // program waits on syncfs for the other programs' writes. Each operation runs to its end in
 // the kill-recovery driver under strace, whose trace gives the order of the syncs, writes,
-// renames and removals; the harness then checks the filing it left.
+// renames and removals; the harness then checks the filing it left. The names a transaction
+// gives are on disk before its commit, and the repair after a writer killed at its commit's
+// sync acts only on what it made durable first.
 #include "core/Database.h"
 #include "core/TransientNames.h"
 #include "support/KillRecovery.h"
@@ -32,6 +34,7 @@ bool IsSync(const TracedCall &call) { return call.name == u"fsync" || call.name 
 bool IsWrite(const TracedCall &call) { return call.name == u"write" || call.name == u"pwrite64"; }
 bool IsUnlink(const TracedCall &call) { return call.name == u"unlink" || call.name == u"unlinkat"; }
 bool IsRename(const TracedCall &call) { return call.name.startsWith(u"rename"); }
+bool IsLink(const TracedCall &call) { return call.name == u"link" || call.name == u"linkat"; }
 
 TransientKind KindOf(const QString &path) { return ParseTransientName(QFileInfo(path).fileName()).kind; }
 
@@ -41,7 +44,8 @@ bool DependsOnCommit(const TracedCall &call)
 {
     if (IsUnlink(call)) {
         const TransientKind kind = KindOf(call.paths.value(0));
-        return kind == TransientKind::IncomingNamed || kind == TransientKind::Naming || kind == TransientKind::Removal;
+        return kind == TransientKind::IncomingNamed || kind == TransientKind::Naming ||
+               kind == TransientKind::Removal || kind == TransientKind::Previous;
     }
     return IsRename(call) && KindOf(call.paths.value(0)) == TransientKind::Replacement;
 }
@@ -154,6 +158,44 @@ QStringList CopiesNamedUnsynced(const QList<TracedCall> &calls, int &named)
     return unsynced;
 }
 
+// Names given in the data folder (a rename or a link to them) that a commit's sync came after
+// with no sync of the folder's names between: a power cut could keep the row and lose the
+// name. `named` counts the names given.
+QStringList NamesUnsyncedAtCommit(const QList<TracedCall> &calls, int &named)
+{
+    const auto wal = std::find_if(calls.cbegin(), calls.cend(), IsWal);
+    if (wal == calls.cend())
+        return {QStringLiteral("no commit was traced")};
+    const QString folder = QFileInfo(wal->paths[0]).path();
+    enum class Kind { Name, FolderSync, Commit };
+    std::vector<std::tuple<int, Kind, const TracedCall *>> events;
+    for (const TracedCall &call : calls) {
+        if (call.result < 0)
+            continue;
+        if ((IsRename(call) || IsLink(call)) && QFileInfo(call.paths.value(1)).path() == folder)
+            events.emplace_back(call.began, Kind::Name, &call);
+        else if (IsSync(call) && call.paths.value(0) == folder)
+            events.emplace_back(call.ended, Kind::FolderSync, &call);
+        else if (IsSync(call) && IsWal(call))
+            events.emplace_back(call.ended, Kind::Commit, &call);
+    }
+    std::sort(events.begin(), events.end(),
+              [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });
+    QStringList pending, unsynced;
+    for (const auto &[line, kind, call] : events) {
+        if (kind == Kind::Name) {
+            ++named;
+            pending << QStringLiteral("line %1: %2 %3").arg(line).arg(call->name, call->paths.join(u" -> "));
+        } else if (kind == Kind::FolderSync) {
+            pending.clear();
+        } else {
+            unsynced << pending;
+            pending.clear();
+        }
+    }
+    return unsynced;
+}
+
 QStringList SyncfsCalls(const QList<TracedCall> &calls)
 {
     QStringList found;
@@ -183,6 +225,8 @@ private slots:
     void aCommitIsOnDiskBeforeWhatDependsOnIt_data();
     void aCommitIsOnDiskBeforeWhatDependsOnIt();
     void aRestoreIsOnDiskBeforeTheOldDataGoes();
+    void theRepairActsOnlyOnWhatItMadeDurable_data();
+    void theRepairActsOnlyOnWhatItMadeDurable();
 
 private:
     // Runs `operation` traced to its end; its trace, or nothing after a failure.
@@ -261,6 +305,11 @@ void SyncOrderTest::aCommitIsOnDiskBeforeWhatDependsOnIt()
         QVERIFY2(unsynced.isEmpty(),
                  qPrintable(QStringLiteral("named, its bytes not on disk by the commit: ") + unsynced.join(u", ")));
     }
+    int named = 0;
+    const QStringList unsyncedNames = NamesUnsyncedAtCommit(calls, named);
+    QVERIFY2(named > 0, "no name was given in the data folder");
+    QVERIFY2(unsyncedNames.isEmpty(), qPrintable(QStringLiteral("committed before the name was synced:\n") +
+                                                 unsyncedNames.mid(0, 5).join(u'\n')));
     const QStringList syncfs = SyncfsCalls(calls);
     QVERIFY2(syncfs.isEmpty(), qPrintable(syncfs.join(u", ")));
 }
@@ -310,6 +359,40 @@ void SyncOrderTest::aRestoreIsOnDiskBeforeTheOldDataGoes()
     QVERIFY2(firstRemoval != calls.cend(), "no file of the old data was removed");
     QVERIFY2(SyncedBetween(calls, QFileInfo(data).path(), exchange->ended, firstRemoval->began),
              "the old data's files were removed before the exchange was synced");
+}
+
+// A writer killed as its commit's sync began leaves that commit written but not on disk. The
+// next start's repair reads it: every file step it takes on that ground (a removal's mark
+// unlinked, an old version removed) comes after the journal is synced, so a power cut then
+// cannot bring back rows without their files.
+void SyncOrderTest::theRepairActsOnlyOnWhatItMadeDurable_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("a purge") << "purge";
+    QTest::newRow("held items deleted") << "delete-held";
+    QTest::newRow("the viewer's Save in place") << "save-in-place";
+}
+
+void SyncOrderTest::theRepairActsOnlyOnWhatItMadeDurable()
+{
+    QFETCH(QString, mode);
+    const KillOperation *operation = harness_->Operation(mode);
+    QVERIFY(operation);
+    const KillRound round = harness_->Run(*operation, KillSetting::KilledAtCommit, -1);
+    QVERIFY2(round.killed, "the writer was not killed at its commit");
+    QVERIFY2(round.violations.isEmpty(), qPrintable(DescribeViolations(round.violations)));
+    const QList<TracedCall> calls = ReadTrace(harness_->TracePath());
+    QVERIFY2(!calls.isEmpty(), "the repair's trace is empty");
+
+    const auto firstStep = std::find_if(calls.cbegin(), calls.cend(), [](const TracedCall &call) {
+        return call.result == 0 && (IsUnlink(call) || IsRename(call)) && KindOf(call.paths.value(0)) != TransientKind::None;
+    });
+    QVERIFY2(firstStep != calls.cend(), "the repair took no file step");
+    const bool walSynced = std::any_of(calls.cbegin(), firstStep, [&](const TracedCall &call) {
+        return IsWal(call) && IsSync(call) && call.result == 0 && call.ended < firstStep->began;
+    });
+    QVERIFY2(walSynced, qPrintable(QStringLiteral("before the journal was synced: %1 %2")
+                                       .arg(firstStep->name, firstStep->paths.join(u" -> "))));
 }
 
 QTEST_MAIN(SyncOrderTest)

@@ -75,8 +75,9 @@ void WriteDataBytes(const QString &name, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// Reports each page file the data folder gets, as the kernel tells of it: a scan's next
-// page is written into one beside the scan's file, which takes its name once it is whole.
+// Reports each page file the data folder gets, as the kernel tells of it: a scan's pages are
+// written whole into a staged file beside the scan's file, which takes the file's place once
+// it is whole (the first page's file comes in the same way).
 class PageFileWatch {
 public:
     PageFileWatch() : fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
@@ -110,7 +111,7 @@ public:
             for (ssize_t at = 0; at < size;) {
                 const auto *event = reinterpret_cast<const inotify_event *>(events + at);
                 if (event->len > 0 &&
-                    ParseTransientName(QFile::decodeName(event->name)).kind == TransientKind::Replacement)
+                    ParseTransientName(QFile::decodeName(event->name)).kind == TransientKind::Staging)
                     ++unclaimed_;
                 at += ssize_t(sizeof(inotify_event) + event->len);
             }
@@ -383,7 +384,8 @@ void ScanPagesTest::killedWhileScanning()
         QVERIFY2(!driver.readAllStandardError().contains("box:"), "the scan showed a box");
         const QStringList left = HiddenDataFiles();
         if (std::any_of(left.cbegin(), left.cend(), [](const QString &name) {
-                return ParseTransientName(name).kind == TransientKind::Replacement;
+                const TransientKind kind = ParseTransientName(name).kind;
+                return kind == TransientKind::Staging || kind == TransientKind::Previous;
             }))
             ++landed;
 

@@ -348,11 +348,11 @@ void DataFilesTest::fileStepsRefuseACommitAPowerCutMayUndo()
                  if (step == "name") {
                      IncomingDataFile::CopyOf(source)->GiveName("00000005.pdf", transaction);
                  } else if (step == "replace") {
-                     DataFileReplacement("00000004.tif").RecordedIn(transaction);
+                     DataFileReplacement(DataFileVersion("00000004.tif")).PutInPlace(transaction);
                  } else {
-                     DataFileRemoval removal;
+                     DataFileRemoval removal(transaction);
                      removal.Mark("00000004.tif");
-                     removal.Commit(transaction);
+                     removal.Commit();
                  }
              }),
              ErrorNumber::FileIo);

@@ -4,10 +4,13 @@
 #include "support/TestEnvironment.h"
 
 #include "admin/StartupRecovery.h"
+#include "core/DataFileRemoval.h"
+#include "core/DataFileReplacement.h"
 #include "core/DataRepair.h"
 #include "core/Database.h"
 #include "core/TransientNames.h"
 #include "platform/DbError.h"
+#include "platform/Transaction.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -47,6 +50,31 @@ void Link(const TestEnvironment &env, const QString &from, const QString &to)
     QVERIFY(::link(QFile::encodeName(env.DataFile(from)).constData(), QFile::encodeName(env.DataFile(to)).constData()) ==
             0);
 }
+
+// The two versions of the held scan z4.tif: as long as each other, so that only the step's
+// record can tell which one stays.
+const QByteArray kOldVersion = "old version";
+const QByteArray kNewVersion = "new version";
+
+// A step that put z4.tif's new version in place and committed, left as a kill after the
+// commit leaves it: its old version still kept, as another program held the write lock
+// when the writer would have removed it.
+void CommittedStepLeft()
+{
+    Connection other;
+    ConnectDatabase(other);
+    DataFileReplacement step(DataFileVersion("z4.tif"), [](const QString &path) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::NewOnly) && file.write(kNewVersion) == kNewVersion.size());
+    });
+    step.Synced();
+    {
+        Transaction transaction(gcnDB, Transaction::Durability::Durable);
+        step.PutInPlace(transaction);
+        transaction.Commit();
+    }
+    other.BeginTrans();
+}
 }
 
 class DataRepairTest : public QObject {
@@ -57,6 +85,8 @@ private slots:
     void withoutTheDatabaseOnlyTheUnnamedCopiesGo();
     void aStartClearsTheWorkFilesOfAKilledScan();
     void aStartClearsTheFileAKilledProgramStaged();
+    void versionStepsSettledByTheirRecord_data();
+    void versionStepsSettledByTheirRecord();
 };
 
 void DataRepairTest::leftoversOfAKill_data()
@@ -220,6 +250,64 @@ void DataRepairTest::aStartClearsTheFileAKilledProgramStaged()
     QCOMPARE(QDir(temporaryFolder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
     QCOMPARE(DataFolderFiles(env), Files());
+}
+
+// What a step that puts a file's new version in place leaves at a kill, settled by the
+// step's record in the database and never by the files' sizes at the repair; a deletion of
+// the held item takes both versions with its commit, so no file outlives its row.
+void DataRepairTest::versionStepsSettledByTheirRecord_data()
+{
+    // "committed" a real step whose commit held, "kept" the old version kept beside the new
+    // one with no record (killed before its commit), "linked" kept but the new version not
+    // in its place yet, "marked" both names marked by a deletion killed before its commit.
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("settledBy");
+    QTest::addColumn<QByteArray>("expected");  // z4.tif's bytes after the repair
+    for (const QString &by : {QStringLiteral("repair"), QStringLiteral("deletion")}) {
+        QTest::addRow("committed, settled by the %s", qPrintable(by)) << "committed" << by << kNewVersion;
+        QTest::addRow("killed before its commit, settled by the %s", qPrintable(by)) << "kept" << by << kOldVersion;
+        QTest::addRow("killed before the new version took its place, settled by the %s", qPrintable(by))
+            << "linked" << by << kOldVersion;
+    }
+    QTest::newRow("a deletion killed before its commit, settled by the repair") << "marked" << "repair" << kOldVersion;
+}
+
+void DataRepairTest::versionStepsSettledByTheirRecord()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, settledBy);
+    QFETCH(QByteArray, expected);
+    TestEnvironment env;
+    env.WriteDataFile("z4.tif", kOldVersion);
+    gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName) VALUES (7, 'Held', 'z4.tif')");
+    const QString kept = PreviousVersionOf("z4.tif");
+    if (left == "committed") {
+        CommittedStepLeft();
+    } else {
+        Link(env, "z4.tif", kept);
+        if (left != "linked") {
+            QVERIFY(QFile::remove(env.DataFile("z4.tif")));
+            env.WriteDataFile("z4.tif", kNewVersion);
+        }
+        if (left == "marked") {
+            QVERIFY(QFile::rename(env.DataFile("z4.tif"), env.DataFile(RemovalMarkOf("z4.tif"))));
+            QVERIFY(QFile::rename(env.DataFile(kept), env.DataFile(RemovalMarkOf(kept))));
+        }
+    }
+    QVERIFY(DataFolderFiles(env).contains(kept) || left == "marked");
+
+    if (settledBy == "repair") {
+        gcnDB.Close();
+        RepairDataFiles();
+        QCOMPARE(DataFolderFiles(env), (Files{{"z4.tif", expected}}));
+        return;
+    }
+    Transaction transaction(gcnDB, Transaction::Durability::Durable);
+    gcnDB.Execute("DELETE FROM OnHold WHERE SeqNum=7");
+    DataFileRemoval removal(transaction);
+    QVERIFY(removal.Mark("z4.tif"));
+    removal.Commit();
+    QCOMPARE(DataFolderFiles(env), Files{});
 }
 
 QTEST_MAIN(DataRepairTest)

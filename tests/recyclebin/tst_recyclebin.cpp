@@ -754,7 +754,8 @@ void RecycleBinTest::removalAfterAPurgeKeepsItsOwnFiles()
     {
         // Each new file marked as soon as it is made, while the purge's own are still going;
         // marked and rolled back, the new files come back.
-        DataFileRemoval removal;
+        Transaction transaction(gcnDB, Transaction::Durability::Durable);
+        DataFileRemoval removal(transaction);
         for (const QString &name : inRemovalOrder) {
             if (names.size() == 200)
                 break;

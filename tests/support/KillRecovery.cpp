@@ -289,7 +289,14 @@ void StartDriver(QProcess &driver, KillSetting setting, const QString &mode, con
     }
     driver.setProcessEnvironment(environment);
     const QStringList command = QStringList{QStringLiteral(KILL_RECOVERY_DRIVER), mode, appFolder} + arguments;
-    if (setting == KillSetting::Traced)
+    if (setting == KillSetting::KilledAtCommit)
+        driver.start(QStringLiteral("strace"),
+                     QStringList{QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                 QStringLiteral("-e"), QStringLiteral("trace=fsync,fdatasync"), QStringLiteral("-P"),
+                                 appFolder + QStringLiteral("/data/") + kDatabaseFileName + QStringLiteral("-wal"),
+                                 QStringLiteral("-e"), QStringLiteral("inject=fsync,fdatasync:signal=KILL")} +
+                         command);
+    else if (setting == KillSetting::Traced)
         driver.start(QStringLiteral("strace"), QStringList{QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-s0"),
                                                            QStringLiteral("-o"), trace, QStringLiteral("-e"),
                                                            QStringLiteral("trace=") + kTracedCalls} +
@@ -298,11 +305,13 @@ void StartDriver(QProcess &driver, KillSetting setting, const QString &mode, con
         driver.start(command[0], command.mid(1));
 }
 
-// Runs a driver mode to its end; empty when it succeeded, else what it said.
-QString RunToEnd(const QString &mode, const QString &appFolder, const QStringList &arguments = {})
+// Runs a driver mode to its end, traced into `trace` where one is given; empty when it
+// succeeded, else what it said.
+QString RunToEnd(const QString &mode, const QString &appFolder, const QStringList &arguments = {},
+                 const QString &trace = {})
 {
     QProcess driver;
-    StartDriver(driver, KillSetting::Alone, mode, appFolder, arguments);
+    StartDriver(driver, trace.isEmpty() ? KillSetting::Alone : KillSetting::Traced, mode, appFolder, arguments, trace);
     if (!driver.waitForFinished(kStartMs + kWorkMs)) {
         driver.kill();
         driver.waitForFinished();
@@ -358,6 +367,8 @@ QString KillRoundName(const KillOperation &operation, KillSetting setting)
         return QStringLiteral("nolinks-") + operation.mode;
     case KillSetting::Traced:
         return QStringLiteral("traced-") + operation.mode;
+    case KillSetting::KilledAtCommit:
+        return QStringLiteral("commitkilled-") + operation.mode;
     case KillSetting::Alone:
         break;
     }
@@ -528,13 +539,14 @@ KillRound KillRecoveryHarness::Run(const KillOperation &operation, KillSetting s
     if (survivor)
         RepairBeside(operation, *survivor, round);
     else
-        RepairAtStart(operation, round);
+        RepairAtStart(operation, setting, round);
     return round;
 }
 
-void KillRecoveryHarness::RepairAtStart(const KillOperation &operation, KillRound &round) const
+void KillRecoveryHarness::RepairAtStart(const KillOperation &operation, KillSetting setting, KillRound &round) const
 {
-    if (const QString failed = RunToEnd(QStringLiteral("recover"), app_); !failed.isEmpty())
+    const QString trace = setting == KillSetting::KilledAtCommit ? TracePath() : QString();
+    if (const QString failed = RunToEnd(QStringLiteral("recover"), app_, {}, trace); !failed.isEmpty())
         round.violations[KillCheck::RepairRuns] << failed;
     AddViolations(round.violations, CheckInvariants(operation, round.outcome));
     if (operation.replaces == KillOperation::Replaces::DataFolder)
@@ -590,7 +602,10 @@ bool KillRecoveryHarness::RunDriver(const KillOperation &operation, KillSetting 
     driver.waitForFinished(kStartMs);
     round.workedMs = clock.elapsed();
     // A kill after the driver said "done" only cut its exit short.
-    round.killed = cutShort && !SaidLine(driver, "done");
+    const bool killedAtCommit = setting == KillSetting::KilledAtCommit && driver.exitStatus() == QProcess::CrashExit;
+    round.killed = (cutShort || killedAtCommit) && !SaidLine(driver, "done");
+    if (killedAtCommit)
+        return true;
     if (killAfterMs < 0 && cutShort)
         round.violations[KillCheck::Completes] << operation.mode + QStringLiteral(" did not end");
     else if (!cutShort && !Succeeded(driver))

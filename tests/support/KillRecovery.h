@@ -52,11 +52,15 @@ enum class KillSetting {
     WithoutLinks,  // on a file system without hard links (FAT, exFAT), alone
     Traced,        // alone, under strace, which records in TracePath() the order of its
                    // syncs, writes, renames and removals (kTracedCalls)
+    KilledAtCommit,  // alone, killed by strace as it begins its first sync of the database's
+                     // journal: its commit is written but not yet on disk; the start's
+                     // repair that follows is traced into TracePath()
 };
 
 // The calls a traced driver's trace records, each with the paths of its descriptors.
 inline const QString kTracedCalls =
-    QStringLiteral("fsync,fdatasync,sync_file_range,syncfs,unlink,unlinkat,rename,renameat,renameat2,write,pwrite64");
+    QStringLiteral("fsync,fdatasync,sync_file_range,syncfs,unlink,unlinkat,rename,renameat,renameat2,link,linkat,"
+                   "write,pwrite64");
 
 // Whether the rounds without links can run here: the address sanitizer must be the first
 // library of a process and aborts one that preloads another.
@@ -159,8 +163,8 @@ private:
     // The operation in its driver until its end or its kill, what it did counted in `round`;
     // false when it never began.
     bool RunDriver(const KillOperation &operation, KillSetting setting, qint64 killAfterMs, KillRound &round) const;
-    // Killed alone: the next start repairs, then every check.
-    void RepairAtStart(const KillOperation &operation, KillRound &round) const;
+    // Killed alone: the next start repairs (traced after KilledAtCommit), then every check.
+    void RepairAtStart(const KillOperation &operation, KillSetting setting, KillRound &round) const;
     // The second Vobix of a round beside one, holding the data until told to back up.
     std::unique_ptr<QProcess> StartSurvivor(KillRound &round) const;
     // Beside it: that program's backup repairs; every check of the data folder it leaves,

@@ -84,7 +84,7 @@ void ReadArguments(TracedCall &call, const QList<Argument> &arguments)
     const auto at = [&arguments](qsizetype i) { return i < arguments.size() ? arguments[i] : Argument{}; };
     if (call.name == u"unlinkat") {
         call.paths << Joined(at(0), at(1));
-    } else if (call.name == u"renameat" || call.name == u"renameat2") {
+    } else if (call.name == u"renameat" || call.name == u"renameat2" || call.name == u"linkat") {
         call.paths << Joined(at(0), at(1)) << Joined(at(2), at(3));
         call.flags = at(4).value;
     } else if (call.name == u"sync_file_range") {
@@ -95,7 +95,7 @@ void ReadArguments(TracedCall &call, const QList<Argument> &arguments)
         for (const Argument &argument : arguments)
             if (argument.kind != Argument::Kind::Other)
                 call.paths << argument.value;
-        if (call.name != u"unlink" && call.name != u"rename")
+        if (call.name != u"unlink" && call.name != u"rename" && call.name != u"link")
             call.paths = call.paths.mid(0, 1);
     }
 }

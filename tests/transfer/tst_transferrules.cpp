@@ -11,12 +11,14 @@
 #include "intake/DialogTree.h"
 #include "platform/DbError.h"
 #include "platform/ImageFiles.h"
+#include "platform/Transaction.h"
 #include "platform/TreeControl.h"
 #include "transfer/TransferRules.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -262,35 +264,46 @@ void TransferRulesTest::filingOfAGoneHeldRowDoesNothing()
     QVERIFY(!gcnDB.InTransaction());
 }
 
-// The scanning program, on its own connection, adds a page to the held scan: the page is
-// recorded, and is about to take the file's place, when the filing runs. Filed then, the
-// scan would lose its page with the held item; it is filed once the page is in place.
+// The scanning program, on its own connection, adds a page to the held scan after the filing
+// took the file and while the filing waits for the write lock. Filed then, the scan would
+// lose its page with the held item: nothing is filed, and filed again it has its page.
 void TransferRulesTest::filingKeepsAPageBeingAdded()
 {
     TestEnvironment env;
     env.LoadSampleFiling();
     const QString held = env.DataFile("z1.tif");
-    gcnDB.Execute(QStringLiteral("UPDATE OnHold SET FileSize=%1 WHERE SeqNum=1").arg(QFileInfo(held).size()));
-    DataFileReplacement withPage("z1.tif");
-    QImage page(40, 30, QImage::Format_RGB32);
-    page.fill(Qt::darkCyan);
-    QCOMPARE(WriteImageFile(withPage.Path(), {page, page}, "tiff", {}), 0);
-    const QByteArray twoPages = FileBytes(withPage.Path());
     Connection scanning;
     ConnectDatabase(scanning);
-    scanning.Execute(QStringLiteral("UPDATE OnHold SET FileSize=%1 WHERE SeqNum=1").arg(withPage.Synced()));
+    scanning.BeginTrans();
+    QByteArray twoPages;
+    bool pageAdded = false;
+    QTimer::singleShot(50, [&] {
+        scanning.RollbackTrans();
+        DataFileReplacement withPage(DataFileVersion("z1.tif"));
+        QImage page(40, 30, QImage::Format_RGB32);
+        page.fill(Qt::darkCyan);
+        WriteImageFile(withPage.Path(), {page, page}, "tiff", {});
+        const qint64 size = withPage.Synced();
+        Transaction transaction(scanning, Transaction::Durability::Durable);
+        withPage.PutInPlace(transaction);
+        scanning.Execute(QStringLiteral("UPDATE OnHold SET FileSize=%1 WHERE SeqNum=1").arg(size));
+        transaction.Commit();
+        twoPages = FileBytes(held);
+        pageAdded = true;
+    });
     const QStringList before = Hierarchy();
 
     QVERIFY_THROWS_EXCEPTION(DbError, FileHeldDocument(1, "000002"));
+    QVERIFY(pageAdded);
     QCOMPARE(Hierarchy(), before);
     QVERIFY(!gcnDB.InTransaction());
 
-    withPage.TakeName();
     QCOMPARE(FileBytes(held), twoPages);
     const std::optional<FiledDocument> filed = FileHeldDocument(1, "000002");
     QVERIFY(filed);
     QCOMPARE(FileBytes(env.DataFile(filed->documentId + ".tif")), twoPages);
     QVERIFY(!QFile::exists(held));
+    QCOMPARE(QDir(env.DataFile("")).entryList({".vobix-*"}, QDir::Files | QDir::Hidden), QStringList{});
 }
 
 void TransferRulesTest::failedFilingLeavesNothingBehind_data()

@@ -8,11 +8,11 @@
 #include "support/PageWriterFaults.h"
 #include "support/TestEnvironment.h"
 
-#include "core/DataFileReplacement.h"
 #include "core/DataRepair.h"
 #include "core/DataFiles.h"
 #include "core/Database.h"
 #include "core/Mail.h"
+#include "core/TransientNames.h"
 #include "core/TreeNodes.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
@@ -20,6 +20,8 @@
 #include "platform/ImageFiles.h"
 #include "platform/Transaction.h"
 #include "platform/TreeControl.h"
+#include "scanning/ScanFiling.h"
+#include "viewer/LoadedDocument.h"
 #include "viewer/frmDocView.h"
 #include "viewer/OpenStoredFile.h"
 #include "views/DataGrid.h"
@@ -186,10 +188,12 @@ private slots:
     void changedColourPageKeepsItsCompression();
     void saveKeepsPagesInOrderAndTwiceAlike();
     void failedSaveLeavesTheOriginal();
-    void anotherProgramsSaveOfTheSameFile_data();
-    void anotherProgramsSaveOfTheSameFile();
+    void anotherProgramsVersionIsNeverOverwritten_data();
+    void anotherProgramsVersionIsNeverOverwritten();
+    void aVersionNeverCommittedIsUndoneBeforeTheSave();
+    void savedAgainFromItsOwnVersion();
     void savedAfterAnotherProgramPurgedIt();
-    void saveRecordedButNotInPlaceSaysSo();
+    void saveOfAFileThatCannotBeReplaced();
     void savedFileUnreadableLeavesTheOriginal_data();
     void savedFileUnreadableLeavesTheOriginal();
     void gifSavedAsTiff_data();
@@ -686,7 +690,7 @@ void ViewerTest::failedSaveLeavesTheOriginal()
     Scribble(viewer, 0);
     viewer.tbarView_ButtonClick(1);
     QCOMPARE(env.boxes.size(), 1);
-    QVERIFY2(env.boxes[0].text.endsWith(" Failed to save the file."), qPrintable(env.boxes[0].text));
+    QVERIFY2(env.boxes[0].text.section('\n', 0, 0).endsWith(" Failed to save the file."), qPrintable(env.boxes[0].text));
     QCOMPARE(FileBytes(env.DataFile("00000002.gif")), gif);
     QVERIFY(!QFile::exists(env.DataFile("00000002.tif")));
 }
@@ -720,55 +724,114 @@ struct ViewedDocument {
 };
 }
 
-// Another program saves the same file at once, with the same steps: whichever finds the
-// file changed since it began fails, and the file holds one whole save with its size.
-void ViewerTest::anotherProgramsSaveOfTheSameFile_data()
+namespace {
+// A colour page that no smaller depth holds, so that every version of the document is as
+// long as every other: no decision may rest on sizes differing.
+QImage Gradient(int width, int height, int shift)
 {
-    QTest::addColumn<bool>("otherRecordedFirst");
-    QTest::newRow("the other began first and records after") << false;
-    QTest::newRow("the other is recorded but not yet in place") << true;
+    QImage page(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            page.setPixel(x, y, qRgb((x * 2 + shift) % 256, (y * 3 + shift) % 256, (x + y + shift) % 256));
+    return page;
+}
 }
 
-void ViewerTest::anotherProgramsSaveOfTheSameFile()
+// Another program's change while the document is shown: another viewer's Save of a version
+// as long as this one's, or a scan's next page. The shown marks' Save is refused with that
+// reason, the marks stay, and pressed again it is refused again: the other's version stays.
+void ViewerTest::anotherProgramsVersionIsNeverOverwritten_data()
 {
-    QFETCH(bool, otherRecordedFirst);
-    ViewedDocument shown;
-    auto other = std::make_unique<DataFileReplacement>(ViewedDocument::kFile);
-    QCOMPARE(WriteImageFile(other->Path(), {Bilevel(120, 80), Bilevel(60, 40)}, "tiff", {}), 0);
-    const QByteArray othersVersion = FileBytes(other->Path());
-    const qint64 othersSize = other->Synced();
-    const auto recordOthers = [&] {
-        Transaction transaction(gcnDB, Transaction::Durability::Durable);
-        other->RecordedIn(transaction);
-        gcnDB.Execute(QStringLiteral("UPDATE Document SET FileSize=%1 WHERE DocumentID='00000001'").arg(othersSize));
-        transaction.Commit();
-    };
-    if (otherRecordedFirst)
-        recordOthers();
+    QTest::addColumn<QString>("change");
+    QTest::newRow("another viewer's Save, the same size") << "save";
+    QTest::newRow("a scan's next page") << "page";
+}
 
-    shown.viewer.tbarView_ButtonClick(1);
+void ViewerTest::anotherProgramsVersionIsNeverOverwritten()
+{
+    QFETCH(QString, change);
+    // A BMP of given dimensions has one size whatever its pixels.
+    const QString file = change == "save" ? "00000001.bmp" : "00000001.tif";
+    TestEnvironment env;
+    const QString path = env.DataFile(file);
+    QCOMPARE(WriteImageFile(path, {Gradient(120, 80, 0)}, change == "save" ? "bmp" : "tiff", {}), 0);
+    StoreAsDocument(file);
+    frmDocView shown;
+    QVERIFY(shown.LoadImage(file, false));
+    Scribble(shown, 20);
 
-    if (otherRecordedFirst) {
-        QCOMPARE(shown.env.BoxTexts(), QStringList{"Error: 75 Failed to save the file."});
-        QVERIFY(shown.env.notices.isEmpty());
-        other->TakeName();
-        QCOMPARE(FileBytes(shown.env.DataFile(ViewedDocument::kFile)), othersVersion);
+    const qint64 sizeBefore = QFileInfo(path).size();
+    if (change == "save") {
+        LoadedDocument other(path);
+        int error = 0;
+        const std::unique_ptr<ImagePages> pages = ImagePages::Open(path, error);
+        QVERIFY(pages);
+        other.Read(pages->Format());
+        QCOMPARE(other.Save(pages.get(), {{0, Gradient(120, 80, 40)}}).error, 0);
+        QCOMPARE(QFileInfo(path).size(), sizeBefore);
     } else {
-        QVERIFY(shown.env.boxes.isEmpty());
-        QCOMPARE(shown.env.notices, QStringList{"Successfully saved the file."});
-        const QByteArray saved = FileBytes(shown.env.DataFile(ViewedDocument::kFile));
-        QVERIFY_THROWS_EXCEPTION(DbError, recordOthers());
-        QCOMPARE(FileBytes(shown.env.DataFile(ViewedDocument::kFile)), saved);
-        QCOMPARE(ReadImageFile(shown.env.DataFile(ViewedDocument::kFile)).pages.size(), 1);
+        AppendPageToScan(FiledScan{"00000001", 0, file}, Bilevel(120, 80), {TiffCompression::Group4});
     }
-    other.reset();
-    QCOMPARE(shown.RowSize(), QFileInfo(shown.env.DataFile(ViewedDocument::kFile)).size());
+    const QByteArray othersVersion = FileBytes(path);
+    QVERIFY(othersVersion != QByteArray());
+
+    for (int press = 0; press < 2; ++press) {
+        env.boxes.clear();
+        shown.tbarView_ButtonClick(1);
+        QCOMPARE(env.boxes.size(), 1);
+        QVERIFY2(env.boxes[0].text.startsWith("Error: 75 Failed to save the file.\n" + file +
+                                              " was changed by another program"),
+                 qPrintable(env.boxes[0].text));
+        QVERIFY(env.notices.isEmpty());
+        QCOMPARE(FileBytes(path), othersVersion);
+        QCOMPARE(shown.ImgEdtView->ChangedPages().size(), std::size_t(1));
+    }
+    QCOMPARE(FirstValue("SELECT FileSize FROM Document WHERE DocumentID='00000001'").toLongLong(), QFileInfo(path).size());
     QCOMPARE(HiddenDataFiles(), QStringList{});
     QVERIFY(!gcnDB.InTransaction());
 }
 
+// Another program was killed while it put its own version in place, before its commit: that
+// version was never told as saved. The Save finds the step, puts the version it loaded
+// back, and saves over it.
+void ViewerTest::aVersionNeverCommittedIsUndoneBeforeTheSave()
+{
+    ViewedDocument shown;
+    const QString path = shown.env.DataFile(ViewedDocument::kFile);
+    QVERIFY(::link(QFile::encodeName(path).constData(),
+                   QFile::encodeName(shown.env.DataFile(PreviousVersionOf(ViewedDocument::kFile))).constData()) == 0);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(WriteImageFile(path, {Bilevel(120, 80), Bilevel(60, 40)}, "tiff", {}), 0);
+
+    shown.viewer.tbarView_ButtonClick(1);
+
+    QVERIFY(shown.env.boxes.isEmpty());
+    QCOMPARE(shown.env.notices, QStringList{"Successfully saved the file."});
+    QCOMPARE(ReadImageFile(path).pages.size(), 1);
+    QCOMPARE(shown.RowSize(), QFileInfo(path).size());
+    QCOMPARE(HiddenDataFiles(), QStringList{});
+}
+
+// Saved twice in a row, the second Save goes on from the first's version, and a document in
+// the recycle bin keeps its bin copy's size with the file.
+void ViewerTest::savedAgainFromItsOwnVersion()
+{
+    ViewedDocument shown;
+    gcnDB.Execute("INSERT INTO DelDoc (DocumentID, FolderID, Name, FileName, FileType, FileSize) VALUES "
+                  "('00000001', '000001', 'Doc', '00000001.tif', 1, 1)");
+    shown.viewer.tbarView_ButtonClick(1);
+    Scribble(shown.viewer, 40);
+    shown.viewer.tbarView_ButtonClick(1);
+    QCOMPARE(shown.env.notices, QStringList({"Successfully saved the file.", "Successfully saved the file."}));
+    QVERIFY(shown.env.boxes.isEmpty());
+    const qint64 size = QFileInfo(shown.env.DataFile(ViewedDocument::kFile)).size();
+    QCOMPARE(shown.RowSize(), size);
+    QCOMPARE(FirstValue("SELECT FileSize FROM DelDoc WHERE DocumentID='00000001'").toLongLong(), size);
+    QCOMPARE(HiddenDataFiles(), QStringList{});
+}
+
 // The other program purged the document while it was shown: its Save writes no file that
-// no row names.
+// no row names, and says why.
 void ViewerTest::savedAfterAnotherProgramPurgedIt()
 {
     ViewedDocument shown;
@@ -781,38 +844,39 @@ void ViewerTest::savedAfterAnotherProgramPurgedIt()
 
     shown.viewer.tbarView_ButtonClick(1);
 
-    QCOMPARE(shown.env.BoxTexts(), QStringList{"Error: 3021 Failed to save the file."});
+    QCOMPARE(shown.env.BoxTexts(), QStringList{"Error: 53 Failed to save the file.\n00000001.tif is no longer in the "
+                                               "data folder: another program removed it."});
     QVERIFY(shown.env.notices.isEmpty());
     QVERIFY(!QFile::exists(shown.env.DataFile(ViewedDocument::kFile)));
     QCOMPARE(HiddenDataFiles(), QStringList{});
 }
 
-// The new version is recorded, but it cannot take the file's place (an immutable file):
-// the save says what is true, and the next repair puts the version in place.
-void ViewerTest::saveRecordedButNotInPlaceSaysSo()
+// A file that cannot be replaced (an immutable one) is found out before anything is
+// recorded: the Save says why, the file and its row stay as they were, and nothing is left
+// for a repair to finish.
+void ViewerTest::saveOfAFileThatCannotBeReplaced()
 {
     ViewedDocument shown;
     const QString path = shown.env.DataFile(ViewedDocument::kFile);
     const QByteArray before = FileBytes(path);
+    const qint64 rowBefore = shown.RowSize();
     {
         const ImmutableFile stuck(path);
         if (!stuck.set)
             QSKIP("Files cannot be made immutable here.");
         shown.viewer.tbarView_ButtonClick(1);
+        QCOMPARE(HiddenDataFiles(), QStringList{});
     }
-    QCOMPARE(shown.env.boxes.size(), 1);
-    QVERIFY2(shown.env.boxes[0].text.startsWith("The new version of 00000001.tif is saved, but it could not take the "
-                                                "file's place yet"),
-             qPrintable(shown.env.boxes[0].text));
-    QCOMPARE(shown.env.boxes[0].icon, MsgIcon::Exclamation);
+    QCOMPARE(shown.env.BoxTexts(),
+             QStringList{"Error: 75 Failed to save the file.\n00000001.tif cannot be replaced (Operation not permitted)."});
     QVERIFY(shown.env.notices.isEmpty());
     QCOMPARE(FileBytes(path), before);
+    QCOMPARE(shown.RowSize(), rowBefore);
+    QCOMPARE(shown.viewer.ImgEdtView->ChangedPages().size(), std::size_t(1));
 
     RepairDataFiles();
-    QVERIFY(FileBytes(path) != before);
-    QCOMPARE(ReadImageFile(path).pages.size(), 1);
-    QCOMPARE(shown.RowSize(), QFileInfo(path).size());
-    QCOMPARE(HiddenDataFiles(), QStringList{});
+    QCOMPARE(FileBytes(path), before);
+    QCOMPARE(shown.RowSize(), rowBefore);
 }
 
 void ViewerTest::savedFileUnreadableLeavesTheOriginal_data()
@@ -902,7 +966,8 @@ void ViewerTest::gifSavedAsTiff()
                                    "WHERE DocumentID='00000006'");
     if (!failure.isEmpty()) {
         QCOMPARE(w.env.boxes.size(), 1);
-        QVERIFY2(w.env.boxes[0].text.startsWith("Error: ") && w.env.boxes[0].text.endsWith(" Failed to save the file."),
+        QVERIFY2(w.env.boxes[0].text.startsWith("Error: ") &&
+                     w.env.boxes[0].text.section('\n', 0, 0).endsWith(" Failed to save the file."),
                  qPrintable(w.env.boxes[0].text));
         QVERIFY(w.env.notices.isEmpty());
         QCOMPARE(row, before);

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThreadPool>
 
 #include <sqlcipher/sqlite3.h>
 #include <fcntl.h>
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <cstdio>
 
 namespace {
@@ -170,6 +172,14 @@ QString CabinetOfTenThousand()
     gcnDB.Execute("UPDATE Drawer SET CabinetID=" + SqlValue(first, SqlKind::Text) +
                   " WHERE CabinetID=" + SqlValue(second, SqlKind::Text));
     return first;
+}
+
+int CountAsked(int argc, char *argv[], const char *name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], name) == 0)
+            return std::max(QByteArray(argv[i + 1]).toInt(), 0);
+    return fallback;
 }
 
 long PeakKilobytes()
@@ -352,12 +362,36 @@ qint64 CopyAndSyncMs(const QStringList &paths, const QString &target)
     return CopyThenSyncMs(paths, target, {QStringLiteral("-f"), target});
 }
 
-qint64 CopyAndSyncEachMs(const QStringList &paths, const QString &folder)
+qint64 CopyAndSyncEachMs(const QStringList &paths, const QString &folder, int syncsAtOnce)
 {
-    QStringList copies;
+    QElapsedTimer clock;
+    clock.start();
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), QStringList(paths) << folder);
+    if (!cp.waitForFinished(600000) || cp.exitCode() != 0)
+        return -1;
+    // The copies and the folder dealt out in turn to `syncsAtOnce` `sync`s started together:
+    // each syncs its share one after another, so that as many syncs run at once as the
+    // import's.
+    std::vector<QStringList> shares(std::max(1, syncsAtOnce));
+    QStringList synced;
     for (const QString &path : paths)
-        copies << QDir(folder).filePath(QFileInfo(path).fileName());
-    return CopyThenSyncMs(paths, folder, copies << folder);
+        synced << QDir(folder).filePath(QFileInfo(path).fileName());
+    synced << folder;
+    for (qsizetype i = 0; i < synced.size(); ++i)
+        shares[size_t(i) % shares.size()] << synced[i];
+    std::vector<std::unique_ptr<QProcess>> syncs;
+    for (const QStringList &share : shares) {
+        if (share.isEmpty())
+            continue;
+        syncs.push_back(std::make_unique<QProcess>());
+        syncs.back()->start(QStringLiteral("sync"), share);
+    }
+    bool allSynced = true;
+    for (const auto &sync : syncs)
+        allSynced = sync->waitForFinished(600000) && sync->exitCode() == 0 && allSynced;
+    const qint64 ms = clock.elapsed();
+    return allSynced ? ms : -1;
 }
 
 namespace {
@@ -393,11 +427,15 @@ qint64 TimeImportClick(frmImport &window, const QString &target, int files)
 int RunImportAgainstCopy(const ImportAgainstCopy &bench)
 {
     constexpr int kDocuments = 100000;
+    if (bench.files < 1) {
+        std::fprintf(stderr, "usage: [--files N]\n");
+        return 2;
+    }
     QTemporaryDir folder;
     if (!BuildLargeFiling(folder.path()))
         return 1;
     const QString sources = folder.filePath(QStringLiteral("sources"));
-    const qint64 total = QDir().mkpath(sources) ? bench.writeSources(sources) : -1;
+    const qint64 total = QDir().mkpath(sources) ? bench.writeSources(sources, bench.files) : -1;
     // The documents' files, so that the data folder is as large as the filing.
     if (!WriteEmptyDataFiles(kDocuments, ".tif") || total < 0) {
         std::fprintf(stderr, "cannot write the files\n");
@@ -425,9 +463,10 @@ int RunImportAgainstCopy(const ImportAgainstCopy &bench)
     // removing them.
     const Contender copy = [&paths](int) {
         ::sync();
-        // The import has each file on disk before it commits their rows; each copy is
-        // synced too, so that both pay for the same writes.
-        return CopyAndSyncEachMs(paths, DataFolder());
+        // The import has each file on disk before it commits their rows, syncing as many
+        // at once as Qt's thread pool copies them; each copy is synced too, as many at
+        // once, so that both pay for the same writes.
+        return CopyAndSyncEachMs(paths, DataFolder(), QThreadPool::globalInstance()->maxThreadCount());
     };
     const Contender import = [&bench, &sources](int round) {
         ::sync();

@@ -46,11 +46,11 @@ bool WriteEmptyDataFiles(int count, const char *extension);
 // alternately first, the medians compared.
 struct ImportAgainstCopy {
     QString what;  // "import", "Kelpra's import"
-    int files = 1000;
+    int files = 1000;  // "--files N" asks for another number
     int rounds = 16;  // even, so that each goes first as often; many, since the load moves a round twofold
     double targetRatio = 1.5;
-    // Writes the source files into the folder; the bytes written, -1 on failure.
-    std::function<qint64(const QString &folder)> writeSources;
+    // Writes `files` source files into the folder; the bytes written, -1 on failure.
+    std::function<qint64(const QString &folder, int files)> writeSources;
     // Runs before the rounds, once the filing and the sources are there.
     std::function<void()> prepare;
     // Imports every source file into another folder each round, `target` ("000002F" ...);
@@ -72,10 +72,14 @@ QString CabinetOfTenThousand();
 // failed.
 qint64 CopyAndSyncMs(const QStringList &paths, const QString &target);
 // Milliseconds for `cp` of `paths` into `folder`, then `sync` of each copy and of the
-// folder: each file's bytes and name on the disk, as a filing puts the files it writes,
-// without waiting for what other programs write on the same file system; -1 when either
-// failed.
-qint64 CopyAndSyncEachMs(const QStringList &paths, const QString &folder);
+// folder, `syncsAtOnce` of them at a time: each file's bytes and name on the disk, as a
+// filing puts the files it writes, without waiting for what other programs write on the
+// same file system; -1 when any failed.
+qint64 CopyAndSyncEachMs(const QStringList &paths, const QString &folder, int syncsAtOnce);
+
+// The value of the option `name` ("--documents N"); `fallback` when it is not given, 0 when
+// it is no count.
+int CountAsked(int argc, char *argv[], const char *name, int fallback);
 
 long PeakKilobytes();
 qint64 Median(std::vector<qint64> values);

@@ -1,8 +1,9 @@
 // Loads the main window on a large filing (20 cabinets, 200 drawers, 2,000 folders and
-// 100,000 documents) and reports how long the load takes against the bare statements of
-// its nine tree fills, run to their last row on the same file; then starts the program as
-// its own main() does, splash and all, and reports the time from the process's start to
-// the main window's first paint after the load, and the program's peak memory.
+// 100,000 documents, or "--documents N") and reports how long the load takes against the
+// bare statements of its nine tree fills, run to their last row on the same file; then
+// starts the program as its own main() does, splash and all, and reports the time from the
+// process's start to the main window's first paint after the load, and the program's peak
+// memory.
 #include "BenchSupport.h"
 #include "admin/StartupRecovery.h"
 #include "core/Application.h"
@@ -139,9 +140,15 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--measure") == 0)
         return MeasureLoad(QString::fromLocal8Bit(argv[2]));
+    const int documents = CountAsked(argc, argv, "--documents", kLargeFilingDocuments);
+    if (documents < 1) {
+        std::fprintf(stderr, "usage: bench_browse_tree [--documents N]\n");
+        return 2;
+    }
     QTemporaryDir folder;
     // The median of the runs keeps a busy machine from deciding.
-    const Runs loads = MeasureOnLargeFiling(folder.path(), kRuns, 4);
+    const Runs loads = BuildLargeFiling(folder.path(), documents) ? MeasureInFreshProcesses(folder.path(), kRuns, 4)
+                                                                   : Runs{};
     const Runs starts = loads.empty() ? Runs{} : MeasureInFreshProcesses(folder.path(), kRuns, 3, QStringLiteral("--start"));
     if (starts.empty())
         return 1;
@@ -155,13 +162,21 @@ int main(int argc, char *argv[])
     std::printf("bare statements of the nine fills, with opening the file: %lld ms\n", bareMs);
     std::printf("main window load: %lld ms, %.2f times the bare statements (target: at most %.0f)\n", loadMs, load.ratio,
                 kTargetRatio);
-    std::printf("window built and loaded: %lld ms (target: under %lld ms)\n", totalMs, kTargetBuiltAndLoadedMs);
+    // The one-second limit holds on the large filing; a larger one is measured for how the
+    // load grows with it.
+    const bool timeLimited = documents <= kLargeFilingDocuments;
+    std::printf("window built and loaded: %lld ms (target: %s)\n", totalMs,
+                timeLimited ? qPrintable(QStringLiteral("under %1 ms").arg(kTargetBuiltAndLoadedMs))
+                            : "none above the large filing");
     std::printf("tree nodes: %lld\n", loads.back()[3]);
     std::printf("the program started as its main() does: first paint of the main window %lld ms after the process "
                 "started (%lld ms until loaded, %lld ms from showing the window to painted; the splash's fixed five "
                 "seconds between them aside)\n",
                 loadedMs + paintMs, loadedMs, paintMs);
     std::printf("peak memory of the program: %lld MB\n", Median(Column(starts, 2)) * 1024 / 1000000);
-    return EndWithRatios({load, UnderLimit("built and loaded", double(totalMs), double(kTargetBuiltAndLoadedMs), "ms",
-                                           "the bare statements", double(bareMs))});
+    std::vector<RatioResult> results{load};
+    if (timeLimited)
+        results.push_back(UnderLimit("built and loaded", double(totalMs), double(kTargetBuiltAndLoadedMs), "ms",
+                                     "the bare statements", double(bareMs)));
+    return EndWithRatios(results);
 }

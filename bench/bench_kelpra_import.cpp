@@ -1,5 +1,5 @@
-// Kelpra imports 1,000 files of mixed kinds and sizes (about 200 MB) through its window into
-// one folder of the large filing (100,000 documents, their files in the data folder), and is
+// Kelpra imports 1,000 files (or "--files N") of mixed kinds and sizes (about 200 MB a
+// thousand) through its window into one folder of the large filing (100,000 documents, their files in the data folder), and is
 // compared with a plain `cp` of the same files into the same data folder and `sync` of each
 // copy, in the same run.
 #include "BenchSupport.h"
@@ -13,13 +13,13 @@
 namespace {
 constexpr int kFiles = 1000;
 
-// Scans, office files, web pages and notes: sizes from 4 KB to about 400 KB, 200 MB in all.
-qint64 WriteSources(const QString &folder)
+// Scans, office files, web pages and notes: sizes from 4 KB to about 400 KB, 200 MB a thousand.
+qint64 WriteSources(const QString &folder, int files)
 {
     const char *const kinds[] = {"tif", "jpg", "pdf", "doc", "xls", "html", "txt", "backup"};
     qint64 total = 0;
     QByteArray content;
-    for (int file = 0; file < kFiles; ++file) {
+    for (int file = 0; file < files; ++file) {
         const int bytes = 4096 + (file * 7919) % (400 * 1024 - 4096);
         content.resize(bytes);
         QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(content.data()), bytes / 4);
@@ -38,14 +38,14 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     ImportAgainstCopy bench;
     bench.what = QStringLiteral("Kelpra's import");
-    bench.files = kFiles;
+    bench.files = CountAsked(argc, argv, "--files", kFiles);
     bench.targetRatio = 1.3;
     bench.writeSources = WriteSources;
-    bench.importRound = [](const QString &sources, const QString &target) -> qint64 {
+    bench.importRound = [&bench](const QString &sources, const QString &target) -> qint64 {
         // As the desktop starts it on the folder.
         Kelpra::frmImport window(sources);
-        const qint64 ms = TimeImportClick(window, target, kFiles);
-        return ms >= 0 && window.ptrvwImport[0]->Find(target)->childCount() == kFiles ? ms : -1;
+        const qint64 ms = TimeImportClick(window, target, bench.files);
+        return ms >= 0 && window.ptrvwImport[0]->Find(target)->childCount() == bench.files ? ms : -1;
     };
     return RunImportAgainstCopy(bench);
 }

@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -223,15 +222,6 @@ int Report(const Runs &runs, int documents)
     }
     return EndWithRatios(results, measurable);
 }
-
-// The value of "--documents N"; the default when it is not given, 0 when it is no count.
-int DocumentsAsked(int argc, char *argv[])
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--documents") == 0)
-            return std::max(QByteArray(argv[i + 1]).toInt(), 0);
-    return kLargeFilingDocuments;
-}
 }
 
 int main(int argc, char *argv[])
@@ -240,7 +230,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--measure") == 0)
         return Measure(QString::fromLocal8Bit(argv[2]));
-    const int documents = DocumentsAsked(argc, argv);
+    const int documents = CountAsked(argc, argv, "--documents", kLargeFilingDocuments);
     if (documents < 1) {
         std::fprintf(stderr, "usage: bench_search [--documents N]\n");
         return 2;

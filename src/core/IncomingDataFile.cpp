@@ -73,8 +73,9 @@ std::unique_ptr<IncomingDataFile> IncomingDataFile::CopyOf(const QString &source
     file->id_ = UnderFreeTransientId(
         [&](const QString &temporary) { file->size_ = CopyToNewFile(source, DataFolder() + temporary); }, IncomingName);
     file->temporary_ = IncomingName(file->id_);
-    // Only its names are left to sync inside the transaction that names it.
-    if (!SyncFile(DataFolder() + file->temporary_))
+    // Its bytes written; its size and its names are left to the commit of the transaction
+    // that names it, whose one sync of the data folder's names serves every file it names.
+    if (!WriteOutFile(DataFolder() + file->temporary_))
         throw SystemFailure(errno);
     return file;
 }

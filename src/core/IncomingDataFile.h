@@ -34,7 +34,7 @@ private:
 };
 
 // A new document's or held item's file on its way into the data folder. It is copied in
-// under a hidden temporary name, and its bytes synced, before the write transaction begins,
+// under a hidden temporary name, and its bytes written out, before the write transaction begins,
 // however long that takes, so that the transaction itself only takes the number, gives the
 // file its final name and writes the row: it lasts milliseconds whatever the file's size.
 //
@@ -63,8 +63,10 @@ public:
     qint64 Size() const { return size_; }
 
     // Inside `transaction`, begun with Transaction::Durability::Durable: the file under `name`
-    // in the data folder, never replacing a file, on disk by the transaction's commit. The row stores exactly FileName()
-    // afterwards. Throws DbError (FileExists when the name is taken, FileIo for a name that
+    // in the data folder, never replacing a file, on disk by the transaction's commit: the
+    // commit's sync of the data folder's names also makes the file's size durable
+    // (WriteOutFile). The row stores exactly FileName() afterwards. Throws DbError (FileExists
+    // when the name is taken, FileIo for a name that
     // IsDataFileName refuses or a transaction that is not durable).
     void GiveName(const QString &name, Transaction &transaction);
     const QString &FileName() const { return name_; }

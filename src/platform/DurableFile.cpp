@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +69,27 @@ bool SyncFiles(const QStringList &paths)
 }
 
 bool SyncFolderNames(const QString &folder) { return SyncOpened(folder, O_DIRECTORY, ::fsync); }
+
+namespace {
+// Whether the open file's file system is one whose journal commits in order: a later
+// commit holds every change made before it to any file.
+bool JournalCommitsInOrder(int fd)
+{
+    struct statfs system {};
+    return ::fstatfs(fd, &system) == 0 && (system.f_type == EXT4_SUPER_MAGIC || system.f_type == XFS_SUPER_MAGIC);
+}
+}
+
+bool WriteOutFile(const QString &path)
+{
+    return SyncOpened(path, 0, [](int fd) {
+        if (!JournalCommitsInOrder(fd))
+            return ::fsync(fd);
+        // The wait ends once the blocks the writing allocated are recorded in the journal.
+        return ::sync_file_range(fd, 0, 0,
+                                 SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    });
+}
 
 void SetFileSync(FileSync sync) { SyncOverride() = std::move(sync); }
 

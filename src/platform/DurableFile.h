@@ -19,6 +19,14 @@ bool SyncFiles(const QStringList &paths);
 // Syncs the entries of `folder`: the names created, renamed or removed in it.
 bool SyncFolderNames(const QString &folder);
 
+// Writes the bytes of the file `path` to the disk and waits for them, without committing
+// the file system's journal, which a sync of each file would do once a file. Where that
+// journal commits every change in the order made (ext4, XFS), the file's size and blocks
+// become durable with the next sync made after it on the same file system, such as
+// SyncFolderNames once a name has changed in that folder: a batch of files then pays for one
+// commit. On any other file system the file is synced whole, as SyncFile does.
+bool WriteOutFile(const QString &path);
+
 // Small records that must survive a crash or a kill: a program that is cut short leaves
 // them for the next start, which reads what it has to finish or clear.
 // Writes `bytes` as the whole file at `path`, then syncs the file and its folder. False

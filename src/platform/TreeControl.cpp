@@ -32,6 +32,11 @@ public:
     }
     ~Node() override { tree_->nodes_.Remove(this); }
 
+    // Carved from the tree's arena; Qt deletes nodes as any item, which gives the room back.
+    static void *operator new(size_t bytes, BlockArena &storage) { return storage.Allocate(bytes); }
+    static void operator delete(void *node, BlockArena &) { BlockArena::Free(node); }
+    static void operator delete(void *node) { BlockArena::Free(node); }
+
     const QString &Key() const
     {
         static const QString none;
@@ -247,7 +252,7 @@ QTreeWidgetItem *TreeControl::AddNode(const QString &parentKey, const QString &k
     if (!entry)
         return nullptr;
     // Filled in before it joins the tree, so the view hears of it once.
-    QTreeWidgetItem *node = new Node(*this, text, picture, key, foreground, locked);
+    QTreeWidgetItem *node = new (nodeStorage_) Node(*this, text, picture, key, foreground, locked);
     *entry = node;
     if (parentNode)
         parentNode->addChild(node);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BlockArena.h"
+
 #include <QIcon>
 #include <QTreeWidget>
 
@@ -113,6 +115,9 @@ private:
     class Node;
     void GateExpansion(QTreeWidgetItem *node);
 
+    // The nodes' own storage, carved from large blocks: a fill of a hundred thousand nodes
+    // would otherwise allocate each one, the allocator's work growing with the filing.
+    BlockArena nodeStorage_;
     KeyIndex nodes_;
     std::function<bool(QTreeWidgetItem *)> openGate_;
     bool ungated_ = false;

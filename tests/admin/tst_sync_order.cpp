@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -103,8 +105,45 @@ CommitOrder CommitOrderOf(const QList<TracedCall> &calls)
     return order;
 }
 
-// New files copied in under their temporary names whose bytes were not synced before a
-// transaction began to name them; `named` counts the names given.
+// Where the call that took effect first after line `after` and matches `wanted` began; the
+// trace's end when none did.
+int FirstBeganAfter(const QList<TracedCall> &calls, int after, const std::function<bool(const TracedCall &)> &wanted)
+{
+    int first = std::numeric_limits<int>::max();
+    for (const TracedCall &call : calls)
+        if (call.result == 0 && call.began > after && wanted(call))
+            first = std::min(first, call.began);
+    return first;
+}
+
+// Whether `path`'s bytes were written out and waited for between lines `after` and `before`.
+bool WrittenOutBetween(const QList<TracedCall> &calls, const QString &path, int after, int before)
+{
+    return std::any_of(calls.cbegin(), calls.cend(), [&](const TracedCall &call) {
+        return call.name == u"sync_file_range" && call.result == 0 && call.paths.value(0) == path &&
+               call.flags.contains(QStringLiteral("SYNC_FILE_RANGE_WAIT_AFTER")) && call.began > after &&
+               call.ended < before;
+    });
+}
+
+// Whether the copy `rename` gave its recording name was on disk by then: its bytes synced
+// before; or its bytes written out before and then, before the commit that follows (the
+// WAL's next sync), its folder synced once the name was given, which makes the file's size
+// durable with its names.
+bool CopySyncedWhenNamed(const QList<TracedCall> &calls, const TracedCall &rename)
+{
+    const QString &copy = rename.paths[0];
+    if (SyncedBetween(calls, copy, 0, rename.began))
+        return true;
+    const int commit = FirstBeganAfter(calls, rename.ended, [](const TracedCall &call) {
+        return IsWal(call) && IsSync(call);
+    });
+    return WrittenOutBetween(calls, copy, 0, rename.began) &&
+           SyncedBetween(calls, QFileInfo(copy).absolutePath(), rename.ended, commit);
+}
+
+// New files copied in under their temporary names that were not on disk before the
+// transaction that names them committed (CopySyncedWhenNamed); `named` counts the names given.
 QStringList CopiesNamedUnsynced(const QList<TracedCall> &calls, int &named)
 {
     QStringList unsynced;
@@ -113,7 +152,7 @@ QStringList CopiesNamedUnsynced(const QList<TracedCall> &calls, int &named)
             KindOf(call.paths.value(1)) != TransientKind::IncomingNamed)
             continue;
         ++named;
-        if (!SyncedBetween(calls, call.paths[0], 0, call.began))
+        if (!CopySyncedWhenNamed(calls, call))
             unsynced << call.paths[0];
     }
     return unsynced;
@@ -263,7 +302,8 @@ void SyncOrderTest::aCommitIsOnDiskBeforeWhatDependsOnIt()
         int named = 0;
         const QStringList unsynced = CopiesNamedUnsynced(calls, named);
         QVERIFY2(named > 0, "no new file was named");
-        QVERIFY2(unsynced.isEmpty(), qPrintable(QStringLiteral("named before its bytes were synced: ") + unsynced.join(u", ")));
+        QVERIFY2(unsynced.isEmpty(),
+                 qPrintable(QStringLiteral("named, its bytes not on disk by the commit: ") + unsynced.join(u", ")));
     }
     int named = 0;
     const QStringList unsyncedNames = NamesUnsyncedAtCommit(calls, named);

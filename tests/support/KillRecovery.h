@@ -59,7 +59,8 @@ enum class KillSetting {
 
 // The calls a traced driver's trace records, each with the paths of its descriptors.
 inline const QString kTracedCalls =
-    QStringLiteral("fsync,fdatasync,syncfs,unlink,unlinkat,rename,renameat,renameat2,link,linkat,write,pwrite64");
+    QStringLiteral("fsync,fdatasync,sync_file_range,syncfs,unlink,unlinkat,rename,renameat,renameat2,link,linkat,"
+                   "write,pwrite64");
 
 // Whether the rounds without links can run here: the address sanitizer must be the first
 // library of a process and aborts one that preloads another.

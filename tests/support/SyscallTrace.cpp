@@ -87,6 +87,9 @@ void ReadArguments(TracedCall &call, const QList<Argument> &arguments)
     } else if (call.name == u"renameat" || call.name == u"renameat2" || call.name == u"linkat") {
         call.paths << Joined(at(0), at(1)) << Joined(at(2), at(3));
         call.flags = at(4).value;
+    } else if (call.name == u"sync_file_range") {
+        call.paths << at(0).value;
+        call.flags = at(3).value;
     } else {
         // fsync, write and the like name their descriptor; unlink and rename their paths.
         for (const Argument &argument : arguments)

@@ -11,7 +11,7 @@ struct TracedCall {
     QString name;       // "fsync", "unlinkat", "renameat2", ...
     QStringList paths;  // the files it names: its descriptors' paths and its path arguments,
                         // each path relative to a folder descriptor joined to that folder's
-    QString flags;      // renameat2's last argument
+    QString flags;      // renameat2's and sync_file_range's last argument
     long long result = 0;
     // Lines of the trace where the call began and where it returned: a call of another
     // thread may come between them.

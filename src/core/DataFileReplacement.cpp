@@ -20,7 +20,6 @@ bool SameVersion(const std::optional<struct stat> &a, const std::optional<struct
            a->st_mtim.tv_sec == b->st_mtim.tv_sec && a->st_mtim.tv_nsec == b->st_mtim.tv_nsec;
 }
 
-bool SameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 DbError Changed(const QString &fileName)
 {

@@ -57,6 +57,8 @@ bool DataFileExists(const QString &name)
 
 std::optional<struct stat> DataFileStatus(const QString &name) { return StatusOf(DataFolder() + name, Links::AsThemselves); }
 
+bool SameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 bool RowNamesFile(Connection &connection, const QString &name, std::optional<qint64> size)
 {
     const QVariant literal = SqlBound(name, SqlKind::Text);

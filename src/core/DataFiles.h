@@ -54,6 +54,8 @@ bool DataFileExists(const QString &name);
 // What the system tells of the data folder's entry `name`, a link taken as itself: the
 // folder's own entries are judged, never what a link there leads to.
 std::optional<struct stat> DataFileStatus(const QString &name);
+// Whether two statuses are of one file: two names of it, or the same name seen twice.
+bool SameFile(const struct stat &a, const struct stat &b);
 // Whether a row names the file `name`: a document's (live or in the recycle bin) or a held
 // item's; with `size`, a document's or held item's that records that size. Names are
 // compared byte for byte, as the file system does. Throws DbError.

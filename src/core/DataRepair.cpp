@@ -28,8 +28,6 @@ bool RecordedNotInPlace(Connection &connection, const QString &file, qint64 vers
     return versionSize != sizeInPlace && RowNamesFile(connection, file, versionSize);
 }
 
-bool SameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // The leftovers of the data folder, each with the repair its kind needs. The database is
 // asked only where a leftover's fate depends on a row.
 class Repair {

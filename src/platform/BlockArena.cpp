@@ -1,46 +1,27 @@
 #include "BlockArena.h"
 
+#include "HugePages.h"
+
 #include <algorithm>
-#include <cstdint>
 #include <new>
-#include <sys/mman.h>
 
 namespace {
 constexpr std::size_t kAlignment = alignof(std::max_align_t);
 // The first block holds a few dozen tree nodes, so that a small tree costs little; each next
 // one twice as many, up to the size of a huge page.
 constexpr std::size_t kFirstBlockBytes = 16 * 1024;
-constexpr std::size_t kHugePageBytes = 2 * 1024 * 1024;
 
 constexpr std::size_t RoundedUp(std::size_t bytes, std::size_t to = kAlignment) { return (bytes + to - 1) / to * to; }
 
-// A block of `bytes`, which is a whole number of huge pages from the first of them on: a
-// fill of a million nodes then faults in a few hundred pages rather than tens of thousands,
-// and leaves the allocator's heap to the small objects.
-void *MapBlock(std::size_t bytes)
-{
-    // Mapped with room to spare, then trimmed to start and end on huge-page boundaries.
-    const std::size_t mapped = bytes + kHugePageBytes;
-    void *memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
-        throw std::bad_alloc();
-    auto *start = static_cast<std::byte *>(memory);
-    auto *aligned = reinterpret_cast<std::byte *>(RoundedUp(reinterpret_cast<std::uintptr_t>(start), kHugePageBytes));
-    if (aligned > start)
-        ::munmap(start, std::size_t(aligned - start));
-    if (std::byte *end = start + mapped; aligned + bytes < end)
-        ::munmap(aligned + bytes, std::size_t(end - aligned - bytes));
-    // A hint: where the system gives no huge pages the block works the same.
-    ::madvise(aligned, bytes, MADV_HUGEPAGE);
-    return aligned;
-}
-
-void *NewBlock(std::size_t bytes) { return bytes >= kHugePageBytes ? MapBlock(bytes) : ::operator new(bytes); }
+// A block of a huge page or more is mapped on huge pages: a fill of a million nodes then
+// faults in a few hundred pages rather than tens of thousands, and leaves the allocator's heap
+// to the small objects.
+void *NewBlock(std::size_t bytes) { return bytes >= kHugePageBytes ? MapHugePages(bytes) : ::operator new(bytes); }
 
 void DeleteBlock(void *block, std::size_t bytes)
 {
     if (bytes >= kHugePageBytes)
-        ::munmap(block, bytes);
+        UnmapHugePages(block, bytes);
     else
         ::operator delete(block);
 }

@@ -4,6 +4,7 @@
 #include "DbError.h"
 
 #include <QDate>
+#include <QStringDecoder>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -158,12 +159,26 @@ QVariant Recordset::Field(int index) const
     return cursor_ == CursorType::Static ? rows_[position_][index] : ReadColumn(index);
 }
 
-QString Recordset::Text(int index) const
+bool Recordset::HoldsPlainText(int index) const
 {
-    if (cursor_ == CursorType::ForwardOnly && !Eof() && index >= 0 && index < FieldCount() && !isDate_[index] &&
-        sqlite3_column_type(statement_, index) == SQLITE_TEXT)
-        return ColumnText(index);
-    return Field(index).toString();
+    return cursor_ == CursorType::ForwardOnly && !Eof() && index >= 0 && index < FieldCount() && !isDate_[index] &&
+           sqlite3_column_type(statement_, index) == SQLITE_TEXT;
+}
+
+QString Recordset::Text(int index) const { return HoldsPlainText(index) ? ColumnText(index) : Field(index).toString(); }
+
+void Recordset::ReadText(int index, QString &text) const
+{
+    if (!HoldsPlainText(index)) {
+        text = Field(index).toString();
+        return;
+    }
+    const QByteArrayView bytes = TextBytes(index);
+    // UTF-8 never takes fewer bytes than UTF-16 takes units; a string as long keeps its room
+    // when it is cut back.
+    text.resize(bytes.size());
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    text.resize(decoder.appendToBuffer(text.data(), bytes) - text.constData());
 }
 
 bool Recordset::IsNull(int index) const

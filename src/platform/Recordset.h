@@ -41,6 +41,9 @@ public:
     // Field(index).toString(), read straight from the statement when it holds text: a
     // tree fill reads three texts a row, each otherwise wrapped in a QVariant and out again.
     QString Text(int index) const;
+    // Text(index) written into `text`, whose room is used again: a tree fill reads three
+    // texts a row that it only copies into its nodes, and each would otherwise be a new string.
+    void ReadText(int index, QString &text) const;
     // Field(index).isNull(), without building the value.
     bool IsNull(int index) const;
     // A forward-only recordset's column as UTF-8 text, read in place: valid until the
@@ -54,6 +57,8 @@ private:
     QVariantList ReadCurrentRow() const;
     QVariant ReadColumn(int index) const;
     QString ColumnText(int index) const;
+    // A forward-only recordset's column that holds text, not read as a date.
+    bool HoldsPlainText(int index) const;
     void Step();
 
     Connection *connection_ = nullptr;

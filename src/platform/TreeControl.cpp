@@ -1,13 +1,16 @@
 #include "TreeControl.h"
 
 #include "HandlerGuard.h"
+#include "HugePages.h"
 
 #include <QHash>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 
 #include <algorithm>
-#include <optional>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace {
@@ -16,32 +19,29 @@ enum Role { KeyRole = Qt::UserRole + 1, LockMarkRole, LockFlagRole, DataRole };
 
 // A node keeps the values every node carries in members of its own. The item's general
 // store allocates for each value set, which a fill of 100,000 nodes pays several times a
-// node, in time and in memory. A node leaves its tree's key index as it is deleted, however
-// that happens (a removal of ours, Qt's clear(), a plain delete), so the index never holds
-// a node that is gone.
+// node, in time and in memory. Its key and caption are written right after it, in the same
+// piece of its tree's arena, rather than in two strings of their own. A node leaves its tree's
+// key index as it is deleted, however that happens (a removal of ours, Qt's clear(), a plain
+// delete), so the index never holds a node that is gone.
 class TreeControl::Node : public QTreeWidgetItem {
 public:
-    Node(TreeControl &tree, const QString &text, const QIcon &picture, const QString &key, const QBrush *foreground,
-         bool locked)
-        : tree_(&tree), text_(text), icon_(picture), key_(key)
+    static Node *Create(TreeControl &tree, QStringView key, QStringView text, const QIcon &picture,
+                        const QBrush *foreground, bool locked)
     {
-        if (foreground)
-            foreground_ = *foreground;
-        if (locked)
-            lockMark_ = lockFlag_ = true;
+        const size_t characters = size_t(key.size() + text.size()) * sizeof(char16_t);
+        return new (tree.nodeStorage_, characters) Node(tree, key, text, picture, foreground, locked);
     }
     ~Node() override { tree_->nodes_.Remove(this); }
 
     // Carved from the tree's arena; Qt deletes nodes as any item, which gives the room back.
-    static void *operator new(size_t bytes, BlockArena &storage) { return storage.Allocate(bytes); }
-    static void operator delete(void *node, BlockArena &) { BlockArena::Free(node); }
+    static void *operator new(size_t bytes, BlockArena &storage, size_t characters)
+    {
+        return storage.Allocate(bytes + characters);
+    }
+    static void operator delete(void *node, BlockArena &, size_t) { BlockArena::Free(node); }
     static void operator delete(void *node) { BlockArena::Free(node); }
 
-    const QString &Key() const
-    {
-        static const QString none;
-        return key_ ? *key_ : none;
-    }
+    QStringView Key() const { return {Characters(), keyLength_}; }
 
     QVariant data(int column, int role) const override
     {
@@ -49,12 +49,13 @@ public:
             return QTreeWidgetItem::data(column, role);
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole: return text_;
-        case Qt::DecorationRole: return ValueOf(icon_);
-        case Qt::ForegroundRole: return ValueOf(foreground_);
-        case KeyRole: return ValueOf(key_);
-        case LockMarkRole: return ValueOf(lockMark_);
-        case LockFlagRole: return ValueOf(lockFlag_);
+        case Qt::EditRole:
+            return changedText_ ? *changedText_ : QVariant(QStringView(Characters() + keyLength_, textLength_).toString());
+        case Qt::DecorationRole: return hasIcon_ ? QVariant::fromValue(icon_) : QVariant();
+        case Qt::ForegroundRole: return hasForeground_ ? QVariant::fromValue(foreground_) : QVariant();
+        case KeyRole: return Key().toString();
+        case LockMarkRole: return lockMark_;
+        case LockFlagRole: return lockFlag_;
         default: return QTreeWidgetItem::data(column, role);
         }
     }
@@ -65,12 +66,21 @@ public:
             return QTreeWidgetItem::setData(column, role, value);
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole: text_ = value; break;
-        case Qt::DecorationRole: Store(icon_, value); break;
-        case Qt::ForegroundRole: Store(foreground_, value); break;
-        case KeyRole: Store(key_, value); break;
-        case LockMarkRole: Store(lockMark_, value); break;
-        case LockFlagRole: Store(lockFlag_, value); break;
+        case Qt::EditRole:
+            changedText_ = std::make_unique<QVariant>(value);
+            break;
+        case Qt::DecorationRole:
+            icon_ = qvariant_cast<QIcon>(value);
+            hasIcon_ = value.isValid();
+            break;
+        case Qt::ForegroundRole:
+            foreground_ = qvariant_cast<QBrush>(value);
+            hasForeground_ = value.isValid();
+            break;
+        // The key stays what it was added with: the index finds the node by it.
+        case KeyRole: return;
+        case LockMarkRole: lockMark_ = value.toBool(); break;
+        case LockFlagRole: lockFlag_ = value.toBool(); break;
         default: return QTreeWidgetItem::setData(column, role, value);
         }
         if (treeWidget())
@@ -78,27 +88,31 @@ public:
     }
 
 private:
-    TreeControl *tree_;
-    template <class T>
-    static QVariant ValueOf(const std::optional<T> &member)
+    Node(TreeControl &tree, QStringView key, QStringView text, const QIcon &picture, const QBrush *foreground,
+         bool locked)
+        : tree_(&tree), icon_(picture), keyLength_(int(key.size())), textLength_(int(text.size())), hasIcon_(true),
+          hasForeground_(foreground != nullptr), lockMark_(locked), lockFlag_(locked)
     {
-        return member ? QVariant::fromValue(*member) : QVariant();
-    }
-    template <class T>
-    static void Store(std::optional<T> &member, const QVariant &value)
-    {
-        if (value.isValid())
-            member = qvariant_cast<T>(value);
-        else
-            member.reset();
+        if (foreground)
+            foreground_ = *foreground;
+        std::copy(key.begin(), key.end(), Characters());
+        std::copy(text.begin(), text.end(), Characters() + keyLength_);
     }
 
-    QVariant text_;
-    std::optional<QIcon> icon_;
-    std::optional<QBrush> foreground_;
-    std::optional<QString> key_;
-    std::optional<bool> lockMark_;
-    std::optional<bool> lockFlag_;
+    // The key's characters, then the caption's, right after the node in its piece.
+    QChar *Characters() { return reinterpret_cast<QChar *>(this + 1); }
+    const QChar *Characters() const { return reinterpret_cast<const QChar *>(this + 1); }
+
+    TreeControl *tree_;
+    QIcon icon_;
+    QBrush foreground_;
+    std::unique_ptr<QVariant> changedText_;  // once the caption is set again
+    int keyLength_;
+    int textLength_;
+    bool hasIcon_ : 1;
+    bool hasForeground_ : 1;
+    bool lockMark_ : 1;
+    bool lockFlag_ : 1;
 };
 
 namespace {
@@ -132,7 +146,7 @@ size_t TreeControl::KeyIndex::Hash(QStringView key)
 
 size_t TreeControl::KeyIndex::Locate(QStringView key, size_t hash) const
 {
-    const size_t mask = slots_.size() - 1;
+    const size_t mask = slotCount_ - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot &slot = slots_[i];
         // Every node in the index was built by AddNode, so it is a TreeNode.
@@ -141,15 +155,35 @@ size_t TreeControl::KeyIndex::Locate(QStringView key, size_t hash) const
     }
 }
 
+TreeControl::KeyIndex::~KeyIndex() { FreeSlots(slots_, slotCount_); }
+
+TreeControl::KeyIndex::Slot *TreeControl::KeyIndex::NewSlots(size_t count)
+{
+    const size_t bytes = count * sizeof(Slot);
+    void *table = bytes >= kHugePageBytes ? MapHugePages(bytes) : std::calloc(count, sizeof(Slot));
+    if (!table)
+        throw std::bad_alloc();
+    // A zero hash and a null node: an empty slot.
+    return static_cast<Slot *>(table);
+}
+
+void TreeControl::KeyIndex::FreeSlots(Slot *table, size_t count)
+{
+    if (count * sizeof(Slot) >= kHugePageBytes)
+        UnmapHugePages(table, count * sizeof(Slot));
+    else
+        std::free(table);
+}
+
 QTreeWidgetItem *TreeControl::KeyIndex::Find(QStringView key) const
 {
-    return slots_.empty() ? nullptr : slots_[Locate(key, Hash(key))].node;
+    return slotCount_ == 0 ? nullptr : slots_[Locate(key, Hash(key))].node;
 }
 
 QTreeWidgetItem **TreeControl::KeyIndex::Claim(QStringView key)
 {
     // Grown first, so that the place handed out stays where it is.
-    if (2 * (size_ + 1) > qsizetype(slots_.size()))
+    if (2 * size_t(size_ + 1) > slotCount_)
         Grow();
     const size_t hash = Hash(key);
     Slot &slot = slots_[Locate(key, hash)];
@@ -162,29 +196,34 @@ QTreeWidgetItem **TreeControl::KeyIndex::Claim(QStringView key)
 
 void TreeControl::KeyIndex::Grow()
 {
-    const std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max<size_t>(64, 2 * slots_.size())));
-    const size_t mask = slots_.size() - 1;
-    for (const Slot &slot : old) {
+    const size_t count = std::max<size_t>(64, 2 * slotCount_);
+    Slot *const grown = NewSlots(count);
+    const size_t mask = count - 1;
+    for (size_t old = 0; old < slotCount_; ++old) {
+        const Slot &slot = slots_[old];
         if (!slot.node)
             continue;
         size_t i = slot.hash & mask;
-        while (slots_[i].node)
+        while (grown[i].node)
             i = (i + 1) & mask;
-        slots_[i] = slot;
+        grown[i] = slot;
     }
+    FreeSlots(slots_, slotCount_);
+    slots_ = grown;
+    slotCount_ = count;
 }
 
 void TreeControl::KeyIndex::Remove(const QTreeWidgetItem *node)
 {
-    if (slots_.empty())
+    if (slotCount_ == 0)
         return;
-    const QString &key = static_cast<const Node *>(node)->Key();
+    const QStringView key = static_cast<const Node *>(node)->Key();
     size_t hole = Locate(key, Hash(key));
     if (slots_[hole].node != node)
         return;
     // Later slots of the run move back into the hole unless that would put them before
     // the place their hash points at, so that every key stays reachable from there.
-    const size_t mask = slots_.size() - 1;
+    const size_t mask = slotCount_ - 1;
     for (size_t next = (hole + 1) & mask; slots_[next].node; next = (next + 1) & mask) {
         const size_t home = slots_[next].hash & mask;
         const bool staysPut = hole < next ? hole < home && home <= next : hole < home || home <= next;
@@ -199,7 +238,9 @@ void TreeControl::KeyIndex::Remove(const QTreeWidgetItem *node)
 
 void TreeControl::KeyIndex::Clear()
 {
-    slots_ = {};
+    FreeSlots(slots_, slotCount_);
+    slots_ = nullptr;
+    slotCount_ = 0;
     size_ = 0;
 }
 
@@ -228,22 +269,22 @@ void TreeControl::GateExpansion(QTreeWidgetItem *node)
 QTreeWidgetItem *TreeControl::AddNode(const QString &parentKey, const QString &key, const QString &text,
                                       const QIcon &picture)
 {
-    return AddNode(parentKey, key, text, picture, nullptr, false);
+    return InsertNode(parentKey, key, text, picture, nullptr, false);
 }
 
 QTreeWidgetItem *TreeControl::AddNode(const QString &parentKey, const QString &key, const QString &text,
                                       const QIcon &picture, const QColor &colour, bool locked)
 {
     const QBrush foreground = SharedBrush(colour);
-    return AddNode(parentKey, key, text, picture, &foreground, locked);
+    return InsertNode(parentKey, key, text, picture, &foreground, locked);
 }
 
-QTreeWidgetItem *TreeControl::AddNode(const QString &parentKey, const QString &key, const QString &text,
+QTreeWidgetItem *TreeControl::InsertNode(QStringView parentKey, QStringView key, QStringView text,
                                       const QIcon &picture, const QBrush *foreground, bool locked)
 {
     QTreeWidgetItem *parentNode = nullptr;
     if (!parentKey.isEmpty()) {
-        parentNode = Find(parentKey);
+        parentNode = nodes_.Find(parentKey);
         if (!parentNode)
             return nullptr;
     }
@@ -252,7 +293,7 @@ QTreeWidgetItem *TreeControl::AddNode(const QString &parentKey, const QString &k
     if (!entry)
         return nullptr;
     // Filled in before it joins the tree, so the view hears of it once.
-    QTreeWidgetItem *node = new (nodeStorage_) Node(*this, text, picture, key, foreground, locked);
+    QTreeWidgetItem *node = Node::Create(*this, key, text, picture, foreground, locked);
     *entry = node;
     if (parentNode)
         parentNode->addChild(node);

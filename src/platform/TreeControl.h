@@ -81,8 +81,8 @@ public:
     static void SetTextColor(QTreeWidgetItem *node, const QColor &colour);
 
 private:
-    QTreeWidgetItem *AddNode(const QString &parentKey, const QString &key, const QString &text,
-                             const QIcon &picture, const QBrush *foreground, bool locked);
+    QTreeWidgetItem *InsertNode(QStringView parentKey, QStringView key, QStringView text, const QIcon &picture,
+                             const QBrush *foreground, bool locked);
 
     // The nodes by key: open addressing over one array of hashes and nodes, at most half
     // full. A key's text is read, from its node, only when the hashes match, and the array
@@ -90,6 +90,11 @@ private:
     // blocks as it grows, costs a fifth of a fill of 100,000 nodes.
     class KeyIndex {
     public:
+        KeyIndex() = default;
+        ~KeyIndex();
+        KeyIndex(const KeyIndex &) = delete;
+        KeyIndex &operator=(const KeyIndex &) = delete;
+
         QTreeWidgetItem *Find(QStringView key) const;
         // The empty place for a node with `key`, where the caller stores it at once;
         // nullptr when the key is held.
@@ -107,16 +112,23 @@ private:
         // The slot holding `key`, or the empty one where it would go.
         size_t Locate(QStringView key, size_t hash) const;
         void Grow();
+        // Empty slots, all zero: calloc's for a small table, whole huge pages for a large one.
+        // Either comes zeroed from the system, so that a growing table is not written twice;
+        // on huge pages a table of megabytes costs a few page faults, not a thousand.
+        static Slot *NewSlots(size_t count);
+        static void FreeSlots(Slot *table, size_t count);
 
-        std::vector<Slot> slots_;  // a power of two long, or empty
+        Slot *slots_ = nullptr;
+        size_t slotCount_ = 0;  // a power of two, or none
         qsizetype size_ = 0;
     };
 
     class Node;
     void GateExpansion(QTreeWidgetItem *node);
 
-    // The nodes' own storage, carved from large blocks: a fill of a hundred thousand nodes
-    // would otherwise allocate each one, the allocator's work growing with the filing.
+    // The nodes' own storage, each with its key's and caption's characters, carved from large
+    // blocks: a fill of a hundred thousand nodes would otherwise allocate each node and two
+    // strings, the allocator's work growing with the filing.
     BlockArena nodeStorage_;
     KeyIndex nodes_;
     std::function<bool(QTreeWidgetItem *)> openGate_;

@@ -54,15 +54,19 @@ void AddLevelNodes(TreeControl &tree, const TreePictures &pictures, const Hierar
 {
     Recordset rst;
     rst.Open(LevelStatement(level.sql, order), gcnDB, Recordset::CursorType::ForwardOnly);
+    // The node copies its texts: one string each serves every row.
+    QString key, parentKey, name;
     for (; !rst.Eof(); rst.MoveNext()) {
-        const QString key = rst.Text(0);
+        rst.ReadText(0, key);
         bool locked = rst.Field(3).toLongLong() != 0;  // Null counts as not locked
         const QIcon *picture = &pictures.Item(level.picture, locked);
         if (key == NodeKey::kRecycleBinRoot) {
             picture = &pictures.recycleBin;
             locked = false;
         }
-        tree.AddNode(rst.Text(1), key, rst.Text(2), *picture, level.colour, locked);
+        rst.ReadText(1, parentKey);
+        rst.ReadText(2, name);
+        tree.AddNode(parentKey, key, name, *picture, level.colour, locked);
     }
 }
 
@@ -100,11 +104,15 @@ void AddRecycleLevelNodes(TreeControl &tree, const TreePictures &pictures, const
 {
     Recordset rst;
     rst.Open(LevelStatement(level.sql, order), gcnDB, Recordset::CursorType::ForwardOnly);
+    QString key, parentKey, name;
     for (; !rst.Eof(); rst.MoveNext()) {
         const bool deleted = rst.Field(3).toLongLong() != 0;
         const QIcon &picture = deleted ? pictures.deleted[level.picture - 1] : pictures.Tree(level.picture);
+        rst.ReadText(0, key);
+        rst.ReadText(1, parentKey);
+        rst.ReadText(2, name);
         // Recycle-bin items never carry the lock mark: nothing asks a password for them.
-        tree.AddNode(rst.Text(1), rst.Text(0), rst.Text(2), picture, level.colour, false);
+        tree.AddNode(parentKey, key, name, picture, level.colour, false);
     }
 }
 

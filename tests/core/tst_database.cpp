@@ -26,6 +26,7 @@ private slots:
     void openDatabase_data();
     void openDatabase();
     void recordsetReadsTypesAndMoves();
+    void textsReadIntoOneStringRowAfterRow();
     void rollbackUndoesTheTransaction();
     void shippedFileIsInWalMode();
     void readerGoesOnWhileTheOtherWrites();
@@ -230,6 +231,35 @@ void DatabaseTest::recordsetReadsTypesAndMoves()
     still.MoveFirst();
     QCOMPARE(still.Field(0).toString(), QString("A"));
     QVERIFY_THROWS_EXCEPTION(DbError, still.Field("NoSuchColumn"));
+}
+
+// A fill reads each row's texts into the same strings: a shorter text after a longer one, a
+// text that is no plain text (Null, a number, a date) and one that begins with a byte-order
+// mark each read as the field itself reads.
+void DatabaseTest::textsReadIntoOneStringRowAfterRow()
+{
+    TestEnvironment env;
+    const QString longName = QString::fromUtf8("Übersicht der Verträge – 書類 ") + QString(300, u'x');
+    const QString marked = QChar(0xFEFF) + QStringLiteral("Marked");
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, DocDate, DocAmt) VALUES "
+                  "('00000001','000001'," + SqlValue(longName, SqlKind::Text) + ", '2004-03-07', 12.5),"
+                  "('00000002','000001','é', NULL, NULL),"
+                  "('00000003','000001'," + SqlValue(marked, SqlKind::Text) + ", NULL, 7),"
+                  "('00000004','000001',NULL, NULL, NULL)");
+
+    Recordset rows;
+    rows.Open("SELECT Name, DocDate, DocAmt FROM Document ORDER BY DocumentID", gcnDB,
+              Recordset::CursorType::ForwardOnly);
+    QString texts[3];
+    QStringList names;
+    for (; !rows.Eof(); rows.MoveNext()) {
+        for (int column = 0; column < 3; ++column) {
+            rows.ReadText(column, texts[column]);
+            QCOMPARE(texts[column], rows.Field(column).toString());
+        }
+        names << texts[0];
+    }
+    QCOMPARE(names, QStringList({longName.trimmed(), "é", "Marked", QString()}));
 }
 
 void DatabaseTest::rollbackUndoesTheTransaction()

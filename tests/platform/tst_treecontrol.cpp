@@ -10,6 +10,7 @@ private slots:
     void nodeValuesReachTheView();
     void nodesDeletedByQtLeaveTheIndex_data();
     void nodesDeletedByQtLeaveTheIndex();
+    void manyNodesKeepTheirKeysAndCaptions();
 };
 
 void TreeControlTest::selectFindAndData()
@@ -124,6 +125,42 @@ void TreeControlTest::nodesDeletedByQtLeaveTheIndex()
     QCOMPARE(tree.Find("2D")->text(0), QString("Bills again"));
     if (how != "clear")
         QCOMPARE(tree.Find("4C")->text(0), QString("Work"));
+}
+
+// Enough nodes for the key index to grow past a huge page: every node is found by its key,
+// with its own caption, before and after half of them go.
+void TreeControlTest::manyNodesKeepTheirKeysAndCaptions()
+{
+    constexpr int kFolders = 100;
+    constexpr int kDocuments = 70000;
+    TreeControl tree;
+    {
+        const TreeControl::BulkFill bulk(tree);
+        for (int folder = 0; folder < kFolders; ++folder)
+            QVERIFY(tree.AddNode(QString(), QString::number(folder) + u'F', QStringLiteral("Mappe Nr. %1 – 書類").arg(folder),
+                                 QIcon()));
+        for (int document = 0; document < kDocuments; ++document)
+            QVERIFY(tree.AddNode(QString::number(document % kFolders) + u'F', QString::number(document) + u'O',
+                                 QString(document % 50 + 1, QChar(u'a' + document % 26)), QIcon()));
+    }
+    const auto expectCaption = [](int document) { return QString(document % 50 + 1, QChar(u'a' + document % 26)); };
+    for (int document = 0; document < kDocuments; ++document) {
+        const QTreeWidgetItem *node = tree.Find(QString::number(document) + u'O');
+        QVERIFY(node);
+        QCOMPARE(node->text(0), expectCaption(document));
+        QCOMPARE(TreeControl::KeyOf(node->parent()), QString::number(document % kFolders) + u'F');
+    }
+    QCOMPARE(tree.Find("7F")->text(0), QString::fromUtf8("Mappe Nr. 7 – 書類"));
+
+    for (int document = 0; document < kDocuments; document += 2)
+        tree.RemoveNode(QString::number(document) + u'O');
+    QCOMPARE(tree.NodeCount(), kFolders + kDocuments / 2);
+    for (int document = 0; document < kDocuments; ++document) {
+        const QTreeWidgetItem *node = tree.Find(QString::number(document) + u'O');
+        QCOMPARE(node != nullptr, document % 2 == 1);
+        if (node)
+            QCOMPARE(node->text(0), expectCaption(document));
+    }
 }
 
 QTEST_MAIN(TreeControlTest)

@@ -8,7 +8,7 @@
 namespace {
 constexpr std::size_t kAlignment = alignof(std::max_align_t);
 // The first block holds a few dozen tree nodes, so that a small tree costs little; each next
-// one twice as many, up to the size of a huge page.
+// one four times as many, up to the size of a huge page.
 constexpr std::size_t kFirstBlockBytes = 16 * 1024;
 
 constexpr std::size_t RoundedUp(std::size_t bytes, std::size_t to = kAlignment) { return (bytes + to - 1) / to * to; }
@@ -50,7 +50,11 @@ void *BlockArena::Allocate(std::size_t bytes)
 {
     const std::size_t needed = kPieceHead + RoundedUp(bytes);
     if (!current_ || std::size_t(end_ - next_) < needed) {
-        const std::size_t grown = current_ ? std::min(2 * current_->bytes, kHugePageBytes) : kFirstBlockBytes;
+        std::size_t grown = current_ ? std::min(4 * current_->bytes, kHugePageBytes) : kFirstBlockBytes;
+        // Past a quarter of a huge page the next block is a whole one: each page of a block
+        // from the heap is faulted in on its own.
+        if (grown > kHugePageBytes / 4)
+            grown = kHugePageBytes;
         // A piece larger than the block grown takes a block of its own size, in whole huge
         // pages past the first.
         std::size_t size = std::max(grown, RoundedUp(sizeof(Block)) + needed);

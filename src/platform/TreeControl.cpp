@@ -196,7 +196,11 @@ QTreeWidgetItem **TreeControl::KeyIndex::Claim(QStringView key)
 
 void TreeControl::KeyIndex::Grow()
 {
-    const size_t count = std::max<size_t>(64, 2 * slotCount_);
+    size_t count = std::max<size_t>(64, 2 * slotCount_);
+    // Past an eighth of a huge page the table takes a whole one at once: the pages of each
+    // table on the heap are faulted in one at a time, table after table.
+    if (count * sizeof(Slot) > kHugePageBytes / 8)
+        count = std::max(count, kHugePageBytes / sizeof(Slot));
     Slot *const grown = NewSlots(count);
     const size_t mask = count - 1;
     for (size_t old = 0; old < slotCount_; ++old) {

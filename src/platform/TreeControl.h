@@ -6,7 +6,6 @@
 #include <QTreeWidget>
 
 #include <functional>
-#include <vector>
 
 class QKeyEvent;
 
@@ -82,7 +81,7 @@ public:
 
 private:
     QTreeWidgetItem *InsertNode(QStringView parentKey, QStringView key, QStringView text, const QIcon &picture,
-                             const QBrush *foreground, bool locked);
+                                const QBrush *foreground, bool locked);
 
     // The nodes by key: open addressing over one array of hashes and nodes, at most half
     // full. A key's text is read, from its node, only when the hashes match, and the array

@@ -20,7 +20,6 @@ bool SameVersion(const std::optional<struct stat> &a, const std::optional<struct
            a->st_mtim.tv_sec == b->st_mtim.tv_sec && a->st_mtim.tv_nsec == b->st_mtim.tv_nsec;
 }
 
-
 DbError Changed(const QString &fileName)
 {
     return DbError(ErrorNumber::FileIo,

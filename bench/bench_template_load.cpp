@@ -1,6 +1,9 @@
-// Loads the largest template accepted, 1 MB of cabinet, drawer and folder lines, into the
-// main window of an empty filing, against the same rows inserted by bare prepared
-// statements in one transaction on another empty filing: what a load cannot go below.
+// Loads the largest templates accepted, 1 MB of lines each, into the main window of an empty
+// filing, against the same rows inserted by bare prepared statements in one transaction on
+// another empty filing: what a load cannot go below. Two shapes: cabinets of many drawers of
+// many folders, and a cabinet for every three lines (a drawer and a folder each), where
+// everything that is paid per cabinet is paid 62,000 times. Each shape loads in a fresh
+// process of its own, so that its peak memory is its own.
 #include "BenchSupport.h"
 #include "containers/TemplateLoader.h"
 #include "core/Database.h"
@@ -19,12 +22,11 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
 constexpr qint64 kTemplateBytes = 1024 * 1024;
-constexpr int kDrawersPerCabinet = 20;
-constexpr int kFoldersPerDrawer = 100;
 constexpr qint64 kTargetMs = 10000;
 
 // One line of the template: its kind letter, the name, and the line of its parent.
@@ -34,38 +36,62 @@ struct TemplateLine {
     int parent;  // -1 for a cabinet
 };
 
-// Cabinets of drawers of folders, as many lines as fill the largest template accepted.
-std::vector<TemplateLine> LargestTemplate()
+// The template's line at `line` given the lines before it.
+using NextLine = std::function<TemplateLine(int line, int cabinet, int drawer)>;
+
+struct Shape {
+    const char *option;   // the child process's mode
+    const char *what;     // as the figures name it
+    QByteArray lineEnd;
+    NextLine next;
+};
+
+const Shape kShapes[] = {
+    {"--nested", "nested template", "\r\n",
+     [](int line, int cabinet, int drawer) -> TemplateLine {
+         constexpr int kDrawersPerCabinet = 20;
+         constexpr int kFoldersPerDrawer = 100;
+         const int inCabinet = line % (1 + kDrawersPerCabinet * (1 + kFoldersPerDrawer));
+         if (inCabinet == 0)
+             return {'C', QStringLiteral("Cabinet %1").arg(line), -1};
+         if ((inCabinet - 1) % (1 + kFoldersPerDrawer) == 0)
+             return {'D', QStringLiteral("Drawer %1").arg(inCabinet), cabinet};
+         return {'F', QStringLiteral("Folder %1").arg(inCabinet), drawer};
+     }},
+    {"--cabinets", "cabinet template", "\n",
+     [](int line, int cabinet, int drawer) -> TemplateLine {
+         switch (line % 3) {
+         case 0: return {'C', QStringLiteral("c%1").arg(line / 3), -1};
+         case 1: return {'D', QStringLiteral("d"), cabinet};
+         default: return {'F', QStringLiteral("f"), drawer};
+         }
+     }},
+};
+
+// As many lines of the shape as fill the largest template accepted.
+std::vector<TemplateLine> LargestTemplate(const Shape &shape)
 {
     std::vector<TemplateLine> lines;
     qint64 bytes = 0;
     int cabinet = -1, drawer = -1;
     for (int line = 0;; ++line) {
-        const int inCabinet = line % (1 + kDrawersPerCabinet * (1 + kFoldersPerDrawer));
-        TemplateLine next;
-        if (inCabinet == 0) {
-            next = {'C', QStringLiteral("Cabinet %1").arg(line), -1};
-        } else if ((inCabinet - 1) % (1 + kFoldersPerDrawer) == 0) {
-            next = {'D', QStringLiteral("Drawer %1").arg(inCabinet), cabinet};
-        } else {
-            next = {'F', QStringLiteral("Folder %1").arg(inCabinet), drawer};
-        }
-        bytes += 2 + next.name.size() + 2;
+        TemplateLine made = shape.next(line, cabinet, drawer);
+        bytes += 2 + made.name.toUtf8().size() + shape.lineEnd.size();
         if (bytes > kTemplateBytes)
             return lines;
-        if (next.kind == 'C')
+        if (made.kind == 'C')
             cabinet = line;
-        else if (next.kind == 'D')
+        else if (made.kind == 'D')
             drawer = line;
-        lines.push_back(next);
+        lines.push_back(std::move(made));
     }
 }
 
-bool WriteTemplate(const QString &path, const std::vector<TemplateLine> &lines)
+bool WriteTemplate(const QString &path, const Shape &shape, const std::vector<TemplateLine> &lines)
 {
     QByteArray content;
     for (const TemplateLine &line : lines)
-        content += line.kind + QByteArrayLiteral(":") + line.name.toUtf8() + "\r\n";
+        content += line.kind + QByteArrayLiteral(":") + line.name.toUtf8() + shape.lineEnd;
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && content.size() <= kTemplateBytes;
 }
@@ -118,19 +144,19 @@ int UserContainers()
                                      "(SELECT count(*) FROM Folder) - 4"))
         .toInt();
 }
-}
 
-int main(int argc, char *argv[])
+// The figures one child process prints on its one line, in this order.
+enum Figure { Lines, Bytes, BareMs, LoadMs, PeakBeforeKiB, PeakKiB, FigureCount };
+
+// One shape measured in this process: prints its figures on one line; 0 when every row and
+// node was added without a box.
+int MeasureShape(const Shape &shape)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     QTemporaryDir bareFolder, loadFolder;
-    const std::vector<TemplateLine> lines = LargestTemplate();
+    const std::vector<TemplateLine> lines = LargestTemplate(shape);
     const QString templatePath = loadFolder.filePath(QStringLiteral("largest.tpl"));
-    if (!WriteTemplate(templatePath, lines) || !OpenEmptyDatabase(bareFolder.path()))
+    if (!WriteTemplate(templatePath, shape, lines) || !OpenEmptyDatabase(bareFolder.path()))
         return 1;
-    std::printf("template: %zu lines, %lld bytes\n", lines.size(), QFile(templatePath).size());
-
     const qint64 bareMs = BareInsertsMs(lines);
     bool worked = bareMs >= 0 && UserContainers() == int(lines.size());
     gcnDB.Close();
@@ -139,7 +165,7 @@ int main(int argc, char *argv[])
         return 1;
     gcnDB.Close();
     SetMsgBoxAnswerer([&worked](const MsgBoxRequest &request) {
-        std::printf("box: %s\n", qPrintable(request.text));
+        std::fprintf(stderr, "box: %s\n", qPrintable(request.text));
         worked = false;
         return MsgResult::Ok;
     });
@@ -158,16 +184,52 @@ int main(int argc, char *argv[])
     }
     QElapsedTimer clock;
     clock.start();
+    const long peakBefore = PeakKilobytes();
     LoadTemplate(templatePath, tree, pictures);
     QApplication::processEvents();
     const qint64 loadMs = clock.elapsed();
     const int created = UserContainers();
     const int nodesAdded = tree.NodeCount() - nodesBefore;
-    std::printf("bare inserts: %lld ms\n", bareMs);
-    std::printf("template load: %lld ms, %.1f us a line; %d rows and %d nodes added\n", loadMs,
-                1000.0 * double(loadMs) / double(lines.size()), created, nodesAdded);
-    worked = worked && created == int(lines.size()) && nodesAdded == created;
-    return EndWithRatios({UnderLimit(QStringLiteral("template load"), double(loadMs), double(kTargetMs), "ms",
-                                     QStringLiteral("the bare inserts"), double(bareMs))},
-                         worked);
+    if (created != int(lines.size()) || nodesAdded != created) {
+        std::fprintf(stderr, "%d rows and %d nodes added for %zu lines\n", created, nodesAdded, lines.size());
+        return 1;
+    }
+    if (!worked)
+        return 1;
+    std::printf("%zu %lld %lld %lld %ld %ld\n", lines.size(), QFile(templatePath).size(), bareMs, loadMs, peakBefore,
+                PeakKilobytes());
+    return 0;
+}
+}
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 3)
+        for (const Shape &shape : kShapes)
+            if (qstrcmp(argv[1], shape.option) == 0)
+                return MeasureShape(shape);
+
+    QTemporaryDir folder;
+    bool worked = true;
+    std::vector<RatioResult> results;
+    for (const Shape &shape : kShapes) {
+        const Runs runs = MeasureInFreshProcesses(folder.path(), 1, FigureCount, QString::fromLatin1(shape.option));
+        if (runs.empty()) {
+            std::printf("%s: FAILED\n", shape.what);
+            worked = false;
+            continue;
+        }
+        const std::vector<qint64> &figures = runs.front();
+        std::printf("%s: %lld lines, %lld bytes; bare inserts %lld ms; load %lld ms, %.1f us a line; peak memory "
+                    "%lld MiB, %lld MiB before the load\n",
+                    shape.what, figures[Lines], figures[Bytes], figures[BareMs], figures[LoadMs],
+                    1000.0 * double(figures[LoadMs]) / double(figures[Lines]), figures[PeakKiB] / 1024,
+                    figures[PeakBeforeKiB] / 1024);
+        results.push_back(UnderLimit(QString::fromLatin1(shape.what) + QStringLiteral(" load"), double(figures[LoadMs]),
+                                     double(kTargetMs), "ms", QStringLiteral("the bare inserts"),
+                                     double(figures[BareMs])));
+    }
+    return EndWithRatios(results, worked);
 }

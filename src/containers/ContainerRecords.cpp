@@ -136,6 +136,39 @@ struct PropertyLiterals {
     QString name, description, desc50, created, lock;
 };
 
+// A value of a new row, with the kind SqlValue writes it as.
+struct RowValue {
+    QVariant value;
+    SqlKind kind;
+};
+
+// What a new row takes after its file type and before its lock flag: its parent (not for a
+// cabinet), ID, name, description, the description's first 50 characters as typed, and the
+// created date.
+std::vector<RowValue> NewRowValues(const KindTraits &traits, const QString &parentId, const QString &id,
+                                   const ContainerInput &input)
+{
+    std::vector<RowValue> values;
+    if (!traits.parentColumn.isEmpty())
+        values.push_back({parentId, SqlKind::Text});
+    for (const QString &text : {id, input.name, input.description, LeftCharacters(input.description, 50)})
+        values.push_back({text, SqlKind::Text});
+    values.push_back({input.created, SqlKind::Date});
+    return values;
+}
+
+// The insert of a new row with `values` written in their places (NewRowValues' order).
+QString InsertStatement(const KindTraits &traits, const QStringList &values, bool locked)
+{
+    QString columns = QStringLiteral("filetype,");
+    if (!traits.parentColumn.isEmpty())
+        columns += traits.parentColumn + u',';
+    columns += traits.idColumn + QStringLiteral(",Name,Description,Desc50,CreatedDate,") + traits.lockColumn;
+    return QStringLiteral("Insert Into %1 (%2) values(%3,%4,%5)")
+        .arg(traits.table, columns, QString::number(traits.fileType), values.join(u','),
+             locked ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 bool IsSystemCabinet(const QString &cabinetId) { return cabinetId == u"000001" || cabinetId == u"000002"; }
 
 QString LiveName(ContainerKind kind, const QString &id)
@@ -156,23 +189,29 @@ std::optional<Refusal> ValidateContainer(const ContainerEntry &entry, const std:
     return std::nullopt;
 }
 
-std::vector<NamedContainer> LiveContainers(ContainerKind kind, const QString &parentId)
+std::vector<NamedContainer> LiveContainers(ContainerKind kind)
 {
     const KindTraits &traits = Traits(kind);
-    QString sql = QStringLiteral("SELECT Name, %1 FROM %2 WHERE Del=0").arg(traits.idColumn, traits.table);
-    if (!traits.parentColumn.isEmpty())
-        sql += QStringLiteral(" AND %1=%2").arg(traits.parentColumn, Text(parentId));
+    const QString parentColumn = traits.parentColumn.isEmpty() ? QStringLiteral("''") : traits.parentColumn;
     std::vector<NamedContainer> containers;
     Recordset rst;
+    const QString sql =
+        QStringLiteral("SELECT Name, %1, %2 FROM %3 WHERE Del=0").arg(traits.idColumn, parentColumn, traits.table);
     for (rst.Open(sql, gcnDB, Recordset::CursorType::ForwardOnly); !rst.Eof(); rst.MoveNext())
-        containers.push_back({rst.Field(0).toString(), rst.Field(1).toString()});
+        containers.push_back({rst.Text(0), rst.Text(1), rst.Text(2)});
     return containers;
 }
 
 QString InsertContainer(ContainerKind kind, const QString &parentId, const ContainerInput &input)
 {
+    // The statement is written out with its values, as the drawer dialog shows it when it fails.
+    const KindTraits &traits = Traits(kind);
     Transaction transaction(gcnDB);
-    const QString id = InsertContainerRow(kind, parentId, input);
+    const QString id = traits.newId();
+    QStringList literals;
+    for (const RowValue &value : NewRowValues(traits, parentId, id, input))
+        literals << SqlValue(value.value, value.kind);
+    gcnDB.Execute(InsertStatement(traits, literals, input.locked));
     transaction.Commit();
     return id;
 }
@@ -180,19 +219,11 @@ QString InsertContainer(ContainerKind kind, const QString &parentId, const Conta
 QString InsertContainerRow(ContainerKind kind, const QString &parentId, const ContainerInput &input)
 {
     const KindTraits &traits = Traits(kind);
-    const PropertyLiterals literals(input);
     const QString id = traits.newId();
-    QString columns = QStringLiteral("filetype,");
-    QString values = QString::number(traits.fileType) + u',';
-    if (!traits.parentColumn.isEmpty()) {
-        columns += traits.parentColumn + u',';
-        values += Text(parentId) + u',';
-    }
-    columns += traits.idColumn + QStringLiteral(",Name,Description,Desc50,CreatedDate,") + traits.lockColumn;
-    values += QStringList{Text(id), literals.name, literals.description, literals.desc50, literals.created,
-                          literals.lock}
-                  .join(u',');
-    gcnDB.Execute(QStringLiteral("Insert Into %1 (%2) values(%3)").arg(traits.table, columns, values));
+    QVariantList bound;
+    for (const RowValue &value : NewRowValues(traits, parentId, id, input))
+        bound << SqlBound(value.value, value.kind);
+    gcnDB.RunPrepared(InsertStatement(traits, QStringList(bound.size(), QStringLiteral("?")), input.locked), bound);
     return id;
 }
 

@@ -47,16 +47,18 @@ std::optional<Refusal> ValidateContainer(const ContainerEntry &entry, const std:
 // Allocates the next ID and inserts the row under `parentId` (ignored for a cabinet) in
 // one write transaction, rolled back on failure; returns the new ID.
 QString InsertContainer(ContainerKind kind, const QString &parentId, const ContainerInput &input);
-// The same inside the caller's open write transaction, for many rows in one.
+// The same inside the caller's open write transaction, for many rows in one: the insert is
+// prepared once and its values bound, so LastStatement shows "?" in their places.
 QString InsertContainerRow(ContainerKind kind, const QString &parentId, const ContainerInput &input);
 
-// The live items under `parentId` (for a cabinet, every live cabinet), each with its name
-// as stored, in the order the table gives them.
+// Every live item of the kind, each with its name as stored and its parent (empty for a
+// cabinet), in the order the table gives them.
 struct NamedContainer {
     QString name;
     QString id;
+    QString parentId;
 };
-std::vector<NamedContainer> LiveContainers(ContainerKind kind, const QString &parentId);
+std::vector<NamedContainer> LiveContainers(ContainerKind kind);
 
 // Writes the properties over the row of `id`. An ID without a row is a failure, not a save.
 void UpdateContainer(ContainerKind kind, const QString &id, const ContainerInput &input);

@@ -9,11 +9,14 @@
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/Transaction.h"
+#include "platform/TreeControl.h"
 
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QIcon>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <optional>
@@ -146,9 +149,38 @@ QString NameKey(const QString &name)
     return key;
 }
 
+// An item the load created, for its node.
+struct CreatedItem {
+    const ContainerLevel *level;
+    QString name;
+    QString id;
+    QString parentId;
+};
+
+// The created items' nodes, parents before children, once their rows are committed. New
+// cabinets join the shown tree together, with everything below them.
+void AddCreatedNodes(const std::vector<CreatedItem> &created, TreeControl &browseTree, const PictureList &treePictures)
+{
+    // One icon a level, which every node of it shares.
+    const QIcon icons[] = {Picture(treePictures, kCabinet.picture), Picture(treePictures, kDrawer.picture),
+                           Picture(treePictures, kFolder.picture)};
+    const TreeControl::BulkFill fill(browseTree);
+    for (const CreatedItem &item : created)
+        AddTreeNode(item.name, item.id, item.parentId, item.level->kind, icons[item.level->picture - 1], &browseTree,
+                    false);
+}
+
 // Where the loader stands in the hierarchy while it reads the file, and what it created.
 class TemplateLoad {
 public:
+    // Room for as many items as the file has lines, so that a large file's items are not
+    // copied again and again as they grow.
+    explicit TemplateLoad(qsizetype lines)
+    {
+        liveItems_.reserve(lines);
+        created_.reserve(std::size_t(lines));
+    }
+
     void Process(const TemplateEntry &entry)
     {
         if (!entry.level)
@@ -168,49 +200,46 @@ public:
         }
     }
 
-    // The created items' nodes, parents before children, once their rows are committed.
-    void AddCreatedNodes(TreeControl &browseTree, const PictureList &treePictures) const
-    {
-        for (const CreatedItem &item : created_)
-            AddTreeNode(item.name, item.id, item.parentId, item.level->kind, Picture(treePictures, item.level->picture),
-                        &browseTree, false);
-    }
+    // The items created, parents before children; the load is over.
+    std::vector<CreatedItem> TakeCreated() { return std::move(created_); }
 
 private:
-    struct CreatedItem {
+    // A live item as a look-up finds it: its level, its parent and its name as the database
+    // compares names.
+    struct ItemName {
         const ContainerLevel *level;
-        QString name;
-        QString id;
         QString parentId;
+        QString nameKey;
+        friend bool operator==(const ItemName &, const ItemName &) = default;
+        friend size_t qHash(const ItemName &item, size_t seed)
+        {
+            return qHashMulti(seed, item.level, item.parentId, item.nameKey);
+        }
     };
 
-    // The live items under a parent by their names, read once per parent: a look-up a line
-    // would scan the parent's items for each of them. The load holds the write lock, so
-    // only its own inserts change them meanwhile.
-    using ItemsByName = QHash<QString, QString>;
-    ItemsByName &LiveItemsUnder(const ContainerLevel &level, const QString &parentId)
+    // Each level's live items are read in one statement at its first line: a look-up a line,
+    // or a parent, would parse and run a statement each time. The load holds the write lock,
+    // so only its own inserts change them meanwhile.
+    void ReadLiveItemsOnce(const ContainerLevel &level)
     {
-        const QString parentKey = level.kind + parentId;
-        auto items = liveItems_.find(parentKey);
-        if (items == liveItems_.end()) {
-            items = liveItems_.insert(parentKey, {});
-            // The first of a name, as a look-up would find it.
-            for (const NamedContainer &item : LiveContainers(level.containerKind, parentId))
-                if (const QString key = NameKey(item.name); !items->contains(key))
-                    items->insert(key, item.id);
-        }
-        return *items;
+        if (levelsRead_.contains(&level))
+            return;
+        levelsRead_.insert(&level);
+        // The first of a name under a parent, as a look-up would find it.
+        for (NamedContainer &item : LiveContainers(level.containerKind))
+            if (ItemName name{&level, std::move(item.parentId), NameKey(item.name)}; !liveItems_.contains(name))
+                liveItems_.insert(std::move(name), std::move(item.id));
     }
 
     QString Ensure(const ContainerLevel &level, const TemplateEntry &entry, const QString &parentId)
     {
-        ItemsByName &items = LiveItemsUnder(level, parentId);
-        const QString key = NameKey(entry.name);
-        if (const auto existing = items.constFind(key); existing != items.constEnd())
+        ReadLiveItemsOnce(level);
+        ItemName name{&level, parentId, NameKey(entry.name)};
+        if (const auto existing = liveItems_.constFind(name); existing != liveItems_.constEnd())
             return *existing;
         const QString id =
             InsertContainerRow(level.containerKind, parentId, {entry.name, entry.description, today_, false});
-        items.insert(key, id);
+        liveItems_.insert(std::move(name), id);
         created_.push_back({&level, entry.name, id, parentId});
         return id;
     }
@@ -219,7 +248,8 @@ private:
     const QDate today_ = QDate::currentDate();
     QString cabinetId_;
     QString drawerId_;
-    QHash<QString, ItemsByName> liveItems_;  // by kind letter and parent ID
+    QSet<const ContainerLevel *> levelsRead_;
+    QHash<ItemName, QString> liveItems_;  // to the item's ID
     std::vector<CreatedItem> created_;
 };
 
@@ -229,17 +259,21 @@ private:
 void StoreLines(const QStringList &lines, TreeControl &browseTree, const PictureList &treePictures)
 {
     const WaitCursor hourglass;
-    TemplateLoad load;
-    Transaction transaction(gcnDB);
+    std::vector<CreatedItem> created;
     std::optional<DbError> refused;
-    try {
-        for (const QString &line : lines)
-            load.Process(ParseLine(line));
-    } catch (const DbError &error) {
-        refused = error;
-    }
-    transaction.Commit();
-    load.AddCreatedNodes(browseTree, treePictures);
+    {
+        TemplateLoad load(lines.size());
+        Transaction transaction(gcnDB);
+        try {
+            for (const QString &line : lines)
+                load.Process(ParseLine(line));
+        } catch (const DbError &error) {
+            refused = error;
+        }
+        transaction.Commit();
+        created = load.TakeCreated();
+    }  // the look-ups' table is given back before the nodes take their room
+    AddCreatedNodes(created, browseTree, treePictures);
     if (refused)
         throw *refused;
 }

@@ -11,20 +11,7 @@ constexpr std::size_t kAlignment = alignof(std::max_align_t);
 // one four times as many, up to the size of a huge page.
 constexpr std::size_t kFirstBlockBytes = 16 * 1024;
 
-constexpr std::size_t RoundedUp(std::size_t bytes, std::size_t to = kAlignment) { return (bytes + to - 1) / to * to; }
-
-// A block of a huge page or more is mapped on huge pages: a fill of a million nodes then
-// faults in a few hundred pages rather than tens of thousands, and leaves the allocator's heap
-// to the small objects.
-void *NewBlock(std::size_t bytes) { return bytes >= kHugePageBytes ? MapHugePages(bytes) : ::operator new(bytes); }
-
-void DeleteBlock(void *block, std::size_t bytes)
-{
-    if (bytes >= kHugePageBytes)
-        UnmapHugePages(block, bytes);
-    else
-        ::operator delete(block);
-}
+constexpr std::size_t RoundedUp(std::size_t bytes) { return (bytes + kAlignment - 1) / kAlignment * kAlignment; }
 }
 
 // A block's head: its size, and how many hold it: its pieces not yet freed and the arena
@@ -50,17 +37,12 @@ void *BlockArena::Allocate(std::size_t bytes)
 {
     const std::size_t needed = kPieceHead + RoundedUp(bytes);
     if (!current_ || std::size_t(end_ - next_) < needed) {
-        std::size_t grown = current_ ? std::min(4 * current_->bytes, kHugePageBytes) : kFirstBlockBytes;
-        // Past a quarter of a huge page the next block is a whole one: each page of a block
-        // from the heap is faulted in on its own.
-        if (grown > kHugePageBytes / 4)
-            grown = kHugePageBytes;
-        // A piece larger than the block grown takes a block of its own size, in whole huge
-        // pages past the first.
-        std::size_t size = std::max(grown, RoundedUp(sizeof(Block)) + needed);
-        if (size > kHugePageBytes)
-            size = RoundedUp(size, kHugePageBytes);
-        auto *memory = static_cast<std::byte *>(NewBlock(size));
+        const std::size_t grown = current_ ? std::min(4 * current_->bytes, kHugePageBytes) : kFirstBlockBytes;
+        // A piece larger than the block grown takes a block of its own size. A block of a
+        // million nodes' fill is then mapped on huge pages: it faults in a few hundred pages
+        // rather than tens of thousands, and leaves the allocator's heap to small objects.
+        const std::size_t size = GrowingStepBytes(std::max(grown, RoundedUp(sizeof(Block)) + needed));
+        auto *memory = static_cast<std::byte *>(AllocateStorage(size));
         if (current_)
             Release(current_);
         current_ = new (memory) Block(size);
@@ -85,6 +67,6 @@ void BlockArena::Release(Block *block)
     if (--block->holders == 0) {
         const std::size_t bytes = block->bytes;
         block->~Block();
-        DeleteBlock(block, bytes);
+        FreeStorage(block, bytes);
     }
 }

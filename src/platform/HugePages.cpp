@@ -1,9 +1,13 @@
 #include "HugePages.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <sys/mman.h>
 
+namespace {
+// Anonymous memory of `bytes` (a whole number of huge pages) starting on a huge-page
+// boundary, zero-filled as every new mapping is, and marked for huge pages.
 void *MapHugePages(std::size_t bytes)
 {
     // Mapped with room to spare, then trimmed to start and end on huge-page boundaries.
@@ -18,8 +22,27 @@ void *MapHugePages(std::size_t bytes)
         ::munmap(start, std::size_t(aligned - start));
     if (std::byte *end = start + mapped; aligned + bytes < end)
         ::munmap(aligned + bytes, std::size_t(end - aligned - bytes));
-    ::madvise(aligned, bytes, MADV_HUGEPAGE);
+    AdviseHugePages(aligned, bytes);
     return aligned;
 }
+}
 
-void UnmapHugePages(void *memory, std::size_t bytes) { ::munmap(memory, bytes); }
+void *AllocateStorage(std::size_t bytes)
+{
+    if (OnHugePages(bytes))
+        return MapHugePages(bytes);
+    void *memory = std::calloc(1, bytes);
+    if (!memory)
+        throw std::bad_alloc();
+    return memory;
+}
+
+void FreeStorage(void *memory, std::size_t bytes)
+{
+    if (OnHugePages(bytes))
+        ::munmap(memory, bytes);
+    else
+        std::free(memory);
+}
+
+void AdviseHugePages(void *memory, std::size_t bytes) { ::madvise(memory, bytes, MADV_HUGEPAGE); }

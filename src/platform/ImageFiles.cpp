@@ -3,6 +3,7 @@
 #include "DurableFile.h"
 #include "FileNameBytes.h"
 #include "FilesByBytes.h"
+#include "HugePages.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -22,7 +23,6 @@
 #include <optional>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -839,20 +839,20 @@ bool CanWriteFormat(const QByteArray &format)
 
 QImage NewPageImage(QSize size, QImage::Format format)
 {
-    constexpr std::size_t kLargePage = std::size_t(2) << 20;
     if (size.isEmpty() || format == QImage::Format_Invalid)
         return {};
     // Rows padded to 32 bits, as QImage lays them out itself.
     const qsizetype bytesPerLine =
         (qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
     const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
-    if (bytes < kLargePage)
+    if (!OnHugePages(bytes))
         return QImage(size, format);
-    const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    void *memory = std::aligned_alloc(kLargePage, rounded);
+    // Not zeroed: the page is drawn over whole.
+    const std::size_t rounded = WholeHugePages(bytes);
+    void *memory = std::aligned_alloc(kHugePageBytes, rounded);
     if (!memory)
         return {};
-    ::madvise(memory, rounded, MADV_HUGEPAGE);
+    AdviseHugePages(memory, rounded);
     return QImage(static_cast<uchar *>(memory), size.width(), size.height(), bytesPerLine, format,
                   [](void *data) { std::free(data); }, memory);
 }

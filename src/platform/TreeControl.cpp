@@ -8,7 +8,6 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <utility>
@@ -159,21 +158,11 @@ TreeControl::KeyIndex::~KeyIndex() { FreeSlots(slots_, slotCount_); }
 
 TreeControl::KeyIndex::Slot *TreeControl::KeyIndex::NewSlots(size_t count)
 {
-    const size_t bytes = count * sizeof(Slot);
-    void *table = bytes >= kHugePageBytes ? MapHugePages(bytes) : std::calloc(count, sizeof(Slot));
-    if (!table)
-        throw std::bad_alloc();
     // A zero hash and a null node: an empty slot.
-    return static_cast<Slot *>(table);
+    return static_cast<Slot *>(AllocateStorage(count * sizeof(Slot)));
 }
 
-void TreeControl::KeyIndex::FreeSlots(Slot *table, size_t count)
-{
-    if (count * sizeof(Slot) >= kHugePageBytes)
-        UnmapHugePages(table, count * sizeof(Slot));
-    else
-        std::free(table);
-}
+void TreeControl::KeyIndex::FreeSlots(Slot *table, size_t count) { FreeStorage(table, count * sizeof(Slot)); }
 
 QTreeWidgetItem *TreeControl::KeyIndex::Find(QStringView key) const
 {
@@ -196,11 +185,10 @@ QTreeWidgetItem **TreeControl::KeyIndex::Claim(QStringView key)
 
 void TreeControl::KeyIndex::Grow()
 {
-    size_t count = std::max<size_t>(64, 2 * slotCount_);
-    // Past an eighth of a huge page the table takes a whole one at once: the pages of each
-    // table on the heap are faulted in one at a time, table after table.
-    if (count * sizeof(Slot) > kHugePageBytes / 8)
-        count = std::max(count, kHugePageBytes / sizeof(Slot));
+    // Doubled, or, once that passes an eighth of a huge page, as many as fill whole ones (still
+    // a power of two): the pages of each table on the heap are faulted in one at a time, table
+    // after table.
+    const size_t count = GrowingStepBytes(std::max<size_t>(64, 2 * slotCount_) * sizeof(Slot)) / sizeof(Slot);
     Slot *const grown = NewSlots(count);
     const size_t mask = count - 1;
     for (size_t old = 0; old < slotCount_; ++old) {

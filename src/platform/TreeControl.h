@@ -111,9 +111,9 @@ private:
         // The slot holding `key`, or the empty one where it would go.
         size_t Locate(QStringView key, size_t hash) const;
         void Grow();
-        // Empty slots, all zero: calloc's for a small table, whole huge pages for a large one.
-        // Either comes zeroed from the system, so that a growing table is not written twice;
-        // on huge pages a table of megabytes costs a few page faults, not a thousand.
+        // Empty slots, all zero as AllocateStorage (HugePages.h) gives them, so that a growing
+        // table is not written twice; on huge pages a table of megabytes costs a few page
+        // faults, not a thousand.
         static Slot *NewSlots(size_t count);
         static void FreeSlots(Slot *table, size_t count);
 

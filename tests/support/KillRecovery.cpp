@@ -387,7 +387,8 @@ QString DescribeViolations(const KillViolations &violations)
     return lines.join(u'\n');
 }
 
-KillRecoveryHarness::KillRecoveryHarness(const KillFixtureSize &size)
+KillRecoveryHarness::KillRecoveryHarness(const KillFixtureSize &size, const QString &under)
+    : root_((under.isEmpty() ? QDir::tempPath() : under) + QStringLiteral("/kill-recovery-XXXXXX"))
 {
     try {
         error_ = BuildFixtures(size);

@@ -15,6 +15,7 @@
 
 #include "core/Database.h"
 #include "core/TransientNames.h"
+#include "platform/DbError.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,7 +114,7 @@ void BuildFiling(const QString &appFolder)
         const QByteArray gif = GifBytes(64 + 4 * i, 48);
         QFile file(data + u'/' + fileName);
         if (!file.open(QIODevice::WriteOnly) || file.write(gif) != gif.size())
-            throw LoopMountedFileSystem::FileSystemStepFailed("cannot write a GIF document");
+            throw DbError(ErrorNumber::FileIo, QStringLiteral("cannot write ") + fileName);
         connection.Execute(QStringLiteral("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, "
                                           "FileSize, Del) VALUES (%1, %2, %3, %4, 1, %5, 0)")
                                .arg(Quoted(documentId), Quoted(kFolderId), Quoted("Drawing " + documentId),

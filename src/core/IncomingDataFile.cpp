@@ -73,8 +73,9 @@ std::unique_ptr<IncomingDataFile> IncomingDataFile::CopyOf(const QString &source
     file->id_ = UnderFreeTransientId(
         [&](const QString &temporary) { file->size_ = CopyToNewFile(source, DataFolder() + temporary); }, IncomingName);
     file->temporary_ = IncomingName(file->id_);
-    // Its bytes written; its size and its names are left to the commit of the transaction
-    // that names it, whose one sync of the data folder's names serves every file it names.
+    // Synced, or where the file system journals in order only its bytes written: its size
+    // and its names are then left to the commit of the transaction that names it, whose one
+    // sync of the data folder's names serves every file it names.
     if (!WriteOutFile(DataFolder() + file->temporary_))
         throw SystemFailure(errno);
     return file;

@@ -64,10 +64,11 @@ public:
 
     // Inside `transaction`, begun with Transaction::Durability::Durable: the file under `name`
     // in the data folder, never replacing a file, on disk by the transaction's commit: the
-    // commit's sync of the data folder's names also makes the file's size durable
-    // (WriteOutFile). The row stores exactly FileName() afterwards. Throws DbError (FileExists
-    // when the name is taken, FileIo for a name that
-    // IsDataFileName refuses or a transaction that is not durable).
+    // file was synced as it was copied in, or, on a file system that journals in order, the
+    // commit's sync of the data folder's names makes its size durable too (WriteOutFile).
+    // The row stores exactly FileName() afterwards. Throws DbError (FileExists when the name
+    // is taken, FileIo for a name that IsDataFileName refuses or a transaction that is not
+    // durable).
     void GiveName(const QString &name, Transaction &transaction);
     const QString &FileName() const { return name_; }
     // Inside the same transaction, when the row that was to name the file was refused and

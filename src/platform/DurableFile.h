@@ -19,12 +19,14 @@ bool SyncFiles(const QStringList &paths);
 // Syncs the entries of `folder`: the names created, renamed or removed in it.
 bool SyncFolderNames(const QString &folder);
 
-// Writes the bytes of the file `path` to the disk and waits for them, without committing
-// the file system's journal, which a sync of each file would do once a file. Where that
-// journal commits every change in the order made (ext4, XFS), the file's size and blocks
-// become durable with the next sync made after it on the same file system, such as
-// SyncFolderNames once a name has changed in that folder: a batch of files then pays for one
-// commit. On any other file system the file is synced whole, as SyncFile does.
+// Makes the file `path` durable by the next sync made after it on the same file system,
+// such as SyncFolderNames once a name has changed in that folder. Where the file system is
+// mounted with a journal that commits every change in the order made (ext3 and ext4 with
+// data=ordered, XFS), only its bytes are written and waited for: that next sync's journal
+// commit holds its size and blocks, so a batch of files pays for one commit rather than one
+// a file. Anywhere else, or where the mount cannot be told (ext2, ext4 made without a
+// journal, others), the file is synced whole, as SyncFile does; callers make many at once
+// on threads of their own.
 bool WriteOutFile(const QString &path);
 
 // Small records that must survive a crash or a kill: a program that is cut short leaves

@@ -18,6 +18,9 @@
 //                                   that opens, which writes each again over itself, one by one
 //   append-page FOLDERID            a scan's next page added to every TIFF document of the
 //                                   folder that opens, one by one
+//   scan FOLDERKEY ITEMS            ITEMS new one-page scans filed into the folder from the
+//                                   document dialog, one by one, from SANE's test scanner
+//                                   as the SANE_CONFIG_DIR of the environment sets it
 //   backup ARCHIVE                  Back Up to ARCHIVE, over an existing one
 //   restore ARCHIVE                 Restore Database from ARCHIVE (ends the program)
 //   recover                         the start-up repair, under the exclusive data lock
@@ -35,9 +38,12 @@
 #include "admin/Backup.h"
 #include "admin/Restore.h"
 #include "admin/StartupRecovery.h"
+#include "capture/frmScan.h"
 #include "core/DataFileRemoval.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
+#include "core/Globals.h"
+#include "core/TextBox.h"
 #include "core/HoldingArea.h"
 #include "importer/KelpraDatabase.h"
 #include "importer/KelpraImport.h"
@@ -58,10 +64,13 @@
 #include "viewer/LoadedDocument.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QRadioButton>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -239,6 +248,28 @@ bool AppendPageToEveryTiff(const QString &folderId)
     });
 }
 
+int DocumentCount() { return FirstValue(QStringLiteral("SELECT count(*) FROM Document")).toInt(); }
+
+bool ScanNewDocuments(const QString &folderKey, int items)
+{
+    // The test backend's reader writes into a pipe that a cancelled frame closes.
+    std::signal(SIGPIPE, SIG_IGN);
+    OpenDatabase();
+    gsDeviceName = QStringLiteral("test:1");
+    const int before = DocumentCount();
+    Say("ready");
+    for (int item = 1; item <= items; ++item) {
+        frmScan dialog;
+        dialog.msKey = folderKey;
+        dialog.SetNewItemToScan();
+        dialog.optScan[0]->setChecked(true);
+        dialog.chkScan[0]->setChecked(false);
+        dialog.txtScan[0]->setText(QStringLiteral("Scan %1").arg(item));
+        dialog.cmdScan_Click(0);
+    }
+    return DocumentCount() == before + items;
+}
+
 bool Backup(QString archive)
 {
     OpenDatabase();
@@ -346,6 +377,8 @@ bool Run(const QString &mode, const QStringList &arguments)
         return arguments.size() == 1 && SaveEveryTiffInPlace(arguments[0]);
     if (mode == u"append-page")
         return arguments.size() == 1 && AppendPageToEveryTiff(arguments[0]);
+    if (mode == u"scan")
+        return arguments.size() == 2 && ScanNewDocuments(arguments[0], arguments[1].toInt());
     if (mode == u"backup")
         return arguments.size() == 1 && Backup(arguments[0]);
     if (mode == u"restore")

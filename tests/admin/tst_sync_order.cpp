@@ -6,10 +6,13 @@
 // the kill-recovery driver under strace, whose trace gives the order of the syncs, writes,
 // renames and removals; the harness then checks the filing it left. The names a transaction
 // gives are on disk before its commit, and the repair after a writer killed at its commit's
-// sync acts only on what it made durable first.
+// sync acts only on what it made durable first. The writers of new files run twice: in the
+// system's temporary folder, and on a file system of the test's own mounted with a journal
+// that commits in order, where new files are only written out before their commit.
 #include "core/Database.h"
 #include "core/TransientNames.h"
 #include "support/KillRecovery.h"
+#include "support/LoopMountedFileSystem.h"
 #include "support/SyscallTrace.h"
 
 #include <QFileInfo>
@@ -24,6 +27,13 @@
 namespace {
 constexpr int kImportFiles = 10;
 constexpr int kFilesABatch = 4;
+const KillFixtureSize kFixtureSize{.importFiles = kImportFiles,
+                                   .binDocuments = 5,
+                                   .heldItems = 3,
+                                   .gifDocuments = 3,
+                                   .tiffDocuments = 3,
+                                   .bulkFiles = 3,
+                                   .bulkKilobytes = 64};
 
 bool IsWal(const TracedCall &call)
 {
@@ -142,6 +152,17 @@ bool CopySyncedWhenNamed(const QList<TracedCall> &calls, const TracedCall &renam
            SyncedBetween(calls, QFileInfo(copy).absolutePath(), rename.ended, commit);
 }
 
+// New files copied in that were synced whole before their names were given.
+QStringList CopiesSyncedWhole(const QList<TracedCall> &calls)
+{
+    QStringList synced;
+    for (const TracedCall &call : calls)
+        if (IsRename(call) && call.result == 0 && KindOf(call.paths.value(0)) == TransientKind::Incoming &&
+            SyncedBetween(calls, call.paths[0], 0, call.began))
+            synced << call.paths[0];
+    return synced;
+}
+
 // New files copied in under their temporary names that were not on disk before the
 // transaction that names them committed (CopySyncedWhenNamed); `named` counts the names given.
 QStringList CopiesNamedUnsynced(const QList<TracedCall> &calls, int &named)
@@ -230,32 +251,44 @@ private slots:
 
 private:
     // Runs `operation` traced to its end; its trace, or nothing after a failure.
-    QList<TracedCall> Traced(const KillOperation &operation);
+    QList<TracedCall> Traced(KillRecoveryHarness &harness, const KillOperation &operation);
+    // The harness on an ext4 of the test's own, mounted with its journal (data=ordered);
+    // null where the machine refuses the mount.
+    KillRecoveryHarness *OnOrderedJournal();
 
     std::unique_ptr<KillRecoveryHarness> harness_;
+    // Made once, by the first row that needs it; the harness goes before its file system.
+    std::unique_ptr<LoopMountedFileSystem> orderedJournal_;
+    std::unique_ptr<KillRecoveryHarness> journaledHarness_;
 };
 
 void SyncOrderTest::initTestCase()
 {
     if (const QString refusal = TracingRefusal(); !refusal.isEmpty())
         QSKIP(qPrintable(refusal));
-    harness_ = std::make_unique<KillRecoveryHarness>(KillFixtureSize{.importFiles = kImportFiles,
-                                                                     .binDocuments = 5,
-                                                                     .heldItems = 3,
-                                                                     .gifDocuments = 3,
-                                                                     .tiffDocuments = 3,
-                                                                     .bulkFiles = 3,
-                                                                     .bulkKilobytes = 64});
+    harness_ = std::make_unique<KillRecoveryHarness>(kFixtureSize);
     QVERIFY2(harness_->Error().isEmpty(), qPrintable(harness_->Error()));
 }
 
-QList<TracedCall> SyncOrderTest::Traced(const KillOperation &operation)
+KillRecoveryHarness *SyncOrderTest::OnOrderedJournal()
 {
-    const KillRound round = harness_->Run(operation, KillSetting::Traced, -1);
+    if (!journaledHarness_) {
+        if (!LoopMountedFileSystem::LoopMountsAllowed())
+            return nullptr;
+        orderedJournal_ = LoopMountedFileSystem::Make(LoopMountedFileSystem::Kind::Ext4);
+        orderedJournal_->Mount();
+        journaledHarness_ = std::make_unique<KillRecoveryHarness>(kFixtureSize, orderedJournal_->MountPoint());
+    }
+    return journaledHarness_.get();
+}
+
+QList<TracedCall> SyncOrderTest::Traced(KillRecoveryHarness &harness, const KillOperation &operation)
+{
+    const KillRound round = harness.Run(operation, KillSetting::Traced, -1);
     [&] { QVERIFY2(round.violations.isEmpty(), qPrintable(DescribeViolations(round.violations))); }();
     if (QTest::currentTestFailed())
         return {};
-    const QList<TracedCall> calls = ReadTrace(harness_->TracePath());
+    const QList<TracedCall> calls = ReadTrace(harness.TracePath());
     [&] { QVERIFY2(!calls.isEmpty(), "the trace is empty"); }();
     return calls;
 }
@@ -266,16 +299,22 @@ void SyncOrderTest::aCommitIsOnDiskBeforeWhatDependsOnIt_data()
     QTest::addColumn<QStringList>("moreArguments");
     QTest::addColumn<bool>("copiesIn");
     QTest::addColumn<int>("commits");
+    QTest::addColumn<bool>("onOrderedJournal");
     const QStringList inBatches{QString::number(kFilesABatch)};
     const int batches = (kImportFiles + kFilesABatch - 1) / kFilesABatch;
-    QTest::newRow("an import in batches") << "import" << inBatches << true << batches;
-    QTest::newRow("Kelpra's import in batches") << "kelpra-import" << inBatches << true << batches;
-    QTest::newRow("the viewer's Save in place") << "save-in-place" << QStringList() << false << 1;
-    QTest::newRow("a scan's next page") << "append-page" << QStringList() << false << 1;
-    QTest::newRow("the viewer's Save as a TIFF") << "save-as-tiff" << QStringList() << true << 1;
-    QTest::newRow("held scans filed") << "file-held" << QStringList() << false << 1;
-    QTest::newRow("held items deleted") << "delete-held" << QStringList() << false << 1;
-    QTest::newRow("a purge") << "purge" << QStringList() << false << 1;
+    for (const bool journaled : {false, true}) {
+        const char *where = journaled ? ", on an ordered journal" : "";
+        QTest::addRow("an import in batches%s", where) << "import" << inBatches << true << batches << journaled;
+        QTest::addRow("Kelpra's import in batches%s", where)
+            << "kelpra-import" << inBatches << true << batches << journaled;
+        QTest::addRow("the viewer's Save as a TIFF%s", where)
+            << "save-as-tiff" << QStringList() << true << 1 << journaled;
+    }
+    QTest::newRow("the viewer's Save in place") << "save-in-place" << QStringList() << false << 1 << false;
+    QTest::newRow("a scan's next page") << "append-page" << QStringList() << false << 1 << false;
+    QTest::newRow("held scans filed") << "file-held" << QStringList() << false << 1 << false;
+    QTest::newRow("held items deleted") << "delete-held" << QStringList() << false << 1 << false;
+    QTest::newRow("a purge") << "purge" << QStringList() << false << 1 << false;
 }
 
 void SyncOrderTest::aCommitIsOnDiskBeforeWhatDependsOnIt()
@@ -284,13 +323,30 @@ void SyncOrderTest::aCommitIsOnDiskBeforeWhatDependsOnIt()
     QFETCH(QStringList, moreArguments);
     QFETCH(bool, copiesIn);
     QFETCH(int, commits);
-    const KillOperation *known = harness_->Operation(mode);
+    QFETCH(bool, onOrderedJournal);
+    KillRecoveryHarness *harness = harness_.get();
+    if (onOrderedJournal) {
+        try {
+            harness = OnOrderedJournal();
+        } catch (const LoopMountedFileSystem::FileSystemStepFailed &failure) {
+            QFAIL(failure.what());
+        }
+        if (!harness)
+            QSKIP(LoopMountedFileSystem::kMountRefused);
+        QVERIFY2(harness->Error().isEmpty(), qPrintable(harness->Error()));
+    }
+    const KillOperation *known = harness->Operation(mode);
     QVERIFY(known);
     KillOperation operation = *known;
     operation.arguments << moreArguments;
-    const QList<TracedCall> calls = Traced(operation);
+    const QList<TracedCall> calls = Traced(*harness, operation);
     if (QTest::currentTestFailed())
         return;
+    // There the copies are only written out, and what follows checks that way's order.
+    if (onOrderedJournal) {
+        const QStringList synced = CopiesSyncedWhole(calls);
+        QVERIFY2(synced.isEmpty(), qPrintable(QStringLiteral("synced whole on an ordered journal: ") + synced.join(u", ")));
+    }
 
     const CommitOrder order = CommitOrderOf(calls);
     qInfo("%d steps after %d synced commits, %d unsynced", order.steps, order.commits, int(order.unsynced.size()));
@@ -318,7 +374,7 @@ void SyncOrderTest::aRestoreIsOnDiskBeforeTheOldDataGoes()
 {
     const KillOperation *restore = harness_->Operation(QStringLiteral("restore"));
     QVERIFY(restore);
-    const QList<TracedCall> calls = Traced(*restore);
+    const QList<TracedCall> calls = Traced(*harness_, *restore);
     if (QTest::currentTestFailed())
         return;
     const QStringList syncfs = SyncfsCalls(calls);

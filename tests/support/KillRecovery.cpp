@@ -1,8 +1,7 @@
 #include "KillRecovery.h"
 
-#include "DatabaseBuilder.h"
 #include "GifFile.h"
-#include "SampleFiling.h"
+#include "SampleDataFolder.h"
 #include "core/Database.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
@@ -148,13 +147,8 @@ FilingRows ReadFilingRows(const QString &databasePath)
 void BuildFiling(const QString &appFolder, const QString &marker, const KillFixtureSize &size, bool withWork,
                  QRandomGenerator &random)
 {
+    BuildSampleDataFolder(appFolder);
     const QString data = appFolder + QStringLiteral("/data");
-    QDir().mkpath(data);
-    const QString key = QString::fromLatin1(kDatabasePassword);
-    for (const QString &error : {BuildDatabaseFile(QStringLiteral(VOBIX_SCHEMA_PATH), data + u'/' + kDatabaseFileName, key),
-                                 BuildSampleFiling(data, key)})
-        if (!error.isEmpty())
-            throw DbError(ErrorNumber::FileIo, error);
     SetAppFolder(appFolder);
     ConnectDatabase(gcnDB);
     Transaction transaction(gcnDB);
@@ -393,7 +387,8 @@ QString DescribeViolations(const KillViolations &violations)
     return lines.join(u'\n');
 }
 
-KillRecoveryHarness::KillRecoveryHarness(const KillFixtureSize &size)
+KillRecoveryHarness::KillRecoveryHarness(const KillFixtureSize &size, const QString &under)
+    : root_((under.isEmpty() ? QDir::tempPath() : under) + QStringLiteral("/kill-recovery-XXXXXX"))
 {
     try {
         error_ = BuildFixtures(size);

@@ -130,8 +130,9 @@ struct KillRound {
 class KillRecoveryHarness {
 public:
     // Builds the fixture filings (A, which every operation starts from, and B, whose
-    // archive the restore unpacks and the backup replaces) in a temporary folder.
-    explicit KillRecoveryHarness(const KillFixtureSize &size = {});
+    // archive the restore unpacks and the backup replaces) in a temporary folder, made in
+    // `under` where given (a file system of the test's own), else in the system's.
+    explicit KillRecoveryHarness(const KillFixtureSize &size = {}, const QString &under = {});
     // Why the fixtures could not be made; empty when the harness is ready.
     const QString &Error() const { return error_; }
 

@@ -1,6 +1,7 @@
 #include "frmImport.h"
 
 #include "DialogTree.h"
+#include "FocusFrame.h"
 #include "ImportFiling.h"
 #include "core/Artwork.h"
 #include "core/DialogControls.h"
@@ -20,6 +21,7 @@
 #include "viewer/OpenStoredFile.h"
 #include "views/MainWindowHub.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -91,8 +93,13 @@ frmImport::frmImport(QWidget *parent, bool load) : SkinnedDialog(parent)
     for (int i = 0; i < 3; ++i) {
         cmdImport[i]->setObjectName(QStringLiteral("cmdImport%1").arg(i));
         connect(cmdImport[i], &PictureButton::clicked, this, Guarded([this, i] { cmdImport_Click(i); }));
+        // No default button: Enter in a tree, the file list or the thumbnail neither imports
+        // nor closes; it presses only a button that has the focus (keyPressEvent).
+        cmdImport[i]->setAutoDefault(false);
     }
-    SetTabOrder({imgCtrlImport, cmdImport[1], cmdImport[0]});
+    FrameWhileFocused(imgCtrlImport);
+    // The choices, then the button that acts on them, then the ways out.
+    SetTabOrder({ptrvwFol, fileImport, ptrvwImport[0], imgCtrlImport, cmdImport[0], cmdImport[1], cmdImport[2]});
 
     if (load)
         Form_Load();
@@ -226,6 +233,16 @@ try {
 } catch (...) {
     EndHandlerFailure();
     return true;
+}
+
+void frmImport::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (auto *button = qobject_cast<PictureButton *>(focusWidget()); enter && button) {
+        button->click();
+        return;
+    }
+    SkinnedDialog::keyPressEvent(event);
 }
 
 void frmImport::fileImport_Click()

@@ -58,6 +58,8 @@ void TabOrderTest::tabFollowsTheLayout()
     // Windows whose Tab takes another way on purpose, and why.
     const QHash<QString, const char *> exceptions{
         {"print", "set on purpose: the scale options, then OK and Cancel before the printer's own commands"},
+        {"import", "set on purpose: the choices, then Import, the button that acts on them, before Cancel"},
+        {"folder importer", "the import window's order"},
     };
     QStringList astray;
     for (const auto &[name, open] : windows) {

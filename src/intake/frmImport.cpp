@@ -1,7 +1,7 @@
 #include "frmImport.h"
 
 #include "DialogTree.h"
-#include "FocusFrame.h"
+#include "DialogKeyboard.h"
 #include "ImportFiling.h"
 #include "core/Artwork.h"
 #include "core/DialogControls.h"
@@ -21,7 +21,6 @@
 #include "viewer/OpenStoredFile.h"
 #include "views/MainWindowHub.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -93,11 +92,11 @@ frmImport::frmImport(QWidget *parent, bool load) : SkinnedDialog(parent)
     for (int i = 0; i < 3; ++i) {
         cmdImport[i]->setObjectName(QStringLiteral("cmdImport%1").arg(i));
         connect(cmdImport[i], &PictureButton::clicked, this, Guarded([this, i] { cmdImport_Click(i); }));
-        // No default button: Enter in a tree, the file list or the thumbnail neither imports
-        // nor closes; it presses only a button that has the focus (keyPressEvent).
-        cmdImport[i]->setAutoDefault(false);
     }
-    FrameWhileFocused(imgCtrlImport);
+    EnterPressesOnlyAFocusedButton(this);
+    // The list shows no focus of its own while it is empty.
+    for (QWidget *control : {static_cast<QWidget *>(fileImport), static_cast<QWidget *>(imgCtrlImport)})
+        FrameWhileFocused(control);
     // The choices, then the button that acts on them, then the ways out.
     SetTabOrder({ptrvwFol, fileImport, ptrvwImport[0], imgCtrlImport, cmdImport[0], cmdImport[1], cmdImport[2]});
 
@@ -233,16 +232,6 @@ try {
 } catch (...) {
     EndHandlerFailure();
     return true;
-}
-
-void frmImport::keyPressEvent(QKeyEvent *event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (auto *button = qobject_cast<PictureButton *>(focusWidget()); enter && button) {
-        button->click();
-        return;
-    }
-    SkinnedDialog::keyPressEvent(event);
 }
 
 void frmImport::fileImport_Click()

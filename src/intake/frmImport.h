@@ -68,7 +68,6 @@ protected:
     frmImport(QWidget *parent, bool load);
     int HelpContextId() const override { return 1014; }
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     // The trees', list's and thumbnail's colours and the title.
     void PaintControls();
     virtual void ImportSelectedFiles();

@@ -9,6 +9,7 @@
 #include "core/NodeKeys.h"
 #include "core/ReportedError.h"
 #include "core/TreeNodes.h"
+#include "intake/DialogKeyboard.h"
 #include "intake/DialogTree.h"
 #include "platform/AppFolder.h"
 #include "platform/Colours.h"
@@ -103,8 +104,11 @@ frmXfer::frmXfer(QWidget *parent) : SkinnedDialog(parent)
         cmdXfer[i]->setObjectName(QStringLiteral("cmdXfer%1").arg(i));
         connect(cmdXfer[i], &PictureButton::clicked, this, Guarded([this, i] { cmdXfer_Click(i); }));
     }
-    // The thumbnail stands under the From tree.
-    SetTabOrder({ptrvwXfer[0], imgCtrlXfer, ptrvwXfer[1], cmdXfer[1], cmdXfer[0]});
+    EnterPressesOnlyAFocusedButton(this);
+    FrameWhileFocused(imgCtrlXfer);
+    // The two choices one after the other, then the thumbnail, then the button that acts on
+    // them before the ways out.
+    SetTabOrder({ptrvwXfer[0], ptrvwXfer[1], imgCtrlXfer, cmdXfer[0], cmdXfer[1], cmdXfer[2]});
 
     Form_Load();
 }

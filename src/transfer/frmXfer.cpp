@@ -20,6 +20,7 @@
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
 #include "viewer/OpenStoredFile.h"
+#include "views/BrowseTree.h"
 #include "views/MainArtwork.h"
 #include "views/MainWindowHub.h"
 
@@ -186,8 +187,7 @@ void frmXfer::FillTreeviewDocs()
         return;
     try {
         Recordset rst;
-        rst.Open(QStringLiteral("SELECT SeqNum, Name FROM OnHold order by name"), gcnDB,
-                 Recordset::CursorType::ForwardOnly);
+        rst.Open(HeldScansStatement(), gcnDB, Recordset::CursorType::ForwardOnly);
         for (; !rst.Eof(); rst.MoveNext()) {
             // Marked as held scans: only these nodes are read as sequence numbers.
             if (QTreeWidgetItem *node =

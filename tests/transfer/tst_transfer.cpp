@@ -110,6 +110,7 @@ private slots:
     void keyboardKeepsTheChoice();
     void transferModeFills();
     void routingFills();
+    void heldScansInTheBrowseTreesOrder();
     void lockMirroredFromTheBrowseTree();
     void movesFollowInEveryTree_data();
     void movesFollowInEveryTree();
@@ -294,6 +295,27 @@ void TransferTest::routingFills()
     // The destination holds the user filing as in the transfer mode.
     Transfer plain;
     QCOMPARE(Shape(t.Target()), Shape(plain.Target()));
+}
+
+void TransferTest::heldScansInTheBrowseTreesOrder()
+{
+    TestEnvironment env;
+    env.LoadSampleFiling();
+    gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName, FileType, FileSize) VALUES (10, 'Unknown10', 'z10.tif', 1, 4)");
+    frmMain main;
+    main.MDIForm_Load();
+    frmXfer dialog(&main);
+    dialog.mbOnHold = true;
+    dialog.Fill();
+    const auto heldCaptions = [](const TreeControl *tree) {
+        QStringList captions;
+        const QTreeWidgetItem *folder = tree->Find("000001F");
+        for (int i = 0; folder && i < folder->childCount(); ++i)
+            captions << folder->child(i)->text(0);
+        return captions;
+    };
+    QCOMPARE(heldCaptions(dialog.ptrvwXfer[0]), heldCaptions(main.ptrvwVobix[0]));
+    QCOMPARE(heldCaptions(main.ptrvwVobix[0]), (QStringList{"Unknown1", "Unknown10", "Unknown2"}));
 }
 
 void TransferTest::lockMirroredFromTheBrowseTree()

@@ -116,6 +116,12 @@ bool HasDataFolderToItself(const ExclusiveDataUse &use)
     }
 }
 
+bool DataFolderIsFree()
+{
+    const ExclusiveDataUse probe;
+    return HasDataFolderToItself(probe);
+}
+
 QString DefaultBackupPath() { return AppFolder() + QStringLiteral("/VobixBU") + kArchiveExtension; }
 
 QString WithArchiveExtension(const QString &path)
@@ -135,8 +141,7 @@ BackupOutcome BackupDatabase(QString &path, const std::function<void()> &refresh
         MsgBox(QStringLiteral("Path doesn't exist. Please try again"), MsgIcon::Information);
         return BackupOutcome::Stopped;
     }
-    // Another program's refusal comes before any question: answering one would be in vain.
-    if (const ExclusiveDataUse probe; !HasDataFolderToItself(probe))
+    if (!DataFolderIsFree())
         return BackupOutcome::Stopped;
     // Nothing is deleted here: the new archive replaces the old one only once it is whole.
     if (QFileInfo::exists(path) &&

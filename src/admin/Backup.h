@@ -19,6 +19,9 @@ bool IsPackedByBackup(const QFileInfo &entry);
 // another program writes to it could be torn. False, after telling the user who holds the
 // data (Kelpra or another Vobix) or which lock file cannot be opened, when `use` was refused.
 bool HasDataFolderToItself(const ExclusiveDataUse &use);
+// The same asked before a question to the user, with the lock let go again at once: a
+// refusal that comes only after an answer makes the answer be given in vain.
+bool DataFolderIsFree();
 
 // The default archive: "VobixBU.vxb" in the application folder.
 QString DefaultBackupPath();

@@ -192,6 +192,20 @@ bool NamesAnArchive(const QString &path)
     return true;
 }
 
+// Whether the file at `path` opens as an archive; when not, the user is told so.
+bool OpensAsArchive(const QString &path)
+{
+    try {
+        const ZipReader archive(path);
+        return true;
+    } catch (const DbError &error) {
+        MsgBox(QStringLiteral("File: ") + path + QStringLiteral(" is no backup archive. Please try again.\n") +
+                   error.description,
+               MsgIcon::Information);
+        return false;
+    }
+}
+
 // The question before a restore: the archive named with the date it was written, by which
 // the user knows the backup.
 QString ReplaceQuestion(const QString &path)
@@ -222,7 +236,8 @@ QString MissingArchiveText(const QString &path)
 
 RestoreOutcome RestoreDatabaseWhenAgreed(const QString &path)
 {
-    if (!NamesAnArchive(path))
+    // What refuses the restore whatever the answer is told before the question.
+    if (!NamesAnArchive(path) || !DataFolderIsFree() || !OpensAsArchive(path))
         return RestoreOutcome::Stopped;
     if (MsgBox(ReplaceQuestion(path), MsgIcon::Question, MsgButtons::YesNo, MsgResult::No,
                QStringLiteral("Confirmation")) != MsgResult::Yes)

@@ -77,7 +77,7 @@ void frmSelScan::StoreChosenDevice()
 {
     const QListWidgetItem *chosen = lstSelScan->currentItem();
     if (!chosen || !chosen->isSelected()) {
-        MsgBox(QStringLiteral("Please select a scanner."), MsgIcon::Information);
+        MsgBox(QStringLiteral("Please select a TWAIN device."), MsgIcon::Information);
         lstSelScan->setFocus();
         return;
     }
@@ -85,7 +85,7 @@ void frmSelScan::StoreChosenDevice()
         StoreDeviceName(chosen->text());
     } catch (const DbError &error) {
         // The program keeps the scanner it had; the user may try again or cancel.
-        ReportError(error.number, QStringLiteral("Failed to store the selected scanner."));
+        ReportError(error.number, QStringLiteral("Failed to store the selected TWAIN device."));
         return;
     }
     gsDeviceName = chosen->text();

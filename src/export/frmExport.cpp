@@ -8,6 +8,7 @@
 #include "core/DialogServices.h"
 #include "core/HandlerGuard.h"
 #include "core/NodeKeys.h"
+#include "intake/DialogKeyboard.h"
 #include "intake/DialogTree.h"
 #include "platform/Colours.h"
 #include "platform/DbError.h"
@@ -77,6 +78,7 @@ frmExport::frmExport(QWidget *parent) : SkinnedDialog(parent)
     imgCtrlExport->setToolTip(QStringLiteral("Thumbnail image"));
     PlaceInTwips(imgCtrlExport, 2190, 3360, 1425, 1425);
     connect(imgCtrlExport, &ImageControl::DoubleClick, this, Guarded(this, &frmExport::imgCtrlExport_DoubleClick));
+    FrameWhileFocused(imgCtrlExport);
 
     adatExport = new GridDataControl(this);
     adatExport->setObjectName(QStringLiteral("adatExport"));

@@ -1,6 +1,7 @@
 #include "frmImport.h"
 
 #include "DialogTree.h"
+#include "DialogKeyboard.h"
 #include "ImportFiling.h"
 #include "core/Artwork.h"
 #include "core/DialogControls.h"
@@ -92,7 +93,12 @@ frmImport::frmImport(QWidget *parent, bool load) : SkinnedDialog(parent)
         cmdImport[i]->setObjectName(QStringLiteral("cmdImport%1").arg(i));
         connect(cmdImport[i], &PictureButton::clicked, this, Guarded([this, i] { cmdImport_Click(i); }));
     }
-    SetTabOrder({imgCtrlImport, cmdImport[1], cmdImport[0]});
+    EnterPressesOnlyAFocusedButton(this);
+    // The list shows no focus of its own while it is empty.
+    for (QWidget *control : {static_cast<QWidget *>(fileImport), static_cast<QWidget *>(imgCtrlImport)})
+        FrameWhileFocused(control);
+    // The choices, then the button that acts on them, then the ways out.
+    SetTabOrder({ptrvwFol, fileImport, ptrvwImport[0], imgCtrlImport, cmdImport[0], cmdImport[1], cmdImport[2]});
 
     if (load)
         Form_Load();

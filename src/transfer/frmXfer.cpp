@@ -9,6 +9,7 @@
 #include "core/NodeKeys.h"
 #include "core/ReportedError.h"
 #include "core/TreeNodes.h"
+#include "intake/DialogKeyboard.h"
 #include "intake/DialogTree.h"
 #include "platform/AppFolder.h"
 #include "platform/Colours.h"
@@ -19,6 +20,7 @@
 #include "platform/TreeControl.h"
 #include "platform/Twips.h"
 #include "viewer/OpenStoredFile.h"
+#include "views/BrowseTree.h"
 #include "views/MainArtwork.h"
 #include "views/MainWindowHub.h"
 
@@ -103,8 +105,11 @@ frmXfer::frmXfer(QWidget *parent) : SkinnedDialog(parent)
         cmdXfer[i]->setObjectName(QStringLiteral("cmdXfer%1").arg(i));
         connect(cmdXfer[i], &PictureButton::clicked, this, Guarded([this, i] { cmdXfer_Click(i); }));
     }
-    // The thumbnail stands under the From tree.
-    SetTabOrder({ptrvwXfer[0], imgCtrlXfer, ptrvwXfer[1], cmdXfer[1], cmdXfer[0]});
+    EnterPressesOnlyAFocusedButton(this);
+    FrameWhileFocused(imgCtrlXfer);
+    // The two choices one after the other, then the thumbnail, then the button that acts on
+    // them before the ways out.
+    SetTabOrder({ptrvwXfer[0], ptrvwXfer[1], imgCtrlXfer, cmdXfer[0], cmdXfer[1], cmdXfer[2]});
 
     Form_Load();
 }
@@ -182,8 +187,7 @@ void frmXfer::FillTreeviewDocs()
         return;
     try {
         Recordset rst;
-        rst.Open(QStringLiteral("SELECT SeqNum, Name FROM OnHold order by name"), gcnDB,
-                 Recordset::CursorType::ForwardOnly);
+        rst.Open(HeldScansStatement(), gcnDB, Recordset::CursorType::ForwardOnly);
         for (; !rst.Eof(); rst.MoveNext()) {
             // Marked as held scans: only these nodes are read as sequence numbers.
             if (QTreeWidgetItem *node =

@@ -155,6 +155,8 @@ const char *const kHoldingFolderSql = "select Folder.FolderID From (Folder Inner
 const char *const kHeldSql = "SELECT SeqNum, Name FROM OnHold order by name";
 }
 
+QString HeldScansStatement() { return QString::fromLatin1(kHeldSql); }
+
 void FillTreeOnHold(TreeControl &tree, const TreePictures &pictures)
 {
     try {
@@ -166,7 +168,7 @@ void FillTreeOnHold(TreeControl &tree, const TreePictures &pictures)
         if (!tree.Exists(holdingKey))
             return;
         Recordset held;
-        held.Open(QString::fromLatin1(kHeldSql), gcnDB, Recordset::CursorType::ForwardOnly);
+        held.Open(HeldScansStatement(), gcnDB, Recordset::CursorType::ForwardOnly);
         for (; !held.Eof(); held.MoveNext()) {
             QTreeWidgetItem *node = tree.AddNode(holdingKey, held.Field(QStringLiteral("SeqNum")).toString() + QStringLiteral("OH"),
                                                  held.Field(QStringLiteral("Name")).toString(), pictures.held);

@@ -38,6 +38,8 @@ void FillTreeDelDrawers(TreeControl &tree, const TreePictures &pictures);
 void FillTreeDelFolders(TreeControl &tree, const TreePictures &pictures);
 void FillTreeDelDocs(TreeControl &tree, const TreePictures &pictures);
 void FillTreeOnHold(TreeControl &tree, const TreePictures &pictures);
+// The held scans (SeqNum, Name) in the order every tree that shows them lists them.
+QString HeldScansStatement();
 
 // The same levels again, from the top down and in stored order, adding a node only for a
 // row that has none and whose parent's node exists: the live items (with their lock

@@ -2,6 +2,7 @@
 // commands and exit reminder that open it.
 #include "ArchiveFixtures.h"
 #include "support/DatabaseRows.h"
+#include "support/LockHolder.h"
 #include "support/SampleWindow.h"
 
 #include "admin/frmBackup.h"
@@ -44,6 +45,24 @@ Captions CaptionsOf(const frmBackup &dialog)
         QMetaObject::invokeMethod(chooser, "accept");
     });
 }
+
+// Backs the sample filing up into the default archive, then changes the filing, as a restore
+// of that archive would undo. The archive's path.
+QString BackUpThenChange(LoadedSampleWindow &w)
+{
+    frmBackup backup(&w.main);
+    backup.cmdBackup_Click(0);
+    gcnDB.Execute("UPDATE Cabinet SET Name='Filed since' WHERE CabinetID='000003'");
+    return w.env.AppFolder() + "/VobixBU.vxb";
+}
+
+// The dialog in restore mode with `archive` chosen through its Open button.
+void ChooseToRestore(frmBackup &dialog, const QString &archive)
+{
+    dialog.SetRestoreMode();
+    const auto watch = ChooseInFileDialog(archive);
+    dialog.cmdBackup_Click(3);
+}
 }
 
 class BackupDialogTest : public QObject {
@@ -61,6 +80,8 @@ private slots:
     void enterPressesTheRunButton();
     void restoreAsksBeforeReplacingTheFiling_data();
     void restoreAsksBeforeReplacingTheFiling();
+    void restoreRefusedBeforeTheQuestion_data();
+    void restoreRefusedBeforeTheQuestion();
     void exitReminderOpensTheBackup();
 };
 
@@ -254,16 +275,11 @@ void BackupDialogTest::restoreAsksBeforeReplacingTheFiling()
 {
     QFETCH(bool, agreed);
     LoadedSampleWindow w;
-    frmBackup backup(&w.main);
-    backup.cmdBackup_Click(0);
-    const QString archive = w.env.AppFolder() + "/VobixBU.vxb";
+    const QString archive = BackUpThenChange(w);
     QVERIFY(QFileInfo::exists(archive));
-    gcnDB.Execute("UPDATE Cabinet SET Name='Filed since' WHERE CabinetID='000003'");
     w.env.boxes.clear();
     frmBackup dialog(&w.main);
-    dialog.SetRestoreMode();
-    const auto watch = ChooseInFileDialog(archive);
-    dialog.cmdBackup_Click(3);
+    ChooseToRestore(dialog, archive);
     QSignalSpy finished(&dialog, &QDialog::finished);
     if (agreed)
         w.env.answers = {MsgResult::Yes};
@@ -283,6 +299,60 @@ void BackupDialogTest::restoreAsksBeforeReplacingTheFiling()
         QCOMPARE(w.env.boxes.size(), 1);
         QCOMPARE(finished.size(), 0);
     }
+}
+
+void BackupDialogTest::restoreRefusedBeforeTheQuestion_data()
+{
+    QTest::addColumn<QByteArray>("replacement");  // the archive's bytes replaced; empty: the backup kept
+    QTest::addColumn<int>("holder");              // a LockHolder::As in another process; -1 none
+    QTest::addColumn<QString>("refusal");         // the box's first line; @ the archive
+    QTest::newRow("another Vobix") << QByteArray() << int(LockHolder::As::Vobix)
+                                   << "Another Vobix is using the data folder. Please close it and try again.";
+    QTest::newRow("Kelpra") << QByteArray() << int(LockHolder::As::Kelpra)
+                            << "Kelpra is using the data folder. Please close Kelpra and try again.";
+    QTest::newRow("a text file") << QByteArray("This is not an archive.\n") << -1
+                                 << "File: @ is no backup archive. Please try again.";
+    QTest::newRow("a zip archive cut short") << QByteArray("PK\x03\x04") << -1
+                                             << "File: @ is no backup archive. Please try again.";
+}
+
+void BackupDialogTest::restoreRefusedBeforeTheQuestion()
+{
+    QFETCH(QByteArray, replacement);
+    QFETCH(int, holder);
+    QFETCH(QString, refusal);
+    LoadedSampleWindow w;
+    const QString archive = BackUpThenChange(w);
+    QVERIFY(QFileInfo::exists(archive));
+    if (!replacement.isEmpty()) {
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(replacement), replacement.size());
+    }
+    refusal.replace("@", archive);
+    std::unique_ptr<LockHolder> other;
+    if (holder >= 0) {
+        other = std::make_unique<LockHolder>(LockHolder::As(holder));
+        QVERIFY(other->held);
+    }
+    frmBackup dialog(&w.main);
+    ChooseToRestore(dialog, archive);
+    QCOMPARE(dialog.txtBackup->text(), archive);
+    w.env.boxes.clear();
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.txtBackup);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    // The refusal alone: no question whose answer could not count.
+    QCOMPARE(w.env.boxes.size(), 1);
+    QCOMPARE(w.env.boxes[0].text.section(u'\n', 0, 0), refusal);
+    QCOMPARE(w.env.boxes[0].icon, MsgIcon::Information);
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(gcnDB.IsOpen());
+    QCOMPARE(Row("SELECT Name FROM Cabinet WHERE CabinetID='000003'").value(0).toString(), QString("Filed since"));
 }
 
 void BackupDialogTest::exitReminderOpensTheBackup()

@@ -92,7 +92,7 @@ void SelScanTest::outcomes_data()
     QTest::newRow("OK from a scan dialog") << 1 << 0 << true << false << true << "test:1" << "" << true;
     QTest::newRow("OK from the File menu tells nobody") << 0 << 0 << false << false << false << "test:0" << "" << true;
     QTest::newRow("OK without a choice") << -1 << 0 << true << true << true << "old:0"
-                                         << "Please select a scanner." << false;
+                                         << "Please select a TWAIN device." << false;
     QTest::newRow("Cancel from a scan dialog") << 1 << 1 << true << true << false << "old:0" << "" << true;
     QTest::newRow("close from a scan dialog") << 1 << 2 << true << true << false << "old:0" << "" << true;
     QTest::newRow("Cancel from the File menu tells nobody") << 1 << 1 << false << true << true << "old:0" << "" << true;
@@ -160,7 +160,7 @@ void SelScanTest::failedUpdateKeepsTheScanner()
 
     QCOMPARE(s.env.boxes.size(), 1);
     QVERIFY(s.env.boxes[0].text.startsWith("Error: "));
-    QVERIFY(s.env.boxes[0].text.endsWith(" Failed to store the selected scanner."));
+    QVERIFY(s.env.boxes[0].text.endsWith(" Failed to store the selected TWAIN device."));
     QCOMPARE(s.env.boxes[0].icon, MsgIcon::Critical);
     QCOMPARE(gsDeviceName, QString("old:0"));
     QCOMPARE(StoredNames(), QStringList({"old:0", "old:0"}));

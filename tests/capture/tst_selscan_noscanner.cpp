@@ -31,7 +31,7 @@ private slots:
 
         dialog.cmdSelScan_Click(0);
         dialog.cmdSelScan_Click(0);
-        QCOMPARE(env.BoxTexts(), QStringList(2, "Please select a scanner."));
+        QCOMPARE(env.BoxTexts(), QStringList(2, "Please select a TWAIN device."));
         QVERIFY(dialog.isVisible());
 
         dialog.cmdSelScan_Click(1);

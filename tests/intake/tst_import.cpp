@@ -14,6 +14,7 @@
 #include "platform/FileListBox.h"
 #include "platform/FileNameBytes.h"
 #include "platform/ImageControl.h"
+#include "platform/PictureButton.h"
 #include "platform/TreeControl.h"
 #include "viewer/frmDocView.h"
 #include "views/DataGrid.h"
@@ -21,6 +22,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QStorageInfo>
 #include <QToolBar>
 #include <QToolButton>
@@ -110,6 +112,7 @@ private slots:
     void foldersThatCannotBeRead();
     void fileListAndThumbnail();
     void keysListTheFolderTheyReach();
+    void keyboardKeepsTheChoice();
     void thumbnailDoubleClick_data();
     void thumbnailDoubleClick();
     void importRuns_data();
@@ -383,6 +386,65 @@ void ImportTest::keysListTheFolderTheyReach()
     QCOMPARE(Listed(s.dialog->fileImport), QStringList());
     QTest::keyClick(tree, Qt::Key_Right);  // the folder is open: to its first sub-folder
     QCOMPARE(Listed(s.dialog->fileImport), QStringList{"in one.txt"});
+}
+
+void ImportTest::keyboardKeepsTheChoice()
+{
+    ImportDialog s;
+    WriteFile(s.Source("scan.png"), PngBytes());
+    frmImport &dialog = *s.dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // The user's choice: the source folder clicked, its file and the target folder selected.
+    QTreeWidgetItem *sources = s.ExpandTo(s.Source());
+    QVERIFY(sources);
+    dialog.ptrvwFol->scrollToItem(sources);
+    QTest::mouseClick(dialog.ptrvwFol->viewport(), Qt::LeftButton, {},
+                      dialog.ptrvwFol->visualItemRect(sources).center());
+    SelectFiles(dialog, {"scan.png"});
+    s.SelectTarget("000002F");
+    QTRY_VERIFY(dialog.ptrvwFol->hasFocus());
+    // Just outside the thumbnail, where its focus frame is drawn; what it shows left out.
+    const QRect thumbnail(dialog.imgCtrlImport->mapTo(&dialog, QPoint(0, 0)), dialog.imgCtrlImport->size());
+    const auto frameBand = [&dialog, thumbnail] {
+        QImage band = dialog.grab(thumbnail.adjusted(-3, -3, 3, 3)).toImage();
+        QPainter(&band).fillRect(QRect(QPoint(3, 3), thumbnail.size()), Qt::black);
+        return band;
+    };
+    const QImage unfocused = frameBand();
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    const QString files = "SELECT count(*) FROM Document WHERE Name='scan.png'";
+
+    // The choices, then Import, then the ways out; Enter on a choice changes nothing.
+    const QStringList stops{"ptrvwFol", "fileImport", "ptrvwImport0", "imgCtrlImport", "cmdImport0"};
+    for (const QString &stop : stops) {
+        QCOMPARE(QApplication::focusWidget()->objectName(), stop);
+        const bool onThumbnail = stop == "imgCtrlImport";
+        QVERIFY2((frameBand() != unfocused) == onThumbnail, qPrintable(stop));
+        if (stop != "cmdImport0") {
+            press(Qt::Key_Return);
+            QVERIFY2(dialog.isVisible(), qPrintable(stop));
+            QCOMPARE(FirstValue(files), QString("0"));
+        }
+        press(Qt::Key_Tab);
+    }
+    QCOMPARE(QApplication::focusWidget(), dialog.cmdImport[1]);
+    QCOMPARE(frameBand(), unfocused);
+    QCOMPARE(s.env.boxes.size(), 0);
+    QCOMPARE(dialog.fileImport->SelectedFileNames(), QStringList{"scan.png"});
+    QCOMPARE(dialog.ptrvwImport[0]->SelectedKey(), QString("000002F"));
+
+    // A button with the focus is pressed by Enter.
+    press(Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), dialog.cmdImport[0]);
+    press(Qt::Key_Return);
+    QCOMPARE(s.env.notices, QStringList{"Successfully imported selected files."});
+    QCOMPARE(FirstValue(files), QString("1"));
+    QVERIFY(dialog.isVisible());
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dialog.cmdImport[1]);
+    press(Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
 }
 
 void ImportTest::thumbnailDoubleClick_data()

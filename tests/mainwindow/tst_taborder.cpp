@@ -58,6 +58,11 @@ void TabOrderTest::tabFollowsTheLayout()
     // Windows whose Tab takes another way on purpose, and why.
     const QHash<QString, const char *> exceptions{
         {"print", "set on purpose: the scale options, then OK and Cancel before the printer's own commands"},
+        {"import", "set on purpose: the choices, then Import, the button that acts on them, before Cancel"},
+        {"folder importer", "the import window's order"},
+        {"transfer", "set on purpose: from the From tree straight to the To tree, then the thumbnail, then Transfer, "
+                     "the button that acts on them, before Cancel"},
+        {"route", "the transfer dialog's order"},
     };
     QStringList astray;
     for (const auto &[name, open] : windows) {
@@ -86,11 +91,19 @@ void TabOrderTest::tabLeavesEveryTree()
                 continue;
             tree->setFocus(Qt::TabFocusReason);
             QTRY_VERIFY2(tree->hasFocus(), name);
-            const QList<QWidget *> chain = TabOrder::Chain(window, tree);
-            // The release reaches the tree as well, after the press has moved the focus on.
-            QTest::keyClick(tree, Qt::Key_Tab);
-            if (QApplication::focusWidget() != chain.value(1))
-                stuck << QStringLiteral("%1: %2").arg(QLatin1String(name), TabOrder::NameOf(tree));
+            QWidget *next = TabOrder::Chain(window, tree).value(1);
+            // Where a frame drawn around the control would show, too.
+            const QRect around = QRect(next->mapTo(window, QPoint(0, 0)), next->size()).adjusted(-3, -3, 3, 3);
+            const QImage before = window->grab(around).toImage();
+            // As the keyboard sends them: the press to the tree, the release to the control
+            // that has the focus by then.
+            QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
+            const QString where = QStringLiteral("%1: %2").arg(QLatin1String(name), TabOrder::NameOf(tree));
+            if (QApplication::focusWidget() != next)
+                stuck << where;
+            else if (window->grab(around).toImage() == before)
+                stuck << where + QStringLiteral(" to %1, which shows no focus").arg(TabOrder::NameOf(next));
         }
     });
     QVERIFY2(stuck.isEmpty(), qPrintable(stuck.join(QStringLiteral(", "))));

@@ -55,7 +55,8 @@ struct EveryWindow {
             {"folder", [] { return std::make_unique<frmCrFol>(); }},
             {"about", [] { return std::make_unique<frmAbout>(); }},
             {"message", [] { return std::make_unique<frmMsg>(); }},
-            {"transfer", [this] { return std::make_unique<frmXfer>(&w.main); }},
+            {"transfer", [this] { return FilledTransfer(false); }},
+            {"route", [this] { return FilledTransfer(true); }},
             {"export", [this] { return std::make_unique<frmExport>(&w.main); }},
             {"export files", [this] { return std::make_unique<frmFile>(&exporter); }},
             {"export folder", [this] { return std::make_unique<frmDir>(&exporter, &folders); }},
@@ -75,6 +76,15 @@ struct EveryWindow {
             {"folder importer", [this] { return std::make_unique<Kelpra::frmImport>(sources.path()); }},
             {"folder importer's message", [] { return std::make_unique<Kelpra::frmMsg>(); }},
         };
+    }
+
+    // The transfer dialog as its openers make it, its trees filled.
+    std::unique_ptr<frmXfer> FilledTransfer(bool onHold)
+    {
+        auto dialog = std::make_unique<frmXfer>(&w.main);
+        dialog->mbOnHold = onHold;
+        dialog->Fill();
+        return dialog;
     }
 
     // Makes, shows and activates each window in turn and hands it to `visit` with its name.

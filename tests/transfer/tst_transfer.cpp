@@ -12,6 +12,7 @@
 #include "intake/DialogTree.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ImageControl.h"
+#include "platform/PictureButton.h"
 #include "platform/TreeControl.h"
 #include "transfer/frmXfer.h"
 #include "transfer/TransferRules.h"
@@ -106,8 +107,10 @@ private slots:
     void openers_data();
     void openers();
     void dialogFrame();
+    void keyboardKeepsTheChoice();
     void transferModeFills();
     void routingFills();
+    void heldScansInTheBrowseTreesOrder();
     void lockMirroredFromTheBrowseTree();
     void movesFollowInEveryTree_data();
     void movesFollowInEveryTree();
@@ -203,6 +206,60 @@ void TransferTest::dialogFrame()
     QVERIFY(t.env.boxes.isEmpty());
 }
 
+void TransferTest::keyboardKeepsTheChoice()
+{
+    TestEnvironment env;
+    env.LoadSampleFiling();
+    frmMain main;
+    main.MDIForm_Load();
+    gbUnlockAll = true;  // the drawer Clients of the locked Work & Tax opens without a prompt
+    const QString cabinetOfClients = "SELECT CabinetID FROM Drawer WHERE DrawerID='000004'";
+    const auto watch = WhenModalShown([&](QWidget *modal) {
+        auto *dialog = qobject_cast<frmXfer *>(modal);
+        QVERIFY(dialog);
+        const auto leave = qScopeGuard([dialog] { dialog->reject(); });
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        // The choice as clicked: the locked Work & Tax opened, its drawer, the cabinet Home.
+        for (const auto &[tree, key] : {std::pair(0, "000004C"), std::pair(0, "000004D"), std::pair(1, "000003C")})
+            dialog->ptrvwXfer_NodeClick(tree, dialog->ptrvwXfer[tree]->Find(key));
+        dialog->ptrvwXfer[0]->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(dialog->ptrvwXfer[0]->hasFocus());
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+        // From the From tree straight to the To tree, then the thumbnail, then Transfer;
+        // Enter on any of the choices changes nothing.
+        for (const char *stop : {"ptrvwXfer0", "ptrvwXfer1", "imgCtrlXfer", "cmdXfer0"}) {
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString(stop));
+            if (QString(stop) != "cmdXfer0") {
+                press(Qt::Key_Return);
+                QVERIFY2(dialog->isVisible(), stop);
+            }
+            press(Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), dialog->cmdXfer[1]);
+        QCOMPARE(env.notices, QStringList());
+        QCOMPARE(env.boxes.size(), 0);
+        QCOMPARE(dialog->ptrvwXfer[0]->SelectedKey(), QString("000004D"));
+        QCOMPARE(dialog->ptrvwXfer[1]->SelectedKey(), QString("000003C"));
+        QCOMPARE(FirstValue(cabinetOfClients), QString("000004"));
+
+        // A button with the focus is pressed by Enter.
+        press(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), dialog->cmdXfer[0]);
+        press(Qt::Key_Return);
+        QCOMPARE(env.BoxTexts(), QStringList());
+        QCOMPARE(env.notices, QStringList{"Successfully transferred a drawer to a cabinet."});
+        QVERIFY(dialog->isVisible());
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog->cmdXfer[1]);
+        press(Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
+    });
+    main.mnuToolsTransfer->trigger();
+    QVERIFY(watch->Acted());
+    QCOMPARE(FirstValue(cabinetOfClients), QString("000003"));
+}
+
 void TransferTest::transferModeFills()
 {
     Transfer t;
@@ -238,6 +295,27 @@ void TransferTest::routingFills()
     // The destination holds the user filing as in the transfer mode.
     Transfer plain;
     QCOMPARE(Shape(t.Target()), Shape(plain.Target()));
+}
+
+void TransferTest::heldScansInTheBrowseTreesOrder()
+{
+    TestEnvironment env;
+    env.LoadSampleFiling();
+    gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName, FileType, FileSize) VALUES (10, 'Unknown10', 'z10.tif', 1, 4)");
+    frmMain main;
+    main.MDIForm_Load();
+    frmXfer dialog(&main);
+    dialog.mbOnHold = true;
+    dialog.Fill();
+    const auto heldCaptions = [](const TreeControl *tree) {
+        QStringList captions;
+        const QTreeWidgetItem *folder = tree->Find("000001F");
+        for (int i = 0; folder && i < folder->childCount(); ++i)
+            captions << folder->child(i)->text(0);
+        return captions;
+    };
+    QCOMPARE(heldCaptions(dialog.ptrvwXfer[0]), heldCaptions(main.ptrvwVobix[0]));
+    QCOMPARE(heldCaptions(main.ptrvwVobix[0]), (QStringList{"Unknown1", "Unknown10", "Unknown2"}));
 }
 
 void TransferTest::lockMirroredFromTheBrowseTree()

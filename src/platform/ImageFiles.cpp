@@ -14,6 +14,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -743,11 +744,15 @@ int CheckWrittenFile(const QString &path, int pageCount)
 // Writes the new file with `write`, then checks it; a failure takes the file away again.
 int WriteChecked(const QString &newPath, int pageCount, const std::function<bool(const QString &)> &write)
 {
+    errno = 0;
     int error = write(newPath) ? 0 : ImageError::AccessError;
+    // Kept past the clearing up, for the caller to tell (a full disk).
+    const int refusal = error ? errno : 0;
     if (!error)
         error = CheckWrittenFile(newPath, pageCount);
     if (error)
         ::unlink(FileNameBytes(newPath).constData());
+    errno = refusal;
     return error;
 }
 

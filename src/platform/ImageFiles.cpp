@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -821,10 +822,16 @@ int WriteImagePages(const QString &path, ImagePages &source, const std::map<int,
 
 int AppendTiffPage(const QString &path, const QImage &page, const ImageSaveSettings &settings)
 {
+    errno = 0;
     TiffHandle tif = OpenTiff(path, "a");
     if (!tif)
         return ImageError::AccessError;
     return WritePixelsAsTiffPage(tif.get(), page, settings) ? 0 : ImageError::AccessError;
+}
+
+QString WriteRefusalReason(int error)
+{
+    return error == ImageError::AccessError && errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
 }
 
 QByteArray FormatOfExtension(const QString &path)

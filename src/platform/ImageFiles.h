@@ -126,8 +126,14 @@ bool WriteTiffPage(TIFF *target, const QImage &page, const ImageSaveSettings &se
 using TiffPageWriter = std::function<bool(TIFF *target, const QImage &page, const ImageSaveSettings &settings)>;
 void SetTiffPageWriter(TiffPageWriter writer);
 
-// Adds one page at the end of a TIFF file, creating the file when it does not exist.
+// Adds one page at the end of a TIFF file, creating the file when it does not exist. Returns 0
+// or AccessError, with errno then holding the system's reason where the system refused the
+// write (0 otherwise).
 int AppendTiffPage(const QString &path, const QImage &page, const ImageSaveSettings &settings);
+
+// The system's reason for a write that failed with `error`, read from errno as the writes
+// above leave it, for the user (a full disk); empty where the system gave none.
+QString WriteRefusalReason(int error);
 
 // The format a file name's extension asks for; empty when no writer knows it.
 QByteArray FormatOfExtension(const QString &path);

@@ -15,8 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-
 namespace {
 constexpr int kJpegQuality = 90;
 
@@ -48,10 +46,8 @@ void WritePages(const QString &path, const Pages &pages, const QByteArray &forma
         changed.emplace(index, std::move(stored));
     }
     const ImageSaveSettings settings = SaveSettings();
-    if (const int error = write(path, *pages.source, changed, format, settings)) {
-        const int refusal = error == ImageError::AccessError ? errno : 0;
-        throw DbError(error, refusal ? SystemErrorText(refusal) : QString());
-    }
+    if (const int error = write(path, *pages.source, changed, format, settings))
+        throw DbError(error, WriteRefusalReason(error));
 }
 
 // Sets `assignments` in the document (its recycle bin copy too) or held item that names the

@@ -172,6 +172,14 @@ struct MultiPageScan {
     std::unique_ptr<frmScan> dialog;
 };
 
+// A test's rows: the scan into a folder, and into the holding area.
+void AddRouteRows()
+{
+    QTest::addColumn<int>("route");
+    QTest::newRow("a document") << int(IntoFolder);
+    QTest::newRow("a held item") << int(IntoHoldingArea);
+}
+
 QImage Page(int number)
 {
     QImage page(240, 320, QImage::Format_Grayscale8);
@@ -213,12 +221,7 @@ private:
 
 void ScanPagesTest::initTestCase() { backend_ = std::make_unique<SaneTestBackend>("test\n"); }
 
-void ScanPagesTest::rowFollowsEveryPage_data()
-{
-    QTest::addColumn<int>("route");
-    QTest::newRow("a document") << int(IntoFolder);
-    QTest::newRow("a held item") << int(IntoHoldingArea);
-}
+void ScanPagesTest::rowFollowsEveryPage_data() { AddRouteRows(); }
 
 void ScanPagesTest::rowFollowsEveryPage()
 {
@@ -480,12 +483,7 @@ void ScanPagesTest::fullDiskDuringAPage()
     QVERIFY(!gcnDB.InTransaction());
 }
 
-void ScanPagesTest::anotherProgramsVersionIsNeverOverwritten_data()
-{
-    QTest::addColumn<int>("route");
-    QTest::newRow("a document") << int(IntoFolder);
-    QTest::newRow("a held item") << int(IntoHoldingArea);
-}
+void ScanPagesTest::anotherProgramsVersionIsNeverOverwritten_data() { AddRouteRows(); }
 
 // Another program puts its own version of the scan's file in place, with the size in its
 // row, while the third page waits for that program's write to end. The page is refused

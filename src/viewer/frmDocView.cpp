@@ -403,12 +403,14 @@ void frmDocView::ShowAdjacentImage(int step)
         return grid->DataControl()->Value(row, QStringLiteral("FileType")).toInt() == 1;
     };
     std::optional<int> target = neighbour();
-    // An image takes the place of the document shown: its unsaved marks are asked about
-    // before the row moves. Saved, the grid lists its rows again: the neighbour is found anew.
-    if (target && isImage(*target) && (!MayLetGoOfMarks() || !(target = neighbour())))
-        return;
     if (!target)
         return;
+    if (isImage(*target)) {
+        // An image takes the place of the document shown: its unsaved marks are asked about
+        // before the row moves. Saved, the grid lists its rows again: the neighbour is found anew.
+        if (!MayLetGoOfMarks() || !(target = neighbour()))
+            return;
+    }
     grid->SetRow(*target);
     if (isImage(*target))
         ShowDocument(grid->DataControl()->Value(*target, QStringLiteral("FileName")).toString(), false);

@@ -573,7 +573,8 @@ bool frmScan::AppendPage(const QImage &page)
         AppendPageToScan(mPageItem, page, mSaveSettings);
         return true;
     } catch (const DbError &error) {
-        ReportError(error.number, kScanFailed);
+        // Why the page was refused: another program changed the file meanwhile, a full disk.
+        ReportError(error.number, kScanFailed, error.description, MsgIcon::Critical);
         return false;
     }
 }

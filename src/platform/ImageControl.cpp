@@ -294,8 +294,11 @@ int ImageControl::LoadFile(const QString &path)
 {
     int error = 0;
     std::unique_ptr<ImagePages> pages = ImagePages::Open(path, error);
-    if (!pages)
-        return error;
+    return pages ? LoadPages(path, std::move(pages)) : error;
+}
+
+int ImageControl::LoadPages(const QString &path, std::unique_ptr<ImagePages> pages)
+{
     PageStore store;
     store.Reset(std::move(pages));
     // The first page is shown at once: one that cannot be decoded refuses the file.

@@ -30,6 +30,8 @@ public:
     // whole, and only the page shown is decoded. Returns 0, or the error number with the
     // control as it was.
     int LoadFile(const QString &path);
+    // The same for pages opened beforehand (ImagePages::Open) from the file `path`.
+    int LoadPages(const QString &path, std::unique_ptr<ImagePages> pages);
     QString FileName() const { return fileName_; }
     // Shows pages read beforehand under their file's name.
     void SetDocument(const QString &path, ImageFileContent content);

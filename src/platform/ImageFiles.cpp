@@ -15,9 +15,11 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -743,11 +745,15 @@ int CheckWrittenFile(const QString &path, int pageCount)
 // Writes the new file with `write`, then checks it; a failure takes the file away again.
 int WriteChecked(const QString &newPath, int pageCount, const std::function<bool(const QString &)> &write)
 {
+    errno = 0;
     int error = write(newPath) ? 0 : ImageError::AccessError;
+    // Kept past the clearing up, for the caller to tell (a full disk).
+    const int refusal = error ? errno : 0;
     if (!error)
         error = CheckWrittenFile(newPath, pageCount);
     if (error)
         ::unlink(FileNameBytes(newPath).constData());
+    errno = refusal;
     return error;
 }
 
@@ -816,10 +822,16 @@ int WriteImagePages(const QString &path, ImagePages &source, const std::map<int,
 
 int AppendTiffPage(const QString &path, const QImage &page, const ImageSaveSettings &settings)
 {
+    errno = 0;
     TiffHandle tif = OpenTiff(path, "a");
     if (!tif)
         return ImageError::AccessError;
     return WritePixelsAsTiffPage(tif.get(), page, settings) ? 0 : ImageError::AccessError;
+}
+
+QString WriteRefusalReason(int error)
+{
+    return error == ImageError::AccessError && errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
 }
 
 QByteArray FormatOfExtension(const QString &path)

@@ -103,7 +103,8 @@ int WriteImageFile(const QString &path, const std::vector<QImage> &pages, const 
 // it: ImagePages must open it (every page with a size and its data inside the file) and find
 // as many pages as were written. Returns 0 or an ImageError number: InvalidFormat for a
 // format that cannot be written, InvalidPicture for a changed page that is null or a written
-// file that fails the reading, AccessError for a write that fails. A failure leaves no file
+// file that fails the reading, AccessError for a write that fails, with errno then holding
+// the system's reason where the system refused it (0 otherwise). A failure leaves no file
 // at `newPath`. The path is the caller's own: a file there is written over. The new file is
 // not synced and has the permissions a new file gets; the caller syncs it before a record
 // names it.
@@ -112,7 +113,7 @@ int WriteCheckedImagePages(const QString &newPath, ImagePages &source, const std
 
 // Writes a document over the file `path`: WriteCheckedImagePages into a temporary file beside
 // it, which then takes the old file's permissions and its name. A failure leaves the old file
-// as it was.
+// as it was; for AccessError, errno holds the system's reason as there.
 int WriteImagePages(const QString &path, ImagePages &source, const std::map<int, QImage> &changed,
                     const QByteArray &format, const ImageSaveSettings &settings);
 
@@ -125,8 +126,14 @@ bool WriteTiffPage(TIFF *target, const QImage &page, const ImageSaveSettings &se
 using TiffPageWriter = std::function<bool(TIFF *target, const QImage &page, const ImageSaveSettings &settings)>;
 void SetTiffPageWriter(TiffPageWriter writer);
 
-// Adds one page at the end of a TIFF file, creating the file when it does not exist.
+// Adds one page at the end of a TIFF file, creating the file when it does not exist. Returns 0
+// or AccessError, with errno then holding the system's reason where the system refused the
+// write (0 otherwise).
 int AppendTiffPage(const QString &path, const QImage &page, const ImageSaveSettings &settings);
+
+// The system's reason for a write that failed with `error`, read from errno as the writes
+// above leave it, for the user (a full disk); empty where the system gave none.
+QString WriteRefusalReason(int error);
 
 // The format a file name's extension asks for; empty when no writer knows it.
 QByteArray FormatOfExtension(const QString &path);

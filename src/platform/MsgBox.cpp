@@ -101,7 +101,8 @@ void ReportError(int number, const QString &sentence)
 
 void ReportError(int number, const QString &sentence, const QString &description, MsgIcon icon)
 {
-    MsgBox(QStringLiteral("Error: %1 %2\n%3").arg(number).arg(sentence, description), icon);
+    const QString first = QStringLiteral("Error: %1 %2").arg(number).arg(sentence);
+    MsgBox(description.isEmpty() ? first : first + u'\n' + description, icon);
 }
 
 void SetMsgBoxAnswerer(MsgBoxAnswerer answerer) { Answerer() = std::move(answerer); }

@@ -24,7 +24,7 @@ MsgResult MsgBox(const QString &text, MsgIcon icon = MsgIcon::None, MsgButtons b
 
 // Shows "Error: n sentence" with the critical icon, the program's failure report.
 void ReportError(int number, const QString &sentence);
-// The same with the error's description on a second line.
+// The same with the error's description, where there is one, on a second line.
 void ReportError(int number, const QString &sentence, const QString &description, MsgIcon icon);
 
 // Tests answer message boxes here instead of a person; an empty function restores the real box.

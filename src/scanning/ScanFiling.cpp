@@ -152,8 +152,10 @@ void AppendPageToScan(const FiledScan &scan, const QImage &page, const ImageSave
         });
     });
     const qint64 size = AsScanWrite([&] {
-        if (const int error = AppendTiffPage(withPage->Path(), page, settings))
-            throw ScanWriteError(error, QStringLiteral("The scanned page could not be added."));
+        if (const int error = AppendTiffPage(withPage->Path(), page, settings)) {
+            const QString reason = WriteRefusalReason(error);
+            throw ScanWriteError(error, reason.isEmpty() ? QStringLiteral("The scanned page could not be added.") : reason);
+        }
         return withPage->Synced();
     });
     Transaction transaction(gcnDB, Transaction::Durability::Durable);

@@ -2,8 +2,10 @@
 
 #include "platform/ImageControl.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -108,16 +110,41 @@ bool Draw::DrawLineEnd(double x, double y, bool bDirect)
     return drawn;
 }
 
+QFont Draw::TextFont() const
+{
+    QFont font = font_;
+    font.setPixelSize(fontHeight_);
+    font.setWeight(QFont::Weight(fontWeight_));
+    return font;
+}
+
 bool Draw::DrawTheText(double x1, double y1, double x2, double y2, const QString &text)
 {
     if (fontHeight_ <= 0)
         return true;
     return Paint([&](QPainter &painter) {
-        QFont font = font_;
-        font.setPixelSize(fontHeight_);
-        font.setWeight(QFont::Weight(fontWeight_));
-        painter.setFont(font);
+        painter.setFont(TextFont());
         painter.setPen(Color);
         painter.drawText(Box(x1, y1, x2, y2), Qt::TextWordWrap, text);
     }, false);
+}
+
+QRectF Draw::NoteBox(const QRectF &selected, const QString &text, QSize page) const
+{
+    if (fontHeight_ <= 0)
+        return selected;
+    // Measured on the page, whose resolution lays the text out as the painter does.
+    const QFontMetricsF metrics = hDC && hDC->HasImage() ? QFontMetricsF(TextFont(), &hDC->Image())
+                                                         : QFontMetricsF(TextFont());
+    QRectF box = selected;
+    // A click, or a box too narrow for a letter: the note runs to the page's edge.
+    if (box.width() < metrics.averageCharWidth())
+        box.setRight(std::max(box.left(), double(page.width())));
+    const QRect wrappedIn = Box(box.left(), box.top(), box.right(), box.bottom());
+    const double needed =
+        metrics.boundingRect(QRectF(0, 0, wrappedIn.width(), 1e6), Qt::TextWordWrap, text.isEmpty() ? QStringLiteral("M") : text)
+            .height();
+    // Rounding a box to whole pixels takes up to half a pixel off each side.
+    box.setBottom(std::max(box.bottom(), std::min(box.top() + std::ceil(needed) + 1, double(page.height()))));
+    return box;
 }

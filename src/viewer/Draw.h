@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QFont>
 #include <QPoint>
+#include <QRectF>
+#include <QSize>
 #include <QPen>
 #include <QString>
 
@@ -41,8 +43,14 @@ public:
     [[nodiscard]] bool DrawLineMove(double x, double y);
     [[nodiscard]] bool DrawLineEnd(double x, double y, bool bDirect);
     [[nodiscard]] bool DrawTheText(double x1, double y1, double x2, double y2, const QString &text);
+    // The box a note goes into, on a page of `page` pixels: the box `selected` with the text
+    // tool, or, where that is too narrow to hold a letter (a click), the box from its corner
+    // to the page's right edge; as tall as `text` needs wrapped into it, so that DrawTheText
+    // leaves none of it out, as far as the page goes.
+    QRectF NoteBox(const QRectF &selected, const QString &text, QSize page) const;
 
 private:
+    QFont TextFont() const;
     bool Paint(const std::function<void(QPainter &)> &draw, bool highlighter) const;
     QPen LinePen() const;
 

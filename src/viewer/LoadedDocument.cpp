@@ -30,21 +30,24 @@ struct Pages {
 
 // The pages as `write` writes them: pages drawn on in the least depth that holds them, the
 // others as they are stored. A changed page that memory could not hold (null, or without
-// room for its smaller copy) writes nothing: the file keeps what it had.
+// room for its smaller copy) writes nothing: the file keeps what it had. Throws DbError, with
+// the system's reason where the system refused the write (a full disk).
 using PagesWriter = int (*)(const QString &path, ImagePages &source, const std::map<int, QImage> &changed,
                             const QByteArray &format, const ImageSaveSettings &settings);
-int WritePages(const QString &path, const Pages &pages, const QByteArray &format, PagesWriter write)
+void WritePages(const QString &path, const Pages &pages, const QByteArray &format, PagesWriter write)
 {
     if (!pages.source)
-        return ImageError::InvalidFormat;
+        throw DbError(ImageError::InvalidFormat, QString());
     std::map<int, QImage> changed;
     for (const auto &[index, page] : pages.changed) {
         QImage stored = WithLeastDepth(page);
         if (stored.isNull())
-            return ImageError::OutOfMemory;
+            throw DbError(ImageError::OutOfMemory, QString());
         changed.emplace(index, std::move(stored));
     }
-    return write(path, *pages.source, changed, format, SaveSettings());
+    const ImageSaveSettings settings = SaveSettings();
+    if (const int error = write(path, *pages.source, changed, format, settings))
+        throw DbError(error, WriteRefusalReason(error));
 }
 
 // Sets `assignments` in the document (its recycle bin copy too) or held item that names the
@@ -68,8 +71,7 @@ DataFileVersion SaveDataFile(const DataFileVersion &found, const QByteArray &for
 {
     const QString path = DataFolder() + found.FileName();
     DataFileReplacement saved(found);
-    if (const int error = WritePages(saved.Path(), pages, format, WriteCheckedImagePages))
-        throw DbError(error, QString());
+    WritePages(saved.Path(), pages, format, WriteCheckedImagePages);
     QFile::setPermissions(saved.Path(), QFile::permissions(path));
     const qint64 size = saved.Synced();
     Transaction transaction(gcnDB, Transaction::Durability::Durable);
@@ -82,13 +84,10 @@ DataFileVersion SaveDataFile(const DataFileVersion &found, const QByteArray &for
 // The TIFF staged whole and copied in under a hidden name, before the transaction begins.
 std::unique_ptr<IncomingDataFile> IncomingTiff(const Pages &pages)
 {
-    int error = 0;
     const std::unique_ptr<StagedFile> staged = StagedFile::Write(QStringLiteral(".tif"), [&](const QString &staging) {
-        error = WritePages(staging, pages, "tiff", WriteCheckedImagePages);
-        return error == 0;
+        WritePages(staging, pages, "tiff", WriteCheckedImagePages);
+        return true;
     });
-    if (!staged)
-        throw DbError(error, QString());
     return staged->CopyIn();
 }
 
@@ -131,6 +130,15 @@ LoadedDocument::LoadedDocument(const QString &path) : path_(path)
         version_.emplace(QFileInfo(path).fileName());
 }
 
+LoadedDocument::Opened LoadedDocument::Open(const QString &path, const PageReader &read)
+{
+    Opened opened{LoadedDocument(path), nullptr, 0};
+    opened.pages = read ? read(path, opened.error) : ImagePages::Open(path, opened.error);
+    if (opened.pages)
+        opened.document.format_ = opened.pages->Format();
+    return opened;
+}
+
 SaveResult LoadedDocument::Save(ImagePages *source, const std::map<int, QImage> &changed)
 {
     const Pages pages{source, changed};
@@ -138,7 +146,8 @@ SaveResult LoadedDocument::Save(ImagePages *source, const std::map<int, QImage> 
         if (!version_) {
             if (!CanWriteFormat(format_))
                 return {ImageError::InvalidFormat, QString()};
-            return {WritePages(path_, pages, format_, WriteImagePages), QString()};
+            WritePages(path_, pages, format_, WriteImagePages);
+            return {};
         }
         if (CanWriteFormat(format_)) {
             version_ = SaveDataFile(*version_, format_, pages);

@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 class ImagePages;
@@ -25,13 +27,17 @@ struct SaveResult {
 // viewer keeps its marks and the other program's version stays. No window is needed.
 class LoadedDocument {
 public:
-    LoadedDocument() = default;
-    // Taken before the file's pages are read: a version that changes while they are read is
-    // one a save then refuses, never one it writes over unseen.
-    explicit LoadedDocument(const QString &path);
+    // Reads a file's pages: null, with `error` one of ImageError, when it cannot be read.
+    using PageReader = std::function<std::unique_ptr<ImagePages>(const QString &path, int &error)>;
+    struct Opened;
 
-    // Once its pages were read, in the format they were read in.
-    void Read(const QByteArray &format) { format_ = format; }
+    LoadedDocument() = default;
+
+    // Opens `path` for a viewer: takes its version, then reads its pages with `read`
+    // (ImagePages::Open unless given) and keeps the format they were read in. The version
+    // comes first: a file changed while its pages are read is one a save then refuses,
+    // never one it writes over unseen. Without pages, `error` tells why.
+    static Opened Open(const QString &path, const PageReader &read = nullptr);
 
     const QString &Path() const { return path_; }
     const QByteArray &Format() const { return format_; }
@@ -51,7 +57,16 @@ public:
     SaveResult Save(ImagePages *source, const std::map<int, QImage> &changed);
 
 private:
+    explicit LoadedDocument(const QString &path);
+
     QString path_;
     QByteArray format_;
     std::optional<DataFileVersion> version_;
+};
+
+struct LoadedDocument::Opened {
+    LoadedDocument document;
+    // Null when the file could not be read.
+    std::unique_ptr<ImagePages> pages;
+    int error = 0;
 };

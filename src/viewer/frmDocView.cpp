@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 constexpr int kHelpContextId = 1017;
@@ -95,6 +96,7 @@ frmDocView::frmDocView(QWidget *parent) : QDialog(parent)
     Tx->setFont(font);
     Tx->hide();
     Tx->installEventFilter(this);
+    connect(Tx, &QPlainTextEdit::textChanged, this, Guarded([this] { FitNoteBox(); }));
     ImgEdtView->viewport()->installEventFilter(this);
     for (QScrollBar *bar : {ImgEdtView->horizontalScrollBar(), ImgEdtView->verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, Guarded([this] { FollowPendingText(); }));
@@ -136,10 +138,15 @@ void frmDocView::CreateToolbar()
 
 bool frmDocView::LoadImage(const QString &sFile, bool bFullPath)
 {
+    return MayLetGoOfMarks() && ShowDocument(sFile, bFullPath);
+}
+
+bool frmDocView::ShowDocument(const QString &sFile, bool bFullPath)
+{
     // A name that is no data file's loads nothing, so the viewer's Save cannot write there.
     const QString path = bFullPath ? sFile : StoredDataFilePath(sFile);
-    LoadedDocument loading(path);
-    const int error = ImgEdtView->LoadFile(path);
+    LoadedDocument::Opened opened = LoadedDocument::Open(path);
+    const int error = opened.pages ? ImgEdtView->LoadPages(path, std::move(opened.pages)) : opened.error;
     if (error) {
         ReportError(error, kLoadFailed);
         return false;
@@ -151,7 +158,6 @@ bool frmDocView::LoadImage(const QString &sFile, bool bFullPath)
     // The view's width: the window's less 100 twips.
     const int viewWidth = int(std::nearbyint((width() * kTwipsPerPixel - 100) / double(kTwipsPerPixel)));
     const int imageWidth = ImgEdtView->ImageWidth();
-    loading.Read(ImgEdtView->FileFormat());
     if (viewWidth < imageWidth) {
         ImgEdtView->SetZoomMode(ImageControl::ZoomByPercent);
         ImgEdtView->SetZoom(double(viewWidth) / imageWidth * 100 - 1);
@@ -160,7 +166,7 @@ bool frmDocView::LoadImage(const QString &sFile, bool bFullPath)
     mlCurPage = 1;
     ImgEdtView->Refresh();
     ShowPageTop();
-    document_ = std::move(loading);
+    document_ = std::move(opened.document);
     moDraw.hDC = ImgEdtView;
     moDraw.Fill = true;
     moDraw.Transparent = false;
@@ -293,7 +299,7 @@ bool frmDocView::HasUnsavedMarks() const
     return !ImgEdtView->ChangedPages().empty() || (Tx->isVisible() && !Tx->toPlainText().isEmpty());
 }
 
-bool frmDocView::MayClose()
+bool frmDocView::MayLetGoOfMarks()
 {
     if (!HasUnsavedMarks())
         return true;
@@ -306,7 +312,7 @@ bool frmDocView::MayClose()
 
 void frmDocView::reject()
 try {
-    if (MayClose())
+    if (MayLetGoOfMarks())
         QDialog::reject();
 } catch (...) {
     EndHandlerFailure();
@@ -326,11 +332,7 @@ bool frmDocView::WriteFileBack()
     const SaveResult result = document_.Save(ImgEdtView->Pages(), ImgEdtView->ChangedPages());
     if (result.error) {
         // The marks stay on screen: nothing of them reached the file.
-        const QString sentence = QStringLiteral("Failed to save the file.");
-        if (result.reason.isEmpty())
-            ReportError(result.error, sentence);
-        else
-            ReportError(result.error, sentence, result.reason, MsgIcon::Critical);
+        ReportError(result.error, QStringLiteral("Failed to save the file."), result.reason, MsgIcon::Critical);
         return false;
     }
     LetGoOfSavedMarks();
@@ -389,15 +391,29 @@ void frmDocView::ShowAdjacentImage(int step)
     if (!main)
         return;
     DataGrid *grid = main->BrowseGrid();
-    const GridDataControl *rows = grid->DataControl();
-    const int row = grid->Row();
-    const int target = row + step;
     // At either end nothing happens: the document and its marks stay.
-    if (row < 0 || target < 0 || target >= rows->RecordCount())
+    const auto neighbour = [grid, step]() -> std::optional<int> {
+        const int row = grid->Row();
+        const int target = row + step;
+        if (row < 0 || target < 0 || target >= grid->DataControl()->RecordCount())
+            return std::nullopt;
+        return target;
+    };
+    const auto isImage = [grid](int row) {
+        return grid->DataControl()->Value(row, QStringLiteral("FileType")).toInt() == 1;
+    };
+    std::optional<int> target = neighbour();
+    if (!target)
         return;
-    grid->SetRow(target);
-    if (rows->Value(target, QStringLiteral("FileType")).toInt() == 1)
-        LoadImage(rows->Value(target, QStringLiteral("FileName")).toString(), false);
+    if (isImage(*target)) {
+        // An image takes the place of the document shown: its unsaved marks are asked about
+        // before the row moves. Saved, the grid lists its rows again: the neighbour is found anew.
+        if (!MayLetGoOfMarks() || !(target = neighbour()))
+            return;
+    }
+    grid->SetRow(*target);
+    if (isImage(*target))
+        ShowDocument(grid->DataControl()->Value(*target, QStringLiteral("FileName")).toString(), false);
 }
 
 // --- Annotation tools ---------------------------------------------------------------
@@ -505,12 +521,12 @@ void frmDocView::ImgEdtView_RegionSelected(double x1, double y1, double x2, doub
     if (Tx->isVisible())
         return;
     if (mlTool == 1) {
-        pendingText_ = QRectF(QPointF(x1, y1), QPointF(x2, y2));
-        FollowPendingText();
+        selectedNote_ = QRectF(QPointF(x1, y1), QPointF(x2, y2));
         QPalette palette = Tx->palette();
         palette.setColor(QPalette::Text, moDraw.Color);
         Tx->setPalette(palette);
         Tx->clear();
+        FitNoteBox();
         Tx->show();
         Tx->setFocus();
     } else if (mlTool == 2) {
@@ -549,6 +565,12 @@ bool frmDocView::PlacePendingTextOrReport()
         return true;
     ReportRefusedDrawing();
     return false;
+}
+
+void frmDocView::FitNoteBox()
+{
+    pendingText_ = moDraw.NoteBox(selectedNote_, Tx->toPlainText(), ImgEdtView->Image().size());
+    FollowPendingText();
 }
 
 void frmDocView::FollowPendingText()

@@ -36,8 +36,10 @@ public:
     int mlPages = 0;
     int mlCurPage = 0;
 
-    // Loads a stored file (`bFullPath` false: a file of the data folder). The whole file is
-    // checked and its first page decoded first: on failure the viewer keeps what it showed.
+    // Loads a stored file (`bFullPath` false: a file of the data folder) in place of the one
+    // shown, whose unsaved marks are asked about first (false when the user keeps them). The
+    // whole file is checked and its first page decoded first: on failure the viewer keeps
+    // what it showed.
     bool LoadImage(const QString &sFile, bool bFullPath);
     QString SavePath() const { return document_.Path(); }
     // Decodes page `index` (from 0) into the view; a page whose data proves damaged is
@@ -77,6 +79,8 @@ protected:
 
 private:
     void CreateToolbar();
+    // LoadImage once the marks shown may go.
+    bool ShowDocument(const QString &sFile, bool bFullPath);
     void ChangePage(int step);
     void ShowPageTop();
     void ShowPage();
@@ -93,6 +97,8 @@ private:
     bool PlacePendingText();
     // Places the pending text, reporting a refusal.
     bool PlacePendingTextOrReport();
+    // The pending text's box fitted to the text typed so far (Draw::NoteBox).
+    void FitNoteBox();
     // Keeps the pending text's box over its rectangle of the page as the view zooms or scrolls.
     void FollowPendingText();
     void LetGoOfSavedMarks();
@@ -100,8 +106,10 @@ private:
     bool Save();
     // Marks drawn, pages turned or a note typed that the stored file does not hold yet.
     bool HasUnsavedMarks() const;
-    // Asks about unsaved marks: false to stay open with them.
-    bool MayClose();
+    // The one place where unsaved marks may be let go (closing, another document shown):
+    // asks whether to save them first. Save saves them, Discard lets them go, Cancel keeps
+    // them; false when they are to stay.
+    bool MayLetGoOfMarks();
     // A pending text refused for the room that other pages drawn on hold: they are written
     // first, which lets go of them, and the text placed after. False, reported, otherwise.
     bool PlacePendingTextAfterWriting();
@@ -118,6 +126,8 @@ private:
     // Of the rectangle tools, the filled one is picked.
     bool rectangleFilled_ = false;
     bool mbDrawing = false;
+    // The rectangle selected with the text tool, and the box the pending text goes into.
+    QRectF selectedNote_;
     QRectF pendingText_;
     LoadedDocument document_;
 };

@@ -187,15 +187,24 @@ QStringList ReadyWithFilesOf(const QString &folderId, const QString &extension)
     return files;
 }
 
+// The stored file `path` opened into `view` as the viewer opens it; false when it cannot be read.
+bool OpenAsViewed(const QString &path, LoadedDocument &document, ImageControl &view)
+{
+    LoadedDocument::Opened opened = LoadedDocument::Open(path);
+    if (path.isEmpty() || !opened.pages || view.LoadPages(path, std::move(opened.pages)) != 0)
+        return false;
+    document = std::move(opened.document);
+    return true;
+}
+
 bool SaveEveryGifAsTiff(const QString &folderId)
 {
     for (const QString &file : ReadyWithFilesOf(folderId, QStringLiteral(".gif"))) {
         const QString path = StoredDataFilePath(file);
         ImageControl view;
-        LoadedDocument document(path);
-        if (path.isEmpty() || view.LoadFile(path) != 0)
+        LoadedDocument document;
+        if (!OpenAsViewed(path, document, view))
             return false;
-        document.Read(view.FileFormat());
         if (const SaveResult saved = document.Save(view.Pages(), view.ChangedPages()); saved.error != 0) {
             std::fprintf(stderr, "cannot save %s as TIFF: %d %s\n", qPrintable(file), saved.error, qPrintable(saved.reason));
             return false;
@@ -214,10 +223,9 @@ bool ForEveryTiffThatOpens(const QString &folderId,
         ImageControl view;
         if (path.isEmpty())
             return false;
-        LoadedDocument document(path);
-        if (view.LoadFile(path) != 0)
+        LoadedDocument document;
+        if (!OpenAsViewed(path, document, view))
             continue;
-        document.Read(view.FileFormat());
         if (!each(file, document, view))
             return false;
     }

@@ -7,6 +7,7 @@
 #include "support/DatabaseRows.h"
 #include "support/FileLimit.h"
 #include "support/ImageFixtures.h"
+#include "support/SmallDisk.h"
 
 #include "DatabaseBuilder.h"
 #include "admin/Backup.h"
@@ -32,9 +33,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <sched.h>
 #include <sys/inotify.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,33 +226,6 @@ public:
 private:
     int fd_;
     bool watching_ = false;
-};
-
-// A tmpfs of `bytes` mounted on a new folder in a mount namespace of this thread's own, so
-// that it goes with the test; not mounted where the system does not let the test mount.
-class SmallDisk {
-public:
-    explicit SmallDisk(qint64 bytes)
-    {
-        if (!folder_.isValid() || ::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return;
-        mounted_ = ::mount("tmpfs", QFile::encodeName(folder_.path()).constData(), "tmpfs", 0,
-                           QByteArray("size=" + QByteArray::number(bytes)).constData()) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted_)
-            ::umount2(QFile::encodeName(folder_.path()).constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk &) = delete;
-    SmallDisk &operator=(const SmallDisk &) = delete;
-    bool Mounted() const { return mounted_; }
-    QString Path() const { return folder_.path(); }
-
-private:
-    QTemporaryDir folder_;
-    bool mounted_ = false;
 };
 
 // A zip archive whose entries claim the sizes given (with zip64 fields, so any size) while

@@ -370,7 +370,10 @@ void ScanDocumentTest::writtenRowKeepsItsFile()
     s.Set(MultiPage, false);
     s.Scan();
     QCOMPARE(s.env.boxes.size(), 1);
-    QVERIFY(s.env.boxes[0].text.endsWith(" Failed to scan the document."));
+    // The failure, and what refused the page under it.
+    QVERIFY2(s.env.boxes[0].text.section('\n', 0, 0).endsWith(" Failed to scan the document.") &&
+                 s.env.boxes[0].text.section('\n', 1).contains("refused"),
+             qPrintable(s.env.boxes[0].text));
     const auto filed = NewFiles("Document", "DocumentID>'" + lastDocument + "'");
     QCOMPARE(filed.size(), 1);
     QCOMPARE(PagesIn(s.env.DataFile(filed[0].first)), 1);

@@ -32,6 +32,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -171,6 +172,14 @@ struct MultiPageScan {
     std::unique_ptr<frmScan> dialog;
 };
 
+// A test's rows: the scan into a folder, and into the holding area.
+void AddRouteRows()
+{
+    QTest::addColumn<int>("route");
+    QTest::newRow("a document") << int(IntoFolder);
+    QTest::newRow("a held item") << int(IntoHoldingArea);
+}
+
 QImage Page(int number)
 {
     QImage page(240, 320, QImage::Format_Grayscale8);
@@ -198,8 +207,11 @@ private slots:
     void killPoints();
     void strayPageFileGoes();
     void killedWhileScanning();
+    void binCopyFollowsEveryPage();
     void fullDiskDuringAPage_data();
     void fullDiskDuringAPage();
+    void anotherProgramsVersionIsNeverOverwritten_data();
+    void anotherProgramsVersionIsNeverOverwritten();
     void aCancelledPageKeepsTheRestOut_data();
     void aCancelledPageKeepsTheRestOut();
 
@@ -209,12 +221,7 @@ private:
 
 void ScanPagesTest::initTestCase() { backend_ = std::make_unique<SaneTestBackend>("test\n"); }
 
-void ScanPagesTest::rowFollowsEveryPage_data()
-{
-    QTest::addColumn<int>("route");
-    QTest::newRow("a document") << int(IntoFolder);
-    QTest::newRow("a held item") << int(IntoHoldingArea);
-}
+void ScanPagesTest::rowFollowsEveryPage_data() { AddRouteRows(); }
 
 void ScanPagesTest::rowFollowsEveryPage()
 {
@@ -409,6 +416,30 @@ void ScanPagesTest::killedWhileScanning()
     QVERIFY(FirstValue(QStringLiteral("select count(*) from Document")).toInt() > 5);
 }
 
+// The other program put the document in the recycle bin after its first page: the bin's copy
+// of its row names the file's size after every page too.
+void ScanPagesTest::binCopyFollowsEveryPage()
+{
+    MultiPageScan s{IntoFolder};
+    s.Scan([&](int pages) {
+        if (pages != 1)
+            return;
+        Connection other;
+        ConnectDatabase(other);
+        other.Execute(QStringLiteral("INSERT INTO DelDoc (DocumentID, FolderID, Name, FileName, FileType, FileSize) "
+                                     "SELECT DocumentID, FolderID, Name, FileName, FileType, FileSize FROM Document "
+                                     "WHERE DocumentID>'%1'")
+                          .arg(s.lastDocument));
+    });
+    const auto item = s.Item();
+    QVERIFY(item);
+    QCOMPARE(PagesIn(DataFolder() + item->first), 10);
+    QCOMPARE(FirstValue(QStringLiteral("SELECT FileSize FROM DelDoc WHERE FileName='%1'").arg(item->first)).toLongLong(),
+             QFileInfo(DataFolder() + item->first).size());
+    QCOMPARE(RowsDisagreeingWithTheirFiles(), QStringList{});
+    QCOMPARE(s.env.BoxTexts(), QStringList{});
+}
+
 void ScanPagesTest::fullDiskDuringAPage_data()
 {
     QTest::addColumn<int>("route");
@@ -437,14 +468,63 @@ void ScanPagesTest::fullDiskDuringAPage()
     });
     full.reset();
 
+    // The failure, and the disk's refusal in the system's words under it.
     QCOMPARE(s.env.boxes.size(), 1);
-    QVERIFY2(s.env.boxes[0].text.startsWith("Error: ") && s.env.boxes[0].text.endsWith(" Failed to scan the document."),
+    QVERIFY2(s.env.boxes[0].text.startsWith("Error: 75 Failed to scan the document.\n") &&
+                 s.env.boxes[0].text.endsWith(SystemErrorText(EFBIG)),
              qPrintable(s.env.boxes[0].text));
     QCOMPARE(s.env.boxes[0].icon, MsgIcon::Critical);
     const auto item = s.Item();
     QVERIFY(item);
     QCOMPARE(FileBytes(DataFolder() + item->first), afterThirdPage);
     QCOMPARE(PagesIn(DataFolder() + item->first), 3);
+    QCOMPARE(RowsDisagreeingWithTheirFiles(), QStringList{});
+    QCOMPARE(HiddenDataFiles(), QStringList{});
+    QVERIFY(!gcnDB.InTransaction());
+}
+
+void ScanPagesTest::anotherProgramsVersionIsNeverOverwritten_data() { AddRouteRows(); }
+
+// Another program puts its own version of the scan's file in place, with the size in its
+// row, while the third page waits for that program's write to end. The page is refused
+// with the reason, the other program's version stays, and no later page is filed.
+void ScanPagesTest::anotherProgramsVersionIsNeverOverwritten()
+{
+    QFETCH(int, route);
+    MultiPageScan s{Route(route)};
+    SetBusyWaitLimit(std::nullopt);  // the program's own: only the other program's commit ends the wait
+    Connection other;
+    ConnectDatabase(other);
+    QString name;
+    QByteArray othersVersion;
+    std::unique_ptr<ModalWatch> meanwhile;
+    s.Scan([&](int pages) {
+        if (pages != 2)
+            return;
+        name = s.Item()->first;
+        other.BeginTrans();
+        meanwhile = WhenModalShown([&](QWidget *) {
+            const QString path = DataFolder() + name;
+            if (WriteImageFile(path, {Page(7), Page(8), Page(9), Page(9)}, "tiff", {}) != 0)
+                return;
+            othersVersion = FileBytes(path);
+            for (const char *table : {"Document", "OnHold"})
+                other.Execute(QStringLiteral("UPDATE %1 SET FileSize=%2 WHERE FileName='%3'")
+                                  .arg(QLatin1String(table))
+                                  .arg(othersVersion.size())
+                                  .arg(name));
+            other.CommitTrans();
+        });
+    });
+
+    QVERIFY(meanwhile && meanwhile->Acted());
+    QVERIFY(!othersVersion.isEmpty());
+    QCOMPARE(s.env.boxes.size(), 1);
+    QVERIFY2(s.env.boxes[0].text.startsWith("Error: 75 Failed to scan the document.\n" + name +
+                                            " was changed by another program"),
+             qPrintable(s.env.boxes[0].text));
+    QCOMPARE(FileBytes(DataFolder() + name), othersVersion);
+    QCOMPARE(PagesIn(DataFolder() + name), 4);
     QCOMPARE(RowsDisagreeingWithTheirFiles(), QStringList{});
     QCOMPARE(HiddenDataFiles(), QStringList{});
     QVERIFY(!gcnDB.InTransaction());

@@ -155,6 +155,8 @@ private slots:
     void fontHeights();
     void paletteAndThicknessDialog();
     void textToolThroughTheViewer();
+    void noteKeepsAllItsText_data();
+    void noteKeepsAllItsText();
     void noteLeftUnplacedIsPlaced_data();
     void noteLeftUnplacedIsPlaced();
     void noteSavedWhenOtherPagesHoldTheRoom();
@@ -423,6 +425,55 @@ void AnnotationTest::textToolThroughTheViewer()
             red = viewer.ImgEdtView->Image().pixel(x, y) == qRgb(255, 0, 0);
     QVERIFY(red);
     QCOMPARE(viewer.ImgEdtView->Image().pixel(5, 5), kWhite);
+}
+
+void AnnotationTest::noteKeepsAllItsText_data()
+{
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    QTest::newRow("a click") << QPointF(40, 60) << QPointF(40, 60);
+    QTest::newRow("a box lower than its text") << QPointF(40, 60) << QPointF(300, 70);
+}
+
+// A note begun with a click, or in a box dragged too small for what is then typed, keeps
+// every word typed: it is placed from the click (to the page's edge) or in the box's width,
+// wrapped and as far down as it goes, as it would be in a box dragged large enough.
+void AnnotationTest::noteKeepsAllItsText()
+{
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    ScanInViewer s;
+    QVERIFY(s.loaded);
+    QVERIFY(s.PickTool(5));
+    QRectF selected;
+    QObject::connect(s.viewer.ImgEdtView, &ImageControl::RegionSelected, &s.viewer,
+                     [&](double left, double top, double right, double bottom) { selected = {QPointF(left, top), QPointF(right, bottom)}; });
+    if (from == to)
+        QTest::mouseClick(s.viewer.ImgEdtView->viewport(), Qt::LeftButton, {}, s.OnScreen(from));
+    else
+        s.Drag(from, to);
+    QVERIFY(s.viewer.Tx->isVisible());
+    const QString text = QStringLiteral("Approved for payment by the accounts office in March");
+    QTest::keyClicks(s.viewer.Tx, text);
+    QTest::keyClick(s.viewer.Tx, Qt::Key_Return);
+    QVERIFY(!s.viewer.Tx->isVisible());
+    QVERIFY(s.env.boxes.isEmpty());
+
+    // The same note in a box from the same corner, of the same width, to the page's foot.
+    ImageControl *reference = Paper(this);
+    QImage blank(kScanWidth, kScanHeight, QImage::Format_Mono);
+    blank.setColorTable({kWhite, kBlack});
+    blank.fill(0);
+    reference->SetPageImage(blank);
+    Draw draw = s.viewer.DrawingTools();
+    draw.hDC = reference;
+    const double right = from == to ? kScanWidth : selected.right();
+    QVERIFY(draw.DrawTheText(selected.left(), selected.top(), right, kScanHeight, text));
+    const QRect ink = InkOf(reference->Image());
+    QVERIFY2(ink.height() > draw.FontHeight() * 3 / 2 && ink.height() > selected.height(),
+             "the text takes more than a line and more than the box");
+    QCOMPARE(InkOf(s.viewer.ImgEdtView->Image()), ink);
+    QCOMPARE(s.viewer.ImgEdtView->Image().copy(ink), reference->Image().copy(ink));
 }
 
 void AnnotationTest::noteLeftUnplacedIsPlaced_data()

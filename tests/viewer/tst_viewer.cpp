@@ -7,6 +7,7 @@
 #include "support/DesktopHelper.h"
 #include "support/ImmutableFile.h"
 #include "support/PageWriterFaults.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnvironment.h"
 
 #include "core/DataRepair.h"
@@ -36,17 +37,21 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <tiffio.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 
 namespace {
+const QString kSaveMarksQuestion = "Do you want to save the changes you made to this document?";
+
 QImage Bilevel(int width, int height, int dpi = 200)
 {
     QImage page(width, height, QImage::Format_Mono);
@@ -277,6 +282,8 @@ private slots:
     void savedAgainFromItsOwnVersion();
     void savedAfterAnotherProgramPurgedIt();
     void saveOfAFileThatCannotBeReplaced();
+    void saveOnAFullDiskSaysWhy();
+    void aFileChangedWhileItIsReadIsNeverOverwritten();
     void savedFileUnreadableLeavesTheOriginal_data();
     void savedFileUnreadableLeavesTheOriginal();
     void gifSavedAsTiff_data();
@@ -289,6 +296,8 @@ private slots:
     void mailClientAnswersAfterTheViewerClosed_data();
     void mailClientAnswersAfterTheViewerClosed();
     void previousAndNextImage();
+    void adjacentImageAsksAboutUnsavedMarks_data();
+    void adjacentImageAsksAboutUnsavedMarks();
     void openedFromGridThumbnailAndHeldScan();
     void storedNamesReachNoOtherFile_data();
     void storedNamesReachNoOtherFile();
@@ -384,9 +393,10 @@ void ViewerTest::loadFailuresKeepTheViewer()
     Scribble(viewer, 10);
     const QImage marked = viewer.ImgEdtView->PageImage();
 
+    env.answers.push_back(MsgResult::No);  // the marks may go: another document is asked for
     QVERIFY(!viewer.LoadImage(file, false));
-    QCOMPARE(env.BoxTexts(), QStringList{message});
-    QCOMPARE(env.boxes[0].icon, MsgIcon::Critical);
+    QCOMPARE(env.BoxTexts(), QStringList({kSaveMarksQuestion, message}));
+    QCOMPARE(env.boxes[1].icon, MsgIcon::Critical);
     // Nothing of the shown document was replaced, so Save still writes what is shown.
     QCOMPARE(viewer.mlPages, 2);
     QCOMPARE(viewer.SavePath(), env.DataFile("00000001.tif"));
@@ -1003,17 +1013,18 @@ void ViewerTest::failedSaveLeavesTheOriginal()
         FileSizeLimit limit(4096);
         viewer.tbarView_ButtonClick(1);
     }
-    QCOMPARE(env.BoxTexts(), QStringList{"Error: 75 Failed to save the file."});
+    QCOMPARE(env.BoxTexts(), QStringList{"Error: 75 Failed to save the file.\n" + SystemErrorText(EFBIG)});
     QVERIFY(env.notices.isEmpty());
     QCOMPARE(FileBytes(env.DataFile("00000001.tif")), before);
     QCOMPARE(FirstValue("SELECT FileSize FROM Document WHERE DocumentID='00000001'"), QString("7"));
 
     // A GIF that no document names is no stored file to replace: said so, and left alone.
-    env.boxes.clear();
     const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00"
                          "\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;", 43);
     env.WriteDataFile("00000002.gif", gif);
+    env.answers.push_back(MsgResult::No);  // the marks that could not be saved may go
     QVERIFY(viewer.LoadImage("00000002.gif", false));
+    env.boxes.clear();
     Scribble(viewer, 0);
     viewer.tbarView_ButtonClick(1);
     QCOMPARE(env.boxes.size(), 1);
@@ -1083,11 +1094,11 @@ void ViewerTest::closingAsksAboutUnsavedMarks()
             viewer.close();
     }
 
-    QCOMPARE(!env.boxes.isEmpty() && env.boxes[0].text == "Do you want to save the changes you made to this document?" &&
+    QCOMPARE(!env.boxes.isEmpty() && env.boxes[0].text == kSaveMarksQuestion &&
                  env.boxes[0].buttons == MsgButtons::YesNoCancel,
              asked);
     if (saveFails)
-        QCOMPARE(env.BoxTexts().mid(1), QStringList{"Error: 75 Failed to save the file."});
+        QCOMPARE(env.BoxTexts().mid(1), QStringList{"Error: 75 Failed to save the file.\n" + SystemErrorText(EFBIG)});
     else
         QCOMPARE(env.boxes.size(), asked ? 1 : 0);
     QCOMPARE(viewer.isVisible(), !closed);
@@ -1164,12 +1175,9 @@ void ViewerTest::anotherProgramsVersionIsNeverOverwritten()
 
     const qint64 sizeBefore = QFileInfo(path).size();
     if (change == "save") {
-        LoadedDocument other(path);
-        int error = 0;
-        const std::unique_ptr<ImagePages> pages = ImagePages::Open(path, error);
-        QVERIFY(pages);
-        other.Read(pages->Format());
-        QCOMPARE(other.Save(pages.get(), {{0, Gradient(120, 80, 40)}}).error, 0);
+        LoadedDocument::Opened other = LoadedDocument::Open(path);
+        QVERIFY(other.pages);
+        QCOMPARE(other.document.Save(other.pages.get(), {{0, Gradient(120, 80, 40)}}).error, 0);
         QCOMPARE(QFileInfo(path).size(), sizeBefore);
     } else {
         AppendPageToScan(FiledScan{"00000001", 0, file}, Bilevel(120, 80), {TiffCompression::Group4});
@@ -1250,6 +1258,77 @@ void ViewerTest::savedAfterAnotherProgramPurgedIt()
                                                "data folder: another program removed it."});
     QVERIFY(shown.env.notices.isEmpty());
     QVERIFY(!QFile::exists(shown.env.DataFile(ViewedDocument::kFile)));
+    QCOMPARE(HiddenDataFiles(), QStringList{});
+}
+
+// A Save on a disk too full for the new version says why: the system's reason under the
+// failure. The file and its row stay as they were, the marks stay, and once there is room
+// again the Save goes through.
+void ViewerTest::saveOnAFullDiskSaysWhy()
+{
+    TestEnvironment env(false);
+    const QByteArray database = FileBytes(DatabasePath());
+    const SmallDisk disk(4 << 20, DataFolder());
+    if (!disk.Mounted())
+        QSKIP("the system does not let this test mount a file system");
+    env.WriteDataFile(kDatabaseFileName, database);
+    ConnectDatabase(gcnDB);
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Gradient(400, 300, 0)}, "tiff", {}), 0);
+    StoreAsDocument("00000001.tif");
+    const QByteArray before = FileBytes(env.DataFile("00000001.tif"));
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000001.tif", false));
+    Scribble(viewer, 20);
+    // The disk filled up to half a version of the document.
+    const qint64 room = QStorageInfo(DataFolder()).bytesAvailable() - before.size() / 2;
+    QVERIFY(room > 0);
+    env.WriteDataFile("filler", QByteArray(room, 'x'));
+    QVERIFY(QStorageInfo(DataFolder()).bytesAvailable() < before.size());
+
+    viewer.tbarView_ButtonClick(1);
+
+    QCOMPARE(env.BoxTexts(), QStringList{"Error: 75 Failed to save the file.\n" + SystemErrorText(ENOSPC)});
+    QVERIFY(env.notices.isEmpty());
+    QCOMPARE(FileBytes(env.DataFile("00000001.tif")), before);
+    QCOMPARE(FirstValue("SELECT FileSize FROM Document WHERE DocumentID='00000001'"), QString("1"));
+    QCOMPARE(HiddenDataFiles(), QStringList{});
+    QCOMPARE(viewer.ImgEdtView->ChangedPages().size(), std::size_t(1));
+
+    QVERIFY(QFile::remove(env.DataFile("filler")));
+    env.boxes.clear();
+    viewer.tbarView_ButtonClick(1);
+    QVERIFY(env.boxes.isEmpty());
+    QCOMPARE(env.notices, QStringList{"Successfully saved the file."});
+    QVERIFY(FileBytes(env.DataFile("00000001.tif")) != before);
+    gcnDB.Close();
+}
+
+// Another program puts its version in place while the viewer is still reading the pages:
+// the version the viewer goes on from is the one it began reading, so the Save of its marks
+// is refused with the reason and the other program's version stays.
+void ViewerTest::aFileChangedWhileItIsReadIsNeverOverwritten()
+{
+    TestEnvironment env;
+    const QString path = env.DataFile("00000001.tif");
+    QCOMPARE(WriteImageFile(path, {Gradient(120, 80, 0)}, "tiff", {}), 0);
+    StoreAsDocument("00000001.tif");
+    QByteArray othersVersion;
+    LoadedDocument::Opened shown = LoadedDocument::Open(path, [&](const QString &reading, int &error) {
+        std::unique_ptr<ImagePages> pages = ImagePages::Open(reading, error);
+        LoadedDocument::Opened other = LoadedDocument::Open(reading);
+        if (other.pages && other.document.Save(other.pages.get(), {{0, Gradient(120, 80, 40)}}).error == 0)
+            othersVersion = FileBytes(reading);
+        return pages;
+    });
+    QVERIFY(shown.pages);
+    QVERIFY(!othersVersion.isEmpty());
+
+    const SaveResult saved = shown.document.Save(shown.pages.get(), {{0, Gradient(120, 80, 80)}});
+
+    QCOMPARE(saved.error, 75);
+    QCOMPARE(saved.reason, QString("00000001.tif was changed by another program since it was read here."));
+    QCOMPARE(FileBytes(path), othersVersion);
+    QCOMPARE(FirstValue("SELECT FileSize FROM Document WHERE DocumentID='00000001'").toLongLong(), QFileInfo(path).size());
     QCOMPARE(HiddenDataFiles(), QStringList{});
 }
 
@@ -1561,9 +1640,13 @@ void ViewerTest::previousAndNextImage()
     QCOMPARE(w.main.tdbgrdVobix->Row(), 2);
     QCOMPARE(viewer.ImgEdtView->PageImage(), marked);
 
-    // Onto a row that is no image: the row moves, the viewer keeps its document.
+    // Onto a row that is no image: the row moves, the viewer keeps its document. (The image
+    // on the way takes the marked one's place once they may go.)
+    w.env.answers.push_back(MsgResult::No);
     viewer.tbarView_ButtonClick(16);
     viewer.tbarView_ButtonClick(16);
+    QCOMPARE(w.env.BoxTexts(), QStringList{kSaveMarksQuestion});
+    w.env.boxes.clear();
     QCOMPARE(w.main.tdbgrdVobix->Row(), 0);
     QCOMPARE(viewer.SavePath(), w.env.DataFile("00000003.jpg"));
     const QImage shown = viewer.ImgEdtView->PageImage();
@@ -1583,6 +1666,61 @@ void ViewerTest::previousAndNextImage()
     QCOMPARE(w.main.tdbgrdVobix->Row(), 0);
     QCOMPARE(viewer.ImgEdtView->PageImage(), firstMarked);
     QVERIFY(w.env.boxes.isEmpty());
+}
+
+void ViewerTest::adjacentImageAsksAboutUnsavedMarks_data()
+{
+    QTest::addColumn<int>("fromRow");
+    QTest::addColumn<int>("button");  // 16 Previous Image, 17 Next Image
+    QTest::addColumn<MsgResult>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<int>("toRow");
+    QTest::addColumn<QString>("shown");  // the document shown afterwards
+    const auto Yes = MsgResult::Yes, No = MsgResult::No, Cancel = MsgResult::Cancel;
+    QTest::newRow("Next Image, Save") << 1 << 17 << Yes << true << true << 2 << "00000001.tif";
+    QTest::newRow("Next Image, Discard") << 1 << 17 << No << true << false << 2 << "00000001.tif";
+    QTest::newRow("Next Image, Cancel") << 1 << 17 << Cancel << true << false << 1 << "00000003.jpg";
+    QTest::newRow("Previous Image, Save") << 2 << 16 << Yes << true << true << 1 << "00000003.jpg";
+    QTest::newRow("Previous Image, Discard") << 2 << 16 << No << true << false << 1 << "00000003.jpg";
+    QTest::newRow("Previous Image, Cancel") << 2 << 16 << Cancel << true << false << 2 << "00000001.tif";
+    // A row that is no image replaces nothing: the marks stay on screen, unasked.
+    QTest::newRow("Previous Image onto a document that is no image")
+        << 1 << 16 << Cancel << false << false << 0 << "00000003.jpg";
+}
+
+// Previous and Next Image with marks not yet saved ask as closing does before the neighbour
+// takes their place: Save saves and moves on, Discard moves on, Cancel stays with the marks.
+void ViewerTest::adjacentImageAsksAboutUnsavedMarks()
+{
+    QFETCH(int, fromRow);
+    QFETCH(int, button);
+    QFETCH(MsgResult, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, saved);
+    QFETCH(int, toRow);
+    QFETCH(QString, shown);
+    SampleWindow w;  // Contract (.doc), Invoice April (.jpg), Invoice March (.tif)
+    w.main.tdbgrdVobix->SetRow(fromRow);
+    const QString marked = w.main.adatDocs->Value(fromRow, "FileName").toString();
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage(marked, false));
+    Scribble(viewer, 20);
+    const QByteArray before = FileBytes(w.env.DataFile(marked));
+    w.env.answers.push_back(answer);
+
+    viewer.tbarView_ButtonClick(button);
+
+    QCOMPARE(!w.env.boxes.isEmpty() && w.env.boxes[0].text == kSaveMarksQuestion &&
+                 w.env.boxes[0].buttons == MsgButtons::YesNoCancel,
+             asked);
+    QCOMPARE(w.env.boxes.size(), asked ? 1 : 0);
+    QCOMPARE(w.env.notices, saved ? QStringList{"Successfully saved the file."} : QStringList{});
+    QCOMPARE(FileBytes(w.env.DataFile(marked)) != before, saved);
+    QCOMPARE(w.main.tdbgrdVobix->Row(), toRow);
+    QCOMPARE(viewer.SavePath(), w.env.DataFile(shown));
+    // Whatever stays on screen keeps its marks.
+    QCOMPARE(!viewer.ImgEdtView->ChangedPages().empty(), shown == marked);
 }
 
 void ViewerTest::openedFromGridThumbnailAndHeldScan()
@@ -1653,8 +1791,9 @@ void ViewerTest::storedNamesReachNoOtherFile()
     frmDocView viewer;
     QVERIFY(viewer.LoadImage("00000001.tif", false));
     Scribble(viewer, 10);
+    env.answers.push_back(MsgResult::No);
     QVERIFY(!viewer.LoadImage(name, false));
-    QCOMPARE(env.BoxTexts(), QStringList{"Error: 53 Failed to load the image."});
+    QCOMPARE(env.BoxTexts(), QStringList({kSaveMarksQuestion, "Error: 53 Failed to load the image."}));
     viewer.tbarView_ButtonClick(1);
     QCOMPARE(viewer.SavePath(), env.DataFile("00000001.tif"));
 

@@ -6,10 +6,13 @@
 #include "support/TestEnvironment.h"
 
 #include "core/Database.h"
+#include "platform/DbError.h"
 #include "platform/ImageFiles.h"
 
 #include <QProcess>
 #include <QtTest>
+
+#include <cerrno>
 
 namespace {
 // An A0 sheet at 600 dpi.
@@ -82,7 +85,8 @@ void ViewerLowMemoryTest::largePageStaysAsItWasWhenMemoryRunsOut()
     QCOMPARE(said.mid(0, 5), (QStringList{noMemoryToDraw, noMemoryToDraw,
                                           "box: There is not enough memory to turn this page.", "changed: 0",
                                           "depth: 1"}));
-    QCOMPARE(said.size(), 6);
+    // A save that could not hold the page says so on a line of its own.
+    QCOMPARE(said.size(), saved ? 6 : 7);
     QCOMPARE(FilesBesideDatabase(env.DataFile("")), QStringList{file});
     QCOMPARE(FirstValue("SELECT FileSize FROM Document WHERE DocumentID='00000001'").toLongLong(),
              QFileInfo(env.DataFile(file)).size());
@@ -92,9 +96,10 @@ void ViewerLowMemoryTest::largePageStaysAsItWasWhenMemoryRunsOut()
         QCOMPARE(StoredStrips(env.DataFile(file), 0), stripsBefore);
         return;
     }
-    // The save could not hold the page: it failed as a save fails, and said nothing else.
+    // The save could not hold the page: it failed as a save fails, and said why.
     QVERIFY2(said[5].startsWith("box: Error: ") && said[5].endsWith(" Failed to save the file."),
              qPrintable(said[5]));
+    QCOMPARE(said[6], SystemErrorText(ENOMEM));
     QCOMPARE(FileBytes(env.DataFile(file)), before);
 }
 

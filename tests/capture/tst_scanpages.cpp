@@ -390,7 +390,7 @@ void ScanPagesTest::killedWhileScanning()
         const QStringList left = HiddenDataFiles();
         if (std::any_of(left.cbegin(), left.cend(), [](const QString &name) {
                 const TransientKind kind = ParseTransientName(name).kind;
-                return kind == TransientKind::Staging || kind == TransientKind::Previous;
+                return kind == TransientKind::Staging || kind == TransientKind::Kept;
             }))
             ++landed;
 

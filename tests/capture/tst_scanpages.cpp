@@ -18,6 +18,7 @@
 #include "core/Globals.h"
 #include "core/TransientNames.h"
 #include "platform/AppFolder.h"
+#include "platform/DbError.h"
 #include "platform/Scanner.h"
 #include "scanning/ScanFiling.h"
 
@@ -197,6 +198,8 @@ private slots:
     void killPoints_data();
     void killPoints();
     void strayPageFileGoes();
+    void aPageWhoseRowWentLeavesTheFile_data();
+    void aPageWhoseRowWentLeavesTheFile();
     void killedWhileScanning();
     void fullDiskDuringAPage_data();
     void fullDiskDuringAPage();
@@ -353,6 +356,45 @@ void ScanPagesTest::strayPageFileGoes()
     QCOMPARE(FileBytes(DataFolder() + QStringLiteral("z1.tif")), held);
     QVERIFY(!QFileInfo::exists(DataFolder() + QStringLiteral("00000099.tif")));
     QCOMPARE(FileBytes(DatabasePath()), database);
+}
+
+void ScanPagesTest::aPageWhoseRowWentLeavesTheFile_data()
+{
+    QTest::addColumn<int>("route");
+    QTest::newRow("a document") << int(IntoFolder);
+    QTest::newRow("a held item") << int(IntoHoldingArea);
+}
+
+// Another program removed the scan's row while the file stayed: the next page is refused
+// after it took the file's place, and the rollback puts the file as it was back.
+void ScanPagesTest::aPageWhoseRowWentLeavesTheFile()
+{
+    QFETCH(int, route);
+    TestEnvironment env(false);
+    env.LoadSampleFiling();
+    ConnectDatabase(gcnDB);
+    const ImageSaveSettings settings{TiffCompression::PackBits, 75};
+    FiledScan scan;
+    if (route == IntoFolder) {
+        DocumentProperties properties;
+        properties.name = QStringLiteral("Meter");
+        scan.documentId = FileScannedDocument({Page(1)}, QStringLiteral(".tif"), settings, QStringLiteral("000002"), properties);
+        scan.fileName = scan.documentId + QStringLiteral(".tif");
+        gcnDB.Execute(QStringLiteral("delete from Document where DocumentID='%1'").arg(scan.documentId));
+    } else {
+        const HeldImage held = FileHeldImage({Page(1)}, QStringLiteral(".tif"), settings);
+        scan.seqNum = held.seqNum;
+        scan.fileName = held.fileName;
+        gcnDB.Execute(QStringLiteral("delete from OnHold where SeqNum=%1").arg(scan.seqNum));
+    }
+    const QString path = DataFolder() + scan.fileName;
+    const QByteArray before = FileBytes(path);
+
+    QVERIFY_THROWS_EXCEPTION(DbError, AppendPageToScan(scan, Page(2), settings));
+
+    QCOMPARE(FileBytes(path), before);
+    QCOMPARE(HiddenDataFiles(), QStringList{});
+    QVERIFY(!gcnDB.InTransaction());
 }
 
 void ScanPagesTest::killedWhileScanning()

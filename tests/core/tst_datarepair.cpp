@@ -454,7 +454,11 @@ void DataRepairTest::aSavedVersionSurvivesACopyOfTheFolder()
 
     CopyDataFolderAnew(env);
     QVERIFY(InodeOf(env.DataFile(kept[0])) != inodeBefore);
-    SettleBy(settledBy);
+    try {
+        SettleBy(settledBy);
+    } catch (const DbError &error) {
+        QFAIL(qPrintable(error.description));
+    }
 
     QCOMPARE(DataFolderFiles(env), (Files{{"z4.tif", kNewVersion}}));
     QVERIFY(RecordOfZ4().isNull());

@@ -179,6 +179,30 @@ QImage Page(int number)
     return page;
 }
 
+// A scan filed with its first page, as the filing itself does it, by `route`.
+FiledScan FileFirstPage(Route route, const ImageSaveSettings &settings)
+{
+    FiledScan scan;
+    if (route == IntoFolder) {
+        DocumentProperties properties;
+        properties.name = QStringLiteral("Meter");
+        scan.documentId = FileScannedDocument({Page(1)}, QStringLiteral(".tif"), settings, QStringLiteral("000002"), properties);
+        scan.fileName = scan.documentId + QStringLiteral(".tif");
+    } else {
+        const HeldImage held = FileHeldImage({Page(1)}, QStringLiteral(".tif"), settings);
+        scan.seqNum = held.seqNum;
+        scan.fileName = held.fileName;
+    }
+    return scan;
+}
+
+void AddRouteRows()
+{
+    QTest::addColumn<int>("route");
+    QTest::newRow("a document") << int(IntoFolder);
+    QTest::newRow("a held item") << int(IntoHoldingArea);
+}
+
 // Where a kill can cut adding a page short, as it leaves the data folder and the row.
 enum class KillPoint {
     PageFileBegun,     // the page file partly written
@@ -212,12 +236,7 @@ private:
 
 void ScanPagesTest::initTestCase() { backend_ = std::make_unique<SaneTestBackend>("test\n"); }
 
-void ScanPagesTest::rowFollowsEveryPage_data()
-{
-    QTest::addColumn<int>("route");
-    QTest::newRow("a document") << int(IntoFolder);
-    QTest::newRow("a held item") << int(IntoHoldingArea);
-}
+void ScanPagesTest::rowFollowsEveryPage_data() { AddRouteRows(); }
 
 void ScanPagesTest::rowFollowsEveryPage()
 {
@@ -275,17 +294,7 @@ void ScanPagesTest::killPoints()
     // A scan filed with its first page, then two pages added: the file and its row before and
     // after the third, as the filing itself wrote them.
     const ImageSaveSettings settings{TiffCompression::PackBits, 75};
-    FiledScan scan;
-    if (route == IntoFolder) {
-        DocumentProperties properties;
-        properties.name = QStringLiteral("Meter");
-        scan.documentId = FileScannedDocument({Page(1)}, QStringLiteral(".tif"), settings, QStringLiteral("000002"), properties);
-        scan.fileName = scan.documentId + QStringLiteral(".tif");
-    } else {
-        const HeldImage held = FileHeldImage({Page(1)}, QStringLiteral(".tif"), settings);
-        scan.seqNum = held.seqNum;
-        scan.fileName = held.fileName;
-    }
+    const FiledScan scan = FileFirstPage(Route(route), settings);
     AppendPageToScan(scan, Page(2), settings);
     const QString path = DataFolder() + scan.fileName;
     const QByteArray before = FileBytes(path);
@@ -358,12 +367,7 @@ void ScanPagesTest::strayPageFileGoes()
     QCOMPARE(FileBytes(DatabasePath()), database);
 }
 
-void ScanPagesTest::aPageWhoseRowWentLeavesTheFile_data()
-{
-    QTest::addColumn<int>("route");
-    QTest::newRow("a document") << int(IntoFolder);
-    QTest::newRow("a held item") << int(IntoHoldingArea);
-}
+void ScanPagesTest::aPageWhoseRowWentLeavesTheFile_data() { AddRouteRows(); }
 
 // Another program removed the scan's row while the file stayed: the next page is refused
 // after it took the file's place, and the rollback puts the file as it was back.
@@ -374,19 +378,10 @@ void ScanPagesTest::aPageWhoseRowWentLeavesTheFile()
     env.LoadSampleFiling();
     ConnectDatabase(gcnDB);
     const ImageSaveSettings settings{TiffCompression::PackBits, 75};
-    FiledScan scan;
-    if (route == IntoFolder) {
-        DocumentProperties properties;
-        properties.name = QStringLiteral("Meter");
-        scan.documentId = FileScannedDocument({Page(1)}, QStringLiteral(".tif"), settings, QStringLiteral("000002"), properties);
-        scan.fileName = scan.documentId + QStringLiteral(".tif");
-        gcnDB.Execute(QStringLiteral("delete from Document where DocumentID='%1'").arg(scan.documentId));
-    } else {
-        const HeldImage held = FileHeldImage({Page(1)}, QStringLiteral(".tif"), settings);
-        scan.seqNum = held.seqNum;
-        scan.fileName = held.fileName;
-        gcnDB.Execute(QStringLiteral("delete from OnHold where SeqNum=%1").arg(scan.seqNum));
-    }
+    const FiledScan scan = FileFirstPage(Route(route), settings);
+    gcnDB.Execute(route == IntoFolder
+                      ? QStringLiteral("delete from Document where DocumentID='%1'").arg(scan.documentId)
+                      : QStringLiteral("delete from OnHold where SeqNum=%1").arg(scan.seqNum));
     const QString path = DataFolder() + scan.fileName;
     const QByteArray before = FileBytes(path);
 

@@ -170,10 +170,11 @@ CREATE TABLE Export (
 -- A document is listed once, so removing its row and the counters agree.
 CREATE UNIQUE INDEX ExportBySelectedID ON Export (SelectedID);
 
--- A data file whose new version took its place in a committed transaction, and the old
--- version that step kept under a hidden name until it goes (dev:inode:size:mtime): a kept
--- version that no row here names was never committed, and is put back. Names compare byte
--- for byte, as the file system does.
+-- A data file whose new version took its place in a committed transaction, and the id of
+-- that step, which the hidden name of the old version it kept carries until it goes: a kept
+-- version whose id no row here holds was never committed, and is put back. Earlier versions
+-- stored the kept version's dev:inode:size:mtime instead. Names compare byte for byte, as the
+-- file system does.
 CREATE TABLE ReplacedFile (
     FileName TEXT COLLATE BINARY PRIMARY KEY,
     Previous TEXT

@@ -2,11 +2,13 @@
 
 #include "DataFiles.h"
 #include "TransientNames.h"
+#include "VersionSteps.h"
 #include "platform/AppFolder.h"
 #include "platform/Connection.h"
 #include "platform/FileNameBytes.h"
 #include "platform/Transaction.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -105,6 +107,7 @@ bool DataFileRemoval::OpenFolder()
         return true;
     // A mark still going from an earlier removal could bear the name of one made now.
     FinishDataFileRemovals();
+    stepRecords_ = VersionStepRecords(transaction_.Database());
     folder_ = ::open(DataFilePathBytes(QString()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     return folder_ >= 0;
 }
@@ -113,7 +116,10 @@ bool DataFileRemoval::MarkOne(const QString &name)
 {
     if (!IsDataFileName(name) || marked_.contains(name))
         return true;
-    return MarkEntry(PreviousVersionOf(name), name) && MarkEntry(name, name);
+    const QStringList leftByStep = stepRecords_.LeftWith(name);
+    return std::all_of(leftByStep.cbegin(), leftByStep.cend(),
+                       [&](const QString &entry) { return MarkEntry(entry, name); }) &&
+           MarkEntry(name, name);
 }
 
 bool DataFileRemoval::MarkEntry(const QString &entry, const QString &fileName)

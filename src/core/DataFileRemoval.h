@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VersionSteps.h"
 #include "platform/DbError.h"
 
 #include <QSet>
@@ -24,8 +25,8 @@ public:
 // durable before the first file goes, and the files go after it. So a file is never gone
 // while its row may still come back, and once the commit holds, the file is gone for good:
 // a kill between leaves marks that the next start finishes or undoes by whether a row still
-// names the file (RepairDataFiles). An old version that a step on the file kept
-// (DataFileReplacement) goes with the file.
+// names the file (RepairDataFiles). What a committed step on the file kept (VersionSteps.h)
+// goes with the file; a step that never committed is the repair's.
 class DataFileRemoval {
 public:
     // For the write `transaction`, begun with Transaction::Durability::Durable, that removes
@@ -40,7 +41,7 @@ public:
     // Marks a file to go. A name IsDataFileName refuses, or a file that is not there, is
     // passed over (true). False when something is there but is no plain file or cannot be
     // marked; it stays, and a plain file (or one that could not be looked at) makes Commit
-    // refuse.
+    // refuse. Throws DbError when the steps' records cannot be read (at the first mark).
     bool Mark(const QString &name);
 
     // Marks each of `names` as Mark does, on a thread of its own while the transaction goes
@@ -60,7 +61,7 @@ public:
 
 private:
     bool MarkOne(const QString &name);
-    // `entry` is `fileName` itself or the old version a step on it kept.
+    // `entry` is `fileName` itself or what a step on it left (VersionStepRecords::LeftWith).
     bool MarkEntry(const QString &entry, const QString &fileName);
     void FinishMarking();
     bool OpenFolder();
@@ -75,6 +76,8 @@ private:
     // The data folder, opened at the first mark: every step goes by names within it, as a
     // purge of a large cabinet takes each of its files twice.
     int folder_ = -1;
+    // Read with the folder's opening, inside the transaction.
+    VersionStepRecords stepRecords_;
 };
 
 // Waits until every file that a committed removal of this process left to go in the

@@ -2,6 +2,7 @@
 
 #include "DataFiles.h"
 #include "TransientNames.h"
+#include "VersionSteps.h"
 #include "platform/AppFolder.h"
 #include "platform/Connection.h"
 #include "platform/DurableFile.h"
@@ -12,6 +13,9 @@
 #include <unistd.h>
 
 namespace {
+// Within one run, where a file keeps its device and inode: the version loaded is the one a
+// save finds only if it is the same file, unchanged. Never stored, since a remount or a copy
+// of the folder changes device and inode numbers (VersionSteps.h).
 bool SameVersion(const std::optional<struct stat> &a, const std::optional<struct stat> &b)
 {
     if (!a || !b)
@@ -32,84 +36,15 @@ DbError CannotBeReplaced(const QString &fileName, int failure)
                    QStringLiteral("%1 cannot be replaced (%2).").arg(fileName, SystemErrorText(failure)));
 }
 
-// An old version as its step recorded it: the same file, unchanged, is the one the step
-// kept. Renames (a removal's mark put back) leave all of these as they were.
-QString Identity(const struct stat &status)
-{
-    return QStringLiteral("%1:%2:%3:%4.%5")
-        .arg(status.st_dev)
-        .arg(status.st_ino)
-        .arg(status.st_size)
-        .arg(status.st_mtim.tv_sec)
-        .arg(status.st_mtim.tv_nsec);
-}
-
-// The record of the steps whose commit holds; a database made by an earlier version of the
-// programs gets it from its first writer that needs it.
-void EnsureStepRecords(Connection &connection)
-{
-    connection.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ReplacedFile "
-                                      "(FileName TEXT COLLATE BINARY PRIMARY KEY, Previous TEXT)"));
-}
-
-void RecordStep(Connection &connection, const QString &fileName, const struct stat &previous)
-{
-    EnsureStepRecords(connection);
-    connection.RunPrepared(QStringLiteral("INSERT OR REPLACE INTO ReplacedFile (FileName, Previous) VALUES (?, ?)"),
-                           {fileName, Identity(previous)});
-}
-
-// Whether the old version under its previous name is the one a committed step recorded. A
-// record left by a step whose old version went already names another file.
-bool StepCommitted(Connection &connection, const QString &fileName, const struct stat &previous)
-{
-    EnsureStepRecords(connection);
-    return connection
-               .RunPrepared(QStringLiteral("SELECT Previous FROM ReplacedFile WHERE FileName=? COLLATE BINARY"),
-                            {fileName})
-               .toString() == Identity(previous);
-}
-
-// The old version back in the file's place. Where both names are one file (the new version
-// never took the place) only the previous name goes.
-void PutBack(const QString &fileName) noexcept
-{
-    const QString previous = PreviousVersionOf(fileName);
-    const auto old = DataFileStatus(previous);
-    if (!old)
-        return;
-    const auto now = DataFileStatus(fileName);
-    if (now && SameFile(*now, *old))
-        RemoveFromDataFolder(previous);
-    else
-        RenameInDataFolder(previous, fileName, NameSync::Later);
-}
-
-// Settles one step by its record; true when a name of the data folder changed.
-bool Settle(Connection &connection, const QString &fileName)
-{
-    const QString previous = PreviousVersionOf(fileName);
-    const auto old = DataFileStatus(previous);
-    if (!old)
-        return false;
-    if (StepCommitted(connection, fileName, *old)) {
-        RemoveFromDataFolder(previous);
-        connection.RunPrepared(QStringLiteral("DELETE FROM ReplacedFile WHERE FileName=? COLLATE BINARY"), {fileName});
-    } else {
-        PutBack(fileName);
-    }
-    return true;
-}
-
-// Keeps the file's old version under its previous name, on disk before the new version can
-// take the file's place. Where links cannot be made the file moves there instead; an
+// Keeps the file's old version under the step's kept name, on disk before the new version
+// can take the file's place. Where links cannot be made the file moves there instead; an
 // immutable file or a read-only folder refuses either.
-void KeepPrevious(const QString &fileName)
+void KeepPrevious(const QString &fileName, const QString &stepId)
 {
-    const QString previous = PreviousVersionOf(fileName);
-    if (::link(DataFilePathBytes(fileName).constData(), DataFilePathBytes(previous).constData()) != 0) {
+    const QString kept = KeptVersionName(stepId, fileName);
+    if (::link(DataFilePathBytes(fileName).constData(), DataFilePathBytes(kept).constData()) != 0) {
         const int failure = errno;
-        if (!LinksUnsupported(failure) || !RenameInDataFolder(fileName, previous, NameSync::Later))
+        if (!LinksUnsupported(failure) || !RenameInDataFolder(fileName, kept, NameSync::Later))
             throw CannotBeReplaced(fileName, LinksUnsupported(failure) ? errno : failure);
     }
     SyncDataFolderNames();
@@ -132,29 +67,6 @@ void DataFileVersion::CheckUnchanged(Transaction &transaction) const
                       QStringLiteral("%1 is no longer in the data folder: another program removed it.").arg(fileName_));
     if (!SameVersion(found_, now))
         throw Changed(fileName_);
-}
-
-void SettleVersionStep(Transaction &transaction, const QString &fileName)
-{
-    if (Settle(transaction.Database(), fileName))
-        transaction.NamesChangedIn(DataFolder());
-}
-
-void SettleEveryVersionStep(Connection &connection, const QStringList &previousVersions)
-{
-    if (previousVersions.isEmpty())
-        return;
-    Transaction transaction(connection, Transaction::Durability::Durable);
-    EnsureStepRecords(connection);
-    for (const QString &previous : previousVersions) {
-        const QString fileName = ParseTransientName(previous).file;
-        if (IsDataFileName(fileName))
-            Settle(connection, fileName);
-    }
-    // No old version is left: every record has done its work.
-    connection.Execute(QStringLiteral("DELETE FROM ReplacedFile"));
-    transaction.NamesChangedIn(DataFolder());
-    transaction.Commit();
 }
 
 DataFileReplacement::DataFileReplacement(const DataFileVersion &found,
@@ -212,16 +124,18 @@ void DataFileReplacement::PutInPlace(Transaction &transaction)
     connection_ = &transaction.Database();
     const QString &fileName = found_.FileName();
     found_.CheckUnchanged(transaction);
-    transaction.UndoOnRollback([fileName] { PutBack(fileName); });
-    KeepPrevious(fileName);
+    const QString stepId = NewTransientId();
+    transaction.UndoOnRollback([fileName, stepId] { UndoVersionStep(fileName, stepId); });
+    if (!BeginVersionStep(fileName, stepId))
+        throw CannotBeReplaced(fileName, errno);
+    KeepPrevious(fileName, stepId);
     if (!RenameInDataFolder(staged_, fileName, NameSync::Later))
         throw CannotBeReplaced(fileName, errno);
     transaction.NamesChangedIn(DataFolder());
-    const auto previous = DataFileStatus(PreviousVersionOf(fileName));
     placed_ = DataFileStatus(fileName);
-    if (!previous || !placed_)
+    if (!placed_)
         throw SystemFailure(errno);
-    RecordStep(transaction.Database(), fileName, *previous);
+    RecordVersionStep(transaction.Database(), fileName, stepId);
 }
 
 DataFileVersion DataFileReplacement::InPlace() const { return DataFileVersion(found_.FileName(), placed_); }

@@ -23,8 +23,8 @@ public:
     const QString &FileName() const { return fileName_; }
 
     // Inside the write transaction: settles a step another writer left unfinished on the
-    // file (SettleVersionStep), then throws DbError (FileIo) when the file in place is no
-    // longer the one found.
+    // file (SettleVersionStep, which throws when it cannot), then throws DbError (FileIo)
+    // when the file in place is no longer the one found.
     void CheckUnchanged(Transaction &transaction) const;
 
 private:
@@ -35,26 +35,16 @@ private:
     std::optional<struct stat> found_;
 };
 
-// Inside `transaction`: where a writer left `fileName`'s old version under its previous name
-// (killed, or its commit failed in doubt), the step's record decides, never the files'
-// sizes: committed, the old version goes and the record with it; not committed, the old
-// version is put back in its place. One look at one name; the data folder is not read.
-void SettleVersionStep(Transaction &transaction, const QString &fileName);
-
-// The same for every old version a step left, for the repair: the connection alone may
-// write to the data folder (RepairDataFiles). Throws DbError.
-void SettleEveryVersionStep(Connection &connection, const QStringList &previousVersions);
-
 // A data file's new version (a scan with its next page, pages saved by the viewer), written
 // whole beside the file under a staging name, and synced, before the write transaction.
-// Inside that transaction, which must be durable, it takes the file's place: the file is
-// checked to be the version the writer found, the old version keeps a name of its own
-// (PreviousVersionOf), the new one takes the file's name, and a record of the step is
-// written with the row that gives the new size. No other program's write comes between
-// them. A rollback puts the old version back before the lock is let go; a kill or a power
-// cut before the commit leaves the old version under its previous name without a record,
-// and the next writer of the file or the next repair puts it back. After the commit the old
-// version goes.
+// Inside that transaction, which must be durable, it takes the file's place in a step of its
+// own (VersionSteps.h): the file is checked to be the version the writer found, the step's
+// id is put on disk, the old version is kept under a name with that id, the new one takes
+// the file's name, and the id is recorded with the row that gives the new size. No other
+// program's write comes between them. A rollback puts the old version back before the lock
+// is let go; a kill or a power cut before the commit leaves the kept version without a
+// record, and the next writer of the file or the next repair puts it back. After the commit
+// the kept version goes.
 class DataFileReplacement {
 public:
     // For the data file as `found` found it. `write` makes the new version's first bytes at
@@ -63,8 +53,8 @@ public:
     explicit DataFileReplacement(const DataFileVersion &found,
                                  const std::function<void(const QString &path)> &write = nullptr);
     // Removes the new version unless it took the file's place; after a commit, removes the
-    // old version where the write lock can be had at once (else the next writer of the file
-    // or the next repair does).
+    // kept version where the write lock can be had at once (else the next writer of the
+    // file or the next repair does).
     ~DataFileReplacement();
     DataFileReplacement(const DataFileReplacement &) = delete;
     DataFileReplacement &operator=(const DataFileReplacement &) = delete;
@@ -90,6 +80,6 @@ private:
     QString staged_;
     std::optional<struct stat> placed_;
     std::shared_ptr<const Transaction::Ending> ending_;
-    // The transaction's own, for the removal of the old version after its commit.
+    // The transaction's own, for the removal of the kept version after its commit.
     Connection *connection_ = nullptr;
 };

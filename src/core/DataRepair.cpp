@@ -1,10 +1,10 @@
 #include "DataRepair.h"
 
 #include "DataFileRemoval.h"
-#include "DataFileReplacement.h"
 #include "DataFiles.h"
 #include "Database.h"
 #include "TransientNames.h"
+#include "VersionSteps.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/DurableFile.h"
@@ -13,7 +13,6 @@
 
 #include <QFile>
 
-#include <algorithm>
 #include <cerrno>
 
 #include <optional>
@@ -62,20 +61,22 @@ public:
         case TransientKind::Replacement:
             Replaced(leftover, name.file, status->st_size);
             break;
+        case TransientKind::Kept:
         case TransientKind::Previous:
-            previousVersions_ << leftover;
+        case TransientKind::StepBegun:
+            versionSteps_ << leftover;
             break;
         default:
             break;
         }
     }
 
-    // The old versions that steps kept, once the removals' marks are settled (one may have
-    // been put back): each settled by its step's record.
-    void OfPreviousVersions()
+    // What version steps left, once the removals' marks are settled (one may have been put
+    // back): each kept version settled by its step's record.
+    void OfVersionSteps()
     {
         if (connection_)
-            SettleEveryVersionStep(*connection_, previousVersions_);
+            SettleEveryVersionStep(*connection_, versionSteps_);
     }
 
 private:
@@ -102,16 +103,16 @@ private:
     }
 
     // A file marked to go whose row is still there belongs to a removal that never
-    // committed: it is put back. Otherwise the removal committed and the file goes. An old
-    // version a step kept went with its file, and comes back with it.
+    // committed: it is put back. Otherwise the removal committed and the file goes. What a
+    // version step left went with its file, and comes back with it.
     void Marked(const QString &mark, const QString &file)
     {
-        const TransientName kept = ParseTransientName(file);
-        const QString owner = kept.kind == TransientKind::Previous ? kept.file : file;
+        const bool leftByStep = IsVersionStepName(file);
+        const QString owner = leftByStep ? ParseTransientName(file).file : file;
         if (IsDataFileName(owner) && !DataFileStatus(file) && RowNamesFile(*connection_, owner)) {
             RenameInDataFolder(mark, file, NameSync::Later);
-            if (kept.kind == TransientKind::Previous)
-                previousVersions_ << file;
+            if (leftByStep)
+                versionSteps_ << file;
         } else {
             RemoveFromDataFolder(mark);
         }
@@ -121,7 +122,7 @@ private:
     // record its size before it took the name: with that size recorded, the commit held and
     // the rename is finished. A new version as long as the file itself cannot be told from
     // it and needs nothing. The programs now put a new version in place inside its
-    // transaction (Previous above); only a data folder they left behind holds these.
+    // transaction (VersionSteps.h); only a data folder they left behind holds these.
     void Replaced(const QString &replacement, const QString &file, qint64 size)
     {
         const auto current = IsDataFileName(file) ? DataFileStatus(file) : std::nullopt;
@@ -134,12 +135,9 @@ private:
     }
 
     Connection *connection_;
-    QStringList previousVersions_;
+    QStringList versionSteps_;
 };
 
-// Whether a leftover's repair goes after the others': an old version kept by a step waits
-// for the removals, one of which may have marked it.
-bool SettledLast(const QString &leftover) { return ParseTransientName(leftover).kind == TransientKind::Previous; }
 }
 
 void RepairDataFiles()
@@ -163,10 +161,9 @@ void RepairDataFiles()
     if (!unreadable && !SyncFile(DatabasePath() + QStringLiteral("-wal")) && errno != ENOENT)
         unreadable = SystemFailure(errno);
     Repair repair(unreadable ? nullptr : &connection);
-    std::stable_partition(transients.begin(), transients.end(), [](const QString &name) { return !SettledLast(name); });
     for (const QString &leftover : transients)
         repair.Of(leftover);
-    repair.OfPreviousVersions();
+    repair.OfVersionSteps();
     if (unreadable)
         throw *unreadable;
 }

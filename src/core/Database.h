@@ -18,7 +18,8 @@ QString DatabasePath();
 
 // Opens `connection` on the database file at `path`: it must exist, take the database
 // password and hold the filing's tables. Throws DbError otherwise. Every program that
-// opens the file goes through here, so all share one journal and one check.
+// opens the file goes through here, so all share one journal and one check; a file made by
+// an earlier version gets the record of the version steps here.
 void ConnectDatabase(Connection &connection, const QString &path = DatabasePath());
 
 // Opens gcnDB on the data folder's database. On failure it shows

@@ -11,6 +11,9 @@ const QString kIncoming = kTransientPrefix + QStringLiteral("incoming-");
 const QString kNaming = kTransientPrefix + QStringLiteral("naming-");
 const QString kRemoval = kTransientPrefix + QStringLiteral("removing-");
 const QString kReplacement = kTransientPrefix + QStringLiteral("version-");
+const QString kKept = kTransientPrefix + QStringLiteral("kept-");
+const QString kStepBegun = kTransientPrefix + QStringLiteral("step-");
+// The one name earlier versions kept every step's old version of a file under.
 const QString kPrevious = kTransientPrefix + QStringLiteral("previous-");
 // The one name earlier versions gave every writer's new version of a file, which a data
 // folder may still hold: repaired as a replacement.
@@ -37,12 +40,14 @@ TransientName ParseTransientName(const QString &name)
     if (name.startsWith(kIncoming))
         return WithId(TransientKind::IncomingNamed, TransientKind::Incoming, name.mid(kIncoming.size()));
     for (const auto &[prefix, kind] : {std::pair{kNaming, TransientKind::Naming},
-                                       std::pair{kReplacement, TransientKind::Replacement}})
+                                       std::pair{kReplacement, TransientKind::Replacement},
+                                       std::pair{kKept, TransientKind::Kept}})
         if (name.startsWith(prefix)) {
             TransientName record = WithId(kind, TransientKind::None, name.mid(prefix.size()));
             return record.kind == TransientKind::None ? TransientName{} : record;
         }
     for (const auto &[prefix, kind] : {std::pair{kRemoval, TransientKind::Removal},
+                                       std::pair{kStepBegun, TransientKind::StepBegun},
                                        std::pair{kPrevious, TransientKind::Previous},
                                        std::pair{kSharedReplacement, TransientKind::Replacement},
                                        std::pair{kScanPage, TransientKind::Replacement}})
@@ -55,11 +60,13 @@ TransientName ParseTransientName(const QString &name)
     return {};
 }
 
+QString NewTransientId() { return QString::number(QRandomGenerator::system()->generate64(), 36); }
+
 QString UnderFreeTransientId(const std::function<void(const QString &name)> &create,
                              const std::function<QString(const QString &id)> &nameOf)
 {
     for (int attempt = 0;; ++attempt) {
-        const QString id = QString::number(QRandomGenerator::system()->generate64(), 36);
+        const QString id = NewTransientId();
         try {
             create(nameOf(id));
             return id;
@@ -76,5 +83,7 @@ QString NamingRecordName(const QString &id, const QString &finalName) { return k
 QString RemovalMarkOf(const QString &name) { return kRemoval + name; }
 QString ReplacementNameOf(const QString &id, const QString &name) { return kReplacement + id + u'-' + name; }
 QString SharedReplacementNameOf(const QString &name) { return kSharedReplacement + name; }
-QString PreviousVersionOf(const QString &name) { return kPrevious + name; }
+QString KeptVersionName(const QString &stepId, const QString &name) { return kKept + stepId + u'-' + name; }
+QString StepBegunName(const QString &name) { return kStepBegun + name; }
+QString LegacyKeptVersionName(const QString &name) { return kPrevious + name; }
 QString StagingName(const QString &id, const QString &extension) { return kStaging + id + extension; }

@@ -18,15 +18,18 @@ enum class TransientKind {
     Removal,        // `file` set aside to go with a commit
     Replacement,    // `file`'s new version as earlier versions wrote it, taking its name once a row
                     // records its size
-    Previous,       // `file`'s old version, kept while a transaction puts its new one in place
+    Kept,           // `file`'s old version, kept by the step `id` while a transaction puts its new
+                    // one in place (VersionSteps.h)
+    StepBegun,      // the id of the step under way on `file`, written before it keeps anything
+    Previous,       // `file`'s old version as earlier versions kept it, with no step's id
     Save,           // a save's temporary beside the file it replaces
     Staging,        // a new file being written whole, before it is copied in
 };
 
 struct TransientName {
     TransientKind kind = TransientKind::None;
-    // The writer's own part of the name of an incoming file or a new version; empty for the
-    // other kinds, and for a new version named as earlier versions did.
+    // The writer's own part of the name of an incoming file, a new version or a kept version;
+    // empty for the other kinds, and for a new version named as earlier versions did.
     QString id;
     // The data file the name stands for; empty for Incoming and Save.
     QString file;
@@ -34,9 +37,12 @@ struct TransientName {
 
 TransientName ParseTransientName(const QString &name);
 
+// A random id for a writer's own names: two programs making names at once never meet. Base
+// 36, so it holds no "-", which ends an id in a name.
+QString NewTransientId();
+
 // Runs `create` with the names `nameOf` gives fresh ids until one is free (until `create`
-// throws DbError other than FileExists); returns that id. The ids are random, so that two
-// programs making names at once never meet, and hold no "-", which ends an id in a name.
+// throws DbError other than FileExists); returns that id (NewTransientId).
 QString UnderFreeTransientId(const std::function<void(const QString &name)> &create,
                              const std::function<QString(const QString &id)> &nameOf);
 
@@ -50,9 +56,15 @@ QString ReplacementNameOf(const QString &id, const QString &name);
 // The name earlier versions gave a new version of `name`, whoever wrote it: no writer makes
 // it now, but an older data folder may still hold one for the repair.
 QString SharedReplacementNameOf(const QString &name);
-// `name`'s old version while a write transaction puts a new one in its place: one name per
-// file, as only the holder of the write lock replaces it, so a writer finds another's with
-// one look rather than a reading of the folder.
-QString PreviousVersionOf(const QString &name);
+// `name`'s old version kept by the step `stepId` while a write transaction puts a new one
+// in its place; the record of the step's commit names the same id.
+QString KeptVersionName(const QString &stepId, const QString &name);
+// Where the step under way on `name` writes its id: one name per file, as only the holder of
+// the write lock replaces it, so a writer finds another's with one look rather than a
+// reading of the folder.
+QString StepBegunName(const QString &name);
+// The name earlier versions kept `name`'s old version under, with no step's id: no writer
+// makes it now, but an older data folder may still hold one.
+QString LegacyKeptVersionName(const QString &name);
 // A staged file's name, its random `id` and the `extension` that tells its format.
 QString StagingName(const QString &id, const QString &extension);

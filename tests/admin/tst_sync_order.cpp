@@ -55,7 +55,7 @@ bool DependsOnCommit(const TracedCall &call)
     if (IsUnlink(call)) {
         const TransientKind kind = KindOf(call.paths.value(0));
         return kind == TransientKind::IncomingNamed || kind == TransientKind::Naming ||
-               kind == TransientKind::Removal || kind == TransientKind::Previous;
+               kind == TransientKind::Removal || kind == TransientKind::Kept;
     }
     return IsRename(call) && KindOf(call.paths.value(0)) == TransientKind::Replacement;
 }
@@ -246,6 +246,8 @@ private slots:
     void aCommitIsOnDiskBeforeWhatDependsOnIt_data();
     void aCommitIsOnDiskBeforeWhatDependsOnIt();
     void aRestoreIsOnDiskBeforeTheOldDataGoes();
+    void theOldVersionIsOnDiskBeforeTheNewTakesItsPlace_data();
+    void theOldVersionIsOnDiskBeforeTheNewTakesItsPlace();
     void theRepairActsOnlyOnWhatItMadeDurable_data();
     void theRepairActsOnlyOnWhatItMadeDurable();
 
@@ -415,6 +417,57 @@ void SyncOrderTest::aRestoreIsOnDiskBeforeTheOldDataGoes()
     QVERIFY2(firstRemoval != calls.cend(), "no file of the old data was removed");
     QVERIFY2(SyncedBetween(calls, QFileInfo(data).path(), exchange->ended, firstRemoval->began),
              "the old data's files were removed before the exchange was synced");
+}
+
+// A file's new version takes its place only once what decides on the old one is on disk:
+// the step's id (its bytes and its name) before the old version is kept under a name with
+// that id, and that name before the rename. A power cut after the rename still finds both.
+void SyncOrderTest::theOldVersionIsOnDiskBeforeTheNewTakesItsPlace_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("the viewer's Save in place") << "save-in-place";
+    QTest::newRow("a scan's next page") << "append-page";
+}
+
+void SyncOrderTest::theOldVersionIsOnDiskBeforeTheNewTakesItsPlace()
+{
+    QFETCH(QString, mode);
+    const KillOperation *operation = harness_->Operation(mode);
+    QVERIFY(operation);
+    const QList<TracedCall> calls = Traced(*operation);
+    if (QTest::currentTestFailed())
+        return;
+
+    int steps = 0;
+    QStringList unsynced;
+    for (const TracedCall &keep : calls) {
+        if (!(IsLink(keep) || IsRename(keep)) || keep.result != 0 || KindOf(keep.paths.value(1)) != TransientKind::Kept)
+            continue;
+        ++steps;
+        const QString folder = QFileInfo(keep.paths[1]).path();
+        const QString file = ParseTransientName(QFileInfo(keep.paths[1]).fileName()).file;
+        const QString begun = folder + u'/' + StepBegunName(file);
+        const auto placed = std::find_if(calls.cbegin(), calls.cend(), [&](const TracedCall &call) {
+            return IsRename(call) && call.result == 0 && call.began > keep.ended &&
+                   call.paths.value(1) == folder + u'/' + file && KindOf(call.paths.value(0)) == TransientKind::Staging;
+        });
+        if (placed == calls.cend()) {
+            unsynced << file + QStringLiteral(": no new version took its place");
+            continue;
+        }
+        if (!SyncedBetween(calls, folder, keep.ended, placed->began))
+            unsynced << file + QStringLiteral(": the kept version's name not synced before the rename");
+        int lastWrite = -1;
+        for (const TracedCall &call : calls)
+            if (IsWrite(call) && call.result > 0 && call.paths.value(0) == begun && call.ended < keep.began)
+                lastWrite = call.ended;
+        if (lastWrite < 0 || !SyncedBetween(calls, begun, lastWrite, keep.began) ||
+            !SyncedBetween(calls, folder, lastWrite, keep.began))
+            unsynced << file + QStringLiteral(": the step's id not on disk before the old version was kept");
+    }
+    qInfo("%d steps", steps);
+    QVERIFY2(steps > 0, "no old version was kept");
+    QVERIFY2(unsynced.isEmpty(), qPrintable(unsynced.mid(0, 5).join(u'\n')));
 }
 
 // A writer killed as its commit's sync began leaves that commit written but not on disk. The

@@ -18,6 +18,7 @@
 #include "core/Globals.h"
 #include "core/TransientNames.h"
 #include "platform/AppFolder.h"
+#include "platform/DbError.h"
 #include "platform/Scanner.h"
 #include "scanning/ScanFiling.h"
 
@@ -187,6 +188,30 @@ QImage Page(int number)
     return page;
 }
 
+// A scan filed with its first page, as the filing itself does it, by `route`.
+FiledScan FileFirstPage(Route route, const ImageSaveSettings &settings)
+{
+    FiledScan scan;
+    if (route == IntoFolder) {
+        DocumentProperties properties;
+        properties.name = QStringLiteral("Meter");
+        scan.documentId = FileScannedDocument({Page(1)}, QStringLiteral(".tif"), settings, QStringLiteral("000002"), properties);
+        scan.fileName = scan.documentId + QStringLiteral(".tif");
+    } else {
+        const HeldImage held = FileHeldImage({Page(1)}, QStringLiteral(".tif"), settings);
+        scan.seqNum = held.seqNum;
+        scan.fileName = held.fileName;
+    }
+    return scan;
+}
+
+void AddRouteRows()
+{
+    QTest::addColumn<int>("route");
+    QTest::newRow("a document") << int(IntoFolder);
+    QTest::newRow("a held item") << int(IntoHoldingArea);
+}
+
 // Where a kill can cut adding a page short, as it leaves the data folder and the row.
 enum class KillPoint {
     PageFileBegun,     // the page file partly written
@@ -206,6 +231,8 @@ private slots:
     void killPoints_data();
     void killPoints();
     void strayPageFileGoes();
+    void aPageWhoseRowWentLeavesTheFile_data();
+    void aPageWhoseRowWentLeavesTheFile();
     void killedWhileScanning();
     void binCopyFollowsEveryPage();
     void fullDiskDuringAPage_data();
@@ -279,17 +306,7 @@ void ScanPagesTest::killPoints()
     // A scan filed with its first page, then two pages added: the file and its row before and
     // after the third, as the filing itself wrote them.
     const ImageSaveSettings settings{TiffCompression::PackBits, 75};
-    FiledScan scan;
-    if (route == IntoFolder) {
-        DocumentProperties properties;
-        properties.name = QStringLiteral("Meter");
-        scan.documentId = FileScannedDocument({Page(1)}, QStringLiteral(".tif"), settings, QStringLiteral("000002"), properties);
-        scan.fileName = scan.documentId + QStringLiteral(".tif");
-    } else {
-        const HeldImage held = FileHeldImage({Page(1)}, QStringLiteral(".tif"), settings);
-        scan.seqNum = held.seqNum;
-        scan.fileName = held.fileName;
-    }
+    const FiledScan scan = FileFirstPage(Route(route), settings);
     AppendPageToScan(scan, Page(2), settings);
     const QString path = DataFolder() + scan.fileName;
     const QByteArray before = FileBytes(path);
@@ -362,6 +379,31 @@ void ScanPagesTest::strayPageFileGoes()
     QCOMPARE(FileBytes(DatabasePath()), database);
 }
 
+void ScanPagesTest::aPageWhoseRowWentLeavesTheFile_data() { AddRouteRows(); }
+
+// Another program removed the scan's row while the file stayed: the next page is refused
+// after it took the file's place, and the rollback puts the file as it was back.
+void ScanPagesTest::aPageWhoseRowWentLeavesTheFile()
+{
+    QFETCH(int, route);
+    TestEnvironment env(false);
+    env.LoadSampleFiling();
+    ConnectDatabase(gcnDB);
+    const ImageSaveSettings settings{TiffCompression::PackBits, 75};
+    const FiledScan scan = FileFirstPage(Route(route), settings);
+    gcnDB.Execute(route == IntoFolder
+                      ? QStringLiteral("delete from Document where DocumentID='%1'").arg(scan.documentId)
+                      : QStringLiteral("delete from OnHold where SeqNum=%1").arg(scan.seqNum));
+    const QString path = DataFolder() + scan.fileName;
+    const QByteArray before = FileBytes(path);
+
+    QVERIFY_THROWS_EXCEPTION(DbError, AppendPageToScan(scan, Page(2), settings));
+
+    QCOMPARE(FileBytes(path), before);
+    QCOMPARE(HiddenDataFiles(), QStringList{});
+    QVERIFY(!gcnDB.InTransaction());
+}
+
 void ScanPagesTest::killedWhileScanning()
 {
     TestEnvironment env(false);
@@ -397,7 +439,7 @@ void ScanPagesTest::killedWhileScanning()
         const QStringList left = HiddenDataFiles();
         if (std::any_of(left.cbegin(), left.cend(), [](const QString &name) {
                 const TransientKind kind = ParseTransientName(name).kind;
-                return kind == TransientKind::Staging || kind == TransientKind::Previous;
+                return kind == TransientKind::Staging || kind == TransientKind::Kept;
             }))
             ++landed;
 

@@ -1,6 +1,8 @@
 // What a kill can leave in the data folder while a file comes in or goes, and the start-up
 // repair of it: the programs' own leftovers are finished or undone by whether a row names
 // the file, and nothing else of the folder is touched.
+#include "support/FileLimit.h"
+#include "support/ImmutableFile.h"
 #include "support/TestEnvironment.h"
 
 #include "admin/StartupRecovery.h"
@@ -9,6 +11,7 @@
 #include "core/DataRepair.h"
 #include "core/Database.h"
 #include "core/TransientNames.h"
+#include "platform/Connection.h"
 #include "platform/DbError.h"
 #include "platform/Transaction.h"
 
@@ -16,9 +19,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +61,12 @@ void Link(const TestEnvironment &env, const QString &from, const QString &to)
 const QByteArray kOldVersion = "old version";
 const QByteArray kNewVersion = "new version";
 
+void WriteNewVersion(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::NewOnly) && file.write(kNewVersion) == kNewVersion.size());
+}
+
 // A step that put z4.tif's new version in place and committed, left as a kill after the
 // commit leaves it: its old version still kept, as another program held the write lock
 // when the writer would have removed it.
@@ -63,10 +74,7 @@ void CommittedStepLeft()
 {
     Connection other;
     ConnectDatabase(other);
-    DataFileReplacement step(DataFileVersion("z4.tif"), [](const QString &path) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::NewOnly) && file.write(kNewVersion) == kNewVersion.size());
-    });
+    DataFileReplacement step(DataFileVersion("z4.tif"), WriteNewVersion);
     step.Synced();
     {
         Transaction transaction(gcnDB, Transaction::Durability::Durable);
@@ -75,6 +83,99 @@ void CommittedStepLeft()
     }
     other.BeginTrans();
 }
+
+// What a step on z4.tif killed before its commit leaves: its id on disk and the old version
+// kept under a name with that id; `inPlace`, the new version took the file's name too.
+void UncommittedStepLeft(const TestEnvironment &env, bool inPlace)
+{
+    env.WriteDataFile(StepBegunName("z4.tif"), "k1");
+    Link(env, "z4.tif", KeptVersionName("k1", "z4.tif"));
+    if (inPlace) {
+        QVERIFY(QFile::remove(env.DataFile("z4.tif")));
+        env.WriteDataFile("z4.tif", kNewVersion);
+    }
+}
+
+// A step as earlier versions of the programs left it after their commit: the old version
+// under the one name they kept it under, recorded by "device:inode:size:time" with a device
+// and inode that another mount or a copy of the folder no longer has.
+void LegacyCommittedStepLeft(const TestEnvironment &env)
+{
+    const QString kept = LegacyKeptVersionName("z4.tif");
+    Link(env, "z4.tif", kept);
+    QVERIFY(QFile::remove(env.DataFile("z4.tif")));
+    env.WriteDataFile("z4.tif", kNewVersion);
+    struct stat status {};
+    QCOMPARE(::lstat(QFile::encodeName(env.DataFile(kept)).constData(), &status), 0);
+    gcnDB.RunPrepared("INSERT INTO ReplacedFile (FileName, Previous) VALUES ('z4.tif', ?)",
+                      {QString("%1:%2:%3:%4.%5")
+                           .arg(status.st_dev + 1)
+                           .arg(status.st_ino + 1)
+                           .arg(status.st_size)
+                           .arg(status.st_mtim.tv_sec)
+                           .arg(status.st_mtim.tv_nsec)});
+}
+
+// The data folder copied with `cp -a` and used in the original's place: every file has a new
+// inode, as after a copy elsewhere, a remount through another device or on a file system
+// that makes its inode numbers up.
+void CopyDataFolderAnew(const TestEnvironment &env)
+{
+    const QString data = env.DataFile(""), copy = env.AppFolder() + "/data-copy";
+    QCOMPARE(QProcess::execute("cp", {"-a", data, copy}), 0);
+    QVERIFY(QDir(data).removeRecursively());
+    QVERIFY(QDir().rename(copy, data));
+}
+
+qulonglong InodeOf(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+// The hidden names of the data folder.
+QStringList HiddenNames(const TestEnvironment &env)
+{
+    return DataFolderFiles(env).keys().filter(QRegularExpression("^\\."));
+}
+
+// Settles what a step left on z4.tif as `by` does: the start-up repair, or the next writer
+// of the file, inside its transaction (which throws when it cannot).
+void SettleBy(const QString &by)
+{
+    if (by == "repair") {
+        gcnDB.Close();
+        RepairDataFiles();
+        ConnectDatabase(gcnDB);
+        return;
+    }
+    if (!gcnDB.IsOpen())
+        ConnectDatabase(gcnDB);
+    Transaction transaction(gcnDB, Transaction::Durability::Durable);
+    DataFileVersion("z4.tif").CheckUnchanged(transaction);
+    transaction.Commit();
+}
+
+QByteArray Content(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether `other` takes the write lock at once; it lets go of it again.
+bool TakesTheWriteLock(Connection &other) noexcept
+{
+    try {
+        const BriefWriteWait atOnce(other, std::chrono::milliseconds(1));
+        other.BeginTrans();
+        other.RollbackTrans();
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+QVariant RecordOfZ4() { return gcnDB.RunPrepared("SELECT Previous FROM ReplacedFile WHERE FileName='z4.tif'"); }
 }
 
 class DataRepairTest : public QObject {
@@ -87,6 +188,14 @@ private slots:
     void aStartClearsTheFileAKilledProgramStaged();
     void versionStepsSettledByTheirRecord_data();
     void versionStepsSettledByTheirRecord();
+    void aSavedVersionSurvivesACopyOfTheFolder_data();
+    void aSavedVersionSurvivesACopyOfTheFolder();
+    void aRecordGoesOnlyWithItsKeptVersion_data();
+    void aRecordGoesOnlyWithItsKeptVersion();
+    void aStepRolledBackIsUndoneBeforeTheLockGoes_data();
+    void aStepRolledBackIsUndoneBeforeTheLockGoes();
+    void aRemovalPutsItsMarksBackOnlyAfterARollback_data();
+    void aRemovalPutsItsMarksBackOnlyAfterARollback();
 };
 
 void DataRepairTest::leftoversOfAKill_data()
@@ -253,13 +362,15 @@ void DataRepairTest::aStartClearsTheFileAKilledProgramStaged()
 }
 
 // What a step that puts a file's new version in place leaves at a kill, settled by the
-// step's record in the database and never by the files' sizes at the repair; a deletion of
-// the held item takes both versions with its commit, so no file outlives its row.
+// step's record in the database and never by the files' sizes at the repair. A deletion of
+// the held item takes what a committed step kept with its commit; what a step that never
+// committed kept is the repair's, which removes it, as no row names the file any more.
 void DataRepairTest::versionStepsSettledByTheirRecord_data()
 {
     // "committed" a real step whose commit held, "kept" the old version kept beside the new
     // one with no record (killed before its commit), "linked" kept but the new version not
-    // in its place yet, "marked" both names marked by a deletion killed before its commit.
+    // in its place yet, "marked" a committed step's file, kept version and begun mark all
+    // marked by a deletion killed before its commit.
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("settledBy");
     QTest::addColumn<QByteArray>("expected");  // z4.tif's bytes after the repair
@@ -269,7 +380,7 @@ void DataRepairTest::versionStepsSettledByTheirRecord_data()
         QTest::addRow("killed before the new version took its place, settled by the %s", qPrintable(by))
             << "linked" << by << kOldVersion;
     }
-    QTest::newRow("a deletion killed before its commit, settled by the repair") << "marked" << "repair" << kOldVersion;
+    QTest::newRow("a deletion killed before its commit, settled by the repair") << "marked" << "repair" << kNewVersion;
 }
 
 void DataRepairTest::versionStepsSettledByTheirRecord()
@@ -280,34 +391,208 @@ void DataRepairTest::versionStepsSettledByTheirRecord()
     TestEnvironment env;
     env.WriteDataFile("z4.tif", kOldVersion);
     gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName) VALUES (7, 'Held', 'z4.tif')");
-    const QString kept = PreviousVersionOf("z4.tif");
-    if (left == "committed") {
+    if (left == "committed" || left == "marked")
         CommittedStepLeft();
-    } else {
-        Link(env, "z4.tif", kept);
-        if (left != "linked") {
-            QVERIFY(QFile::remove(env.DataFile("z4.tif")));
-            env.WriteDataFile("z4.tif", kNewVersion);
-        }
-        if (left == "marked") {
-            QVERIFY(QFile::rename(env.DataFile("z4.tif"), env.DataFile(RemovalMarkOf("z4.tif"))));
-            QVERIFY(QFile::rename(env.DataFile(kept), env.DataFile(RemovalMarkOf(kept))));
-        }
-    }
-    QVERIFY(DataFolderFiles(env).contains(kept) || left == "marked");
+    else
+        UncommittedStepLeft(env, left == "kept");
+    const QStringList leftByStep = HiddenNames(env);
+    QCOMPARE(leftByStep.size(), 2);
+    if (left == "marked")
+        for (const QString &name : leftByStep + QStringList{"z4.tif"})
+            QVERIFY(QFile::rename(env.DataFile(name), env.DataFile(RemovalMarkOf(name))));
 
     if (settledBy == "repair") {
         gcnDB.Close();
         RepairDataFiles();
         QCOMPARE(DataFolderFiles(env), (Files{{"z4.tif", expected}}));
+        ConnectDatabase(gcnDB);
+        QVERIFY(RecordOfZ4().isNull());
         return;
     }
-    Transaction transaction(gcnDB, Transaction::Durability::Durable);
-    gcnDB.Execute("DELETE FROM OnHold WHERE SeqNum=7");
-    DataFileRemoval removal(transaction);
-    QVERIFY(removal.Mark("z4.tif"));
-    removal.Commit();
+    {
+        Transaction transaction(gcnDB, Transaction::Durability::Durable);
+        gcnDB.Execute("DELETE FROM OnHold WHERE SeqNum=7");
+        DataFileRemoval removal(transaction);
+        QVERIFY(removal.Mark("z4.tif"));
+        removal.Commit();
+    }
+    QCOMPARE(HiddenNames(env), left == "committed" ? QStringList() : leftByStep);
+    gcnDB.Close();
+    RepairDataFiles();
     QCOMPARE(DataFolderFiles(env), Files{});
+}
+
+// A committed step whose kept version stayed (its removal lost the wait for the write
+// lock, or a kill came first), then the data folder copied and used in its place: every
+// inode differs, yet the next writer and the repair keep the saved version. So too for a
+// step as earlier versions recorded it.
+void DataRepairTest::aSavedVersionSurvivesACopyOfTheFolder_data()
+{
+    QTest::addColumn<bool>("legacy");
+    QTest::addColumn<QString>("settledBy");
+    for (const bool legacy : {false, true})
+        for (const char *by : {"repair", "next writer"})
+            QTest::addRow("%s, settled by the %s", legacy ? "as earlier versions kept it" : "a step", by)
+                << legacy << QString(by);
+}
+
+void DataRepairTest::aSavedVersionSurvivesACopyOfTheFolder()
+{
+    QFETCH(bool, legacy);
+    QFETCH(QString, settledBy);
+    TestEnvironment env;
+    env.WriteDataFile("z4.tif", kOldVersion);
+    gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName, FileSize) VALUES (7, 'Held', 'z4.tif', 11)");
+    if (legacy)
+        LegacyCommittedStepLeft(env);
+    else
+        CommittedStepLeft();
+    const QStringList kept = HiddenNames(env);
+    QVERIFY2(!kept.isEmpty(), "the step kept nothing");
+    const qulonglong inodeBefore = InodeOf(env.DataFile(kept[0]));
+    gcnDB.Close();
+
+    CopyDataFolderAnew(env);
+    QVERIFY(InodeOf(env.DataFile(kept[0])) != inodeBefore);
+    try {
+        SettleBy(settledBy);
+    } catch (const DbError &error) {
+        QFAIL(qPrintable(error.description));
+    }
+
+    QCOMPARE(DataFolderFiles(env), (Files{{"z4.tif", kNewVersion}}));
+    QVERIFY(RecordOfZ4().isNull());
+}
+
+// The kept version of a committed step cannot be removed for a while (an immutable file
+// stands for a read-only folder, which does not stop root): its record stays with it, and
+// the next writer is refused with the reason. Once it can go, the saved version stays.
+void DataRepairTest::aRecordGoesOnlyWithItsKeptVersion_data()
+{
+    QTest::addColumn<QString>("settledBy");
+    QTest::newRow("by the repair") << "repair";
+    QTest::newRow("by the next writer") << "next writer";
+}
+
+void DataRepairTest::aRecordGoesOnlyWithItsKeptVersion()
+{
+    QFETCH(QString, settledBy);
+    TestEnvironment env;
+    env.WriteDataFile("z4.tif", kOldVersion);
+    gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName, FileSize) VALUES (7, 'Held', 'z4.tif', 11)");
+    CommittedStepLeft();
+    const QStringList leftByStep = HiddenNames(env);
+    const QStringList kept = leftByStep.filter(QRegularExpression("^\\.vobix-kept-"));
+    QCOMPARE(kept.size(), 1);
+    {
+        const ImmutableFile stuck(env.DataFile(kept[0]));
+        if (!stuck.set)
+            QSKIP("Files cannot be made immutable here.");
+        if (settledBy == "repair") {
+            SettleBy(settledBy);
+        } else {
+            try {
+                SettleBy(settledBy);
+                QFAIL("the writer went on");
+            } catch (const DbError &error) {
+                QCOMPARE(error.description, "The earlier version of z4.tif that an unfinished save kept cannot be "
+                                            "removed (Operation not permitted).");
+            }
+        }
+        QCOMPARE(HiddenNames(env), leftByStep);
+        QVERIFY(!RecordOfZ4().isNull());
+    }
+    gcnDB.Close();
+    RepairDataFiles();
+
+    QCOMPARE(DataFolderFiles(env), (Files{{"z4.tif", kNewVersion}}));
+}
+
+// A step rolled back after its new version took the file's place (a statement after it
+// refused, a commit that failed before it began): the old version is back in its place
+// before the write lock goes, so the next program to take the lock finds the old file.
+void DataRepairTest::aStepRolledBackIsUndoneBeforeTheLockGoes_data()
+{
+    QTest::addColumn<bool>("failedCommit");
+    QTest::newRow("a statement after it refused") << false;
+    QTest::newRow("its commit failed") << true;
+}
+
+void DataRepairTest::aStepRolledBackIsUndoneBeforeTheLockGoes()
+{
+    QFETCH(bool, failedCommit);
+    TestEnvironment env;
+    env.WriteDataFile("z4.tif", kOldVersion);
+    Connection other;
+    ConnectDatabase(other);
+    bool lockFreeAtUndo = true;
+    QByteArray bytesAtUndo;
+    {
+        DataFileReplacement step(DataFileVersion("z4.tif"), WriteNewVersion);
+        step.Synced();
+        Transaction transaction(gcnDB, Transaction::Durability::Durable);
+        // Given before the step's own, it runs after it: the last thing before the rollback.
+        transaction.UndoOnRollback([&] {
+            lockFreeAtUndo = TakesTheWriteLock(other);
+            bytesAtUndo = Content(env.DataFile("z4.tif"));
+        });
+        step.PutInPlace(transaction);
+        QCOMPARE(Content(env.DataFile("z4.tif")), kNewVersion);
+        if (failedCommit) {
+            // The commit cannot open the data folder to sync its names.
+            const NoNewOpenFiles noFolder;
+            QVERIFY(noFolder.set);
+            QVERIFY_THROWS_EXCEPTION(DbError, transaction.Commit());
+        }
+    }
+    QVERIFY2(!lockFreeAtUndo, "the write lock was let go before the step was undone");
+    QCOMPARE(bytesAtUndo, kOldVersion);
+    QCOMPARE(DataFolderFiles(env), (Files{{"z4.tif", kOldVersion}}));
+    QVERIFY(RecordOfZ4().isNull());
+}
+
+// The marks of a removal whose transaction was rolled back go back under their names while
+// it still holds the write lock. A commit that SQLite itself ended in doubt (the disk full
+// as the journal took it) leaves them: whether the rows are there decides at the repair.
+void DataRepairTest::aRemovalPutsItsMarksBackOnlyAfterARollback_data()
+{
+    QTest::addColumn<bool>("inDoubt");
+    QTest::newRow("rolled back") << false;
+    QTest::newRow("a commit in doubt") << true;
+}
+
+void DataRepairTest::aRemovalPutsItsMarksBackOnlyAfterARollback()
+{
+    QFETCH(bool, inDoubt);
+    TestEnvironment env;
+    env.WriteDataFile("00000003.pdf", "binned");
+    gcnDB.Execute("INSERT INTO DelDoc (DocumentID, FolderID, Name, FileName) VALUES ('00000003', '000002', 'Binned', "
+                  "'00000003.pdf')");
+    // The journal starts afresh, so that the commit is its first write.
+    gcnDB.Execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    bool commitFailed = false;
+    {
+        Transaction transaction(gcnDB, Transaction::Durability::Durable);
+        DataFileRemoval removal(transaction);
+        gcnDB.Execute("DELETE FROM DelDoc WHERE DocumentID='00000003'");
+        QVERIFY(removal.Mark("00000003.pdf"));
+        if (inDoubt) {
+            const FileSizeLimit full(1);
+            try {
+                removal.Commit();
+            } catch (const DbError &) {
+                commitFailed = true;
+            }
+            QVERIFY2(!gcnDB.InTransaction(), "SQLite did not end the transaction");
+        }
+    }
+    QCOMPARE(commitFailed, inDoubt);
+    QCOMPARE(DataFolderFiles(env).keys(),
+             QStringList{inDoubt ? RemovalMarkOf("00000003.pdf") : QString("00000003.pdf")});
+
+    gcnDB.Close();
+    RepairDataFiles();
+    QCOMPARE(DataFolderFiles(env), (Files{{"00000003.pdf", "binned"}}));
 }
 
 QTEST_MAIN(DataRepairTest)

@@ -453,7 +453,8 @@ QString KillRecoveryHarness::BuildFixtures(const KillFixtureSize &size)
     using Removes = KillOperation::Removes;
     using Replaces = KillOperation::Replaces;
     // Every operation that only adds or removes data files is also killed beside a second
-    // Vobix, and every one that names new files also where they cannot be linked.
+    // Vobix, and every one that names new files or keeps a file's old version also where
+    // they cannot be linked.
     const QList<KillSetting> everywhere{KillSetting::Alone, KillSetting::BesideVobix, KillSetting::WithoutLinks};
     const QList<KillSetting> besideToo{KillSetting::Alone, KillSetting::BesideVobix};
     operations_ = {
@@ -467,10 +468,9 @@ QString KillRecoveryHarness::BuildFixtures(const KillFixtureSize &size)
         {.mode = QStringLiteral("save-as-tiff"), .arguments = {kFixtureId}, .removes = Removes::GifFiles,
          .settings = everywhere},
         {.mode = QStringLiteral("save-in-place"), .arguments = {kFixtureId}, .rewritesTiffs = true,
-         .settings = besideToo},
-        // Traced only: tst_scanpages kills a scan as its pages are added.
+         .settings = everywhere},
         {.mode = QStringLiteral("append-page"), .arguments = {kFixtureId}, .rewritesTiffs = true, .pagesAdded = 1,
-         .settings = {}},
+         .settings = everywhere},
         {.mode = QStringLiteral("backup"), .arguments = {archive_}, .replaces = Replaces::Archive},
         {.mode = QStringLiteral("restore"), .arguments = {archiveB_}, .replaces = Replaces::DataFolder},
     };

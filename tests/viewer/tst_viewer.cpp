@@ -1208,8 +1208,9 @@ void ViewerTest::aVersionNeverCommittedIsUndoneBeforeTheSave()
 {
     ViewedDocument shown;
     const QString path = shown.env.DataFile(ViewedDocument::kFile);
+    shown.env.WriteDataFile(StepBegunName(ViewedDocument::kFile), "k1");
     QVERIFY(::link(QFile::encodeName(path).constData(),
-                   QFile::encodeName(shown.env.DataFile(PreviousVersionOf(ViewedDocument::kFile))).constData()) == 0);
+                   QFile::encodeName(shown.env.DataFile(KeptVersionName("k1", ViewedDocument::kFile))).constData()) == 0);
     QVERIFY(QFile::remove(path));
     QCOMPARE(WriteImageFile(path, {Bilevel(120, 80), Bilevel(60, 40)}, "tiff", {}), 0);
 

@@ -434,7 +434,7 @@ void SyncOrderTest::theOldVersionIsOnDiskBeforeTheNewTakesItsPlace()
     QFETCH(QString, mode);
     const KillOperation *operation = harness_->Operation(mode);
     QVERIFY(operation);
-    const QList<TracedCall> calls = Traced(*operation);
+    const QList<TracedCall> calls = Traced(*harness_, *operation);
     if (QTest::currentTestFailed())
         return;
 

@@ -205,13 +205,6 @@ FiledScan FileFirstPage(Route route, const ImageSaveSettings &settings)
     return scan;
 }
 
-void AddRouteRows()
-{
-    QTest::addColumn<int>("route");
-    QTest::newRow("a document") << int(IntoFolder);
-    QTest::newRow("a held item") << int(IntoHoldingArea);
-}
-
 // Where a kill can cut adding a page short, as it leaves the data folder and the row.
 enum class KillPoint {
     PageFileBegun,     // the page file partly written

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <utility>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -147,6 +149,23 @@ LoopMountedFileSystem::~LoopMountedFileSystem()
 void LoopMountedFileSystem::Mount()
 {
     loopDevice_ = Step(QStringLiteral("losetup"), {QStringLiteral("--find"), QStringLiteral("--show"), image_});
+    MountAttached();
+}
+
+void LoopMountedFileSystem::MountThroughAnotherDevice()
+{
+    loopDevice_ = Step(QStringLiteral("losetup"), {QStringLiteral("--find"), QStringLiteral("--show"), image_});
+    if (loopDevice_ == lastLoopDevice_) {
+        // The first free device is the one it left: a second attachment takes the next.
+        const QString same = loopDevice_;
+        loopDevice_ = Step(QStringLiteral("losetup"), {QStringLiteral("--find"), QStringLiteral("--show"), image_});
+        Step(QStringLiteral("losetup"), {QStringLiteral("-d"), same});
+    }
+    MountAttached();
+}
+
+void LoopMountedFileSystem::MountAttached()
+{
     // A copy of an XFS image has the original's id, which XFS refuses twice unless told.
     const QStringList options = kind_ == Kind::Xfs ? QStringList{QStringLiteral("-o"), QStringLiteral("nouuid")}
                                                    : QStringList{};
@@ -192,6 +211,6 @@ void LoopMountedFileSystem::Unmount()
     }
     if (!loopDevice_.isEmpty()) {
         Step(QStringLiteral("losetup"), {QStringLiteral("-d"), loopDevice_});
-        loopDevice_.clear();
+        lastLoopDevice_ = std::exchange(loopDevice_, QString());
     }
 }

@@ -48,6 +48,9 @@ public:
 
     // Attaches the image to a free loop device and mounts it at MountPoint().
     void Mount();
+    // Mounts it again through a loop device other than the one it was last mounted through,
+    // as a disk that comes back under another name: the file system's device number changes.
+    void MountThroughAnotherDevice();
     // Everything written so far on disk (syncfs): a fixture made durable before the work
     // whose durability a test checks.
     void SyncAll() const;
@@ -64,12 +67,15 @@ public:
 
 private:
     explicit LoopMountedFileSystem(Kind kind);
+    // Mounts the file system of the attached loop device at MountPoint().
+    void MountAttached();
 
     Kind kind_;
     QTemporaryDir dir_;
     QString image_;
     QString mountPoint_;
     QString loopDevice_;  // empty while detached
+    QString lastLoopDevice_;
     bool mounted_ = false;
     QString checkReport_;
 };

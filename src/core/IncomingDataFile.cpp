@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "FileCopy.h"
 #include "TransientNames.h"
+#include "VersionSteps.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/DurableFile.h"
@@ -134,6 +135,9 @@ void IncomingDataFile::GiveName(const QString &name, Transaction &transaction)
     temporary_ = recording;
     ending_ = transaction.EndingWatch();
     transaction.NamesChangedIn(DataFolder());
+    // Names are given again (a held scan's number, a document's id): a step left on the
+    // file that had this name would otherwise be settled on the new one.
+    ClearLeftoverVersionStep(transaction, name);
     LinkWithoutReplacing(name);
     name_ = name;
 }

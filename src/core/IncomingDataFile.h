@@ -66,9 +66,10 @@ public:
     // in the data folder, never replacing a file, on disk by the transaction's commit: the
     // file was synced as it was copied in, or, on a file system that journals in order, the
     // commit's sync of the data folder's names makes its size durable too (WriteOutFile).
-    // The row stores exactly FileName() afterwards. Throws DbError (FileExists when the name
-    // is taken, FileIo for a name that IsDataFileName refuses or a transaction that is not
-    // durable).
+    // The row stores exactly FileName() afterwards. What a version step left on an earlier
+    // file of the name is settled first (ClearLeftoverVersionStep). Throws DbError (FileExists
+    // when the name is taken, FileIo for a name that IsDataFileName refuses, a transaction
+    // that is not durable or a step's leftover that cannot be settled).
     void GiveName(const QString &name, Transaction &transaction);
     const QString &FileName() const { return name_; }
     // Inside the same transaction, when the row that was to name the file was refused and

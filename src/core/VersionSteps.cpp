@@ -138,6 +138,23 @@ void Settle(Connection &connection, const QString &file, const QString &kept, bo
         ForgetRecord(connection, file);
 }
 
+// Settles the step on `file` whose id its begun mark holds, `begunId` (empty: the mark holds no
+// whole id, so nothing was kept), committed where the file's record holds the same id.
+void SettleBegunStep(Connection &connection, const QString &file, const QString &begunId,
+                     NotCommitted notCommitted = NotCommitted::PutBack)
+{
+    const QString kept = begunId.isEmpty() ? QString() : KeptVersionName(begunId, file);
+    Settle(connection, file, kept, !kept.isEmpty() && RecordOf(connection, file) == begunId, StepBegunName(file),
+           notCommitted);
+}
+
+// The old version of a step on `file` that never committed: back in its place while a row names
+// the file, else it goes, as the document was purged meanwhile (it would be a file of no row).
+NotCommitted FateOf(Connection &connection, const QString &file)
+{
+    return RowNamesFile(connection, file) ? NotCommitted::PutBack : NotCommitted::Removed;
+}
+
 // The repair's settle of one kept version of `leftover`'s name.
 void SettleLeft(Connection &connection, const QString &leftover)
 {
@@ -153,11 +170,9 @@ void SettleLeft(Connection &connection, const QString &leftover)
             return;
         committed = LegacyStepCommitted(RecordOf(connection, name.file), *status);
     }
-    // The document was purged meanwhile: its old version would be a file of no row.
-    const NotCommitted notCommitted =
-        committed || RowNamesFile(connection, name.file) ? NotCommitted::PutBack : NotCommitted::Removed;
     try {
-        Settle(connection, name.file, leftover, committed, QString(), notCommitted);
+        Settle(connection, name.file, leftover, committed, QString(),
+               committed ? NotCommitted::PutBack : FateOf(connection, name.file));
     } catch (const StepStays &) {
         // The next repair tries again; the record stays with its kept version.
     }
@@ -219,8 +234,7 @@ void SettleVersionStep(Transaction &transaction, const QString &file)
     Connection &connection = transaction.Database();
     if (const auto begun = BegunStepOf(file)) {
         transaction.NamesChangedIn(DataFolder());
-        const QString kept = begun->isEmpty() ? QString() : KeptVersionName(*begun, file);
-        Settle(connection, file, kept, !kept.isEmpty() && RecordOf(connection, file) == *begun, StepBegunName(file));
+        SettleBegunStep(connection, file, *begun);
         return;
     }
     const QString legacy = LegacyKeptVersionName(file);
@@ -232,6 +246,20 @@ void SettleVersionStep(Transaction &transaction, const QString &file)
     }
     transaction.NamesChangedIn(DataFolder());
     Settle(connection, file, legacy, LegacyStepCommitted(RecordOf(connection, file), *status), QString());
+}
+
+void ClearLeftoverVersionStep(Transaction &transaction, const QString &file)
+{
+    const auto begun = BegunStepOf(file);
+    if (!begun)
+        return;
+    // A file in place owns the step, for its next writer to settle; the new file cannot take
+    // its name.
+    if (DataFileStatus(file) || errno != ENOENT)
+        return;
+    transaction.NamesChangedIn(DataFolder());
+    Connection &connection = transaction.Database();
+    SettleBegunStep(connection, file, *begun, FateOf(connection, file));
 }
 
 void SettleEveryVersionStep(Connection &connection, const QStringList &leftovers)

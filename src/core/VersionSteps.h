@@ -39,6 +39,16 @@ void UndoVersionStep(const QString &file, const QString &stepId) noexcept;
 // be removed or put back: the record and the mark then stay, so nothing is lost.
 void SettleVersionStep(Transaction &transaction, const QString &file);
 
+// Inside `transaction`, before a new file takes the name `file`: what a step left on an earlier
+// file of that name (killed before it was settled, the file deleted since) is settled, so
+// that no later settle puts that file's old version over the new one. One look at the
+// file's StepBegunName. Where no file is in place, a step not committed loses its kept
+// version, or puts it back where a row still names the file (the new file then finds the
+// name taken); a committed one loses its kept version and its record. A file in place keeps
+// its step. Throws DbError (FileIo) when the begun mark cannot be read or the kept version
+// cannot be removed or put back.
+void ClearLeftoverVersionStep(Transaction &transaction, const QString &file);
+
 // For the repair, which holds the data alone: settles every kept version and begun mark of
 // `leftovers` (names of the data folder), each kept version by the id in its own name. One
 // not committed whose file no row names any more goes rather than coming back. A record goes

@@ -10,10 +10,15 @@
 #include "core/DataFileReplacement.h"
 #include "core/DataRepair.h"
 #include "core/Database.h"
+#include "core/HoldingArea.h"
 #include "core/TransientNames.h"
 #include "platform/Connection.h"
 #include "platform/DbError.h"
+#include "platform/ImageFiles.h"
 #include "platform/Transaction.h"
+#include "platform/TreeControl.h"
+#include "scanning/ScanFiling.h"
+#include "viewer/LoadedDocument.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -176,6 +181,45 @@ bool TakesTheWriteLock(Connection &other) noexcept
 }
 
 QVariant RecordOfZ4() { return gcnDB.RunPrepared("SELECT Previous FROM ReplacedFile WHERE FileName='z4.tif'"); }
+
+QImage ScanPage(int shade)
+{
+    QImage page(64, 48, QImage::Format_Grayscale8);
+    page.fill(uchar(shade));
+    return page;
+}
+
+// How many pages z4.tif holds, read as the viewer reads it; 0 when it is no image.
+int PagesOfZ4(const TestEnvironment &env)
+{
+    int error = 0;
+    const std::unique_ptr<ImagePages> pages = ImagePages::Open(env.DataFile("z4.tif"), error);
+    return pages ? pages->Count() : 0;
+}
+
+// Writes z4.tif as `writer` does, the next program to write it after it was filed anew:
+// a scan's next page, the viewer's Save of a page drawn on, a writer that only settles what
+// an earlier step left (inside its transaction), or none. The number of pages the file
+// should hold afterwards.
+int WriteZ4As(const QString &writer, const TestEnvironment &env)
+{
+    if (writer == "a page added") {
+        AppendPageToScan(FiledScan{QString(), 4, "z4.tif"}, ScanPage(200), ImageSaveSettings{});
+        return 2;
+    }
+    if (writer == "the viewer's save") {
+        LoadedDocument::Opened opened = LoadedDocument::Open(env.DataFile("z4.tif"));
+        if (!opened.pages)
+            throw DbError(ErrorNumber::FileIo, QString("z4.tif cannot be read (%1).").arg(opened.error));
+        const SaveResult saved = opened.document.Save(opened.pages.get(), {{0, ScanPage(200)}});
+        if (saved.error)
+            throw DbError(ErrorNumber::FileIo, QString("The save failed: %1 %2").arg(saved.error).arg(saved.reason));
+        return 1;
+    }
+    if (writer == "the next writer")
+        SettleBy("next writer");
+    return 1;
+}
 }
 
 class DataRepairTest : public QObject {
@@ -196,6 +240,10 @@ private slots:
     void aStepRolledBackIsUndoneBeforeTheLockGoes();
     void aRemovalPutsItsMarksBackOnlyAfterARollback_data();
     void aRemovalPutsItsMarksBackOnlyAfterARollback();
+    void aNewFileOfADeletedFilesNameKeepsItsBytes_data();
+    void aNewFileOfADeletedFilesNameKeepsItsBytes();
+    void aNewFileFindsTheNameTakenAndLeavesItsStep_data();
+    void aNewFileFindsTheNameTakenAndLeavesItsStep();
 };
 
 void DataRepairTest::leftoversOfAKill_data()
@@ -593,6 +641,85 @@ void DataRepairTest::aRemovalPutsItsMarksBackOnlyAfterARollback()
     gcnDB.Close();
     RepairDataFiles();
     QCOMPARE(DataFolderFiles(env), (Files{{"00000003.pdf", "binned"}}));
+}
+
+// A held scan whose step was killed before its commit, deleted before any repair ran (its
+// removal takes only the file, as no record names the step), then a new scan held under the
+// same number and so the same name: the old kept version never comes over the new file, not
+// when the next program writes it, nor at the repair after that.
+void DataRepairTest::aNewFileOfADeletedFilesNameKeepsItsBytes_data()
+{
+    QTest::addColumn<bool>("inPlace");  // the killed step's new version had taken the name
+    QTest::addColumn<QString>("writer");
+    for (const bool inPlace : {true, false})
+        for (const char *writer : {"a page added", "the viewer's save", "the next writer", "no writer"})
+            QTest::addRow("killed %s, then %s", inPlace ? "before its commit" : "before its new version took the name",
+                          writer)
+                << inPlace << QString(writer);
+}
+
+void DataRepairTest::aNewFileOfADeletedFilesNameKeepsItsBytes()
+{
+    QFETCH(bool, inPlace);
+    QFETCH(QString, writer);
+    TestEnvironment env;
+    env.WriteDataFile("z3.tif", "held before");
+    env.WriteDataFile("z4.tif", kOldVersion);
+    // The last held number goes with the deletion, so the next scan is given it again.
+    gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName, FileType, FileSize) VALUES "
+                  "(3, 'Unknown3', 'z3.tif', 3, 11), (4, 'Unknown4', 'z4.tif', 3, 11)");
+    UncommittedStepLeft(env, inPlace);
+    const QStringList leftByStep = HiddenNames(env);
+    QCOMPARE(leftByStep.size(), 2);
+    TreeControl browseTree;
+    QVERIFY(DeleteOnHoldDocument("4OH", browseTree));
+    QCOMPARE(env.notices, QStringList{"Successfully deleted the document."});
+    QCOMPARE(HiddenNames(env), leftByStep);
+
+    const HeldImage held = FileHeldImage({ScanPage(100)}, ".tif", ImageSaveSettings{});
+    QCOMPARE(held.fileName, QString("z4.tif"));
+    int pages = 0;
+    try {
+        pages = WriteZ4As(writer, env);
+    } catch (const DbError &error) {
+        QFAIL(qPrintable(error.description));
+    }
+    const QByteArray written = Content(env.DataFile("z4.tif"));
+    QCOMPARE(PagesOfZ4(env), pages);
+    gcnDB.Close();
+    RepairDataFiles();
+
+    QCOMPARE(DataFolderFiles(env), (Files{{"z3.tif", "held before"}, {"z4.tif", written}}));
+}
+
+// A name a new scan is given whose file is still there, or still named by a row, keeps what a
+// killed step left on it: where links cannot be made the step took the file away to its kept
+// name, and that old version comes back rather than going; a file in place keeps its step for
+// its own next writer. The new scan takes the next free name.
+void DataRepairTest::aNewFileFindsTheNameTakenAndLeavesItsStep_data()
+{
+    QTest::addColumn<bool>("rowNamesIt");  // else z4.tif is a stray file of no row
+    QTest::newRow("a row names the file the step moved away") << true;
+    QTest::newRow("a stray file in place beside its step") << false;
+}
+
+void DataRepairTest::aNewFileFindsTheNameTakenAndLeavesItsStep()
+{
+    QFETCH(bool, rowNamesIt);
+    TestEnvironment env;
+    env.WriteDataFile("z4.tif", kOldVersion);
+    gcnDB.RunPrepared("INSERT INTO OnHold (SeqNum, Name, FileName, FileType, FileSize) VALUES (3, 'Unknown3', ?, 3, 11)",
+                      {rowNamesIt ? "z4.tif" : "z3.tif"});
+    UncommittedStepLeft(env, false);
+    if (rowNamesIt)
+        QVERIFY(QFile::remove(env.DataFile("z4.tif")));
+    const QStringList leftByStep = HiddenNames(env);
+
+    const HeldImage held = FileHeldImage({ScanPage(100)}, ".tif", ImageSaveSettings{});
+
+    QCOMPARE(held.fileName, QString("z5.tif"));
+    QCOMPARE(Content(env.DataFile("z4.tif")), kOldVersion);
+    QCOMPARE(HiddenNames(env), rowNamesIt ? QStringList() : leftByStep);
 }
 
 QTEST_MAIN(DataRepairTest)

@@ -127,6 +127,7 @@ frmExport::frmExport(QWidget *parent) : SkinnedDialog(parent)
     }
     // The list's commands stand between the tree and the list.
     SetTabOrder({imgCtrlExport, cmdExport[0], cmdExport[1], tdbgrdExport, cmdExport[4]});
+    EnterPressesOnlyAFocusedButton(this);
 
     Form_Load();
 }

@@ -27,36 +27,7 @@ void TabOrderTest::tabFollowsTheLayout()
 {
     EveryWindow every;
     QList<QPair<const char *, EveryWindow::Opener>> windows = every.Openers();
-    // The modes that show other controls than a window's first showing.
-    windows += {
-        {"document, editing", [] {
-             auto dialog = std::make_unique<frmScan>();
-             dialog->msKey = QStringLiteral("00000001O");
-             dialog->GetItemInfo();
-             return dialog;
-         }},
-        {"document, scanning", [] {
-             auto dialog = std::make_unique<frmScan>();
-             dialog->msKey = QStringLiteral("000002F");
-             dialog->SetNewItemToScan();
-             return dialog;
-         }},
-        {"cabinet, editing", [] {
-             auto dialog = std::make_unique<frmCreate>();
-             dialog->PrepareToEdit(QStringLiteral("000001C"));
-             return dialog;
-         }},
-        {"drawer, editing", [] {
-             auto dialog = std::make_unique<frmCrDr>();
-             dialog->PrepareToEdit(QStringLiteral("000001D"));
-             return dialog;
-         }},
-        {"folder, editing", [] {
-             auto dialog = std::make_unique<frmCrFol>();
-             dialog->PrepareToEdit(QStringLiteral("000001F"));
-             return dialog;
-         }},
-    };
+    windows += EveryWindow::ModeOpeners();
     // Windows whose Tab takes another way on purpose, and why.
     const QHash<QString, const char *> exceptions{
         {"print", "set on purpose: the scale options, then OK and Cancel before the printer's own commands"},

@@ -33,6 +33,8 @@ frmFileTypeExt::frmFileTypeExt(QWidget *parent) : SkinnedDialog(parent)
     tdbgrdFileTypeExt->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tdbgrdFileTypeExt->setSelectionBehavior(QAbstractItemView::SelectRows);
     tdbgrdFileTypeExt->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab goes on to the buttons, not from cell to cell.
+    tdbgrdFileTypeExt->setTabKeyNavigation(false);
     tdbgrdFileTypeExt->verticalHeader()->hide();
     tdbgrdFileTypeExt->horizontalHeader()->setStretchLastSection(true);
     PlaceInTwips(tdbgrdFileTypeExt, 240, 600, 7320, 3900);

@@ -2,6 +2,7 @@
 
 #include "SystemSettings.h"
 #include "core/DialogControls.h"
+#include "core/DialogKeyboard.h"
 #include "core/DialogServices.h"
 #include "core/frmSetPwd.h"
 #include "core/HandlerGuard.h"
@@ -160,6 +161,8 @@ void frmSettings::BuildControls()
         cmdSettings[i]->setObjectName(QStringLiteral("cmdSettings%1").arg(i));
         connect(cmdSettings[i], &PictureButton::clicked, this, Guarded([this, i] { cmdSettings_Click(i); }));
     }
+    // Enter in a list or a field opens no password dialog and throws no setting away.
+    EnterPressesOnlyAFocusedButton(this);
 }
 
 void frmSettings::Form_Load()

@@ -7,6 +7,7 @@
 #include "core/Artwork.h"
 #include "core/Database.h"
 #include "core/DialogControls.h"
+#include "core/DialogKeyboard.h"
 #include "core/DialogServices.h"
 #include "core/Documents.h"
 #include "core/EnsureProgramPassword.h"
@@ -242,6 +243,8 @@ void frmScan::SetNewItemToScan()
 {
     Tag = kQuery;
     cmdScan[0]->setText(QStringLiteral("Scan"));
+    // Enter in a field starts no scan.
+    EnterPressesOnlyAFocusedButton(this);
     try {
         FillComboUnchosen(cboScan[0], ComboLevel::Cabinets, QString());
         const ScanTargetChoice choice = ScanTargetFor(msKey);

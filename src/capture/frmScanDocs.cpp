@@ -5,6 +5,7 @@
 #include "admin/frmSettings.h"
 #include "core/Artwork.h"
 #include "core/DialogControls.h"
+#include "core/DialogKeyboard.h"
 #include "core/DialogServices.h"
 #include "core/Documents.h"
 #include "core/Globals.h"
@@ -134,6 +135,8 @@ frmScanDocs::frmScanDocs(QWidget *parent) : SkinnedDialog(parent)
     // The workstation carries the settings command, but never shows it.
     cmdScan[3]->hide();
     SetTabOrder({imgView, cmdScan[4], cmdScan[3], cmdScan[1], cmdScan[0], cmdScan[2]});
+    // Enter in a setting or on the preview starts no scan.
+    EnterPressesOnlyAFocusedButton(this);
 
     Form_Load();
 }

@@ -5,10 +5,10 @@
 #include "core/Artwork.h"
 #include "core/Database.h"
 #include "core/DialogControls.h"
+#include "core/DialogKeyboard.h"
 #include "core/DialogServices.h"
 #include "core/HandlerGuard.h"
 #include "core/NodeKeys.h"
-#include "intake/DialogKeyboard.h"
 #include "intake/DialogTree.h"
 #include "platform/Colours.h"
 #include "platform/DbError.h"
@@ -127,6 +127,7 @@ frmExport::frmExport(QWidget *parent) : SkinnedDialog(parent)
     }
     // The list's commands stand between the tree and the list.
     SetTabOrder({imgCtrlExport, cmdExport[0], cmdExport[1], tdbgrdExport, cmdExport[4]});
+    EnterPressesOnlyAFocusedButton(this);
 
     Form_Load();
 }

@@ -1,10 +1,10 @@
 #include "frmImport.h"
 
 #include "DialogTree.h"
-#include "DialogKeyboard.h"
 #include "ImportFiling.h"
 #include "core/Artwork.h"
 #include "core/DialogControls.h"
+#include "core/DialogKeyboard.h"
 #include "core/DialogServices.h"
 #include "core/HandlerGuard.h"
 #include "core/TreeNodes.h"

@@ -5,6 +5,7 @@
 #include "core/Artwork.h"
 #include "core/Database.h"
 #include "core/DialogControls.h"
+#include "core/DialogKeyboard.h"
 #include "core/DialogServices.h"
 #include "core/Documents.h"
 #include "core/EnsureProgramPassword.h"
@@ -93,6 +94,8 @@ frmInternetSave::frmInternetSave(QWidget *parent) : SkinnedDialog(parent)
     // The fields' numbers do not follow the screen: Created stands under Description.
     SetTabOrder({txtImport[0], txtImport[1], dtpImport[0], txtImport[3], txtImport[4], txtImport[2], txtImport[5],
                  chkImport[1], ptrvwImport[0], cmdImport[1], cmdImport[0], cmdImport[2]});
+    // Enter in a field or the tree neither cancels what was typed nor saves unasked.
+    EnterPressesOnlyAFocusedButton(this);
 
     Form_Load();
 }

@@ -48,6 +48,9 @@ frmLTBS::frmLTBS(frmDraw *palette) : SkinnedDialog(palette), palette_(palette)
         connect(cmdLTBS[std::size_t(index)], &PictureButton::clicked, this, Guarded([this, index] { cmdLTBS_Click(index); }));
     }
     SetTabOrder({optLTBS[1], cmdLTBS[1], cmdLTBS[0]});
+    // Enter stands for OK, as in the other OK and Cancel dialogs; Cancel, the first button
+    // Tab meets, would throw the choice away.
+    cmdLTBS[0]->setDefault(true);
 
     // Form_Load
     SetBackgroundColour(this, kBackground);

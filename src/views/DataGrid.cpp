@@ -12,6 +12,8 @@ DataGrid::DataGrid(GridDataControl *dataControl, QWidget *parent) : QTableView(p
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Rows are read, not edited cell by cell: Tab goes on to the window's next control.
+    setTabKeyNavigation(false);
     setAlternatingRowColors(true);
     setIconSize(QSize(32, 32));
     setWordWrap(false);

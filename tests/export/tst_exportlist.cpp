@@ -89,6 +89,7 @@ private slots:
     void openersOfTheMainWindow();
     void noCommandInsideAWalk();
     void thumbnailFollowsTheTree();
+    void enterActsOnlyOnAFocusedButton();
 };
 
 void ExportListTest::treeShowsLiveItemsAndTheBrowseTreesUnlocks()
@@ -344,6 +345,54 @@ void ExportListTest::thumbnailFollowsTheTree()
     QVERIFY(!e.dialog->imgCtrlExport->FileName().isEmpty());
     QVERIFY(e.Click("00000005O"));
     QCOMPARE(e.dialog->imgCtrlExport->FileName(), QString());
+}
+
+void ExportListTest::enterActsOnlyOnAFocusedButton()
+{
+    Export e;
+    WriteSized(e.w.env, "00000001.tif", 1500);
+    WriteSized(e.w.env, "00000002.doc", 2500);
+    frmExport &dialog = *e.dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    // The user's choice: a document selected in the tree, which has the focus.
+    e.Tree()->SelectNode("00000001O");
+    e.Tree()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(e.Tree()->hasFocus());
+
+    // Enter in the tree and on the thumbnail lists nothing and closes nothing.
+    for (const char *stop : {"ptrvwExport0", "imgCtrlExport"}) {
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString(stop));
+        press(Qt::Key_Return);
+        QVERIFY2(dialog.isVisible(), stop);
+        QVERIFY2(e.Listed().isEmpty(), stop);
+        press(Qt::Key_Tab);
+    }
+    // ">" with the focus lists the choice.
+    QCOMPARE(QApplication::focusWidget(), dialog.cmdExport[0]);
+    press(Qt::Key_Return);
+    QCOMPARE(e.Listed(), QStringList{"00000001"});
+    // In the list, with another document chosen in the tree, Enter lists nothing either.
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dialog.tdbgrdExport);
+    e.Tree()->SelectNode("00000002O");
+    press(Qt::Key_Return);
+    QCOMPARE(e.Listed(), QStringList{"00000001"});
+    QVERIFY(dialog.isVisible());
+    // "<" with the focus takes the row off; Cancel with the focus closes the dialog.
+    press(Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), dialog.cmdExport[1]);
+    press(Qt::Key_Return);
+    QVERIFY(e.Listed().isEmpty());
+    for (const char *stop : {"tdbgrdExport", "cmdExport4", "cmdExport5", "cmdExport6"}) {
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString(stop));
+    }
+    press(Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(e.w.env.boxes.isEmpty());
 }
 
 QTEST_MAIN(ExportListTest)

@@ -2,6 +2,7 @@
 #include "support/SaneTestBackend.h"
 #include "support/TabOrder.h"
 
+#include <QTableView>
 #include <QTreeView>
 #include <QtTest>
 
@@ -13,6 +14,7 @@ private slots:
     void initTestCase();
     void tabFollowsTheLayout();
     void tabLeavesEveryTree();
+    void tabLeavesEveryGrid();
 
 private:
     // The scanner windows list SANE's test scanners only, not whatever this machine has.
@@ -25,36 +27,7 @@ void TabOrderTest::tabFollowsTheLayout()
 {
     EveryWindow every;
     QList<QPair<const char *, EveryWindow::Opener>> windows = every.Openers();
-    // The modes that show other controls than a window's first showing.
-    windows += {
-        {"document, editing", [] {
-             auto dialog = std::make_unique<frmScan>();
-             dialog->msKey = QStringLiteral("00000001O");
-             dialog->GetItemInfo();
-             return dialog;
-         }},
-        {"document, scanning", [] {
-             auto dialog = std::make_unique<frmScan>();
-             dialog->msKey = QStringLiteral("000002F");
-             dialog->SetNewItemToScan();
-             return dialog;
-         }},
-        {"cabinet, editing", [] {
-             auto dialog = std::make_unique<frmCreate>();
-             dialog->PrepareToEdit(QStringLiteral("000001C"));
-             return dialog;
-         }},
-        {"drawer, editing", [] {
-             auto dialog = std::make_unique<frmCrDr>();
-             dialog->PrepareToEdit(QStringLiteral("000001D"));
-             return dialog;
-         }},
-        {"folder, editing", [] {
-             auto dialog = std::make_unique<frmCrFol>();
-             dialog->PrepareToEdit(QStringLiteral("000001F"));
-             return dialog;
-         }},
-    };
+    windows += EveryWindow::ModeOpeners();
     // Windows whose Tab takes another way on purpose, and why.
     const QHash<QString, const char *> exceptions{
         {"print", "set on purpose: the scale options, then OK and Cancel before the printer's own commands"},
@@ -81,31 +54,49 @@ void TabOrderTest::tabFollowsTheLayout()
     QVERIFY2(astray.isEmpty(), qPrintable(QStringLiteral("%1 windows").arg(astray.size())));
 }
 
-void TabOrderTest::tabLeavesEveryTree()
+namespace {
+// The controls of type `Control` in every window that Tab, pressed once, does not leave for
+// the next control, or leaves for one that shows no focus.
+template <typename Control>
+QStringList WhereTabIsStuck()
 {
     EveryWindow every;
     QStringList stuck;
     every.ShowEach([&stuck](const char *name, QWidget *window) {
-        for (QTreeView *tree : window->findChildren<QTreeView *>()) {
-            if (!TabOrder::IsTabStop(tree, window))
+        for (Control *control : window->findChildren<Control *>()) {
+            if (!TabOrder::IsTabStop(control, window))
                 continue;
-            tree->setFocus(Qt::TabFocusReason);
-            QTRY_VERIFY2(tree->hasFocus(), name);
-            QWidget *next = TabOrder::Chain(window, tree).value(1);
+            control->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY2(control->hasFocus(), name);
+            QWidget *next = TabOrder::Chain(window, control).value(1);
             // Where a frame drawn around the control would show, too.
             const QRect around = QRect(next->mapTo(window, QPoint(0, 0)), next->size()).adjusted(-3, -3, 3, 3);
             const QImage before = window->grab(around).toImage();
-            // As the keyboard sends them: the press to the tree, the release to the control
+            // As the keyboard sends them: the press to the control, the release to the one
             // that has the focus by then.
             QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
             QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
-            const QString where = QStringLiteral("%1: %2").arg(QLatin1String(name), TabOrder::NameOf(tree));
+            const QString where = QStringLiteral("%1: %2").arg(QLatin1String(name), TabOrder::NameOf(control));
             if (QApplication::focusWidget() != next)
                 stuck << where;
             else if (window->grab(around).toImage() == before)
                 stuck << where + QStringLiteral(" to %1, which shows no focus").arg(TabOrder::NameOf(next));
         }
     });
+    return stuck;
+}
+}
+
+void TabOrderTest::tabLeavesEveryTree()
+{
+    const QStringList stuck = WhereTabIsStuck<QTreeView>();
+    QVERIFY2(stuck.isEmpty(), qPrintable(stuck.join(QStringLiteral(", "))));
+}
+
+// A grid is read, not edited: Tab goes on to the next control, not to the next cell.
+void TabOrderTest::tabLeavesEveryGrid()
+{
+    const QStringList stuck = WhereTabIsStuck<QTableView>();
     QVERIFY2(stuck.isEmpty(), qPrintable(stuck.join(QStringLiteral(", "))));
 }
 

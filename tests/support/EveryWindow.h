@@ -78,6 +78,40 @@ struct EveryWindow {
         };
     }
 
+    // The modes that show other controls than a window's first showing.
+    static QList<QPair<const char *, Opener>> ModeOpeners()
+    {
+        return {
+            {"document, editing", [] {
+                 auto dialog = std::make_unique<frmScan>();
+                 dialog->msKey = QStringLiteral("00000001O");
+                 dialog->GetItemInfo();
+                 return dialog;
+             }},
+            {"document, scanning", [] {
+                 auto dialog = std::make_unique<frmScan>();
+                 dialog->msKey = QStringLiteral("000002F");
+                 dialog->SetNewItemToScan();
+                 return dialog;
+             }},
+            {"cabinet, editing", [] {
+                 auto dialog = std::make_unique<frmCreate>();
+                 dialog->PrepareToEdit(QStringLiteral("000001C"));
+                 return dialog;
+             }},
+            {"drawer, editing", [] {
+                 auto dialog = std::make_unique<frmCrDr>();
+                 dialog->PrepareToEdit(QStringLiteral("000001D"));
+                 return dialog;
+             }},
+            {"folder, editing", [] {
+                 auto dialog = std::make_unique<frmCrFol>();
+                 dialog->PrepareToEdit(QStringLiteral("000001F"));
+                 return dialog;
+             }},
+        };
+    }
+
     // The transfer dialog as its openers make it, its trees filled.
     std::unique_ptr<frmXfer> FilledTransfer(bool onHold)
     {
@@ -88,9 +122,11 @@ struct EveryWindow {
     }
 
     // Makes, shows and activates each window in turn and hands it to `visit` with its name.
-    void ShowEach(const std::function<void(const char *name, QWidget *window)> &visit)
+    void ShowEach(const std::function<void(const char *name, QWidget *window)> &visit) { ShowEach(Openers(), visit); }
+    void ShowEach(const QList<QPair<const char *, Opener>> &windows,
+                  const std::function<void(const char *name, QWidget *window)> &visit)
     {
-        for (const auto &[name, open] : Openers()) {
+        for (const auto &[name, open] : windows) {
             std::unique_ptr<QWidget> window = open();
             QWidget *shown = window ? window.get() : &w.main;
             shown->show();

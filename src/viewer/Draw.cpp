@@ -145,6 +145,19 @@ QRectF Draw::NoteBox(const QRectF &selected, const QString &text, QSize page) co
         metrics.boundingRect(QRectF(0, 0, wrappedIn.width(), 1e6), Qt::TextWordWrap, text.isEmpty() ? QStringLiteral("M") : text)
             .height();
     // Rounding a box to whole pixels takes up to half a pixel off each side.
-    box.setBottom(std::max(box.bottom(), std::min(box.top() + std::ceil(needed) + 1, double(page.height()))));
+    const double height = std::ceil(needed) + 1;
+    if (box.top() + height > page.height())
+        box.moveTop(std::max(0.0, page.height() - height));
+    box.setBottom(std::max(box.bottom(), std::min(box.top() + height, double(page.height()))));
     return box;
+}
+
+QFont Draw::ShownTextFont(double scale, int dotsPerInch) const
+{
+    if (fontHeight_ <= 0)
+        return font_;
+    QFont font = TextFont();
+    // A point size, as a pixel size would be rounded to whole pixels.
+    font.setPointSizeF(fontHeight_ * scale * 72.0 / dotsPerInch);
+    return font;
 }

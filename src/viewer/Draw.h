@@ -47,7 +47,12 @@ public:
     // tool, or, where that is too narrow to hold a letter (a click), the box from its corner
     // to the page's right edge; as tall as `text` needs wrapped into it, so that DrawTheText
     // leaves none of it out, as far as the page goes.
+    // A note begun too near the page's foot for its lines moves up, so that none of it falls
+    // off the page.
     QRectF NoteBox(const QRectF &selected, const QString &text, QSize page) const;
+    // The text font as a view showing the page `scale` times its size shows it, for a device
+    // of `dotsPerInch`: a note typed in it wraps and fills its box as it will on the page.
+    QFont ShownTextFont(double scale, int dotsPerInch) const;
 
 private:
     QFont TextFont() const;

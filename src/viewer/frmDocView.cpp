@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -90,10 +91,11 @@ frmDocView::frmDocView(QWidget *parent) : QDialog(parent)
     Tx = new QPlainTextEdit(ImgEdtView->viewport());
     Tx->setObjectName(QStringLiteral("Tx"));
     Tx->setFrameShape(QFrame::NoFrame);
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(21.75);
-    font.setBold(true);
-    Tx->setFont(font);
+    // The box is the note's place on the page, its text where the page takes it: no margin,
+    // nothing scrolled out of sight.
+    Tx->document()->setDocumentMargin(0);
+    Tx->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Tx->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Tx->hide();
     Tx->installEventFilter(this);
     connect(Tx, &QPlainTextEdit::textChanged, this, Guarded([this] { FitNoteBox(); }));
@@ -101,8 +103,11 @@ frmDocView::frmDocView(QWidget *parent) : QDialog(parent)
     for (QScrollBar *bar : {ImgEdtView->horizontalScrollBar(), ImgEdtView->verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, Guarded([this] { FollowPendingText(); }));
 
-    // Form_Load: the text tool's font comes from the text box.
-    moDraw.SetFont(Tx->font());
+    // Form_Load: the text tool's font.
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(21.75);
+    font.setBold(true);
+    moDraw.SetFont(font);
 }
 
 frmDocView::~frmDocView() = default;
@@ -358,6 +363,9 @@ void frmDocView::EditImage()
     palette.iLineThickness = moDraw.LineThickness;
     palette.bFill = moDraw.Fill;
     palette.exec();
+    // The page is worked on next: the window manager need not give the viewer back the keys
+    // when the palette closes, and a note's box would then take none.
+    activateWindow();
 }
 
 void frmDocView::PrintImage()
@@ -454,8 +462,8 @@ void frmDocView::SetText()
 
 void frmDocView::SetDrawFont(const QFont &font)
 {
-    Tx->setFont(font);
-    moDraw.SetFont(Tx->font());
+    moDraw.SetFont(font);
+    FitNoteBox();
 }
 
 void frmDocView::SetDrawLTBS(int iLine, bool bFill)
@@ -575,6 +583,9 @@ void frmDocView::FitNoteBox()
 
 void frmDocView::FollowPendingText()
 {
+    // The note shows as large as the page will hold it, so the box measured on the page holds
+    // it on screen too.
+    Tx->setFont(moDraw.ShownTextFont(ImgEdtView->Zoom() / 100, Tx->logicalDpiY()));
     Tx->setGeometry(QRectF(ImgEdtView->FromImage(pendingText_.topLeft()),
                            ImgEdtView->FromImage(pendingText_.bottomRight()))
                         .toRect());

@@ -30,7 +30,8 @@ public:
     // The page view: shows the current page, decoded when it is shown, and keeps the
     // marks of every page drawn on; the annotation tools draw into it.
     ImageControl *ImgEdtView;
-    // Text entry of the text tool.
+    // Text entry of the text tool, over the note's box on the page and in the note's font as
+    // the page is shown.
     QPlainTextEdit *Tx;
 
     int mlPages = 0;

@@ -93,7 +93,7 @@ void frmDraw::mnuPUColor_Click()
 
 void frmDraw::mnuPUFont_Click()
 {
-    QFontDialog chooser(viewer_->Tx->font(), this);
+    QFontDialog chooser(viewer_->DrawingTools().Font(), this);
     chooser.setOption(QFontDialog::DontUseNativeDialog);
     chooser.exec();
     viewer_->SetDrawFont(chooser.currentFont());

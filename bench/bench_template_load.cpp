@@ -3,26 +3,36 @@
 // another empty filing: what a load cannot go below. Two shapes: cabinets of many drawers of
 // many folders, and a cabinet for every three lines (a drawer and a folder each), where
 // everything that is paid per cabinet is paid 62,000 times. Each shape loads in a fresh
-// process of its own, so that its peak memory is its own.
+// process of its own, so that its peak memory is its own, and that process is made to meet
+// the load as the program does: the command chosen from the menu with its file dialog, the
+// allocator in the state the program has, and the program's render threads beside it.
 #include "BenchSupport.h"
-#include "containers/TemplateLoader.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
 #include "mainwindow/frmMain.h"
 #include "platform/MsgBox.h"
 #include "platform/TreeControl.h"
+#include "support/TestEnvironment.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPixmap>
+#include <QFileDialog>
 #include <QTemporaryDir>
 
 #include <sqlcipher/sqlite3.h>
 
+#include <malloc.h>
+#include <pthread.h>
+#include <sched.h>
+
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -145,6 +155,58 @@ int UserContainers()
         .toInt();
 }
 
+// glibc serves a block of this size or more by a mapping of its own, until a freed mapping
+// raises the bound to its size. The program reaches the load with the bound well under a
+// megabyte (292 KiB was read from its allocator with the main window shown); this process
+// builds the template and the bare inserts' rows first, whose buffers of megabytes would
+// raise it past the sizes a load may take and give back, and hide what each costs there.
+constexpr int kProgramMmapThreshold = 128 * 1024;
+
+// Stands in for the threads the program's window system starts: under X, the renderer runs
+// a worker on every processor, which then waits. A processor that has run a thread of the
+// process may be interrupted to flush its TLB for each mapping the process gives back (the
+// program's profile showed those interrupts); under the offscreen platform none of them start.
+class RenderThreads {
+public:
+    RenderThreads()
+    {
+        const unsigned count = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned worker = 0; worker < count; ++worker)
+            workers_.emplace_back([this, worker] {
+                // Each on a processor of its own, as the renderer's workers come to be.
+                cpu_set_t processor;
+                CPU_ZERO(&processor);
+                CPU_SET(worker, &processor);
+                pthread_setaffinity_np(pthread_self(), sizeof processor, &processor);
+                std::unique_lock lock(mutex_);
+                ++started_;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return ending_; });
+            });
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return started_ == workers_.size(); });
+    }
+    ~RenderThreads()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread &worker : workers_)
+            worker.join();
+    }
+    RenderThreads(const RenderThreads &) = delete;
+    RenderThreads &operator=(const RenderThreads &) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t started_ = 0;
+    bool ending_ = false;
+    std::vector<std::thread> workers_;
+};
+
 // The figures one child process prints on its one line, in this order.
 enum Figure { Lines, Bytes, BareMs, LoadMs, PeakBeforeKiB, PeakKiB, FigureCount };
 
@@ -176,25 +238,32 @@ int MeasureShape(const Shape &shape)
     QApplication::processEvents();
     TreeControl &tree = *main.ptrvwVobix[0];
     const int nodesBefore = tree.NodeCount();
-    PictureList pictures;
-    for (int number = 1; number <= 3; ++number) {
-        QPixmap picture(16, 16);
-        picture.fill(Qt::darkYellow);
-        pictures << picture;
-    }
+    const RenderThreads renderThreads;
+    // Timed from the file dialog's acceptance until the loaded tree has been painted.
     QElapsedTimer clock;
-    clock.start();
-    const long peakBefore = PeakKilobytes();
-    LoadTemplate(templatePath, tree, pictures);
+    long peakBefore = 0;
+    const auto chooser = WhenModalShown([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog) {
+            worked = false;
+            modal->close();
+            return;
+        }
+        dialog->selectFile(templatePath);
+        peakBefore = PeakKilobytes();
+        clock.start();
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    main.mnuToolsLoadTemplate->trigger();
     QApplication::processEvents();
-    const qint64 loadMs = clock.elapsed();
+    const qint64 loadMs = clock.isValid() ? clock.elapsed() : -1;
     const int created = UserContainers();
     const int nodesAdded = tree.NodeCount() - nodesBefore;
     if (created != int(lines.size()) || nodesAdded != created) {
         std::fprintf(stderr, "%d rows and %d nodes added for %zu lines\n", created, nodesAdded, lines.size());
         return 1;
     }
-    if (!worked)
+    if (!worked || loadMs < 0)
         return 1;
     std::printf("%zu %lld %lld %lld %ld %ld\n", lines.size(), QFile(templatePath).size(), bareMs, loadMs, peakBefore,
                 PeakKilobytes());
@@ -205,8 +274,11 @@ int MeasureShape(const Shape &shape)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool measuring = argc == 3;
+    if (measuring)
+        mallopt(M_MMAP_THRESHOLD, kProgramMmapThreshold);
     QApplication app(argc, argv);
-    if (argc == 3)
+    if (measuring)
         for (const Shape &shape : kShapes)
             if (qstrcmp(argv[1], shape.option) == 0)
                 return MeasureShape(shape);

@@ -89,27 +89,37 @@ void RefuseWhatIsNoTemplate(const QString &path)
         throw TooLargeForATemplate();
 }
 
-// The file's lines as bytes, read one at a time. Lines end at a carriage return, a line
-// feed or both, so files from any system read alike.
-QList<QByteArray> ReadRawLines(QFile &file)
+// The text's lines. Lines end at a carriage return, a line feed or both, so files from any
+// system read alike; the end of the last line may be missing.
+QList<QByteArrayView> SplitLines(QByteArrayView text)
 {
-    QList<QByteArray> lines;
-    qint64 total = 0;
-    while (!file.atEnd()) {
-        // The file may have grown since it was checked, so the bound holds for the reading too.
-        QByteArray chunk = file.readLine(kMaxTemplateBytes - total + 2);
-        if (file.error() != QFileDevice::NoError)
-            throw DbError(ErrorNumber::FileIo, file.errorString());
-        total += chunk.size();
-        if (total > kMaxTemplateBytes)
-            throw TooLargeForATemplate();
-        if (chunk.endsWith('\n'))
-            chunk.chop(1);
-        if (chunk.endsWith('\r'))
-            chunk.chop(1);
-        lines += chunk.split('\r');
+    QList<QByteArrayView> lines;
+    qsizetype start = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at] != '\r' && text[at] != '\n')
+            continue;
+        lines << text.sliced(start, at - start);
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+            ++at;
+        start = at + 1;
     }
+    if (start < text.size())
+        lines << text.sliced(start);
     return lines;
+}
+
+// The whole file in one buffer. A buffer for each line of the bound's size, shrunk to the
+// line, would take and give back a megabyte of address space a line, which the system
+// pays for with every other thread of the program.
+QByteArray ReadWholeTemplate(QFile &file)
+{
+    // The file may have grown since it was checked, so the bound holds for the reading too.
+    QByteArray content = file.read(kMaxTemplateBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw DbError(ErrorNumber::FileIo, file.errorString());
+    if (content.size() > kMaxTemplateBytes)
+        throw TooLargeForATemplate();
+    return content;
 }
 
 QStringList ReadTemplateLines(const QString &path)
@@ -118,19 +128,21 @@ QStringList ReadTemplateLines(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DbError(ErrorNumber::FileNotFound, file.errorString());
-    const QList<QByteArray> rawLines = ReadRawLines(file);
+    const QByteArray content = ReadWholeTemplate(file);
+    const QList<QByteArrayView> rawLines = SplitLines(content);
     if (rawLines.isEmpty())
         throw DbError(ErrorNumber::FileIo, QStringLiteral("Input past end of file"));
     // UTF-8 with or without its byte-order mark; a file that is no UTF-8 was written in
     // the Windows code page. The whole file decides, as one line alone could pass for either.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QStringList lines;
-    for (const QByteArray &raw : rawLines)
+    lines.reserve(rawLines.size());
+    for (const QByteArrayView raw : rawLines)
         lines << utf8.decode(raw);
     if (utf8.hasError()) {
         QStringDecoder windows("windows-1252");
         lines.clear();
-        for (const QByteArray &raw : rawLines)
+        for (const QByteArrayView raw : rawLines)
             lines << windows.decode(raw);
     }
     if (lines.first().startsWith(QChar(0xFEFF)))

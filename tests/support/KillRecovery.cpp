@@ -671,7 +671,9 @@ void KillRecoveryHarness::RunKills(const KillOperation &operation, KillSetting s
         if (killed.killed)
             ++landed;
         else if (killed.violations.value(KillCheck::Completes).isEmpty())
-            shortestMs = std::min(shortestMs, killed.workedMs);
+            // The work ended before this delay: on a loaded machine its time varies, and the
+            // next delay is drawn below both.
+            shortestMs = std::min({shortestMs, killed.workedMs, delayMs});
     }
 }
 

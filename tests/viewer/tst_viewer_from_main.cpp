@@ -72,6 +72,12 @@ struct ShownSampleWindow {
     bool exposed = false;
 };
 
+// A rectangle as a failure message names it (QTest::toString's text is the caller's to free).
+QString RectText(const QRect &rect)
+{
+    return QStringLiteral("%1x%2 at (%3, %4)").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y());
+}
+
 void ClickToolbar(frmDocView &viewer, int index)
 {
     QTest::mouseClick(viewer.tbarView->widgetForAction(viewer.tbarViewButtons[std::size_t(index)]), Qt::LeftButton);
@@ -185,9 +191,9 @@ void ViewerFromMainTest::noteShowsAsItWillBePlaced()
     QVERIFY2(zoomOuts == 0 || scale < 0.9, "the page is shown smaller");
     QVERIFY(!placed.isEmpty());
     // Every letter lands on the page: from the top of "A" to the foot of "p".
-    QVERIFY2(placed.height() > fontHeight * scale * 0.6, qPrintable(QTest::toString(placed)));
+    QVERIFY2(placed.height() > fontHeight * scale * 0.6, qPrintable(RectText(placed)));
     QVERIFY2(Near(shown, placed, 3), qPrintable(QStringLiteral("shown %1, placed %2")
-                                                     .arg(QTest::toString(shown), QTest::toString(placed))));
+                                                     .arg(RectText(shown), RectText(placed))));
     // Closing with the note placed but not saved asks first.
     QCOMPARE(w.env.BoxTexts(), QStringList{kSaveMarksQuestion});
 }

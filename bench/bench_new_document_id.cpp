@@ -3,7 +3,7 @@
 // "select max(DocumentID)" statement that the call cannot go below: the call reads that one
 // row and stats the new file's name, whatever the size of the folder.
 #include "BenchSupport.h"
-#include "core/IncomingDataFile.h"
+#include "core/datafolder/IncomingDataFile.h"
 #include "core/Database.h"
 #include "core/Identifiers.h"
 #include "platform/AppFolder.h"

@@ -7,7 +7,7 @@
 // while a cabinet of N documents is deleted, restored, deleted again and purged: the
 // longest write transaction a user can start, which the connection's busy wait must outlast.
 #include "BenchSupport.h"
-#include "core/DataFileRemoval.h"
+#include "core/datafolder/DataFileRemoval.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
 #include "mainwindow/frmMain.h"

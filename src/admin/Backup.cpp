@@ -2,9 +2,9 @@
 
 #include "DatabaseCheck.h"
 #include "StartupRecovery.h"
-#include "core/DataFiles.h"
+#include "core/datafolder/DataFiles.h"
 #include "core/Database.h"
-#include "core/TransientNames.h"
+#include "core/datafolder/TransientNames.h"
 #include "platform/AppFolder.h"
 #include "platform/DataLock.h"
 #include "platform/DbError.h"

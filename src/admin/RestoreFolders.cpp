@@ -1,7 +1,7 @@
 #include "RestoreFolders.h"
 
 #include "Backup.h"
-#include "core/DataFiles.h"
+#include "core/datafolder/DataFiles.h"
 #include "core/Database.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"

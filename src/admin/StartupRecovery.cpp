@@ -1,7 +1,7 @@
 #include "StartupRecovery.h"
 
 #include "RestoreFolders.h"
-#include "core/DataRepair.h"
+#include "core/datafolder/DataRepair.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/ZipArchive.h"

@@ -1,10 +1,10 @@
 #include "Documents.h"
 
-#include "DataFiles.h"
+#include "datafolder/DataFiles.h"
 #include "Database.h"
 #include "Identifiers.h"
 #include "Lookups.h"
-#include "IncomingDataFile.h"
+#include "datafolder/IncomingDataFile.h"
 #include "ReportedError.h"
 #include "Text.h"
 #include "platform/DbError.h"

@@ -1,6 +1,6 @@
 #include "HoldingArea.h"
 
-#include "DataFileRemoval.h"
+#include "datafolder/DataFileRemoval.h"
 #include "Database.h"
 #include "DialogServices.h"
 #include "NodeKeys.h"

@@ -1,6 +1,6 @@
 #include "Identifiers.h"
 
-#include "DataFiles.h"
+#include "datafolder/DataFiles.h"
 #include "Database.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"

@@ -1,7 +1,7 @@
 #include "Mail.h"
 
 #include "Database.h"
-#include "FileCopy.h"
+#include "datafolder/FileCopy.h"
 #include "Text.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"

@@ -1,6 +1,6 @@
 #include "TreeNodes.h"
 
-#include "DataFiles.h"
+#include "datafolder/DataFiles.h"
 #include "platform/ImageControl.h"
 #include "platform/TreeControl.h"
 

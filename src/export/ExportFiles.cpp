@@ -1,9 +1,9 @@
 #include "ExportFiles.h"
 
 #include "ExportList.h"
-#include "core/DataFiles.h"
+#include "core/datafolder/DataFiles.h"
 #include "core/Database.h"
-#include "core/FileCopy.h"
+#include "core/datafolder/FileCopy.h"
 #include "core/Mail.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"

@@ -1,6 +1,6 @@
 #include "ExportList.h"
 
-#include "core/DataFiles.h"
+#include "core/datafolder/DataFiles.h"
 #include "core/Database.h"
 #include "core/NodeKeys.h"
 #include "core/Text.h"

@@ -1,7 +1,7 @@
 #include "ImportFiling.h"
 
-#include "core/DataFiles.h"
-#include "core/IncomingDataFile.h"
+#include "core/datafolder/DataFiles.h"
+#include "core/datafolder/IncomingDataFile.h"
 #include "core/Database.h"
 #include "core/NodeKeys.h"
 #include "core/Documents.h"

@@ -2,7 +2,7 @@
 
 #include "core/Database.h"
 #include "core/Documents.h"
-#include "core/IncomingDataFile.h"
+#include "core/datafolder/IncomingDataFile.h"
 
 QString FileWebPage(WebPageWriter &writer, bool asLink, const QString &folderId, const DocumentProperties &properties)
 {

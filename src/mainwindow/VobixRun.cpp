@@ -2,7 +2,7 @@
 
 #include "admin/StartupRecovery.h"
 #include "core/Application.h"
-#include "core/DataFileRemoval.h"
+#include "core/datafolder/DataFileRemoval.h"
 #include "frmSplash.h"
 #include "platform/WebEngineStart.h"
 

@@ -3,7 +3,7 @@
 #include "frmMain.h"
 
 #include "core/Database.h"
-#include "core/DataFiles.h"
+#include "core/datafolder/DataFiles.h"
 #include "core/DialogServices.h"
 #include "core/Globals.h"
 #include "core/NodeKeys.h"

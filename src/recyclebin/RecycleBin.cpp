@@ -1,7 +1,7 @@
 #include "RecycleBin.h"
 
 #include "core/Database.h"
-#include "core/DataFileRemoval.h"
+#include "core/datafolder/DataFileRemoval.h"
 #include "core/DialogServices.h"
 #include "core/NodeKeys.h"
 #include "platform/DbError.h"

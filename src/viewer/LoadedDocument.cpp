@@ -1,10 +1,10 @@
 #include "LoadedDocument.h"
 
-#include "core/DataFileRemoval.h"
-#include "core/DataFiles.h"
+#include "core/datafolder/DataFileRemoval.h"
+#include "core/datafolder/DataFiles.h"
 #include "core/Database.h"
 #include "core/Documents.h"
-#include "core/IncomingDataFile.h"
+#include "core/datafolder/IncomingDataFile.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/ImageFiles.h"

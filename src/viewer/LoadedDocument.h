@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DataFileReplacement.h"
+#include "core/datafolder/DataFileReplacement.h"
 
 #include <QByteArray>
 #include <QImage>

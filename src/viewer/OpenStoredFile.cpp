@@ -1,6 +1,6 @@
 #include "OpenStoredFile.h"
 
-#include "core/DataFiles.h"
+#include "core/datafolder/DataFiles.h"
 #include "core/DialogServices.h"
 #include "core/Lookups.h"
 #include "frmDocView.h"

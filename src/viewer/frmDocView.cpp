@@ -4,7 +4,7 @@
 #include "frmPrint.h"
 #include "LoadedDocument.h"
 #include "ViewerArtwork.h"
-#include "core/DataFiles.h"
+#include "core/datafolder/DataFiles.h"
 #include "core/DialogServices.h"
 #include "core/HandlerGuard.h"
 #include "core/Mail.h"

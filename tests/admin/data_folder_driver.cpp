@@ -19,7 +19,7 @@
 #include "admin/StartupRecovery.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
-#include "core/IncomingDataFile.h"
+#include "core/datafolder/IncomingDataFile.h"
 #include "platform/AppFolder.h"
 #include "platform/FolderSwap.h"
 #include "platform/MsgBox.h"

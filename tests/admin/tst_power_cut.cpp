@@ -14,7 +14,7 @@
 #include "support/SyscallTrace.h"
 
 #include "core/Database.h"
-#include "core/TransientNames.h"
+#include "core/datafolder/TransientNames.h"
 #include "platform/DbError.h"
 
 #include <QDir>

@@ -10,7 +10,7 @@
 // system's temporary folder, and on a file system of the test's own mounted with a journal
 // that commits in order, where new files are only written out before their commit.
 #include "core/Database.h"
-#include "core/TransientNames.h"
+#include "core/datafolder/TransientNames.h"
 #include "support/KillRecovery.h"
 #include "support/LoopMountedFileSystem.h"
 #include "support/SyscallTrace.h"

@@ -1,11 +1,11 @@
 #include "support/TestEnvironment.h"
 
-#include "core/DataFileRemoval.h"
-#include "core/DataFileReplacement.h"
-#include "core/DataFiles.h"
+#include "core/datafolder/DataFileRemoval.h"
+#include "core/datafolder/DataFileReplacement.h"
+#include "core/datafolder/DataFiles.h"
 #include "core/Database.h"
 #include "core/Identifiers.h"
-#include "core/IncomingDataFile.h"
+#include "core/datafolder/IncomingDataFile.h"
 #include "platform/DbError.h"
 #include "platform/Transaction.h"
 

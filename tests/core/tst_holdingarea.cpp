@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "core/DataFiles.h"
+#include "core/datafolder/DataFiles.h"
 #include "core/Database.h"
 #include "core/HoldingArea.h"
 #include "platform/TreeControl.h"

@@ -7,7 +7,7 @@
 #include "core/Database.h"
 #include "core/Documents.h"
 #include "core/ReportedError.h"
-#include "core/TransientNames.h"
+#include "core/datafolder/TransientNames.h"
 #include "intake/WebPageFiling.h"
 #include "platform/DbError.h"
 #include "platform/ImageFiles.h"

@@ -6,7 +6,7 @@
 #include "support/OtherWriter.h"
 #include "support/TestEnvironment.h"
 
-#include "core/DataFiles.h"
+#include "core/datafolder/DataFiles.h"
 #include "core/Database.h"
 #include "core/DatabaseKey.h"
 #include "core/Identifiers.h"

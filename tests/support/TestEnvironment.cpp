@@ -2,7 +2,7 @@
 
 #include "DatabaseBuilder.h"
 #include "SampleFiling.h"
-#include "core/DataFileRemoval.h"
+#include "core/datafolder/DataFileRemoval.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
 #include "platform/AppFolder.h"

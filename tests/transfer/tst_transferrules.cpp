@@ -5,7 +5,7 @@
 #include "support/ImageFixtures.h"
 #include "support/TestEnvironment.h"
 
-#include "core/DataFileReplacement.h"
+#include "core/datafolder/DataFileReplacement.h"
 #include "core/Database.h"
 #include "core/ReportedError.h"
 #include "intake/DialogTree.h"

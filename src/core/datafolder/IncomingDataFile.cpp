@@ -1,7 +1,7 @@
 #include "IncomingDataFile.h"
 
 #include "DataFiles.h"
-#include "Database.h"
+#include "core/Database.h"
 #include "FileCopy.h"
 #include "TransientNames.h"
 #include "VersionSteps.h"

@@ -1,6 +1,6 @@
 #include "DataFiles.h"
 
-#include "Database.h"
+#include "core/Database.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/DurableFile.h"

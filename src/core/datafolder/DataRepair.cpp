@@ -2,7 +2,7 @@
 
 #include "DataFileRemoval.h"
 #include "DataFiles.h"
-#include "Database.h"
+#include "core/Database.h"
 #include "TransientNames.h"
 #include "VersionSteps.h"
 #include "platform/AppFolder.h"

@@ -25,10 +25,6 @@ void ConnectDatabase(Connection &connection, const QString &path)
         QStringLiteral("ScannerSetting"), QStringLiteral("SelectedKey"),   QStringLiteral("KeyHistory"),
         QStringLiteral("FileTypeExtensions"), QStringLiteral("Export")};
     connection.Open(path, QString::fromLatin1(kDatabasePassword), tables);
-    // The record of the version steps (VersionSteps.h), which databases made by earlier
-    // versions of the programs lack; where it is there this writes nothing.
-    connection.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ReplacedFile "
-                                      "(FileName TEXT COLLATE BINARY PRIMARY KEY, Previous TEXT)"));
 }
 
 bool OpenDatabase()

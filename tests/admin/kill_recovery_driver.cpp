@@ -28,6 +28,8 @@
 //                                   the line "go" it backs up to ARCHIVE and prints "backed
 //                                   up" or "backup failed"; on the next "go" it restores
 //                                   that archive
+//   keep-open                       a second program holding the database open: it reads
+//                                   a row now and then until its standard input closes
 //   try-link                        links a new file of the data folder to a second name and
 //                                   prints "linked" or "refused: <reason>": whether this
 //                                   process can make hard links there
@@ -77,6 +79,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -278,6 +281,26 @@ bool ScanNewDocuments(const QString &folderKey, int items)
     return DocumentCount() == before + items;
 }
 
+// A user's second program, open beside the writer: while any connection is open, no writer's
+// close checkpoints the journal away, so its last commits are still in it. Reads now and
+// then, as a program refreshing its lists does, until its standard input closes.
+bool KeepOpenUntilInputCloses()
+{
+    constexpr int kReadEveryMs = 100;
+    OpenDatabase();
+    DocumentCount();
+    Say("ready");
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    for (;;) {
+        const int ready = ::poll(&input, 1, kReadEveryMs);
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return false;
+        DocumentCount();
+    }
+}
+
 bool Backup(QString archive)
 {
     OpenDatabase();
@@ -393,6 +416,8 @@ bool Run(const QString &mode, const QStringList &arguments)
         return arguments.size() == 1 && Restore(arguments[0]);
     if (mode == u"survivor")
         return arguments.size() == 1 && BackUpAndRestoreWhenTold(arguments[0]);
+    if (mode == u"keep-open")
+        return arguments.isEmpty() && KeepOpenUntilInputCloses();
     std::fprintf(stderr, "unknown mode %s\n", qPrintable(mode));
     return false;
 }

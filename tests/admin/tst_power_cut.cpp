@@ -1,10 +1,13 @@
 // A power cut the moment a writer has said it succeeded: every row it committed names its
 // whole file once the disk is checked and mounted again, on each file system the data folder
 // may lie on. The writer runs in a process of its own (the kill-recovery driver) with its
-// application folder on a file system of its own; the instant it ends, the image of that
-// file system is copied as it stands, nothing synced, which is what the disk holds at a cut.
-// The copy is checked as the next boot would (e2fsck, XFS's log replay), mounted, and its
-// database read with the program's own code. The writer runs under strace, so that each
+// application folder on a file system of its own, beside a second program that holds the
+// database open throughout, as a user's other program does: so the writer's commits are
+// still in the journal, not checkpointed away by its close. The instant the writer ends,
+// while the second program still runs, the image of that file system is copied as it
+// stands, nothing synced, which is what the disk holds at a cut. The copy is checked as the
+// next boot would (e2fsck, XFS's log replay), mounted, and its database, journal and all,
+// read with the program's own code. The writer runs under strace, so that each
 // round also shows which way its copies went to the disk: where they were only written out,
 // leaving their sizes to the commit's journal, the cut is what proves that way safe.
 #include "support/GifFile.h"
@@ -34,6 +37,10 @@ namespace {
 const QString kFolderKey = QStringLiteral("000002F");
 const QString kFolderId = QStringLiteral("000002");
 constexpr int kImportFiles = 100;
+// An import commits in batches, as a long one does: the database's first sync of its journal
+// syncs the data folder as well, so one commit alone would not show a missing sync of the
+// names it gave.
+constexpr int kImportBatchFiles = 20;
 constexpr int kGifDocuments = 20;
 constexpr int kScans = 4;
 // A writer that takes longer on a loaded machine has hung.
@@ -144,6 +151,50 @@ QString RunWriter(const QString &mode, const QString &appFolder, const QStringLi
                            said.split(u'\n').contains(QStringLiteral("done"));
     return succeeded ? QString() : mode + QStringLiteral(" failed: ") + said;
 }
+
+// A second program holding the database of the application folder open (the driver's
+// keep-open), from its start until End(); killed if the test stops before.
+class SecondProgram {
+public:
+    explicit SecondProgram(const QString &appFolder)
+    {
+        process_.start(QStringLiteral(KILL_RECOVERY_DRIVER), {QStringLiteral("keep-open"), appFolder});
+    }
+    ~SecondProgram()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    SecondProgram(const SecondProgram &) = delete;
+    SecondProgram &operator=(const SecondProgram &) = delete;
+
+    // Waits until it has the database open; false when it ended or said otherwise.
+    bool Ready()
+    {
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(kWriterMs))
+                return false;
+        return process_.readLine().trimmed() == "ready";
+    }
+    bool Running() const { return process_.state() == QProcess::Running; }
+    // Lets it close the database and end; empty when every read of its went well, else
+    // what it said.
+    QString End()
+    {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(kWriterMs))
+            return QStringLiteral("the second program did not end");
+        const QByteArray said = process_.readAllStandardOutput();
+        if (process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0 && said.trimmed() == "done")
+            return QString();
+        return QStringLiteral("the second program failed: ") + QString::fromLocal8Bit(said + process_.readAllStandardError());
+    }
+
+private:
+    QProcess process_;
+};
 }
 
 class PowerCutTest : public QObject {
@@ -187,8 +238,8 @@ void PowerCutTest::committedFilesSurviveACut_data()
     // commit: where the file system is mounted with a journal that commits in order.
     QTest::addColumn<bool>("writtenOutOnly");
     const QList<std::pair<QString, QStringList>> writers{
-        {QStringLiteral("import"), {Sources(), kFolderKey}},
-        {QStringLiteral("kelpra-import"), {Sources(), kFolderKey}},
+        {QStringLiteral("import"), {Sources(), kFolderKey, QString::number(kImportBatchFiles)}},
+        {QStringLiteral("kelpra-import"), {Sources(), kFolderKey, QString::number(kImportBatchFiles)}},
         {QStringLiteral("scan"), {kFolderKey, QString::number(kScans)}},
         {QStringLiteral("save-as-tiff"), {kFolderId}},
     };
@@ -210,13 +261,18 @@ void PowerCutTest::committedFilesSurviveACut()
         const QString app = disk->MountPoint() + QStringLiteral("/app");
         BuildFiling(app);
         const QList<RowFile> before = RowFiles(app);
+        SecondProgram secondProgram(app);
+        QVERIFY2(secondProgram.Ready(), "the second program did not open the database");
         // The filing the writer starts from is on disk: only the writer's work meets the cut.
         disk->SyncAll();
 
         const QString trace = work_.filePath(QStringLiteral("writer.trace"));
         const QString failed = RunWriter(mode, app, arguments, trace);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY2(secondProgram.Running(), "the second program ended before the cut");
         const std::unique_ptr<LoopMountedFileSystem> cut = disk->CopyAsItStands();
+        const QString secondProgramEnded = secondProgram.End();
+        QVERIFY2(secondProgramEnded.isEmpty(), qPrintable(secondProgramEnded));
 
         const QList<RowFile> committed = RowFiles(app);
         QVERIFY2(committed != before, "the writer changed no row");
@@ -225,6 +281,8 @@ void PowerCutTest::committedFilesSurviveACut()
 
         cut->CheckAndMount();
         const QString appAfter = cut->MountPoint() + QStringLiteral("/app");
+        QVERIFY2(QFileInfo(appAfter + QStringLiteral("/data/") + kDatabaseFileName + QStringLiteral("-wal")).size() > 0,
+                 "the cut met no journal: the writer's commits were checkpointed away");
         const QList<RowFile> after = RowFiles(appAfter);
         QStringList lost;
         for (const RowFile &row : committed)

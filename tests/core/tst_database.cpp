@@ -1,3 +1,4 @@
+#include "support/ImmutableFile.h"
 #include "support/TestEnvironment.h"
 
 #include "DatabaseBuilder.h"
@@ -25,6 +26,8 @@ private slots:
     void apostropheRoundTrip();
     void openDatabase_data();
     void openDatabase();
+    void olderDatabaseOpensWhileItCannotBeWritten_data();
+    void olderDatabaseOpensWhileItCannotBeWritten();
     void recordsetReadsTypesAndMoves();
     void textsReadIntoOneStringRowAfterRow();
     void rollbackUndoesTheTransaction();
@@ -172,13 +175,7 @@ void DatabaseTest::openDatabase()
         QCOMPARE(BuildDatabaseFile(schema.fileName(), path, kDatabasePassword), QString());
     } else if (damage == "no DelDoc") {
         QFile::remove(path);
-        QFile shipped(VOBIX_SCHEMA_PATH);
-        QVERIFY(shipped.open(QIODevice::ReadOnly));
-        QTemporaryFile schema;
-        QVERIFY(schema.open());
-        schema.write(shipped.readAll() + "\nDROP TABLE DelDoc;\n");
-        schema.close();
-        QCOMPARE(BuildDatabaseFile(schema.fileName(), path, kDatabasePassword), QString());
+        QCOMPARE(BuildShippedDatabase(path, "DROP TABLE DelDoc;"), QString());
     }
     const std::optional<qint64> sizeBefore =
         QFile::exists(path) ? std::optional(QFileInfo(path).size()) : std::nullopt;
@@ -202,6 +199,43 @@ void DatabaseTest::openDatabase()
         gcnDB.Close();
         QCOMPARE(QFile::exists(path) ? std::optional(QFileInfo(path).size()) : std::nullopt, sizeBefore);
     }
+}
+
+// A database made by an earlier version, which lacks a table of today's, opened while it
+// cannot be written: the program opens and reads it as it does one of today's.
+void DatabaseTest::olderDatabaseOpensWhileItCannotBeWritten_data()
+{
+    QTest::addColumn<bool>("readOnly");  // else another program holds the write lock
+    QTest::newRow("read-only file") << true;
+    QTest::newRow("another program writing") << false;
+}
+
+void DatabaseTest::olderDatabaseOpensWhileItCannotBeWritten()
+{
+    QFETCH(bool, readOnly);
+    TestEnvironment env(false);
+    const QString path = env.DataFile("VOBIX.db");
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(BuildShippedDatabase(path, "DROP TABLE ReplacedFile;"), QString());
+    std::optional<ImmutableFile> unwritable;
+    Connection otherProgram;
+    if (readOnly) {
+        unwritable.emplace(path);
+        if (!unwritable->set)
+            QSKIP("Files cannot be made immutable here.");
+    } else {
+        otherProgram.Open(path, kDatabasePassword, {});
+        otherProgram.BeginTrans();
+    }
+    // A wait for the write lock fails soon rather than holding the test.
+    const BriefWriteWait soon(gcnDB, std::chrono::seconds(1));
+    try {
+        ConnectDatabase(gcnDB);
+        QVERIFY(CabinetCount(gcnDB) > 0);
+    } catch (const DbError &error) {
+        QFAIL(qPrintable(error.description));
+    }
+    gcnDB.Close();
 }
 
 void DatabaseTest::recordsetReadsTypesAndMoves()

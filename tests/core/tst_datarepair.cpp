@@ -17,6 +17,7 @@
 #include "platform/ImageFiles.h"
 #include "platform/Transaction.h"
 #include "platform/TreeControl.h"
+#include "recyclebin/RecycleBin.h"
 #include "scanning/ScanFiling.h"
 #include "viewer/LoadedDocument.h"
 
@@ -220,6 +221,27 @@ int WriteZ4As(const QString &writer, const TestEnvironment &env)
         SettleBy("next writer");
     return 1;
 }
+
+// Takes a file step on the held scan z4.tif or the binned document 00000003 as `step` does,
+// to its end; false when it failed (and said so in a box).
+bool TakeStep(const QString &step, const TestEnvironment &env)
+{
+    TreeControl tree;
+    if (step == "the held scan deleted")
+        return DeleteOnHoldDocument("4OH", tree);
+    if (step == "the binned document purged") {
+        const bool purged = PurgeDocument("00000003OR", tree);
+        FinishDataFileRemovals();
+        return purged;
+    }
+    try {
+        const int pages = WriteZ4As(step, env);
+        return PagesOfZ4(env) == pages;
+    } catch (const DbError &error) {
+        qWarning("%s", qPrintable(error.description));
+        return false;
+    }
+}
 }
 
 class DataRepairTest : public QObject {
@@ -244,6 +266,8 @@ private slots:
     void aNewFileOfADeletedFilesNameKeepsItsBytes();
     void aNewFileFindsTheNameTakenAndLeavesItsStep_data();
     void aNewFileFindsTheNameTakenAndLeavesItsStep();
+    void anOlderDatabaseTakesEveryFileStep_data();
+    void anOlderDatabaseTakesEveryFileStep();
 };
 
 void DataRepairTest::leftoversOfAKill_data()
@@ -720,6 +744,41 @@ void DataRepairTest::aNewFileFindsTheNameTakenAndLeavesItsStep()
     QCOMPARE(held.fileName, QString("z5.tif"));
     QCOMPARE(Content(env.DataFile("z4.tif")), kOldVersion);
     QCOMPARE(HiddenNames(env), rowNamesIt ? QStringList() : leftByStep);
+}
+
+// A database made by an earlier version, before the version steps had a table of their own:
+// opened by the program, it takes every step that records, reads or clears one, as a
+// database of today does.
+void DataRepairTest::anOlderDatabaseTakesEveryFileStep_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QStringList>("filesAfter");
+    const QStringList all{"00000003.pdf", "z3.tif", "z4.tif"};
+    QTest::newRow("a page added") << "a page added" << all;
+    QTest::newRow("the viewer's save") << "the viewer's save" << all;
+    QTest::newRow("the held scan deleted") << "the held scan deleted" << QStringList{"00000003.pdf", "z3.tif"};
+    QTest::newRow("the binned document purged") << "the binned document purged" << QStringList{"z3.tif", "z4.tif"};
+}
+
+void DataRepairTest::anOlderDatabaseTakesEveryFileStep()
+{
+    QFETCH(QString, step);
+    QFETCH(QStringList, filesAfter);
+    TestEnvironment env(false);
+    QVERIFY(QFile::remove(env.DataFile("VOBIX.db")));
+    QCOMPARE(BuildShippedDatabase(env.DataFile("VOBIX.db"), "DROP TABLE ReplacedFile;"), QString());
+    QVERIFY(OpenDatabase());
+    env.WriteDataFile("00000003.pdf", "binned");
+    gcnDB.Execute("INSERT INTO DelDoc (DocumentID, FolderID, Name, FileName) VALUES ('00000003', '000002', 'Binned', "
+                  "'00000003.pdf')");
+    env.WriteDataFile("z3.tif", "held before");
+    gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName, FileType, FileSize) VALUES (3, 'Unknown3', 'z3.tif', 3, 11)");
+    QCOMPARE(FileHeldImage({ScanPage(100)}, ".tif", ImageSaveSettings{}).fileName, QString("z4.tif"));
+
+    QVERIFY2(TakeStep(step, env), qPrintable(env.BoxTexts().join(u'\n')));
+
+    QCOMPARE(env.BoxTexts(), QStringList());
+    QCOMPARE(DataFolderFiles(env).keys(), filesAfter);
 }
 
 QTEST_MAIN(DataRepairTest)

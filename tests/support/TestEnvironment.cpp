@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QTimer>
 
 namespace {
@@ -75,6 +76,19 @@ ModalWatch::ModalWatch(std::function<void(QWidget *)> action, bool everyDialog)
 
 ModalWatch::~ModalWatch() { delete poll_; }
 
+QString BuildShippedDatabase(const QString &path, const QByteArray &thenRun)
+{
+    const QString key = QString::fromLatin1(kDatabasePassword);
+    if (thenRun.isEmpty())
+        return BuildDatabaseFile(QStringLiteral(VOBIX_SCHEMA_PATH), path, key);
+    QFile shipped(QStringLiteral(VOBIX_SCHEMA_PATH));
+    QTemporaryFile schema;
+    if (!shipped.open(QIODevice::ReadOnly) || !schema.open() || schema.write(shipped.readAll() + '\n' + thenRun) < 0 ||
+        !schema.flush())
+        return QStringLiteral("cannot write the changed schema");
+    return BuildDatabaseFile(schema.fileName(), path, key);
+}
+
 std::unique_ptr<ModalWatch> WhenModalShown(std::function<void(QWidget *)> action)
 {
     return std::make_unique<ModalWatch>(std::move(action), false);
@@ -90,8 +104,7 @@ TestEnvironment::TestEnvironment(bool openDatabase)
     if (!dir_.isValid())
         throw std::runtime_error("no temporary folder");
     QDir(dir_.path()).mkpath(QStringLiteral("data"));
-    const QString error = BuildDatabaseFile(QStringLiteral(VOBIX_SCHEMA_PATH), DataFile(QStringLiteral("VOBIX.db")),
-                                            QString::fromLatin1(kDatabasePassword));
+    const QString error = BuildShippedDatabase(DataFile(QStringLiteral("VOBIX.db")));
     if (!error.isEmpty())
         throw std::runtime_error(error.toStdString());
     SetAppFolder(dir_.path());

@@ -31,6 +31,11 @@ struct ProgramEnded : std::runtime_error {
 // leads nowhere.
 QString HelpTopicOf(const QUrl &page);
 
+// Builds the shipped database at `path`, where no file is yet, then runs `thenRun` on it, so
+// that it differs as a database made by an earlier version or a damaged one does. Empty, or
+// what failed.
+QString BuildShippedDatabase(const QString &path, const QByteArray &thenRun = {});
+
 class QTimer;
 
 // A wait for a modal dialog, owned by the test that set it: it gives up when it goes out

@@ -85,16 +85,27 @@ bool PutBack(const QString &kept, const QString &file)
     return RenameInDataFolder(kept, file, NameSync::Later);
 }
 
+// The connection, its database sure to hold the table of the records. Databases made by
+// earlier versions of the programs lack it: the first step that needs it adds it, inside that
+// step's write transaction, so that opening such a database writes nothing (it may be
+// read-only, or another program may hold the write lock).
+Connection &WithRecords(Connection &connection)
+{
+    connection.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ReplacedFile "
+                                      "(FileName TEXT COLLATE BINARY PRIMARY KEY, Previous TEXT)"));
+    return connection;
+}
+
 QString RecordOf(Connection &connection, const QString &file)
 {
-    return connection
+    return WithRecords(connection)
         .RunPrepared(QStringLiteral("SELECT Previous FROM ReplacedFile WHERE FileName=? COLLATE BINARY"), {file})
         .toString();
 }
 
 void ForgetRecord(Connection &connection, const QString &file)
 {
-    connection.RunPrepared(QStringLiteral("DELETE FROM ReplacedFile WHERE FileName=? COLLATE BINARY"), {file});
+    WithRecords(connection).RunPrepared(QStringLiteral("DELETE FROM ReplacedFile WHERE FileName=? COLLATE BINARY"), {file});
 }
 
 // Earlier versions recorded the kept version as "device:inode:size:seconds.nanoseconds".
@@ -198,7 +209,7 @@ void ForgetRecordsOfNoKeptVersion(Connection &connection)
 {
     QStringList decideNothing;
     Recordset records;
-    records.Open(QStringLiteral("SELECT FileName, Previous FROM ReplacedFile"), connection,
+    records.Open(QStringLiteral("SELECT FileName, Previous FROM ReplacedFile"), WithRecords(connection),
                  Recordset::CursorType::ForwardOnly);
     for (; !records.Eof(); records.MoveNext()) {
         const QString file = records.Text(0);
@@ -219,7 +230,7 @@ bool BeginVersionStep(const QString &file, const QString &stepId)
 
 void RecordVersionStep(Connection &connection, const QString &file, const QString &stepId)
 {
-    connection.RunPrepared(QStringLiteral("INSERT OR REPLACE INTO ReplacedFile (FileName, Previous) VALUES (?, ?)"),
+    WithRecords(connection).RunPrepared(QStringLiteral("INSERT OR REPLACE INTO ReplacedFile (FileName, Previous) VALUES (?, ?)"),
                            {file, stepId});
 }
 
@@ -290,7 +301,7 @@ bool IsVersionStepName(const QString &name)
 VersionStepRecords::VersionStepRecords(Connection &connection)
 {
     Recordset records;
-    records.Open(QStringLiteral("SELECT FileName, Previous FROM ReplacedFile"), connection,
+    records.Open(QStringLiteral("SELECT FileName, Previous FROM ReplacedFile"), WithRecords(connection),
                  Recordset::CursorType::ForwardOnly);
     for (; !records.Eof(); records.MoveNext())
         recordByFile_.insert(records.Text(0), records.Text(1));

@@ -56,6 +56,15 @@ QString BackUpThenChange(LoadedSampleWindow &w)
     return w.env.AppFolder() + "/VobixBU.vxb";
 }
 
+// The bytes of a zip archive holding `entries`.
+QByteArray ZipBytes(const QList<ArchiveEntry> &entries)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.filePath("made.zip");
+    QFile file(path);
+    return MakeArchive(path, entries) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // The dialog in restore mode with `archive` chosen through its Open button.
 void ChooseToRestore(frmBackup &dialog, const QString &archive)
 {
@@ -306,14 +315,22 @@ void BackupDialogTest::restoreRefusedBeforeTheQuestion_data()
     QTest::addColumn<QByteArray>("replacement");  // the archive's bytes replaced; empty: the backup kept
     QTest::addColumn<int>("holder");              // a LockHolder::As in another process; -1 none
     QTest::addColumn<QString>("refusal");         // the box's first line; @ the archive
+    QTest::addColumn<QString>("cause");           // its second line; empty: not looked at
+    const QString noArchive = "File: @ is no backup archive. Please try again.";
+    const QString noPlainName = "The archive holds an entry that is no plain file name.";
     QTest::newRow("another Vobix") << QByteArray() << int(LockHolder::As::Vobix)
-                                   << "Another Vobix is using the data folder. Please close it and try again.";
+                                   << "Another Vobix is using the data folder. Please close it and try again."
+                                   << "";
     QTest::newRow("Kelpra") << QByteArray() << int(LockHolder::As::Kelpra)
-                            << "Kelpra is using the data folder. Please close Kelpra and try again.";
-    QTest::newRow("a text file") << QByteArray("This is not an archive.\n") << -1
-                                 << "File: @ is no backup archive. Please try again.";
-    QTest::newRow("a zip archive cut short") << QByteArray("PK\x03\x04") << -1
-                                             << "File: @ is no backup archive. Please try again.";
+                            << "Kelpra is using the data folder. Please close Kelpra and try again." << "";
+    QTest::newRow("a text file") << QByteArray("This is not an archive.\n") << -1 << noArchive << "";
+    QTest::newRow("a zip archive cut short") << QByteArray("PK\x03\x04") << -1 << noArchive << "";
+    // As "zip other.vxb d/a.txt" makes it.
+    QTest::newRow("a zip of a file in a folder") << ZipBytes({{"d/a.txt", "x\n"}}) << -1 << noArchive << noPlainName;
+    QTest::newRow("a zip without the database")
+        << ZipBytes({{"00000001.tif", "a document"}}) << -1 << noArchive << "The archive holds no database (VOBIX.db).";
+    QTest::newRow("a zip with an entry that leads out")
+        << ZipBytes({{"VOBIX.db", "a database"}, {"../x", "escaped"}}) << -1 << noArchive << noPlainName;
 }
 
 void BackupDialogTest::restoreRefusedBeforeTheQuestion()
@@ -321,6 +338,7 @@ void BackupDialogTest::restoreRefusedBeforeTheQuestion()
     QFETCH(QByteArray, replacement);
     QFETCH(int, holder);
     QFETCH(QString, refusal);
+    QFETCH(QString, cause);
     LoadedSampleWindow w;
     const QString archive = BackUpThenChange(w);
     QVERIFY(QFileInfo::exists(archive));
@@ -349,6 +367,8 @@ void BackupDialogTest::restoreRefusedBeforeTheQuestion()
     // The refusal alone: no question whose answer could not count.
     QCOMPARE(w.env.boxes.size(), 1);
     QCOMPARE(w.env.boxes[0].text.section(u'\n', 0, 0), refusal);
+    if (!cause.isEmpty())
+        QCOMPARE(w.env.boxes[0].text.section(u'\n', 1), cause);
     QCOMPARE(w.env.boxes[0].icon, MsgIcon::Information);
     QCOMPARE(finished.size(), 0);
     QVERIFY(gcnDB.IsOpen());

@@ -10,6 +10,7 @@
 #include "platform/PictureButton.h"
 #include "views/GridDataControl.h"
 
+#include <QClipboard>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +66,25 @@ QByteArray ZipBytes(const QList<ArchiveEntry> &entries)
     return MakeArchive(path, entries) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The dialog over the sample filing's main window, in restore mode or in backup mode.
+struct SampleDialog {
+    explicit SampleDialog(bool restoreMode)
+    {
+        if (restoreMode)
+            dialog.SetRestoreMode();
+    }
+    LoadedSampleWindow w;
+    frmBackup dialog{&w.main};
+};
+
+// The colour a box shows behind its text, read from what it draws: a point inside its frame
+// below the text.
+QColor BackgroundShown(QLineEdit &box)
+{
+    const QImage drawn = box.grab().toImage();
+    return drawn.pixelColor(drawn.width() / 2, drawn.height() - 3);
+}
+
 // The dialog in restore mode with `archive` chosen through its Open button.
 void ChooseToRestore(frmBackup &dialog, const QString &archive)
 {
@@ -87,6 +107,8 @@ private slots:
     void restoreRefusalKeepsTheDialogOpen();
     void enterPressesTheRunButton_data();
     void enterPressesTheRunButton();
+    void typingIntoThePathBoxChangesNothing_data();
+    void typingIntoThePathBoxChangesNothing();
     void restoreAsksBeforeReplacingTheFiling_data();
     void restoreAsksBeforeReplacingTheFiling();
     void restoreRefusedBeforeTheQuestion_data();
@@ -253,10 +275,8 @@ void BackupDialogTest::enterPressesTheRunButton()
 {
     QFETCH(bool, restoreMode);
     QFETCH(QString, box);
-    LoadedSampleWindow w;
-    frmBackup dialog(&w.main);
-    if (restoreMode)
-        dialog.SetRestoreMode();
+    SampleDialog sample(restoreMode);
+    auto &[w, dialog] = sample;
     QStringList opened;
     const auto watch = WhenEachModalShown([&opened](QWidget *modal) {
         opened << modal->objectName();
@@ -271,6 +291,46 @@ void BackupDialogTest::enterPressesTheRunButton()
 
     QCOMPARE(opened, QStringList());
     QCOMPARE(w.env.BoxTexts(), QStringList{box});
+}
+
+void BackupDialogTest::typingIntoThePathBoxChangesNothing_data() { enterPressesTheRunButton_data(); }
+
+// Only the program writes the path box, and the box looks so: typed, deleted and pasted text
+// changes nothing, and Enter runs on the path the box shows, never on one typed.
+void BackupDialogTest::typingIntoThePathBoxChangesNothing()
+{
+    QFETCH(bool, restoreMode);
+    QFETCH(QString, box);
+    SampleDialog sample(restoreMode);
+    auto &[w, dialog] = sample;
+    QLineEdit editable(&dialog);
+    QLineEdit disabled(&dialog);
+    disabled.setEnabled(false);
+    for (QLineEdit *other : {&editable, &disabled})
+        other->setGeometry(dialog.txtBackup->geometry());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.txtBackup);
+    const QString shown = dialog.txtBackup->text();
+    const QString typed = w.env.AppFolder() + "/Typed.vxb";
+    QGuiApplication::clipboard()->setText(typed);
+
+    QTest::keyClicks(dialog.txtBackup, typed);
+    QTest::keyClick(dialog.txtBackup, Qt::Key_Backspace);
+    QTest::keyClick(dialog.txtBackup, Qt::Key_V, Qt::ControlModifier);
+
+    QCOMPARE(dialog.txtBackup->text(), shown);
+    QVERIFY(dialog.txtBackup->isReadOnly());
+    // It looks like a box that takes no input, not like one that is typed in.
+    QCOMPARE(BackgroundShown(*dialog.txtBackup), BackgroundShown(disabled));
+    QVERIFY(BackgroundShown(*dialog.txtBackup) != BackgroundShown(editable));
+
+    QTest::keyClick(dialog.txtBackup, Qt::Key_Return);
+
+    QCOMPARE(w.env.BoxTexts(), QStringList{box});
+    QVERIFY(!QFileInfo::exists(typed));
+    if (!restoreMode)
+        QVERIFY(ArchiveContents(shown).contains("VOBIX.db"));
 }
 
 void BackupDialogTest::restoreAsksBeforeReplacingTheFiling_data()

@@ -100,7 +100,7 @@ bool WriteScan(const QString &path, int pages, bool colour)
     }
     const QImage page = LetterPage(1, false);
     for (int number = 1; number <= pages; ++number)
-        if (AppendTiffPage(path, page, {TiffCompression::Group4, 75}) != 0)
+        if (!AppendTiffPage(path, page, {TiffCompression::Group4, 75}).ok())
             return false;
     return true;
 }

@@ -42,7 +42,8 @@ bool IsPlainEntryName(const QByteArray &name)
            !name.contains('\0');
 }
 
-// Every entry checked before any is extracted: one bad entry refuses the whole archive.
+// Every entry checked before any is extracted: one bad entry refuses the whole archive, and
+// so does an archive without the database, which could give no filing back.
 void CheckEntries(const ZipReader &archive)
 {
     QSet<QByteArray> seen;
@@ -53,6 +54,8 @@ void CheckEntries(const ZipReader &archive)
             Refuse(QStringLiteral("The archive holds a name twice."));
         seen.insert(entry.name);
     }
+    if (!seen.contains(FileNameBytes(kDatabaseFileName)))
+        Refuse(QStringLiteral("The archive holds no database (%1).").arg(kDatabaseFileName));
 }
 
 QString ShownSize(std::uint64_t bytes)
@@ -192,11 +195,13 @@ bool NamesAnArchive(const QString &path)
     return true;
 }
 
-// Whether the file at `path` opens as an archive; when not, the user is told so.
-bool OpensAsArchive(const QString &path)
+// Whether the file at `path` opens as an archive whose entries a restore takes; when not,
+// the user is told why.
+bool IsBackupArchive(const QString &path)
 {
     try {
         const ZipReader archive(path);
+        CheckEntries(archive);
         return true;
     } catch (const DbError &error) {
         MsgBox(QStringLiteral("File: ") + path + QStringLiteral(" is no backup archive. Please try again.\n") +
@@ -237,7 +242,7 @@ QString MissingArchiveText(const QString &path)
 RestoreOutcome RestoreDatabaseWhenAgreed(const QString &path)
 {
     // What refuses the restore whatever the answer is told before the question.
-    if (!NamesAnArchive(path) || !DataFolderIsFree() || !OpensAsArchive(path))
+    if (!NamesAnArchive(path) || !DataFolderIsFree() || !IsBackupArchive(path))
         return RestoreOutcome::Stopped;
     if (MsgBox(ReplaceQuestion(path), MsgIcon::Question, MsgButtons::YesNo, MsgResult::No,
                QStringLiteral("Confirmation")) != MsgResult::Yes)

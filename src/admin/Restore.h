@@ -29,8 +29,9 @@ enum class RestoreOutcome {
 // (EndProgram); the other outcomes return. A path that names no file is refused first.
 RestoreOutcome RestoreDatabase(const QString &path);
 
-// The restore the user starts: once the path names an archive and no other program holds
-// the data, asks whether the whole filing is to be replaced by the archive's, naming the
-// archive and the date it was written, with No the default. No stops before anything is
-// touched; Yes restores as RestoreDatabase does.
+// The restore the user starts: once the path names an archive whose entries a restore takes
+// (plain file names, the database among them) and no other program holds the data, asks
+// whether the whole filing is to be replaced by the archive's, naming the archive and the
+// date it was written, with No the default. No stops before anything is touched; Yes
+// restores as RestoreDatabase does.
 RestoreOutcome RestoreDatabaseWhenAgreed(const QString &path);

@@ -33,10 +33,7 @@ frmBackup::frmBackup(QWidget *parent) : SkinnedDialog(parent)
                             3500, 255);
     lblBackup[0] = AddLabel(this, QStringLiteral("lblBackup0"), QStringLiteral("Destination File:"), 330, 1050, 1800,
                             255);
-    txtBackup = new QLineEdit(this);
-    txtBackup->setObjectName(QStringLiteral("txtBackup"));
-    txtBackup->setReadOnly(true);
-    PlaceInTwips(txtBackup, 330, 1335, 4350, 330);
+    txtBackup = AddUntypeableBox(this, QStringLiteral("txtBackup"), 330, 1335, 4350, 330);
 
     cmdBackup[0] = AddPictureButton(QStringLiteral("Backup"), ButtonRole::Confirm, 4815, 2040, 1260, 420);
     cmdBackup[1] = AddPictureButton(QStringLiteral("Cancel"), ButtonRole::Cancel, 3450, 2040, 1260, 420);

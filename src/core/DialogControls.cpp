@@ -42,6 +42,20 @@ QLineEdit *AddPasswordBox(QWidget *parent, const QString &name, int maxLength, i
     return box;
 }
 
+QLineEdit *AddUntypeableBox(QWidget *parent, const QString &name, int left, int top, int width, int height)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    QPalette palette = box->palette();
+    const QColor untypeable = palette.color(QPalette::Disabled, QPalette::Base);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Base, untypeable);
+    box->setPalette(palette);
+    PlaceInTwips(box, left, top, width, height);
+    return box;
+}
+
 QDateEdit *AddDatePicker(QWidget *parent, const QString &name, int left, int top, int width, int height)
 {
     auto *picker = new TypedDateEdit(parent);

@@ -486,7 +486,7 @@ bool ImageControl::Save(const QString &path)
         return false;
     const QByteArray format = FormatOfExtension(path);
     if (MultiPageSave && format == "tiff")
-        return AppendTiffPage(path, Image(), SaveSettings) == 0;
+        return AppendTiffPage(path, Image(), SaveSettings).ok();
     return WriteImageFile(path, {Image()}, format, SaveSettings) == 0;
 }
 

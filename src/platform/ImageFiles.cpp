@@ -1,5 +1,6 @@
 #include "ImageFiles.h"
 
+#include "DbError.h"
 #include "DurableFile.h"
 #include "FileNameBytes.h"
 #include "FilesByBytes.h"
@@ -675,25 +676,34 @@ bool WriteTiffPage(TIFF *tif, const QImage &source, const ImageSaveSettings &set
 void SetTiffPageWriter(TiffPageWriter writer) { ReplacedTiffPageWriter() = std::move(writer); }
 
 namespace {
-bool WritePages(const QString &path, const std::vector<QImage> &pages, const QByteArray &format,
-                const ImageSaveSettings &settings)
+// A write refused, with the system's reason read now: closing the file or removing it
+// afterwards may change errno. Each write clears errno as it begins, so a refusal of
+// libtiff's own gives no reason.
+ImageWriteResult AccessRefused()
 {
+    return {ImageError::AccessError, errno != 0 ? SystemErrorText(errno) : QString()};
+}
+
+ImageWriteResult WritePages(const QString &path, const std::vector<QImage> &pages, const QByteArray &format,
+                            const ImageSaveSettings &settings)
+{
+    errno = 0;
     if (format == "tiff") {
         TiffHandle tif = OpenTiff(path, "w");
         if (!tif)
-            return false;
+            return AccessRefused();
         for (const QImage &page : pages)
             if (!WritePixelsAsTiffPage(tif.get(), page, settings))
-                return false;
-        return TIFFFlush(tif.get()) != 0;
+                return AccessRefused();
+        return TIFFFlush(tif.get()) != 0 ? ImageWriteResult{} : AccessRefused();
     }
     QFile file;
     if (!OpenToWrite(file, path))
-        return false;
+        return AccessRefused();
     QImageWriter writer(&file, format);
     if (format == "jpeg")
         writer.setQuality(settings.quality);
-    return writer.write(pages.front()) && file.flush();
+    return writer.write(pages.front()) && file.flush() ? ImageWriteResult{} : AccessRefused();
 }
 }
 
@@ -708,28 +718,29 @@ ImageFileContent ReadImageFile(const QString &path, int maxPages, QSize shownAt)
 }
 
 namespace {
-// Writes the new file beside `path` with `write` (0 or an ImageError number) and gives it that
-// name only once it is complete and on disk: a failure leaves the old file as it was.
-int WriteReplacing(const QString &path, const std::function<int(const QString &)> &write)
+// Writes the new file beside `path` with `write` and gives it that name only once it is
+// complete and on disk: a failure leaves the old file as it was.
+using PathWriter = std::function<ImageWriteResult(const QString &)>;
+ImageWriteResult WriteReplacing(const QString &path, const PathWriter &write)
 {
     QByteArray temporary = FileNameBytes(QFileInfo(path).absolutePath() + QStringLiteral("/.vobix-save-XXXXXX"));
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        return ImageError::AccessError;
+        return AccessRefused();
     ::close(fd);
     auto removed = qScopeGuard([&temporary] { ::unlink(temporary.constData()); });
     const QString temporaryPath = FileNameFromBytes(temporary);
-    if (const int error = write(temporaryPath))
-        return error;
+    if (ImageWriteResult written = write(temporaryPath); !written.ok())
+        return written;
     // The new file takes the old one's permissions, or those of a newly made file.
     const std::optional<struct stat> old = StatusOf(path, Links::Follow);
     const mode_t permissions = old ? old->st_mode & 0777 : 0644;
     if (::chmod(temporary.constData(), permissions) != 0 || !SyncFile(temporaryPath))
-        return ImageError::AccessError;
+        return AccessRefused();
     if (::rename(temporary.constData(), FileNameBytes(path).constData()) != 0)
-        return ImageError::AccessError;
+        return AccessRefused();
     removed.dismiss();
-    return 0;
+    return {};
 }
 
 // Whether the file just written is one the program reads again: ImagePages opens it only when
@@ -743,28 +754,25 @@ int CheckWrittenFile(const QString &path, int pageCount)
 }
 
 // Writes the new file with `write`, then checks it; a failure takes the file away again.
-int WriteChecked(const QString &newPath, int pageCount, const std::function<bool(const QString &)> &write)
+ImageWriteResult WriteChecked(const QString &newPath, int pageCount, const PathWriter &write)
 {
-    errno = 0;
-    int error = write(newPath) ? 0 : ImageError::AccessError;
-    // Kept past the clearing up, for the caller to tell (a full disk).
-    const int refusal = error ? errno : 0;
-    if (!error)
-        error = CheckWrittenFile(newPath, pageCount);
-    if (error)
+    ImageWriteResult result = write(newPath);
+    if (result.ok())
+        result.error = CheckWrittenFile(newPath, pageCount);
+    if (!result.ok())
         ::unlink(FileNameBytes(newPath).constData());
-    errno = refusal;
-    return error;
+    return result;
 }
 
 // The pages of `source` into a TIFF at `path`: those `changed` holds from its images, the
 // others as AppendUnchanged copies them.
-bool WriteTiffDocument(const QString &path, ImagePages &source, const std::map<int, QImage> &changed,
-                       const ImageSaveSettings &settings)
+ImageWriteResult WriteTiffDocument(const QString &path, ImagePages &source, const std::map<int, QImage> &changed,
+                                   const ImageSaveSettings &settings)
 {
+    errno = 0;
     TiffHandle tif = OpenTiff(path, "w");
     if (!tif)
-        return false;
+        return AccessRefused();
     for (int index = 0; index < source.Count(); ++index) {
         const auto page = changed.find(index);
         ImageSaveSettings pageSettings = settings;
@@ -772,9 +780,9 @@ bool WriteTiffDocument(const QString &path, ImagePages &source, const std::map<i
         const bool written = page != changed.end() ? WritePixelsAsTiffPage(tif.get(), page->second, pageSettings)
                                                    : source.AppendUnchanged(index, tif.get(), settings);
         if (!written)
-            return false;
+            return AccessRefused();
     }
-    return TIFFFlush(tif.get()) != 0;
+    return TIFFFlush(tif.get()) != 0 ? ImageWriteResult{} : AccessRefused();
 }
 
 bool AnyNullPage(const std::map<int, QImage> &pages)
@@ -789,17 +797,18 @@ int WriteImageFile(const QString &path, const std::vector<QImage> &pages, const 
     if (pages.empty() || !CanWriteFormat(format))
         return ImageError::InvalidFormat;
     return WriteReplacing(path, [&](const QString &temporaryPath) {
-        return WritePages(temporaryPath, pages, format, settings) ? 0 : ImageError::AccessError;
-    });
+               return WritePages(temporaryPath, pages, format, settings);
+           }).error;
 }
 
-int WriteCheckedImagePages(const QString &newPath, ImagePages &source, const std::map<int, QImage> &changed,
-                           const QByteArray &format, const ImageSaveSettings &settings)
+ImageWriteResult WriteCheckedImagePages(const QString &newPath, ImagePages &source,
+                                        const std::map<int, QImage> &changed, const QByteArray &format,
+                                        const ImageSaveSettings &settings)
 {
     if (source.Count() == 0 || !CanWriteFormat(format))
-        return ImageError::InvalidFormat;
+        return {ImageError::InvalidFormat, {}};
     if (AnyNullPage(changed))
-        return ImageError::InvalidPicture;
+        return {ImageError::InvalidPicture, {}};
     if (format == "tiff") {
         return WriteChecked(newPath, source.Count(),
                             [&](const QString &path) { return WriteTiffDocument(path, source, changed, settings); });
@@ -808,30 +817,25 @@ int WriteCheckedImagePages(const QString &newPath, ImagePages &source, const std
     const auto first = changed.find(0);
     const QImage page = first != changed.end() ? first->second : source.Decode(0);
     if (page.isNull())
-        return ImageError::InvalidPicture;
+        return {ImageError::InvalidPicture, {}};
     return WriteChecked(newPath, 1, [&](const QString &path) { return WritePages(path, {page}, format, settings); });
 }
 
-int WriteImagePages(const QString &path, ImagePages &source, const std::map<int, QImage> &changed,
-                    const QByteArray &format, const ImageSaveSettings &settings)
+ImageWriteResult WriteImagePages(const QString &path, ImagePages &source, const std::map<int, QImage> &changed,
+                                 const QByteArray &format, const ImageSaveSettings &settings)
 {
     return WriteReplacing(path, [&](const QString &newPath) {
         return WriteCheckedImagePages(newPath, source, changed, format, settings);
     });
 }
 
-int AppendTiffPage(const QString &path, const QImage &page, const ImageSaveSettings &settings)
+ImageWriteResult AppendTiffPage(const QString &path, const QImage &page, const ImageSaveSettings &settings)
 {
     errno = 0;
     TiffHandle tif = OpenTiff(path, "a");
     if (!tif)
-        return ImageError::AccessError;
-    return WritePixelsAsTiffPage(tif.get(), page, settings) ? 0 : ImageError::AccessError;
-}
-
-QString WriteRefusalReason(int error)
-{
-    return error == ImageError::AccessError && errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
+        return AccessRefused();
+    return WritePixelsAsTiffPage(tif.get(), page, settings) ? ImageWriteResult{} : AccessRefused();
 }
 
 QByteArray FormatOfExtension(const QString &path)

@@ -28,6 +28,15 @@ constexpr int InvalidFormat = 321;
 constexpr int InvalidPicture = 481;
 }
 
+// What a write gives back: 0 or one of ImageError, and for AccessError the system's reason
+// where the system refused the write (a full disk), taken as the write failed, before a
+// clean-up could change errno; empty where the system gave none.
+struct ImageWriteResult {
+    int error = 0;
+    QString reason;
+    bool ok() const { return error == 0; }
+};
+
 struct ImageFileContent {
     // The format the file holds, read from its bytes: "tiff", "jpeg", "png", "bmp", "gif"...
     QByteArray format;
@@ -101,21 +110,20 @@ int WriteImageFile(const QString &path, const std::vector<QImage> &pages, const 
 // those images, every other page of `source` unchanged (ImagePages::AppendUnchanged); formats
 // that hold one page write the first. The file is then read back before anything relies on
 // it: ImagePages must open it (every page with a size and its data inside the file) and find
-// as many pages as were written. Returns 0 or an ImageError number: InvalidFormat for a
-// format that cannot be written, InvalidPicture for a changed page that is null or a written
-// file that fails the reading, AccessError for a write that fails, with errno then holding
-// the system's reason where the system refused it (0 otherwise). A failure leaves no file
-// at `newPath`. The path is the caller's own: a file there is written over. The new file is
-// not synced and has the permissions a new file gets; the caller syncs it before a record
+// as many pages as were written. The error is InvalidFormat for a format that cannot be
+// written, InvalidPicture for a changed page that is null or a written file that fails the
+// reading, AccessError, with the system's reason, for a write that fails. A failure leaves no
+// file at `newPath`. The path is the caller's own: a file there is written over. The new file
+// is not synced and has the permissions a new file gets; the caller syncs it before a record
 // names it.
-int WriteCheckedImagePages(const QString &newPath, ImagePages &source, const std::map<int, QImage> &changed,
-                           const QByteArray &format, const ImageSaveSettings &settings);
+ImageWriteResult WriteCheckedImagePages(const QString &newPath, ImagePages &source, const std::map<int, QImage> &changed,
+                                        const QByteArray &format, const ImageSaveSettings &settings);
 
 // Writes a document over the file `path`: WriteCheckedImagePages into a temporary file beside
 // it, which then takes the old file's permissions and its name. A failure leaves the old file
-// as it was; for AccessError, errno holds the system's reason as there.
-int WriteImagePages(const QString &path, ImagePages &source, const std::map<int, QImage> &changed,
-                    const QByteArray &format, const ImageSaveSettings &settings);
+// as it was.
+ImageWriteResult WriteImagePages(const QString &path, ImagePages &source, const std::map<int, QImage> &changed,
+                                 const QByteArray &format, const ImageSaveSettings &settings);
 
 // Writes the page as the next page of an open TIFF; false when it is null or libtiff refuses.
 bool WriteTiffPage(TIFF *target, const QImage &page, const ImageSaveSettings &settings);
@@ -126,14 +134,8 @@ bool WriteTiffPage(TIFF *target, const QImage &page, const ImageSaveSettings &se
 using TiffPageWriter = std::function<bool(TIFF *target, const QImage &page, const ImageSaveSettings &settings)>;
 void SetTiffPageWriter(TiffPageWriter writer);
 
-// Adds one page at the end of a TIFF file, creating the file when it does not exist. Returns 0
-// or AccessError, with errno then holding the system's reason where the system refused the
-// write (0 otherwise).
-int AppendTiffPage(const QString &path, const QImage &page, const ImageSaveSettings &settings);
-
-// The system's reason for a write that failed with `error`, read from errno as the writes
-// above leave it, for the user (a full disk); empty where the system gave none.
-QString WriteRefusalReason(int error);
+// Adds one page at the end of a TIFF file, creating the file when it does not exist.
+ImageWriteResult AppendTiffPage(const QString &path, const QImage &page, const ImageSaveSettings &settings);
 
 // The format a file name's extension asks for; empty when no writer knows it.
 QByteArray FormatOfExtension(const QString &path);

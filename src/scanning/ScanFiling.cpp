@@ -152,9 +152,10 @@ void AppendPageToScan(const FiledScan &scan, const QImage &page, const ImageSave
         });
     });
     const qint64 size = AsScanWrite([&] {
-        if (const int error = AppendTiffPage(withPage->Path(), page, settings)) {
-            const QString reason = WriteRefusalReason(error);
-            throw ScanWriteError(error, reason.isEmpty() ? QStringLiteral("The scanned page could not be added.") : reason);
+        if (const ImageWriteResult appended = AppendTiffPage(withPage->Path(), page, settings); !appended.ok()) {
+            throw ScanWriteError(appended.error, appended.reason.isEmpty()
+                                                     ? QStringLiteral("The scanned page could not be added.")
+                                                     : appended.reason);
         }
         return withPage->Synced();
     });

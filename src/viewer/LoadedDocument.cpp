@@ -32,8 +32,8 @@ struct Pages {
 // others as they are stored. A changed page that memory could not hold (null, or without
 // room for its smaller copy) writes nothing: the file keeps what it had. Throws DbError, with
 // the system's reason where the system refused the write (a full disk).
-using PagesWriter = int (*)(const QString &path, ImagePages &source, const std::map<int, QImage> &changed,
-                            const QByteArray &format, const ImageSaveSettings &settings);
+using PagesWriter = ImageWriteResult (*)(const QString &path, ImagePages &source, const std::map<int, QImage> &changed,
+                                         const QByteArray &format, const ImageSaveSettings &settings);
 void WritePages(const QString &path, const Pages &pages, const QByteArray &format, PagesWriter write)
 {
     if (!pages.source)
@@ -46,8 +46,8 @@ void WritePages(const QString &path, const Pages &pages, const QByteArray &forma
         changed.emplace(index, std::move(stored));
     }
     const ImageSaveSettings settings = SaveSettings();
-    if (const int error = write(path, *pages.source, changed, format, settings))
-        throw DbError(error, WriteRefusalReason(error));
+    if (const ImageWriteResult written = write(path, *pages.source, changed, format, settings); !written.ok())
+        throw DbError(written.error, written.reason);
 }
 
 // Sets `assignments` in the document (its recycle bin copy too) or held item that names the

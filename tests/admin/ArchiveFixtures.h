@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QRandomGenerator>
 
+#include <sys/stat.h>
 #include <zip.h>
 
 // What a folder holds: every plain file (hidden ones too) by name with its bytes, and each
@@ -78,4 +79,30 @@ inline QMap<QString, QByteArray> ArchiveContents(const QString &path)
     }
     zip_discard(archive);
     return contents;
+}
+
+struct ArchiveEntry {
+    QByteArray name;
+    QByteArray content;
+    mode_t mode = S_IFREG | 0644;
+};
+
+// Writes an archive with libzip, entries stored as they are so a test can find their bytes.
+inline bool MakeArchive(const QString &path, const QList<ArchiveEntry> &entries)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return false;
+    for (const ArchiveEntry &entry : entries) {
+        zip_source_t *source = zip_source_buffer(archive, entry.content.constData(), zip_uint64_t(entry.content.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, entry.name.constData(), source, ZIP_FL_ENC_RAW);
+        if (index < 0 || zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0 ||
+            zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                             zip_uint32_t(entry.mode) << 16) != 0) {
+            zip_discard(archive);
+            return false;
+        }
+    }
+    return zip_close(archive) == 0;
 }

@@ -10,6 +10,7 @@
 #include "platform/PictureButton.h"
 #include "views/GridDataControl.h"
 
+#include <QClipboard>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +57,34 @@ QString BackUpThenChange(LoadedSampleWindow &w)
     return w.env.AppFolder() + "/VobixBU.vxb";
 }
 
+// The bytes of a zip archive holding `entries`.
+QByteArray ZipBytes(const QList<ArchiveEntry> &entries)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.filePath("made.zip");
+    QFile file(path);
+    return MakeArchive(path, entries) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The dialog over the sample filing's main window, in restore mode or in backup mode.
+struct SampleDialog {
+    explicit SampleDialog(bool restoreMode)
+    {
+        if (restoreMode)
+            dialog.SetRestoreMode();
+    }
+    LoadedSampleWindow w;
+    frmBackup dialog{&w.main};
+};
+
+// The colour a box shows behind its text, read from what it draws: a point inside its frame
+// below the text.
+QColor BackgroundShown(QLineEdit &box)
+{
+    const QImage drawn = box.grab().toImage();
+    return drawn.pixelColor(drawn.width() / 2, drawn.height() - 3);
+}
+
 // The dialog in restore mode with `archive` chosen through its Open button.
 void ChooseToRestore(frmBackup &dialog, const QString &archive)
 {
@@ -78,6 +107,8 @@ private slots:
     void restoreRefusalKeepsTheDialogOpen();
     void enterPressesTheRunButton_data();
     void enterPressesTheRunButton();
+    void typingIntoThePathBoxChangesNothing_data();
+    void typingIntoThePathBoxChangesNothing();
     void restoreAsksBeforeReplacingTheFiling_data();
     void restoreAsksBeforeReplacingTheFiling();
     void restoreRefusedBeforeTheQuestion_data();
@@ -244,10 +275,8 @@ void BackupDialogTest::enterPressesTheRunButton()
 {
     QFETCH(bool, restoreMode);
     QFETCH(QString, box);
-    LoadedSampleWindow w;
-    frmBackup dialog(&w.main);
-    if (restoreMode)
-        dialog.SetRestoreMode();
+    SampleDialog sample(restoreMode);
+    auto &[w, dialog] = sample;
     QStringList opened;
     const auto watch = WhenEachModalShown([&opened](QWidget *modal) {
         opened << modal->objectName();
@@ -262,6 +291,46 @@ void BackupDialogTest::enterPressesTheRunButton()
 
     QCOMPARE(opened, QStringList());
     QCOMPARE(w.env.BoxTexts(), QStringList{box});
+}
+
+void BackupDialogTest::typingIntoThePathBoxChangesNothing_data() { enterPressesTheRunButton_data(); }
+
+// Only the program writes the path box, and the box looks so: typed, deleted and pasted text
+// changes nothing, and Enter runs on the path the box shows, never on one typed.
+void BackupDialogTest::typingIntoThePathBoxChangesNothing()
+{
+    QFETCH(bool, restoreMode);
+    QFETCH(QString, box);
+    SampleDialog sample(restoreMode);
+    auto &[w, dialog] = sample;
+    QLineEdit editable(&dialog);
+    QLineEdit disabled(&dialog);
+    disabled.setEnabled(false);
+    for (QLineEdit *other : {&editable, &disabled})
+        other->setGeometry(dialog.txtBackup->geometry());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.txtBackup);
+    const QString shown = dialog.txtBackup->text();
+    const QString typed = w.env.AppFolder() + "/Typed.vxb";
+    QGuiApplication::clipboard()->setText(typed);
+
+    QTest::keyClicks(dialog.txtBackup, typed);
+    QTest::keyClick(dialog.txtBackup, Qt::Key_Backspace);
+    QTest::keyClick(dialog.txtBackup, Qt::Key_V, Qt::ControlModifier);
+
+    QCOMPARE(dialog.txtBackup->text(), shown);
+    QVERIFY(dialog.txtBackup->isReadOnly());
+    // It looks like a box that takes no input, not like one that is typed in.
+    QCOMPARE(BackgroundShown(*dialog.txtBackup), BackgroundShown(disabled));
+    QVERIFY(BackgroundShown(*dialog.txtBackup) != BackgroundShown(editable));
+
+    QTest::keyClick(dialog.txtBackup, Qt::Key_Return);
+
+    QCOMPARE(w.env.BoxTexts(), QStringList{box});
+    QVERIFY(!QFileInfo::exists(typed));
+    if (!restoreMode)
+        QVERIFY(ArchiveContents(shown).contains("VOBIX.db"));
 }
 
 void BackupDialogTest::restoreAsksBeforeReplacingTheFiling_data()
@@ -306,14 +375,22 @@ void BackupDialogTest::restoreRefusedBeforeTheQuestion_data()
     QTest::addColumn<QByteArray>("replacement");  // the archive's bytes replaced; empty: the backup kept
     QTest::addColumn<int>("holder");              // a LockHolder::As in another process; -1 none
     QTest::addColumn<QString>("refusal");         // the box's first line; @ the archive
+    QTest::addColumn<QString>("cause");           // its second line; empty: not looked at
+    const QString noArchive = "File: @ is no backup archive. Please try again.";
+    const QString noPlainName = "The archive holds an entry that is no plain file name.";
     QTest::newRow("another Vobix") << QByteArray() << int(LockHolder::As::Vobix)
-                                   << "Another Vobix is using the data folder. Please close it and try again.";
+                                   << "Another Vobix is using the data folder. Please close it and try again."
+                                   << "";
     QTest::newRow("Kelpra") << QByteArray() << int(LockHolder::As::Kelpra)
-                            << "Kelpra is using the data folder. Please close Kelpra and try again.";
-    QTest::newRow("a text file") << QByteArray("This is not an archive.\n") << -1
-                                 << "File: @ is no backup archive. Please try again.";
-    QTest::newRow("a zip archive cut short") << QByteArray("PK\x03\x04") << -1
-                                             << "File: @ is no backup archive. Please try again.";
+                            << "Kelpra is using the data folder. Please close Kelpra and try again." << "";
+    QTest::newRow("a text file") << QByteArray("This is not an archive.\n") << -1 << noArchive << "";
+    QTest::newRow("a zip archive cut short") << QByteArray("PK\x03\x04") << -1 << noArchive << "";
+    // As "zip other.vxb d/a.txt" makes it.
+    QTest::newRow("a zip of a file in a folder") << ZipBytes({{"d/a.txt", "x\n"}}) << -1 << noArchive << noPlainName;
+    QTest::newRow("a zip without the database")
+        << ZipBytes({{"00000001.tif", "a document"}}) << -1 << noArchive << "The archive holds no database (VOBIX.db).";
+    QTest::newRow("a zip with an entry that leads out")
+        << ZipBytes({{"VOBIX.db", "a database"}, {"../x", "escaped"}}) << -1 << noArchive << noPlainName;
 }
 
 void BackupDialogTest::restoreRefusedBeforeTheQuestion()
@@ -321,6 +398,7 @@ void BackupDialogTest::restoreRefusedBeforeTheQuestion()
     QFETCH(QByteArray, replacement);
     QFETCH(int, holder);
     QFETCH(QString, refusal);
+    QFETCH(QString, cause);
     LoadedSampleWindow w;
     const QString archive = BackUpThenChange(w);
     QVERIFY(QFileInfo::exists(archive));
@@ -349,6 +427,8 @@ void BackupDialogTest::restoreRefusedBeforeTheQuestion()
     // The refusal alone: no question whose answer could not count.
     QCOMPARE(w.env.boxes.size(), 1);
     QCOMPARE(w.env.boxes[0].text.section(u'\n', 0, 0), refusal);
+    if (!cause.isEmpty())
+        QCOMPARE(w.env.boxes[0].text.section(u'\n', 1), cause);
     QCOMPARE(w.env.boxes[0].icon, MsgIcon::Information);
     QCOMPARE(finished.size(), 0);
     QVERIFY(gcnDB.IsOpen());

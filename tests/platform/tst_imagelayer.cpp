@@ -304,7 +304,7 @@ void ImageLayerTest::multiPageAppendKeepsOrderAndDepth()
     const QString path = dir.filePath(QStringLiteral("multi.tif"));
     const std::vector<QImage> pages{BilevelPage(), GreyPage(), ColourPage()};
     for (const QImage &page : pages)
-        QCOMPARE(AppendTiffPage(path, page, {TiffCompression::Group4, 75}), 0);
+        QCOMPARE(AppendTiffPage(path, page, {TiffCompression::Group4, 75}).error, 0);
     const ImageFileContent read = ReadImageFile(path);
     QVERIFY(read.ok());
     QCOMPARE(int(read.pages.size()), 3);
@@ -380,7 +380,8 @@ void ImageLayerTest::unchangedPagesWrittenAsStored()
 
     const QString saved = dir.filePath(QStringLiteral("saved.tif"));
     QCOMPARE(WriteImagePages(saved, *pages, {{1, GreyPage()}}, "tiff",
-                             {static_cast<TiffCompression>(saveCompression), 90}),
+                             {static_cast<TiffCompression>(saveCompression), 90})
+                 .error,
              0);
     const ImageFileContent after = ReadImageFile(saved);
     QVERIFY(after.ok());
@@ -616,7 +617,7 @@ void ImageLayerTest::checkedWriteAtItsOwnPath()
     const QString newPath = dir.filePath(QStringLiteral(".new-version"));
     {
         const FaultyPageWriter writer(writerFault);
-        QCOMPARE(WriteCheckedImagePages(newPath, *pages, {{1, changedPage}}, "tiff", {TiffCompression::Group3, 75}),
+        QCOMPARE(WriteCheckedImagePages(newPath, *pages, {{1, changedPage}}, "tiff", {TiffCompression::Group3, 75}).error,
                  error);
     }
     QCOMPARE(FileBytes(path), before);

@@ -694,6 +694,13 @@ void RecycleBinTest::purgeKeepsTheRowsOfAFileThatCannotGo_data()
                                       << QStringList{"00000004.tif"};
     QTest::newRow("purge a folder of several files")
         << QStringList{"delete 000002F"} << "delete 000002FR" << "immutable file" << QStringList{"00000004.tif"};
+    // As many files as the large purge that met an immutable one.
+    QStringList manyDocuments;
+    for (int i = 0; i < 298; ++i)
+        manyDocuments << QString("document 000002 Filed %1").arg(i);
+    QTest::newRow("purge a folder of 302 documents")
+        << manyDocuments + QStringList{"delete 000002F"} << "delete 000002FR" << "immutable file"
+        << QStringList{"00000004.tif"};
     QTest::newRow("purge a document, the data folder unopenable")
         << QStringList{} << "delete 00000004OR" << "unopenable folder" << QStringList{"00000004.tif"};
     QTest::newRow("purge a folder, the data folder unopenable")

@@ -274,6 +274,7 @@ private slots:
     void saveWithoutSettingsLeavesTheFile();
     void saveKeepsPagesInOrderAndTwiceAlike();
     void failedSaveLeavesTheOriginal();
+    void failedSaveOutsideTheDataFolderSaysWhy();
     void closingAsksAboutUnsavedMarks_data();
     void closingAsksAboutUnsavedMarks();
     void anotherProgramsVersionIsNeverOverwritten_data();
@@ -1031,6 +1032,27 @@ void ViewerTest::failedSaveLeavesTheOriginal()
     QVERIFY2(env.boxes[0].text.section('\n', 0, 0).endsWith(" Failed to save the file."), qPrintable(env.boxes[0].text));
     QCOMPARE(FileBytes(env.DataFile("00000002.gif")), gif);
     QVERIFY(!QFile::exists(env.DataFile("00000002.tif")));
+}
+
+// A file outside the data folder is written over through a temporary file beside it: the
+// box gives the reason the disk refused the write, not what taking that file away met.
+void ViewerTest::failedSaveOutsideTheDataFolderSaysWhy()
+{
+    TestEnvironment env;
+    QTemporaryDir outside;
+    const QString file = outside.filePath("scan.tif");
+    QCOMPARE(WriteImageFile(file, {Colour(400, 300)}, "tiff", {}), 0);
+    const QByteArray before = FileBytes(file);
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage(file, true));
+    Scribble(viewer, 20);
+    {
+        FileSizeLimit limit(4096);
+        viewer.tbarView_ButtonClick(1);
+    }
+    QCOMPARE(env.BoxTexts(), QStringList{"Error: 75 Failed to save the file.\n" + SystemErrorText(EFBIG)});
+    QCOMPARE(FileBytes(file), before);
+    QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"scan.tif"});
 }
 
 void ViewerTest::closingAsksAboutUnsavedMarks_data()

@@ -10,8 +10,9 @@
 #include "platform/Transaction.h"
 #include "platform/TreeControl.h"
 
-
 namespace {
+const QString kRequestFailed = QStringLiteral("Failed to process the user request.");
+
 // The held item's sequence number as a bare number for the statements; a key that
 // carries none is refused rather than pasted into SQL.
 qlonglong SeqNumOf(const QString &key)
@@ -51,14 +52,18 @@ bool DeleteOnHoldDocument(const QString &key, TreeControl &browseTree)
             // The file goes with the commit: one that cannot be removed keeps the row too. A
             // file already removed by hand is no reason to keep the row.
             if (!heldFileRemoval.Mark(fileName))
-                throw DbError(ErrorNumber::FileIo, QStringLiteral("The held file cannot be deleted."));
+                throw FilesStay({fileName});
             heldFileRemoval.Commit();
         }
         RemoveHeldNode(browseTree, seqNum + QStringLiteral("OH"));
         ShowMessage(QStringLiteral("Successfully deleted the document."));
         return true;
+    } catch (const FilesStay &stay) {
+        // The user can act on a file that is named.
+        ReportError(stay.number, kRequestFailed, stay.description, MsgIcon::Critical);
+        return false;
     } catch (const DbError &error) {
-        ReportError(error.number, QStringLiteral("Failed to process the user request."));
+        ReportError(error.number, kRequestFailed);
         return false;
     }
 }

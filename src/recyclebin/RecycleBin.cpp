@@ -143,7 +143,12 @@ private:
 
 const QString kRequestFailed = QStringLiteral("Failed to process the user request.");
 
-void ReportFailure(const DbError &error) { ReportError(error.number, kRequestFailed); }
+// Files of the data folder that stood in the way are named: the user can act on them.
+void ReportFailure(const DbError &error)
+{
+    const auto *stay = dynamic_cast<const FilesStay *>(&error);
+    ReportError(error.number, kRequestFailed, stay ? stay->description : QString(), MsgIcon::Critical);
+}
 
 // ---- Deleting ----
 
@@ -309,8 +314,8 @@ bool PurgeItem(int item, const QString &key, TreeControl &tree)
         }
         purgedFiles.Commit(DataFileRemoval::Removal::InBackground);
     } catch (const FilesStay &stay) {
-        // No statement failed: the files that stay are named instead.
-        ReportError(stay.number, kRequestFailed, stay.description, MsgIcon::Critical);
+        // No statement failed: only the files that stay are named.
+        ReportFailure(stay);
         return false;
     } catch (const DbError &error) {
         // The transaction has been rolled back and the files put back by now.

@@ -1,3 +1,4 @@
+#include "support/ImmutableFile.h"
 #include "support/TestEnvironment.h"
 
 #include "core/datafolder/DataFiles.h"
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 // The holding area's branch of the browse tree with two held items, 5 and 6, whose rows
@@ -86,7 +89,7 @@ void HoldingAreaTest::deletesRowFileAndNode()
     QVERIFY(held.tree.Exists("6OH"));
 }
 
-enum class Failure { RowDeleteRefused, RowDeleteSkipped, FileUndeletable, KeyWithoutNumber };
+enum class Failure { RowDeleteRefused, RowDeleteSkipped, FolderInTheWay, ImmutableFile, KeyWithoutNumber };
 Q_DECLARE_METATYPE(Failure)
 
 void HoldingAreaTest::failureKeepsTheHeldItem_data()
@@ -94,10 +97,14 @@ void HoldingAreaTest::failureKeepsTheHeldItem_data()
     QTest::addColumn<Failure>("failure");
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("errorNumber");
-    QTest::newRow("row delete refused") << Failure::RowDeleteRefused << "5OH" << 19;
-    QTest::newRow("row delete deletes nothing") << Failure::RowDeleteSkipped << "5OH" << 3021;
-    QTest::newRow("file cannot be deleted") << Failure::FileUndeletable << "5OH" << 75;
-    QTest::newRow("key holds no number") << Failure::KeyWithoutNumber << "5 OR 1=1 OH" << 13;
+    // A file that stays is named, so that the user can act on it; a statement's own text is not shown.
+    QTest::addColumn<QString>("named");
+    QTest::newRow("row delete refused") << Failure::RowDeleteRefused << "5OH" << 19 << "";
+    QTest::newRow("row delete deletes nothing") << Failure::RowDeleteSkipped << "5OH" << 3021 << "";
+    const QString fileStays = "z5.tif cannot be removed from the data folder, so nothing was removed.";
+    QTest::newRow("a folder in the file's place") << Failure::FolderInTheWay << "5OH" << 75 << fileStays;
+    QTest::newRow("file is immutable") << Failure::ImmutableFile << "5OH" << 75 << fileStays;
+    QTest::newRow("key holds no number") << Failure::KeyWithoutNumber << "5 OR 1=1 OH" << 13 << "";
 }
 
 void HoldingAreaTest::failureKeepsTheHeldItem()
@@ -105,9 +112,11 @@ void HoldingAreaTest::failureKeepsTheHeldItem()
     QFETCH(Failure, failure);
     QFETCH(QString, key);
     QFETCH(int, errorNumber);
+    QFETCH(QString, named);
     TestEnvironment env;
     HeldItems held(env);
     bool fileKept = true;
+    std::unique_ptr<ImmutableFile> immutable;
     switch (failure) {
     case Failure::RowDeleteRefused:
         gcnDB.Execute("CREATE TRIGGER KeepHeld BEFORE DELETE ON OnHold BEGIN SELECT RAISE(ABORT, 'kept'); END");
@@ -115,7 +124,12 @@ void HoldingAreaTest::failureKeepsTheHeldItem()
     case Failure::RowDeleteSkipped:
         gcnDB.Execute("CREATE TRIGGER KeepHeld BEFORE DELETE ON OnHold BEGIN SELECT RAISE(IGNORE); END");
         break;
-    case Failure::FileUndeletable:
+    case Failure::ImmutableFile:
+        immutable = std::make_unique<ImmutableFile>(env.DataFile("z5.tif"));
+        if (!immutable->set)
+            QSKIP("Files cannot be made immutable here.");
+        break;
+    case Failure::FolderInTheWay:
         // A folder with content stands where the held file is: it cannot be removed.
         QVERIFY(QFile::remove(env.DataFile("z5.tif")));
         QVERIFY(QDir().mkpath(env.DataFile("z5.tif/inside")));
@@ -127,7 +141,8 @@ void HoldingAreaTest::failureKeepsTheHeldItem()
 
     QVERIFY(!DeleteOnHoldDocument(key, held.tree));
 
-    QCOMPARE(env.BoxTexts(), QStringList{QString("Error: %1 Failed to process the user request.").arg(errorNumber)});
+    const QString failed = QString("Error: %1 Failed to process the user request.").arg(errorNumber);
+    QCOMPARE(env.BoxTexts(), QStringList{named.isEmpty() ? failed : failed + '\n' + named});
     QCOMPARE(env.boxes[0].icon, MsgIcon::Critical);
     QVERIFY(env.notices.isEmpty());
     QVERIFY(!gcnDB.InTransaction());

@@ -85,6 +85,8 @@ BackgroundRemovals &Removals()
 }
 }
 
+FilesStay::FilesStay(const QStringList &names) : DbError(ErrorNumber::FileIo, StayingText(names)) {}
+
 void FinishDataFileRemovals() { Removals().Finish(); }
 
 std::unique_lock<std::mutex> HoldDataFileRemovals() { return Removals().Hold(); }
@@ -180,7 +182,7 @@ void DataFileRemoval::Commit(Removal removal)
     transaction_.RequireDurable();
     FinishMarking();
     if (!stayed_.isEmpty())
-        throw FilesStay(ErrorNumber::FileIo, StayingText(stayed_));
+        throw FilesStay(stayed_);
     // The renames on disk first: a durable commit whose marks a power cut undid would leave
     // the files under their own names with no row, never to be removed.
     if (!marked_.isEmpty())

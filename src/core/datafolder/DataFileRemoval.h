@@ -13,10 +13,10 @@
 class Transaction;
 
 // Files that a removal could not take from the data folder, so that its transaction was
-// not committed; the description names them.
+// not committed; the description names them, the first few of many.
 class FilesStay : public DbError {
 public:
-    using DbError::DbError;
+    explicit FilesStay(const QStringList &names);
 };
 
 // Files of the data folder that a write transaction removes for good with its commit (a

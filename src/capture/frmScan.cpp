@@ -124,7 +124,7 @@ frmScan::frmScan(QWidget *parent) : SkinnedDialog(parent)
     // beside it, Lock beside Ref #.
     SetTabOrder({cboScan[0], cboScan[1], cboScan[2], txtScan[0], txtScan[1], dtpScan[0], txtScan[3], txtScan[4],
                  chkScan[1], txtScan[2], txtScan[5], optScan[0], optScan[1], chkScan[0], cmdScan[3], cmdScan[1],
-                 cmdScan[0], cmdScan[2]});
+                 cmdScan[0]});
 
     Form_Load();
 }

@@ -268,6 +268,7 @@ void frmScan::SetNewItemToScan()
         return;
     }
     Tag = kEdit;
+    StartInFirstOpenChoice({cboScan[0], cboScan[1], cboScan[2]}, txtScan[0]);
 }
 
 void frmScan::LoadPageTypeSetting()

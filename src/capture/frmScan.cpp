@@ -220,23 +220,33 @@ void SetOpenerCaptions(frmScan &dialog, const QString &key, const QString &title
 void frmScan::OpenToScan(const QString &key)
 {
     frmScan dialog(MainWindowWidget());
-    SetOpenerCaptions(dialog, key, QStringLiteral("Scan Document(s)"));
-    dialog.SetNewItemToScan();
+    dialog.PrepareToScan(key);
     dialog.exec();
 }
 
 void frmScan::OpenProperties(const QString &key)
 {
     frmScan dialog(MainWindowWidget());
-    SetOpenerCaptions(dialog, key, QStringLiteral("Edit Document"));
-    dialog.GetItemInfo();
-    dialog.cmdScan[3]->hide();
-    dialog.cmdScan[0]->setText(QStringLiteral("OK"));
-    dialog.cmdScan[0]->setDefault(true);
-    dialog.cmdScan[1]->setText(QStringLiteral("Cancel"));
-    dialog.picCreate[1]->hide();
-    dialog.picCreate[2]->hide();
+    dialog.PrepareProperties(key);
     dialog.exec();
+}
+
+void frmScan::PrepareToScan(const QString &key)
+{
+    SetOpenerCaptions(*this, key, QStringLiteral("Scan Document(s)"));
+    SetNewItemToScan();
+}
+
+void frmScan::PrepareProperties(const QString &key)
+{
+    SetOpenerCaptions(*this, key, QStringLiteral("Edit Document"));
+    GetItemInfo();
+    cmdScan[3]->hide();
+    cmdScan[0]->setText(QStringLiteral("OK"));
+    cmdScan[0]->setDefault(true);
+    cmdScan[1]->setText(QStringLiteral("Cancel"));
+    picCreate[1]->hide();
+    picCreate[2]->hide();
 }
 
 void frmScan::SetNewItemToScan()

@@ -43,7 +43,7 @@ frmBackup::frmBackup(QWidget *parent) : SkinnedDialog(parent)
         cmdBackup[i]->setObjectName(QStringLiteral("cmdBackup%1").arg(i));
         connect(cmdBackup[i], &PictureButton::clicked, this, Guarded([this, i] { cmdBackup_Click(i); }));
     }
-    SetTabOrder({txtBackup, cmdBackup[3], cmdBackup[1], cmdBackup[0], cmdBackup[2]});
+    SetTabOrder({txtBackup, cmdBackup[3], cmdBackup[1], cmdBackup[0]});
     // Enter runs the backup or restore; without a default, Change, the first button Tab
     // meets, would take it.
     cmdBackup[0]->setDefault(true);

@@ -124,7 +124,7 @@ frmScan::frmScan(QWidget *parent) : SkinnedDialog(parent)
     // beside it, Lock beside Ref #.
     SetTabOrder({cboScan[0], cboScan[1], cboScan[2], txtScan[0], txtScan[1], dtpScan[0], txtScan[3], txtScan[4],
                  chkScan[1], txtScan[2], txtScan[5], optScan[0], optScan[1], chkScan[0], cmdScan[3], cmdScan[1],
-                 cmdScan[0], cmdScan[2]});
+                 cmdScan[0]});
 
     Form_Load();
 }
@@ -220,23 +220,33 @@ void SetOpenerCaptions(frmScan &dialog, const QString &key, const QString &title
 void frmScan::OpenToScan(const QString &key)
 {
     frmScan dialog(MainWindowWidget());
-    SetOpenerCaptions(dialog, key, QStringLiteral("Scan Document(s)"));
-    dialog.SetNewItemToScan();
+    dialog.PrepareToScan(key);
     dialog.exec();
 }
 
 void frmScan::OpenProperties(const QString &key)
 {
     frmScan dialog(MainWindowWidget());
-    SetOpenerCaptions(dialog, key, QStringLiteral("Edit Document"));
-    dialog.GetItemInfo();
-    dialog.cmdScan[3]->hide();
-    dialog.cmdScan[0]->setText(QStringLiteral("OK"));
-    dialog.cmdScan[0]->setDefault(true);
-    dialog.cmdScan[1]->setText(QStringLiteral("Cancel"));
-    dialog.picCreate[1]->hide();
-    dialog.picCreate[2]->hide();
+    dialog.PrepareProperties(key);
     dialog.exec();
+}
+
+void frmScan::PrepareToScan(const QString &key)
+{
+    SetOpenerCaptions(*this, key, QStringLiteral("Scan Document(s)"));
+    SetNewItemToScan();
+}
+
+void frmScan::PrepareProperties(const QString &key)
+{
+    SetOpenerCaptions(*this, key, QStringLiteral("Edit Document"));
+    GetItemInfo();
+    cmdScan[3]->hide();
+    cmdScan[0]->setText(QStringLiteral("OK"));
+    cmdScan[0]->setDefault(true);
+    cmdScan[1]->setText(QStringLiteral("Cancel"));
+    picCreate[1]->hide();
+    picCreate[2]->hide();
 }
 
 void frmScan::SetNewItemToScan()
@@ -268,6 +278,7 @@ void frmScan::SetNewItemToScan()
         return;
     }
     Tag = kEdit;
+    StartInFirstOpenChoice({cboScan[0], cboScan[1], cboScan[2]}, txtScan[0]);
 }
 
 void frmScan::LoadPageTypeSetting()

@@ -31,6 +31,9 @@ public:
     // As a document's "Properties" opens it on the document's node `key`, from the browse
     // tree or any other view; a document that cannot be read opens nothing.
     static void OpenProperties(const QString &key);
+    // What those openers do before they show the dialog.
+    void PrepareToScan(const QString &key);
+    void PrepareProperties(const QString &key);
 
     // The node key the opener hands over: the target of a scan, or the edited document.
     QString msKey;

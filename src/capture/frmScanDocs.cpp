@@ -134,7 +134,7 @@ frmScanDocs::frmScanDocs(QWidget *parent) : SkinnedDialog(parent)
     }
     // The workstation carries the settings command, but never shows it.
     cmdScan[3]->hide();
-    SetTabOrder({imgView, cmdScan[4], cmdScan[3], cmdScan[1], cmdScan[0], cmdScan[2]});
+    SetTabOrder({imgView, cmdScan[4], cmdScan[3], cmdScan[1], cmdScan[0]});
     // Enter in a setting or on the preview starts no scan.
     EnterPressesOnlyAFocusedButton(this);
 

@@ -3,6 +3,7 @@
 #include "core/Artwork.h"
 #include "core/Database.h"
 #include "core/DialogControls.h"
+#include "core/DialogKeyboard.h"
 #include "core/DialogServices.h"
 #include "core/EnsureProgramPassword.h"
 #include "core/HandlerGuard.h"
@@ -174,6 +175,7 @@ void ContainerDialog::PrepareToCreate(const QString &selectedKey)
     if (kind_ != ContainerKind::Cabinet)
         msKey = selectedKey;
     PrepareNewItem();
+    StartInFirstOpenChoice({frame_.cabinetList, frame_.drawerList}, frame_.name);
 }
 
 void ContainerDialog::PrepareToEdit(const QString &key)

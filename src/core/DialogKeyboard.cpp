@@ -1,5 +1,6 @@
 #include "DialogKeyboard.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QFocusFrame>
@@ -66,4 +67,15 @@ void EnterPressesOnlyAFocusedButton(QDialog *dialog)
     for (QPushButton *button : dialog->findChildren<QPushButton *>())
         button->setAutoDefault(false);
     new FocusedButtonPress(dialog);
+}
+
+void StartInFirstOpenChoice(std::initializer_list<QComboBox *> choices, QWidget *field)
+{
+    for (QComboBox *list : choices) {
+        if (list && list->isEnabled() && list->currentIndex() < 0) {
+            list->setFocus();
+            return;
+        }
+    }
+    field->setFocus();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <initializer_list>
+
+class QComboBox;
 class QDialog;
 class QWidget;
 
@@ -16,3 +19,9 @@ void FrameWhileFocused(QWidget *control);
 // presses a button only when that button has the focus, as Space does. Call it once the
 // dialog's buttons are made.
 void EnterPressesOnlyAFocusedButton(QDialog *dialog);
+
+// The dialog opens in the first of `choices` (its lists of parents, in Tab order) that the
+// selection left without an entry, or, when it chose them all, in `field`: typing at once
+// then fills the name rather than choosing another parent by the list's type-ahead. Lists
+// that are absent (null) or fixed (disabled) are passed over. Call it before the dialog shows.
+void StartInFirstOpenChoice(std::initializer_list<QComboBox *> choices, QWidget *field);

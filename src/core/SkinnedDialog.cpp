@@ -61,6 +61,11 @@ PictureButton *SkinnedDialog::AddPictureButton(const QString &caption, ButtonRol
     const int index = int(pictureButtons_.size());
     pictureButtons_.push_back(button);
     buttonRoles_.push_back(role);
+    // The close button stands in the dialog's title, which takes no focus in a desktop
+    // dialog: Tab never stops on it, so Enter cannot close the dialog there unseen. Escape
+    // is the keyboard's way out.
+    if (role == ButtonRole::Close)
+        button->setFocusPolicy(Qt::NoFocus);
     connect(button, &PictureButton::MouseEnter, this, Guarded([this, index] { Buttons_MouseEnter(index); }));
     connect(button, &PictureButton::MouseLeave, this, Guarded([this, index] { Buttons_MouseLeave(index); }));
     Buttons_MouseLeave(index);

@@ -97,8 +97,8 @@ frmImport::frmImport(QWidget *parent, bool load) : SkinnedDialog(parent)
     // The list shows no focus of its own while it is empty.
     for (QWidget *control : {static_cast<QWidget *>(fileImport), static_cast<QWidget *>(imgCtrlImport)})
         FrameWhileFocused(control);
-    // The choices, then the button that acts on them, then the ways out.
-    SetTabOrder({ptrvwFol, fileImport, ptrvwImport[0], imgCtrlImport, cmdImport[0], cmdImport[1], cmdImport[2]});
+    // The choices, then the button that acts on them, then Cancel.
+    SetTabOrder({ptrvwFol, fileImport, ptrvwImport[0], imgCtrlImport, cmdImport[0], cmdImport[1]});
 
     if (load)
         Form_Load();

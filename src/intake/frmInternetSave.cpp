@@ -93,7 +93,7 @@ frmInternetSave::frmInternetSave(QWidget *parent) : SkinnedDialog(parent)
     }
     // The fields' numbers do not follow the screen: Created stands under Description.
     SetTabOrder({txtImport[0], txtImport[1], dtpImport[0], txtImport[3], txtImport[4], txtImport[2], txtImport[5],
-                 chkImport[1], ptrvwImport[0], cmdImport[1], cmdImport[0], cmdImport[2]});
+                 chkImport[1], ptrvwImport[0], cmdImport[1], cmdImport[0]});
     // Enter in a field or the tree neither cancels what was typed nor saves unasked.
     EnterPressesOnlyAFocusedButton(this);
 

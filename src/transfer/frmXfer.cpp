@@ -108,8 +108,8 @@ frmXfer::frmXfer(QWidget *parent) : SkinnedDialog(parent)
     EnterPressesOnlyAFocusedButton(this);
     FrameWhileFocused(imgCtrlXfer);
     // The two choices one after the other, then the thumbnail, then the button that acts on
-    // them before the ways out.
-    SetTabOrder({ptrvwXfer[0], ptrvwXfer[1], imgCtrlXfer, cmdXfer[0], cmdXfer[1], cmdXfer[2]});
+    // them before Cancel.
+    SetTabOrder({ptrvwXfer[0], ptrvwXfer[1], imgCtrlXfer, cmdXfer[0], cmdXfer[1]});
 
     Form_Load();
 }

@@ -6,6 +6,7 @@
 #include "ViewerArtwork.h"
 #include "core/datafolder/DataFiles.h"
 #include "core/DialogServices.h"
+#include "core/Documents.h"
 #include "core/HandlerGuard.h"
 #include "core/Mail.h"
 #include "platform/DbError.h"
@@ -399,29 +400,28 @@ void frmDocView::ShowAdjacentImage(int step)
     if (!main)
         return;
     DataGrid *grid = main->BrowseGrid();
-    // At either end nothing happens: the document and its marks stay.
-    const auto neighbour = [grid, step]() -> std::optional<int> {
-        const int row = grid->Row();
-        const int target = row + step;
-        if (row < 0 || target < 0 || target >= grid->DataControl()->RecordCount())
-            return std::nullopt;
-        return target;
+    // The nearest image from the grid's row in the direction pressed: the viewer shows
+    // images only, so rows of other kinds are passed over.
+    const auto nearestImage = [grid, step]() -> std::optional<int> {
+        const GridDataControl *rows = grid->DataControl();
+        for (int row = grid->Row() + step; grid->Row() >= 0 && row >= 0 && row < rows->RecordCount(); row += step)
+            if (rows->Value(row, QStringLiteral("FileType")).toInt() == FileKind::Image)
+                return row;
+        return std::nullopt;
     };
-    const auto isImage = [grid](int row) {
-        return grid->DataControl()->Value(row, QStringLiteral("FileType")).toInt() == 1;
-    };
-    std::optional<int> target = neighbour();
-    if (!target)
+    // The image takes the place of the document shown: its unsaved marks are asked about
+    // before the row moves.
+    if (nearestImage() && !MayLetGoOfMarks())
         return;
-    if (isImage(*target)) {
-        // An image takes the place of the document shown: its unsaved marks are asked about
-        // before the row moves. Saved, the grid lists its rows again: the neighbour is found anew.
-        if (!MayLetGoOfMarks() || !(target = neighbour()))
-            return;
+    // Saved, the grid lists its rows again: the image is looked for anew.
+    const std::optional<int> target = nearestImage();
+    if (!target) {
+        // The row and the document shown stay, and the press is seen to have been heard.
+        ShowMessage(step < 0 ? QStringLiteral("There is no previous image.") : QStringLiteral("There is no next image."));
+        return;
     }
     grid->SetRow(*target);
-    if (isImage(*target))
-        ShowDocument(grid->DataControl()->Value(*target, QStringLiteral("FileName")).toString(), false);
+    ShowDocument(grid->DataControl()->Value(*target, QStringLiteral("FileName")).toString(), false);
 }
 
 // --- Annotation tools ---------------------------------------------------------------

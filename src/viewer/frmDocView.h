@@ -119,6 +119,8 @@ private:
     void EditImage();
     void PrintImage();
     void EmailViewedFile();
+    // Previous (-1) and Next Image (+1): the nearest image row of the main window's grid that
+    // way, or a word that there is none.
     void ShowAdjacentImage(int step);
     int ShownZoom() const;
 

@@ -5,6 +5,7 @@
 #include "containers/frmCrDr.h"
 #include "containers/frmCreate.h"
 #include "containers/frmCrFol.h"
+#include "capture/frmScan.h"
 #include "core/Database.h"
 #include "core/frmSetPwd.h"
 #include "core/Globals.h"
@@ -22,6 +23,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -147,6 +149,8 @@ private slots:
     void helpFollowsTheMode();
     void textBoxesKeepTheirLimits();
     void openersShowThePreparedDialog();
+    void newItemDialogsTakeWhatIsTyped_data();
+    void newItemDialogsTakeWhatIsTyped();
 };
 
 void ContainersTest::validation_data()
@@ -918,6 +922,72 @@ void ContainersTest::openersShowThePreparedDialog()
     ContainerDialog::OpenProperties<frmCreate>("000099C");
     QVERIFY(!shown);
     QCOMPARE(w.env.BoxTexts(), QStringList{"Error: 3021 Failed to retrieve the properties."});
+}
+
+void ContainersTest::newItemDialogsTakeWhatIsTyped_data()
+{
+    QTest::addColumn<QString>("selected");  // the browse tree's node
+    QTest::addColumn<QString>("command");   // a context-menu entry, or a toolbar button
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("startsIn");
+    QTest::addColumn<QStringList>("lists");  // the parent lists' names
+    QTest::addColumn<QStringList>("chosen"); // their entries after the typing
+    QTest::addColumn<QString>("name");       // the Name box's name
+    // The sample's cabinets are Home and Work & Tax: a "W" that reached the cabinet list
+    // would choose Work & Tax, a space open the list.
+    QTest::newRow("Create Drawer on a cabinet")
+        << "000003C" << "mnuPUCreateDrawer" << "Warranty papers" << "txtCrDr0" << QStringList{"cboCrDr0"}
+        << QStringList{"Home"} << "txtCrDr0";
+    QTest::newRow("Create Drawer on a drawer")
+        << "000002D" << "mnuPUCreateDrawer" << "Warranty papers" << "txtCrDr0" << QStringList{"cboCrDr0"}
+        << QStringList{"Home"} << "txtCrDr0";
+    QTest::newRow("Create Folder on a drawer")
+        << "000002D" << "mnuPUCreateFolder" << "Water 2026" << "txtcrFol0" << QStringList{"cboCrFol0", "cboCrFol1"}
+        << QStringList{"Home", "Bills"} << "txtcrFol0";
+    QTest::newRow("Scan Document(s) on a folder")
+        << "000002F" << "mnuPUScan" << "Water bill" << "txtScan0" << QStringList{"cboScan0", "cboScan1", "cboScan2"}
+        << QStringList{"Home", "Bills", "Electricity"} << "txtScan0";
+    // Only the cabinet comes from the selection: the drawer is still to be chosen, there.
+    QTest::newRow("Create Folder on a cabinet, from the toolbar")
+        << "000003C" << "cmdTBarBtns3" << "M" << "cboCrFol1" << QStringList{"cboCrFol0", "cboCrFol1"}
+        << QStringList{"Home", "Medical"} << "txtcrFol0";
+}
+
+// A dialog for a new item opened on a selection starts where the user has to fill in: typing
+// at once fills the name, and the parents the selection chose stay chosen.
+void ContainersTest::newItemDialogsTakeWhatIsTyped()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, command);
+    QFETCH(QString, typed);
+    QFETCH(QString, startsIn);
+    QFETCH(QStringList, lists);
+    QFETCH(QStringList, chosen);
+    QFETCH(QString, name);
+    SampleWindow w;
+    w.main.ptrvwVobix_NodeRightClick(0, w.Node(selected), 10, 10);
+    w.main.mnuPU->hide();
+    QString focused;
+    QString nameText;
+    QStringList chosenAfter;
+    const auto watch = WhenModalShown([&](QWidget *modal) {
+        const auto leave = qScopeGuard([modal] { modal->close(); });
+        QVERIFY(QTest::qWaitForWindowActive(modal));
+        QTRY_VERIFY(QApplication::focusWidget());
+        focused = QApplication::focusWidget()->objectName();
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        nameText = modal->findChild<TextBox *>(name)->text();
+        for (const QString &list : lists)
+            chosenAfter << modal->findChild<QComboBox *>(list)->currentText();
+    });
+    if (auto *entry = w.main.findChild<QAction *>(command))
+        entry->trigger();
+    else
+        w.main.findChild<QAbstractButton *>(command)->click();
+    QVERIFY(watch->Acted());
+    QCOMPARE(chosenAfter, chosen);
+    QCOMPARE(nameText, startsIn == name ? typed : QString());
+    QCOMPARE(focused, startsIn);
 }
 
 QTEST_MAIN(ContainersTest)

@@ -2,6 +2,8 @@
 #include "support/SaneTestBackend.h"
 #include "support/TabOrder.h"
 
+#include "platform/PictureButton.h"
+
 #include <QTableView>
 #include <QTreeView>
 #include <QtTest>
@@ -15,6 +17,7 @@ private slots:
     void tabFollowsTheLayout();
     void tabLeavesEveryTree();
     void tabLeavesEveryGrid();
+    void tabNeverReachesACloseButton();
 
 private:
     // The scanner windows list SANE's test scanners only, not whatever this machine has.
@@ -72,12 +75,9 @@ QStringList WhereTabIsStuck()
             // Where a frame drawn around the control would show, too.
             const QRect around = QRect(next->mapTo(window, QPoint(0, 0)), next->size()).adjusted(-3, -3, 3, 3);
             const QImage before = window->grab(around).toImage();
-            // As the keyboard sends them: the press to the control, the release to the one
-            // that has the focus by then.
-            QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
-            QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
+            const QWidget *reached = TabOrder::Press(Qt::Key_Tab);
             const QString where = QStringLiteral("%1: %2").arg(QLatin1String(name), TabOrder::NameOf(control));
-            if (QApplication::focusWidget() != next)
+            if (reached != next)
                 stuck << where;
             else if (window->grab(around).toImage() == before)
                 stuck << where + QStringLiteral(" to %1, which shows no focus").arg(TabOrder::NameOf(next));
@@ -98,6 +98,44 @@ void TabOrderTest::tabLeavesEveryGrid()
 {
     const QStringList stuck = WhereTabIsStuck<QTableView>();
     QVERIFY2(stuck.isEmpty(), qPrintable(stuck.join(QStringLiteral(", "))));
+}
+
+namespace {
+// The caption-less picture button of a skinned dialog's title: its close button.
+QList<QWidget *> CloseButtonsOf(QWidget *window)
+{
+    QList<QWidget *> buttons;
+    for (PictureButton *button : window->findChildren<PictureButton *>())
+        if (button->text().isEmpty() && button->isVisibleTo(window))
+            buttons << button;
+    return buttons;
+}
+}
+
+// The close button stands in the dialog's title, which the keyboard never reaches: Enter there
+// would close the dialog and drop what the user chose, without a word.
+void TabOrderTest::tabNeverReachesACloseButton()
+{
+    EveryWindow every;
+    QList<QPair<const char *, EveryWindow::Opener>> windows = every.Openers();
+    windows += EveryWindow::ModeOpeners();
+    bool closeButtonSeen = false;
+    QStringList reached;
+    every.ShowEach(windows, [&](const char *name, QWidget *window) {
+        const QList<QWidget *> closeButtons = CloseButtonsOf(window);
+        closeButtonSeen = closeButtonSeen || !closeButtons.isEmpty();
+        if (closeButtons.isEmpty())
+            return;
+        const QList<QWidget *> reading = TabOrder::ReadingOrder(window);
+        for (QWidget *stop : TabOrder::Chain(window, reading.first())) {
+            stop->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY2(stop->hasFocus(), name);
+            if (closeButtons.contains(TabOrder::Press(Qt::Key_Tab)))
+                reached << QStringLiteral("%1: from %2").arg(QLatin1String(name), TabOrder::NameOf(stop));
+        }
+    });
+    QVERIFY(closeButtonSeen);
+    QVERIFY2(reached.isEmpty(), qPrintable(reached.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TabOrderTest)

@@ -84,14 +84,12 @@ struct EveryWindow {
         return {
             {"document, editing", [] {
                  auto dialog = std::make_unique<frmScan>();
-                 dialog->msKey = QStringLiteral("00000001O");
-                 dialog->GetItemInfo();
+                 dialog->PrepareProperties(QStringLiteral("00000001O"));
                  return dialog;
              }},
             {"document, scanning", [] {
                  auto dialog = std::make_unique<frmScan>();
-                 dialog->msKey = QStringLiteral("000002F");
-                 dialog->SetNewItemToScan();
+                 dialog->PrepareToScan(QStringLiteral("000002F"));
                  return dialog;
              }},
             {"cabinet, editing", [] {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QList>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <QtTest>
 
 #include <algorithm>
 
@@ -18,6 +20,15 @@ inline bool IsTabStop(const QWidget *widget, const QWidget *window)
 {
     return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() &&
            widget->isVisibleTo(window) && widget->isEnabled();
+}
+
+// Presses `key` as the keyboard sends it: the press to the control with the focus, the
+// release to the one that has it by then. Returns where the focus is afterwards.
+inline QWidget *Press(Qt::Key key)
+{
+    QTest::keyPress(QApplication::focusWidget(), key);
+    QTest::keyRelease(QApplication::focusWidget(), key);
+    return QApplication::focusWidget();
 }
 
 inline QString NameOf(const QWidget *widget)

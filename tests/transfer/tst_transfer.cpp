@@ -3,6 +3,7 @@
 // lock gate, the thumbnail and the hover highlight.
 #include "support/ImageFixtures.h"
 #include "support/PasswordPrompt.h"
+#include "support/TabOrder.h"
 #include "support/TestEnvironment.h"
 
 #include "core/Database.h"
@@ -108,6 +109,8 @@ private slots:
     void openers();
     void dialogFrame();
     void keyboardKeepsTheChoice();
+    void tabGoesRoundInItsOrder_data();
+    void tabGoesRoundInItsOrder();
     void transferModeFills();
     void routingFills();
     void heldScansInTheBrowseTreesOrder();
@@ -258,6 +261,49 @@ void TransferTest::keyboardKeepsTheChoice()
     main.mnuToolsTransfer->trigger();
     QVERIFY(watch->Acted());
     QCOMPARE(FirstValue(cabinetOfClients), QString("000003"));
+}
+
+void TransferTest::tabGoesRoundInItsOrder_data()
+{
+    QTest::addColumn<QString>("selected");  // the browse tree's node the command is given on
+    QTest::addColumn<bool>("route");
+    QTest::newRow("transfer") << "000002F" << false;
+    QTest::newRow("route") << "2OH" << true;
+}
+
+// Tab from each stop lands on the next: the From tree, the To tree, the thumbnail, Transfer,
+// Cancel, and round to the From tree again, never the close button in the title; Shift+Tab
+// goes the same way back.
+void TransferTest::tabGoesRoundInItsOrder()
+{
+    QFETCH(QString, selected);
+    QFETCH(bool, route);
+    TestEnvironment env;
+    env.LoadSampleFiling();
+    frmMain main;
+    main.MDIForm_Load();
+    main.ptrvwVobix_NodeRightClick(0, main.ptrvwVobix[0]->Find(selected), 10, 10);
+    main.mnuPU->hide();
+    const QStringList stops{"ptrvwXfer0", "ptrvwXfer1", "imgCtrlXfer", "cmdXfer0", "cmdXfer1"};
+    QStringList forward, back;
+    const auto watch = WhenModalShown([&](QWidget *modal) {
+        auto *dialog = qobject_cast<frmXfer *>(modal);
+        QVERIFY(dialog);
+        const auto leave = qScopeGuard([dialog] { dialog->reject(); });
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QCOMPARE(dialog->mbOnHold, route);
+        dialog->ptrvwXfer[0]->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(dialog->ptrvwXfer[0]->hasFocus());
+        for (qsizetype i = 0; i < stops.size(); ++i)
+            forward << TabOrder::Press(Qt::Key_Tab)->objectName();
+        for (qsizetype i = 0; i < stops.size(); ++i)
+            back << TabOrder::Press(Qt::Key_Backtab)->objectName();
+    });
+    (route ? main.mnuPURoute : main.mnuPUTransfer)->trigger();
+    QVERIFY(watch->Acted());
+    QCOMPARE(forward, stops.mid(1) + stops.mid(0, 1));
+    QStringList backwards(stops.rbegin(), stops.rend());
+    QCOMPARE(back, backwards);
 }
 
 void TransferTest::transferModeFills()

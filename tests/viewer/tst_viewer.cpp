@@ -297,6 +297,8 @@ private slots:
     void mailClientAnswersAfterTheViewerClosed_data();
     void mailClientAnswersAfterTheViewerClosed();
     void previousAndNextImage();
+    void adjacentImagePassesOverOtherKinds_data();
+    void adjacentImagePassesOverOtherKinds();
     void adjacentImageAsksAboutUnsavedMarks_data();
     void adjacentImageAsksAboutUnsavedMarks();
     void openedFromGridThumbnailAndHeldScan();
@@ -1655,29 +1657,34 @@ void ViewerTest::previousAndNextImage()
     viewer.tbarView_ButtonClick(17);
     QCOMPARE(w.main.tdbgrdVobix->Row(), 2);
     QCOMPARE(viewer.SavePath(), w.env.DataFile("00000001.tif"));
+    QCOMPARE(w.env.notices, QStringList());
 
-    // At the last row nothing happens: the marks stay.
+    // At the last row there is no next image: said, and the marks stay.
     Scribble(viewer, 200);
     const QImage marked = viewer.ImgEdtView->PageImage();
     viewer.tbarView_ButtonClick(17);
     QCOMPARE(w.main.tdbgrdVobix->Row(), 2);
     QCOMPARE(viewer.ImgEdtView->PageImage(), marked);
+    QCOMPARE(w.env.notices, QStringList{"There is no next image."});
+    QVERIFY(w.env.boxes.isEmpty());
 
-    // Onto a row that is no image: the row moves, the viewer keeps its document. (The image
-    // on the way takes the marked one's place once they may go.)
+    // The image before takes the marked one's place once they may go; before it stands only
+    // a document that is no image: said, and the row and the image shown stay.
+    w.env.notices.clear();
     w.env.answers.push_back(MsgResult::No);
-    viewer.tbarView_ButtonClick(16);
     viewer.tbarView_ButtonClick(16);
     QCOMPARE(w.env.BoxTexts(), QStringList{kSaveMarksQuestion});
     w.env.boxes.clear();
-    QCOMPARE(w.main.tdbgrdVobix->Row(), 0);
+    QCOMPARE(w.main.tdbgrdVobix->Row(), 1);
     QCOMPARE(viewer.SavePath(), w.env.DataFile("00000003.jpg"));
     const QImage shown = viewer.ImgEdtView->PageImage();
     viewer.tbarView_ButtonClick(16);
-    QCOMPARE(w.main.tdbgrdVobix->Row(), 0);
+    QCOMPARE(w.main.tdbgrdVobix->Row(), 1);
     QCOMPARE(viewer.ImgEdtView->PageImage(), shown);
+    QCOMPARE(w.env.notices, QStringList{"There is no previous image."});
 
-    // At the first row nothing happens either when that row is an image: its marks stay.
+    // At the first row, when that row is an image, the same: its marks stay.
+    w.env.notices.clear();
     w.main.tdbgrdVobix_HeaderClick(1);
     w.main.tdbgrdVobix_HeaderClick(1);  // by name, descending: an image comes first
     w.main.tdbgrdVobix->SetRow(0);
@@ -1688,7 +1695,60 @@ void ViewerTest::previousAndNextImage()
     viewer.tbarView_ButtonClick(16);
     QCOMPARE(w.main.tdbgrdVobix->Row(), 0);
     QCOMPARE(viewer.ImgEdtView->PageImage(), firstMarked);
+    QCOMPARE(w.env.notices, QStringList{"There is no previous image."});
     QVERIFY(w.env.boxes.isEmpty());
+}
+
+void ViewerTest::adjacentImagePassesOverOtherKinds_data()
+{
+    QTest::addColumn<int>("fromRow");
+    QTest::addColumn<int>("button");  // 16 Previous Image, 17 Next Image
+    QTest::addColumn<int>("toRow");
+    QTest::addColumn<QString>("shown");  // the document shown afterwards
+    QTest::addColumn<QString>("told");
+    // Contract (.doc), Invoice April (.jpg), Invoice List (.txt), Invoice March (.tif),
+    // Invoice Notes (.txt).
+    QTest::newRow("Next Image over a text file") << 1 << 17 << 3 << "00000001.tif" << "";
+    QTest::newRow("Previous Image over a text file") << 3 << 16 << 1 << "00000003.jpg" << "";
+    QTest::newRow("Next Image with only a text file after")
+        << 3 << 17 << 3 << "00000001.tif" << "There is no next image.";
+    QTest::newRow("Previous Image with only a document that is no image before")
+        << 1 << 16 << 1 << "00000003.jpg" << "There is no previous image.";
+}
+
+// Previous and Next Image step to the nearest image the way pressed, past the rows of other
+// kinds, which the viewer cannot show; where none lies that way, they say so and the row, the
+// image and its marks stay, unasked.
+void ViewerTest::adjacentImagePassesOverOtherKinds()
+{
+    QFETCH(int, fromRow);
+    QFETCH(int, button);
+    QFETCH(int, toRow);
+    QFETCH(QString, shown);
+    QFETCH(QString, told);
+    SampleWindow w;
+    for (const char *id : {"00000006", "00000007"})
+        w.env.WriteDataFile(QString("%1.txt").arg(id), "notes");
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
+                  "('00000006', '000002', 'Invoice List', '00000006.txt', 5, 5, 0), "
+                  "('00000007', '000002', 'Invoice Notes', '00000007.txt', 5, 5, 0)");
+    w.main.TreeViewClick(0, w.main.ptrvwVobix[0]->Find("000002F"));
+    QCOMPARE(w.main.adatDocs->Value(2, "Name").toString(), QString("Invoice List"));
+    w.main.tdbgrdVobix->SetRow(fromRow);
+    const QString marked = w.main.adatDocs->Value(fromRow, "FileName").toString();
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage(marked, false));
+    Scribble(viewer, 20);
+    w.env.answers.push_back(MsgResult::No);
+
+    viewer.tbarView_ButtonClick(button);
+
+    const bool moved = toRow != fromRow;
+    QCOMPARE(w.main.tdbgrdVobix->Row(), toRow);
+    QCOMPARE(viewer.SavePath(), w.env.DataFile(shown));
+    QCOMPARE(w.env.notices, told.isEmpty() ? QStringList() : QStringList{told});
+    QCOMPARE(w.env.BoxTexts(), moved ? QStringList{kSaveMarksQuestion} : QStringList());
+    QCOMPARE(viewer.ImgEdtView->ChangedPages().empty(), moved);
 }
 
 void ViewerTest::adjacentImageAsksAboutUnsavedMarks_data()
@@ -1707,9 +1767,6 @@ void ViewerTest::adjacentImageAsksAboutUnsavedMarks_data()
     QTest::newRow("Previous Image, Save") << 2 << 16 << Yes << true << true << 1 << "00000003.jpg";
     QTest::newRow("Previous Image, Discard") << 2 << 16 << No << true << false << 1 << "00000003.jpg";
     QTest::newRow("Previous Image, Cancel") << 2 << 16 << Cancel << true << false << 2 << "00000001.tif";
-    // A row that is no image replaces nothing: the marks stay on screen, unasked.
-    QTest::newRow("Previous Image onto a document that is no image")
-        << 1 << 16 << Cancel << false << false << 0 << "00000003.jpg";
 }
 
 // Previous and Next Image with marks not yet saved ask as closing does before the neighbour

@@ -200,7 +200,7 @@ void ViewerFromMainTest::noteShowsAsItWillBePlaced()
 
 // Previous and Next Image step through the grid's rows as the main window lists them: from a
 // row opened with View/Run through its folder's documents, asking first about unsaved marks;
-// from a row opened by a double-click, which lists that document alone, nowhere.
+// from a row opened by a double-click, which lists that document alone, nowhere, and they say so.
 void ViewerFromMainTest::adjacentImageFromTheMainWindow()
 {
     ShownSampleWindow w;
@@ -236,7 +236,9 @@ void ViewerFromMainTest::adjacentImageFromTheMainWindow()
     QVERIFY(opened);
     QCOMPARE(w.main.adatDocs->RecordCount(), 1);
     QCOMPARE(shown, (QStringList{"00000001.tif", "00000001.tif"}));
-    // Only the close box asked about the marks that stayed.
+    // Each press said that there is no image that way; only the close box asked about the
+    // marks that stayed.
+    QCOMPARE(w.env.notices, (QStringList{"There is no previous image.", "There is no next image."}));
     QCOMPARE(w.env.BoxTexts(), QStringList{kSaveMarksQuestion});
 }
 

@@ -92,9 +92,9 @@ void ForgetRecord(Connection &connection, const QString &file)
 bool IsLegacyRecord(const QString &record) { return record.count(u':') == 3; }
 
 // Whether the step that earlier versions left on `file`, its kept version `kept`, committed.
-// A copy of the folder keeps names, contents and sizes, but not device, inode or time (`cp
-// -r`, FAT, whole seconds): the record is the step's own where it names the kept version's
-// size. One that outlived its kept version may name another of that size; so where the row
+// A copy of the folder keeps names, contents and sizes, but not device, inode or time
+// (`cp -r`, FAT, whole seconds): the record is the step's own where it names the kept
+// version's size. One that outlived its kept version may name another of that size; so where the row
 // holds the kept version's size and not the size of the file in place, the save never
 // committed. In any other doubt the version in place stays: a committed save is never undone.
 bool LegacyStepCommitted(Connection &connection, const QString &file, const struct stat &kept)
@@ -231,8 +231,9 @@ bool BeginVersionStep(const QString &file, const QString &stepId)
 
 bool KeepVersion(const QString &file, const QString &stepId)
 {
-    if (::link(DataFilePathBytes(file).constData(), DataFilePathBytes(KeptVersionName(stepId, file)).constData()) != 0 &&
-        (!LinksUnsupported(errno) || !RenameInDataFolder(file, KeptVersionName(stepId, file), NameSync::Later)))
+    const QString kept = KeptVersionName(stepId, file);
+    if (::link(DataFilePathBytes(file).constData(), DataFilePathBytes(kept).constData()) != 0 &&
+        (!LinksUnsupported(errno) || !RenameInDataFolder(file, kept, NameSync::Later)))
         return false;
     SyncDataFolderNames();
     return true;

@@ -38,10 +38,10 @@ public:
     // syncs the folder's names first, so that no commit names a file a power cut takes back.
     void NamesChangedIn(const QString &folder);
 
-    // `undo` runs when the transaction ends without its commit while it still holds the
-    // write lock, the last given first, so no other program sees the file step half undone.
-    // Where SQLite ended the transaction itself (a commit that failed in doubt), nothing
-    // runs: the step's own record then decides at the next repair. `undo` must not throw.
+    // `undo` runs, the last given first, when the transaction ends without its commit while it
+    // still holds the write lock: no other program sees a file step half undone. It must not
+    // throw. After a commit SQLite ended in doubt nothing runs: the step's owner decides by the
+    // database (EndingWatch), a new file by its row, a new version by its record, at once.
     void UndoOnRollback(std::function<void()> undo);
 
     // How the transaction ended, for what was done beside it and goes or stays with it (a

@@ -12,6 +12,7 @@
 #include "core/Database.h"
 #include "core/HoldingArea.h"
 #include "core/datafolder/TransientNames.h"
+#include "core/datafolder/VersionSteps.h"
 #include "platform/Connection.h"
 #include "platform/DbError.h"
 #include "platform/ImageFiles.h"
@@ -29,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +68,15 @@ void Link(const TestEnvironment &env, const QString &from, const QString &to)
 // record can tell which one stays.
 const QByteArray kOldVersion = "old version";
 const QByteArray kNewVersion = "new version";
+// What a step killed before its commit put in z4.tif's place.
+const QByteArray kNeverSaved = "never saved";
+
+// z4.tif held in its old version, its row recording the size.
+void HoldZ4(const TestEnvironment &env)
+{
+    env.WriteDataFile("z4.tif", kOldVersion);
+    gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName, FileSize) VALUES (7, 'Held', 'z4.tif', 11)");
+}
 
 void WriteNewVersion(const QString &path)
 {
@@ -91,15 +102,39 @@ void CommittedStepLeft()
 }
 
 // What a step on z4.tif killed before its commit leaves: its id on disk and the old version
-// kept under a name with that id; `inPlace`, the new version took the file's name too.
-void UncommittedStepLeft(const TestEnvironment &env, bool inPlace)
+// kept under a name with that id; `inPlace`, the new version, `newVersion`, took the file's
+// name too.
+void UncommittedStepLeft(const TestEnvironment &env, bool inPlace, const QByteArray &newVersion = kNewVersion)
 {
     env.WriteDataFile(StepBegunName("z4.tif"), "k1");
     Link(env, "z4.tif", KeptVersionName("k1", "z4.tif"));
     if (inPlace) {
         QVERIFY(QFile::remove(env.DataFile("z4.tif")));
-        env.WriteDataFile("z4.tif", kNewVersion);
+        env.WriteDataFile("z4.tif", newVersion);
     }
+}
+
+// What earlier versions of the programs left of a step on z4.tif: the old version under the
+// one name they kept it under, `inPlace` in the file's place, and, unless `recordedSizeOff`
+// is empty, a record "device:inode:size:time" of the kept version whose size is off by that
+// much, with a device and inode that another mount or a copy of the folder no longer has.
+void LegacyStepLeft(const TestEnvironment &env, const QByteArray &inPlace, std::optional<int> recordedSizeOff)
+{
+    const QString kept = LegacyKeptVersionName("z4.tif");
+    Link(env, "z4.tif", kept);
+    QVERIFY(QFile::remove(env.DataFile("z4.tif")));
+    env.WriteDataFile("z4.tif", inPlace);
+    if (!recordedSizeOff)
+        return;
+    struct stat status {};
+    QCOMPARE(::lstat(QFile::encodeName(env.DataFile(kept)).constData(), &status), 0);
+    gcnDB.RunPrepared("INSERT INTO ReplacedFile (FileName, Previous) VALUES ('z4.tif', ?)",
+                      {QString("%1:%2:%3:%4.%5")
+                           .arg(status.st_dev + 1)
+                           .arg(status.st_ino + 1)
+                           .arg(status.st_size + *recordedSizeOff)
+                           .arg(status.st_mtim.tv_sec)
+                           .arg(status.st_mtim.tv_nsec)});
 }
 
 // A step as earlier versions of the programs left it after their commit: the old version
@@ -107,21 +142,8 @@ void UncommittedStepLeft(const TestEnvironment &env, bool inPlace)
 // and inode that another mount or a copy of the folder no longer has.
 void LegacyCommittedStepLeft(const TestEnvironment &env)
 {
-    const QString kept = LegacyKeptVersionName("z4.tif");
-    Link(env, "z4.tif", kept);
-    QVERIFY(QFile::remove(env.DataFile("z4.tif")));
-    env.WriteDataFile("z4.tif", kNewVersion);
-    struct stat status {};
-    QCOMPARE(::lstat(QFile::encodeName(env.DataFile(kept)).constData(), &status), 0);
-    gcnDB.RunPrepared("INSERT INTO ReplacedFile (FileName, Previous) VALUES ('z4.tif', ?)",
-                      {QString("%1:%2:%3:%4.%5")
-                           .arg(status.st_dev + 1)
-                           .arg(status.st_ino + 1)
-                           .arg(status.st_size)
-                           .arg(status.st_mtim.tv_sec)
-                           .arg(status.st_mtim.tv_nsec)});
+    LegacyStepLeft(env, kNewVersion, 0);
 }
-
 // The data folder copied with `cp -a` and used in the original's place: every file has a new
 // inode, as after a copy elsewhere, a remount through another device or on a file system
 // that makes its inode numbers up.
@@ -131,6 +153,16 @@ void CopyDataFolderAnew(const TestEnvironment &env)
     QCOMPARE(QProcess::execute("cp", {"-a", data, copy}), 0);
     QVERIFY(QDir(data).removeRecursively());
     QVERIFY(QDir().rename(copy, data));
+}
+
+// The modification time of every file of the data folder set to one long past, as a copy
+// that keeps no times (`cp -r`, a round trip through FAT) or only whole seconds leaves it.
+void ForgetTimes(const TestEnvironment &env)
+{
+    const struct timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (const QString &name : DataFolderFiles(env).keys())
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(env.DataFile(name)).constData(), longAgo, AT_SYMLINK_NOFOLLOW),
+                 0);
 }
 
 qulonglong InodeOf(const QString &path)
@@ -145,8 +177,10 @@ QStringList HiddenNames(const TestEnvironment &env)
     return DataFolderFiles(env).keys().filter(QRegularExpression("^\\."));
 }
 
-// Settles what a step left on z4.tif as `by` does: the start-up repair, or the next writer
-// of the file, inside its transaction (which throws when it cannot).
+// Settles what a step left on z4.tif as `by` does: the start-up repair; the next writer of
+// the file, inside its transaction (which throws when it cannot); or the settle alone that
+// the next writer runs before it checks the version it found (a writer that found the file
+// as the settle leaves it: one that found it before is refused, the file changed).
 void SettleBy(const QString &by)
 {
     if (by == "repair") {
@@ -158,8 +192,30 @@ void SettleBy(const QString &by)
     if (!gcnDB.IsOpen())
         ConnectDatabase(gcnDB);
     Transaction transaction(gcnDB, Transaction::Durability::Durable);
-    DataFileVersion("z4.tif").CheckUnchanged(transaction);
+    if (by == "next writer's settle")
+        SettleVersionStep(transaction, "z4.tif");
+    else
+        DataFileVersion("z4.tif").CheckUnchanged(transaction);
     transaction.Commit();
+}
+
+// What SettleBy(by) is refused with; empty when it is not.
+QString RefusalOf(const QString &by)
+{
+    try {
+        SettleBy(by);
+        return QString();
+    } catch (const DbError &error) {
+        return error.description;
+    }
+}
+
+// The column "settledBy" of a test's data, with a row for each of `ways` (SettleBy).
+void AddSettledByRows(const QStringList &ways)
+{
+    QTest::addColumn<QString>("settledBy");
+    for (const QString &by : ways)
+        QTest::addRow("by the %s", qPrintable(by)) << by;
 }
 
 QByteArray Content(const QString &path)
@@ -182,6 +238,25 @@ bool TakesTheWriteLock(Connection &other) noexcept
 }
 
 QVariant RecordOfZ4() { return gcnDB.RunPrepared("SELECT Previous FROM ReplacedFile WHERE FileName='z4.tif'"); }
+
+// What the programs themselves leave on z4.tif, in turn: a step that committed kNewVersion,
+// whose own settle lost the wait for the write lock; a writer that found the file before that
+// step, whose check settles it (its kept version and mark go) and is refused, so that its
+// rollback brings the step's record back; then a later step, killed after kNeverSaved took
+// the file's name, which kept the saved version. Only the ids in the record and the begun
+// mark tell that later step from the committed one.
+void StaleRecordBeneathAKilledStep(const TestEnvironment &env)
+{
+    const DataFileVersion foundBefore("z4.tif");
+    CommittedStepLeft();
+    {
+        Transaction transaction(gcnDB, Transaction::Durability::Durable);
+        QVERIFY_THROWS_EXCEPTION(DbError, foundBefore.CheckUnchanged(transaction));
+    }
+    QCOMPARE(HiddenNames(env), QStringList());
+    QVERIFY(!RecordOfZ4().isNull());
+    UncommittedStepLeft(env, true, kNeverSaved);
+}
 
 QImage ScanPage(int shade)
 {
@@ -268,6 +343,13 @@ private slots:
     void aNewFileFindsTheNameTakenAndLeavesItsStep();
     void anOlderDatabaseTakesEveryFileStep_data();
     void anOlderDatabaseTakesEveryFileStep();
+    void aStaleRecordCommitsNoLaterStep_data();
+    void aStaleRecordCommitsNoLaterStep();
+    void aDeletionTakesALaterStepsKeptVersion();
+    void aStepWhosePutBackFailsKeepsItsMark_data();
+    void aStepWhosePutBackFailsKeepsItsMark();
+    void aLegacyStepIsDecidedByWhatACopyKeeps_data();
+    void aLegacyStepIsDecidedByWhatACopyKeeps();
 };
 
 void DataRepairTest::leftoversOfAKill_data()
@@ -513,8 +595,7 @@ void DataRepairTest::aSavedVersionSurvivesACopyOfTheFolder()
     QFETCH(bool, legacy);
     QFETCH(QString, settledBy);
     TestEnvironment env;
-    env.WriteDataFile("z4.tif", kOldVersion);
-    gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName, FileSize) VALUES (7, 'Held', 'z4.tif', 11)");
+    HoldZ4(env);
     if (legacy)
         LegacyCommittedStepLeft(env);
     else
@@ -526,11 +607,7 @@ void DataRepairTest::aSavedVersionSurvivesACopyOfTheFolder()
 
     CopyDataFolderAnew(env);
     QVERIFY(InodeOf(env.DataFile(kept[0])) != inodeBefore);
-    try {
-        SettleBy(settledBy);
-    } catch (const DbError &error) {
-        QFAIL(qPrintable(error.description));
-    }
+    QCOMPARE(RefusalOf(settledBy), QString());
 
     QCOMPARE(DataFolderFiles(env), (Files{{"z4.tif", kNewVersion}}));
     QVERIFY(RecordOfZ4().isNull());
@@ -541,17 +618,14 @@ void DataRepairTest::aSavedVersionSurvivesACopyOfTheFolder()
 // the next writer is refused with the reason. Once it can go, the saved version stays.
 void DataRepairTest::aRecordGoesOnlyWithItsKeptVersion_data()
 {
-    QTest::addColumn<QString>("settledBy");
-    QTest::newRow("by the repair") << "repair";
-    QTest::newRow("by the next writer") << "next writer";
+    AddSettledByRows({"repair", "next writer"});
 }
 
 void DataRepairTest::aRecordGoesOnlyWithItsKeptVersion()
 {
     QFETCH(QString, settledBy);
     TestEnvironment env;
-    env.WriteDataFile("z4.tif", kOldVersion);
-    gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName, FileSize) VALUES (7, 'Held', 'z4.tif', 11)");
+    HoldZ4(env);
     CommittedStepLeft();
     const QStringList leftByStep = HiddenNames(env);
     const QStringList kept = leftByStep.filter(QRegularExpression("^\\.vobix-kept-"));
@@ -560,17 +634,10 @@ void DataRepairTest::aRecordGoesOnlyWithItsKeptVersion()
         const ImmutableFile stuck(env.DataFile(kept[0]));
         if (!stuck.set)
             QSKIP("Files cannot be made immutable here.");
-        if (settledBy == "repair") {
-            SettleBy(settledBy);
-        } else {
-            try {
-                SettleBy(settledBy);
-                QFAIL("the writer went on");
-            } catch (const DbError &error) {
-                QCOMPARE(error.description, "The earlier version of z4.tif that an unfinished save kept cannot be "
-                                            "removed (Operation not permitted).");
-            }
-        }
+        // The repair leaves it for the next start; the writer does not go on.
+        QCOMPARE(RefusalOf(settledBy), settledBy == "repair" ? QString()
+                                                             : "The earlier version of z4.tif that an unfinished save "
+                                                               "kept cannot be removed (Operation not permitted).");
         QCOMPARE(HiddenNames(env), leftByStep);
         QVERIFY(!RecordOfZ4().isNull());
     }
@@ -779,6 +846,129 @@ void DataRepairTest::anOlderDatabaseTakesEveryFileStep()
 
     QCOMPARE(env.BoxTexts(), QStringList());
     QCOMPARE(DataFolderFiles(env).keys(), filesAfter);
+}
+
+// A record that outlived its kept version, beneath a later step that never committed: the
+// later step is put back, the saved version in place again, never taken for committed.
+void DataRepairTest::aStaleRecordCommitsNoLaterStep_data()
+{
+    AddSettledByRows({"repair", "next writer's settle"});
+}
+
+void DataRepairTest::aStaleRecordCommitsNoLaterStep()
+{
+    QFETCH(QString, settledBy);
+    TestEnvironment env;
+    HoldZ4(env);
+    StaleRecordBeneathAKilledStep(env);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(RefusalOf(settledBy), QString());
+
+    QCOMPARE(DataFolderFiles(env), (Files{{"z4.tif", kNewVersion}}));
+}
+
+// The same held scan deleted: its later step's kept version goes with it, so that a new scan
+// given the number, and so the name, keeps its bytes at the repair.
+void DataRepairTest::aDeletionTakesALaterStepsKeptVersion()
+{
+    TestEnvironment env;
+    env.WriteDataFile("z3.tif", "held before");
+    env.WriteDataFile("z4.tif", kOldVersion);
+    gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName, FileType, FileSize) VALUES "
+                  "(3, 'Unknown3', 'z3.tif', 3, 11), (4, 'Unknown4', 'z4.tif', 3, 11)");
+    StaleRecordBeneathAKilledStep(env);
+    if (QTest::currentTestFailed())
+        return;
+    TreeControl browseTree;
+    QVERIFY(DeleteOnHoldDocument("4OH", browseTree));
+    QCOMPARE(HiddenNames(env), QStringList());
+
+    const HeldImage held = FileHeldImage({ScanPage(100)}, ".tif", ImageSaveSettings{});
+    QCOMPARE(held.fileName, QString("z4.tif"));
+    const QByteArray written = Content(env.DataFile("z4.tif"));
+    gcnDB.Close();
+    RepairDataFiles();
+
+    QCOMPARE(DataFolderFiles(env), (Files{{"z3.tif", "held before"}, {"z4.tif", written}}));
+}
+
+// A step rolled back whose old version cannot be put back (an immutable kept version): its
+// begun mark stays, so that the next writer finds the kept version and, once it can, puts it
+// back, as the repair does.
+void DataRepairTest::aStepWhosePutBackFailsKeepsItsMark_data()
+{
+    AddSettledByRows({"repair", "next writer's settle"});
+}
+
+void DataRepairTest::aStepWhosePutBackFailsKeepsItsMark()
+{
+    QFETCH(QString, settledBy);
+    TestEnvironment env;
+    HoldZ4(env);
+    {
+        DataFileReplacement step(DataFileVersion("z4.tif"), WriteNewVersion);
+        step.Synced();
+        std::optional<ImmutableFile> stuck;
+        {
+            Transaction transaction(gcnDB, Transaction::Durability::Durable);
+            step.PutInPlace(transaction);
+            const QStringList kept = HiddenNames(env).filter(QRegularExpression("^\\.vobix-kept-"));
+            QCOMPARE(kept.size(), 1);
+            stuck.emplace(env.DataFile(kept[0]));
+            if (!stuck->set)
+                QSKIP("Files cannot be made immutable here.");
+        }
+        QCOMPARE(Content(env.DataFile("z4.tif")), kNewVersion);
+        QCOMPARE(HiddenNames(env).filter(QRegularExpression("^\\.vobix-step-")), QStringList{StepBegunName("z4.tif")});
+    }
+    QCOMPARE(RefusalOf(settledBy), QString());
+
+    QCOMPARE(DataFolderFiles(env), (Files{{"z4.tif", kOldVersion}}));
+    QVERIFY(RecordOfZ4().isNull());
+}
+
+// A step that earlier versions of the programs left, in a data folder copied in a way that
+// keeps no times: the record is the step's own where it names the kept version's size,
+// unless the row holds the kept version's size and not the size of the file in place. A
+// save that committed is never undone.
+void DataRepairTest::aLegacyStepIsDecidedByWhatACopyKeeps_data()
+{
+    QTest::addColumn<QByteArray>("inPlace");
+    QTest::addColumn<std::optional<int>>("recordedSizeOff");  // empty: no record
+    QTest::addColumn<QString>("settledBy");
+    QTest::addColumn<QByteArray>("expected");  // z4.tif's bytes afterwards
+    // The row records 11, the size of kOldVersion and kNewVersion.
+    const QByteArray longer = "a longer new version";
+    for (const char *by : {"repair", "next writer's settle"}) {
+        QTest::addRow("committed, settled by the %s", by) << kNewVersion << std::optional<int>(0) << QString(by)
+                                                          << kNewVersion;
+        QTest::addRow("never recorded, settled by the %s", by)
+            << kNewVersion << std::optional<int>() << QString(by) << kOldVersion;
+        QTest::addRow("a record of another version, settled by the %s", by)
+            << kNewVersion << std::optional<int>(1) << QString(by) << kOldVersion;
+        QTest::addRow("a record of the size the row holds for the kept version, settled by the %s", by)
+            << longer << std::optional<int>(0) << QString(by) << kOldVersion;
+    }
+}
+
+void DataRepairTest::aLegacyStepIsDecidedByWhatACopyKeeps()
+{
+    QFETCH(QByteArray, inPlace);
+    QFETCH(std::optional<int>, recordedSizeOff);
+    QFETCH(QString, settledBy);
+    QFETCH(QByteArray, expected);
+    TestEnvironment env;
+    HoldZ4(env);
+    LegacyStepLeft(env, inPlace, recordedSizeOff);
+    gcnDB.Close();
+    CopyDataFolderAnew(env);
+    ForgetTimes(env);
+    QCOMPARE(RefusalOf(settledBy), QString());
+
+    QCOMPARE(DataFolderFiles(env), (Files{{"z4.tif", expected}}));
+    if (settledBy == "repair")
+        QVERIFY(RecordOfZ4().isNull());
 }
 
 QTEST_MAIN(DataRepairTest)

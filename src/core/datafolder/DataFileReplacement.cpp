@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <unistd.h>
 
 namespace {
 // Within one run, where a file keeps its device and inode: the version loaded is the one a
@@ -36,19 +35,6 @@ DbError CannotBeReplaced(const QString &fileName, int failure)
                    QStringLiteral("%1 cannot be replaced (%2).").arg(fileName, SystemErrorText(failure)));
 }
 
-// Keeps the file's old version under the step's kept name, on disk before the new version
-// can take the file's place. Where links cannot be made the file moves there instead; an
-// immutable file or a read-only folder refuses either.
-void KeepPrevious(const QString &fileName, const QString &stepId)
-{
-    const QString kept = KeptVersionName(stepId, fileName);
-    if (::link(DataFilePathBytes(fileName).constData(), DataFilePathBytes(kept).constData()) != 0) {
-        const int failure = errno;
-        if (!LinksUnsupported(failure) || !RenameInDataFolder(fileName, kept, NameSync::Later))
-            throw CannotBeReplaced(fileName, LinksUnsupported(failure) ? errno : failure);
-    }
-    SyncDataFolderNames();
-}
 }
 
 DataFileVersion::DataFileVersion(const QString &fileName) : fileName_(fileName), found_(DataFileStatus(fileName)) {}
@@ -126,9 +112,8 @@ void DataFileReplacement::PutInPlace(Transaction &transaction)
     found_.CheckUnchanged(transaction);
     const QString stepId = NewTransientId();
     transaction.UndoOnRollback([fileName, stepId] { UndoVersionStep(fileName, stepId); });
-    if (!BeginVersionStep(fileName, stepId))
+    if (!BeginVersionStep(fileName, stepId) || !KeepVersion(fileName, stepId))
         throw CannotBeReplaced(fileName, errno);
-    KeepPrevious(fileName, stepId);
     if (!RenameInDataFolder(staged_, fileName, NameSync::Later))
         throw CannotBeReplaced(fileName, errno);
     transaction.NamesChangedIn(DataFolder());

@@ -76,6 +76,11 @@ bool RowNamesFile(Connection &connection, const QString &name, std::optional<qin
                 .isNull();
 }
 
+bool RecordedNotInPlace(Connection &connection, const QString &name, qint64 versionSize, qint64 sizeInPlace)
+{
+    return versionSize != sizeInPlace && RowNamesFile(connection, name, versionSize);
+}
+
 QByteArray DataFilePathBytes(const QString &name) { return FileNameBytes(DataFolder() + name); }
 
 void CreateNewDataFile(const QString &name, mode_t mode)

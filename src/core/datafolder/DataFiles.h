@@ -60,6 +60,9 @@ bool SameFile(const struct stat &a, const struct stat &b);
 // item's; with `size`, a document's or held item's that records that size. Names are
 // compared byte for byte, as the file system does. Throws DbError.
 bool RowNamesFile(Connection &connection, const QString &name, std::optional<qint64> size = std::nullopt);
+// Whether a version of `name` as long as `versionSize` is one a row records while the file
+// in place, `sizeInPlace` long (-1 for none), is not. Throws DbError.
+bool RecordedNotInPlace(Connection &connection, const QString &name, qint64 versionSize, qint64 sizeInPlace);
 
 // The path of the data-folder file `name`, as the system takes it.
 QByteArray DataFilePathBytes(const QString &name);

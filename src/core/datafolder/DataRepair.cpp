@@ -19,14 +19,6 @@
 #include <sys/stat.h>
 
 namespace {
-// Whether a new version of `file` as long as `versionSize`, as earlier versions of the
-// programs wrote it, is one a row records while the file in place, `sizeInPlace` long, is
-// not: its commit held, its rename was still to come.
-bool RecordedNotInPlace(Connection &connection, const QString &file, qint64 versionSize, qint64 sizeInPlace)
-{
-    return versionSize != sizeInPlace && RowNamesFile(connection, file, versionSize);
-}
-
 // The leftovers of the data folder, each with the repair its kind needs. The database is
 // asked only where a leftover's fate depends on a row.
 class Repair {
@@ -126,6 +118,7 @@ private:
     void Replaced(const QString &replacement, const QString &file, qint64 size)
     {
         const auto current = IsDataFileName(file) ? DataFileStatus(file) : std::nullopt;
+        // Recorded, not in place: its commit held, its rename was still to come.
         if (current && S_ISREG(current->st_mode) && RecordedNotInPlace(*connection_, file, size, current->st_size)) {
             // A rename that fails leaves it for the next repair.
             RenameInDataFolder(replacement, file, NameSync::Now);

@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -61,6 +62,14 @@ TransientName ParseTransientName(const QString &name)
 }
 
 QString NewTransientId() { return QString::number(QRandomGenerator::system()->generate64(), 36); }
+
+bool IsTransientId(const QString &text)
+{
+    // Base-36 digits, 13 at most for 64 bits.
+    return !text.isEmpty() && text.size() <= 13 && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
+           });
+}
 
 QString UnderFreeTransientId(const std::function<void(const QString &name)> &create,
                              const std::function<QString(const QString &id)> &nameOf)

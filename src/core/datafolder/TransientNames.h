@@ -40,6 +40,8 @@ TransientName ParseTransientName(const QString &name);
 // A random id for a writer's own names: two programs making names at once never meet. Base
 // 36, so it holds no "-", which ends an id in a name.
 QString NewTransientId();
+// Whether `text` is an id NewTransientId could have made.
+bool IsTransientId(const QString &text);
 
 // Runs `create` with the names `nameOf` gives fresh ids until one is free (until `create`
 // throws DbError other than FileExists); returns that id (NewTransientId).

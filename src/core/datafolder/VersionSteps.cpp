@@ -9,7 +9,6 @@
 #include "platform/Recordset.h"
 #include "platform/Transaction.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,14 +35,6 @@ StepStays CannotPutBack(const QString &file, int failure)
     return StepStays(QStringLiteral("The earlier version of %1 cannot be put back in its place (%2)."), file, failure);
 }
 
-// What NewTransientId makes: base-36 digits, 13 at most for 64 random bits.
-bool IsStepId(const QString &text)
-{
-    return !text.isEmpty() && text.size() <= 13 && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
-           });
-}
-
 // The id in `file`'s begun mark: nothing when there is no mark, an empty text when the mark
 // holds no whole id (a power cut while it was written, before anything was kept). Throws
 // DbError when the mark cannot be read.
@@ -65,7 +56,7 @@ std::optional<QString> BegunStepOf(const QString &file)
     if (read < 0)
         throw SystemFailure(failure);
     const QString id = QString::fromLatin1(bytes, read);
-    return IsStepId(id) ? id : QString();
+    return IsTransientId(id) ? id : QString();
 }
 
 // True when the data folder's entry `name` is gone, or never was; errno set otherwise.
@@ -109,14 +100,21 @@ void ForgetRecord(Connection &connection, const QString &file)
 }
 
 // Earlier versions recorded the kept version as "device:inode:size:seconds.nanoseconds".
-// Device and inode change with a remount or a copy of the folder: size and time tell.
 bool IsLegacyRecord(const QString &record) { return record.count(u':') == 3; }
 
-bool LegacyStepCommitted(const QString &record, const struct stat &kept)
+// Whether the step that earlier versions left on `file`, its kept version `kept`, committed.
+// A copy of the folder keeps names, contents and sizes, but not device, inode or time
+// (`cp -r`, FAT, whole seconds): the record is the step's own where it names the kept
+// version's size. One that outlived its kept version may name another of that size; so where the row
+// holds the kept version's size and not the size of the file in place, the save never
+// committed. In any other doubt the version in place stays: a committed save is never undone.
+bool LegacyStepCommitted(Connection &connection, const QString &file, const struct stat &kept)
 {
-    const QStringList parts = record.split(u':');
-    return IsLegacyRecord(record) && parts[2] == QString::number(kept.st_size) &&
-           parts[3] == QStringLiteral("%1.%2").arg(kept.st_mtim.tv_sec).arg(kept.st_mtim.tv_nsec);
+    const QString record = RecordOf(connection, file);
+    if (!IsLegacyRecord(record) || record.section(u':', 2, 2) != QString::number(kept.st_size))
+        return false;
+    const auto inPlace = DataFileStatus(file);
+    return !RecordedNotInPlace(connection, file, kept.st_size, inPlace ? inPlace->st_size : -1);
 }
 
 // The kept version `record` names for `file`.
@@ -125,18 +123,34 @@ QString RecordedKeptVersion(const QString &file, const QString &record)
     return IsLegacyRecord(record) ? LegacyKeptVersionName(file) : KeptVersionName(record, file);
 }
 
-// What settles a kept version.
-enum class NotCommitted { PutBack, Removed };
+enum class KeptVersionFate { Remove, PutBack };
 
-// Settles the step on `file` that kept `kept` (empty: nothing was kept), `committed` by its
-// record: committed, the kept version goes, then `mark` (empty for none), then the record;
-// not committed, the kept version comes back or goes as `notCommitted` says, then `mark`
-// goes. Throws StepStays at the first file step that fails; what follows it stays.
-void Settle(Connection &connection, const QString &file, const QString &kept, bool committed, const QString &mark,
-            NotCommitted notCommitted = NotCommitted::PutBack)
+// What settling a step does: its kept version removed or put back in the file's place, and
+// whether its record goes, which only a committed step's does (a step that never committed
+// may find another's record there).
+struct StepFate {
+    KeptVersionFate kept;
+    bool recordGoes;
+};
+
+constexpr StepFate kCommitted{KeptVersionFate::Remove, true};
+
+constexpr StepFate NotCommitted(KeptVersionFate kept) { return {kept, false}; }
+
+// The old version of a step on `file` that never committed: back in its place while a row names
+// the file, else it goes, as the document was purged meanwhile (it would be a file of no row).
+KeptVersionFate UncommittedKeptVersionFate(Connection &connection, const QString &file)
+{
+    return RowNamesFile(connection, file) ? KeptVersionFate::PutBack : KeptVersionFate::Remove;
+}
+
+// Settles the step on `file` that kept `kept` (empty: nothing was kept) as `fate` says: its
+// kept version first, then `mark` (empty for none), then its record. Throws StepStays at the
+// first file step that fails; what follows it stays.
+void Settle(Connection &connection, const QString &file, const QString &kept, const QString &mark, StepFate fate)
 {
     if (!kept.isEmpty()) {
-        if (committed || notCommitted == NotCommitted::Removed) {
+        if (fate.kept == KeptVersionFate::Remove) {
             if (!Removed(kept))
                 throw CannotRemove(file, errno);
         } else if (!PutBack(kept, file)) {
@@ -145,25 +159,23 @@ void Settle(Connection &connection, const QString &file, const QString &kept, bo
     }
     if (!mark.isEmpty() && !Removed(mark))
         throw CannotRemove(file, errno);
-    if (committed)
+    if (fate.recordGoes)
         ForgetRecord(connection, file);
 }
 
-// Settles the step on `file` whose id its begun mark holds, `begunId` (empty: the mark holds no
-// whole id, so nothing was kept), committed where the file's record holds the same id.
-void SettleBegunStep(Connection &connection, const QString &file, const QString &begunId,
-                     NotCommitted notCommitted = NotCommitted::PutBack)
-{
-    const QString kept = begunId.isEmpty() ? QString() : KeptVersionName(begunId, file);
-    Settle(connection, file, kept, !kept.isEmpty() && RecordOf(connection, file) == begunId, StepBegunName(file),
-           notCommitted);
-}
+// The step on `file` whose id its begun mark holds.
+struct BegunStep {
+    // Empty where the mark holds no whole id: nothing was kept.
+    QString kept;
+    // The file's record holds the same id; a record of another id is an earlier step's.
+    bool committed = false;
+};
 
-// The old version of a step on `file` that never committed: back in its place while a row names
-// the file, else it goes, as the document was purged meanwhile (it would be a file of no row).
-NotCommitted FateOf(Connection &connection, const QString &file)
+BegunStep BegunStepOn(Connection &connection, const QString &file, const QString &begunId)
 {
-    return RowNamesFile(connection, file) ? NotCommitted::PutBack : NotCommitted::Removed;
+    if (begunId.isEmpty())
+        return {};
+    return {KeptVersionName(begunId, file), RecordOf(connection, file) == begunId};
 }
 
 // The repair's settle of one kept version of `leftover`'s name.
@@ -179,11 +191,11 @@ void SettleLeft(Connection &connection, const QString &leftover)
         const auto status = DataFileStatus(leftover);
         if (!status)
             return;
-        committed = LegacyStepCommitted(RecordOf(connection, name.file), *status);
+        committed = LegacyStepCommitted(connection, name.file, *status);
     }
     try {
-        Settle(connection, name.file, leftover, committed, QString(),
-               committed ? NotCommitted::PutBack : FateOf(connection, name.file));
+        Settle(connection, name.file, leftover, QString(),
+               committed ? kCommitted : NotCommitted(UncommittedKeptVersionFate(connection, name.file)));
     } catch (const StepStays &) {
         // The next repair tries again; the record stays with its kept version.
     }
@@ -228,6 +240,16 @@ bool BeginVersionStep(const QString &file, const QString &stepId)
     return WriteFileDurably(DataFolder() + StepBegunName(file), stepId.toLatin1());
 }
 
+bool KeepVersion(const QString &file, const QString &stepId)
+{
+    const QString kept = KeptVersionName(stepId, file);
+    if (::link(DataFilePathBytes(file).constData(), DataFilePathBytes(kept).constData()) != 0 &&
+        (!LinksUnsupported(errno) || !RenameInDataFolder(file, kept, NameSync::Later)))
+        return false;
+    SyncDataFolderNames();
+    return true;
+}
+
 void RecordVersionStep(Connection &connection, const QString &file, const QString &stepId)
 {
     WithRecords(connection).RunPrepared(QStringLiteral("INSERT OR REPLACE INTO ReplacedFile (FileName, Previous) VALUES (?, ?)"),
@@ -245,7 +267,9 @@ void SettleVersionStep(Transaction &transaction, const QString &file)
     Connection &connection = transaction.Database();
     if (const auto begun = BegunStepOf(file)) {
         transaction.NamesChangedIn(DataFolder());
-        SettleBegunStep(connection, file, *begun);
+        const BegunStep step = BegunStepOn(connection, file, *begun);
+        Settle(connection, file, step.kept, StepBegunName(file),
+               step.committed ? kCommitted : NotCommitted(KeptVersionFate::PutBack));
         return;
     }
     const QString legacy = LegacyKeptVersionName(file);
@@ -256,7 +280,8 @@ void SettleVersionStep(Transaction &transaction, const QString &file)
         return;
     }
     transaction.NamesChangedIn(DataFolder());
-    Settle(connection, file, legacy, LegacyStepCommitted(RecordOf(connection, file), *status), QString());
+    Settle(connection, file, legacy, QString(),
+           LegacyStepCommitted(connection, file, *status) ? kCommitted : NotCommitted(KeptVersionFate::PutBack));
 }
 
 void ClearLeftoverVersionStep(Transaction &transaction, const QString &file)
@@ -270,7 +295,9 @@ void ClearLeftoverVersionStep(Transaction &transaction, const QString &file)
         return;
     transaction.NamesChangedIn(DataFolder());
     Connection &connection = transaction.Database();
-    SettleBegunStep(connection, file, *begun, FateOf(connection, file));
+    const BegunStep step = BegunStepOn(connection, file, *begun);
+    Settle(connection, file, step.kept, StepBegunName(file),
+           step.committed ? kCommitted : NotCommitted(UncommittedKeptVersionFate(connection, file)));
 }
 
 void SettleEveryVersionStep(Connection &connection, const QStringList &leftovers)

@@ -22,6 +22,12 @@ class Transaction;
 // StepBegunName. False, errno set, when it cannot be written.
 bool BeginVersionStep(const QString &file, const QString &stepId);
 
+// Then the file's version kept under KeptVersionName(stepId, file), on disk before the new
+// version can take the file's place: a link, or a move where links cannot be made. False,
+// errno set, when it cannot be kept (an immutable file, a read-only folder refuses either).
+// Throws DbError (FileIo) when the folder's names cannot be synced.
+bool KeepVersion(const QString &file, const QString &stepId);
+
 // Inside the step's transaction: the record that tells its commit held.
 void RecordVersionStep(Connection &connection, const QString &file, const QString &stepId);
 
@@ -35,7 +41,7 @@ void UndoVersionStep(const QString &file, const QString &stepId) noexcept;
 // reading of the folder. Committed, the kept version goes, then the begun mark, then the
 // record; not committed, the kept version is put back in the file's place, then the mark
 // goes. A step kept by an earlier version of the programs (LegacyKeptVersionName) is
-// settled by its record's size and time. Throws DbError (FileIo) when a kept version cannot
+// settled by what a copy of the folder keeps of it: its record's size, and the row's. Throws DbError (FileIo) when a kept version cannot
 // be removed or put back: the record and the mark then stay, so nothing is lost.
 void SettleVersionStep(Transaction &transaction, const QString &file);
 

@@ -121,6 +121,7 @@ int PictureOf(ContainerKind kind) { return kind == ContainerKind::Cabinet ? 1 : 
 class ContainersTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void validation_data();
     void validation();
     void insertWritesTheRow_data();
@@ -152,6 +153,17 @@ private slots:
     void newItemDialogsTakeWhatIsTyped_data();
     void newItemDialogsTakeWhatIsTyped();
 };
+
+void ContainersTest::initTestCase()
+{
+    // A function without a CTest entry would never run there.
+    const QStringList entries = QStringLiteral(CONTAINERS_ENTRIES).split(u',');
+    for (int i = metaObject()->methodOffset(); i < metaObject()->methodCount(); ++i) {
+        const QByteArray function = metaObject()->method(i).name();
+        if (!function.endsWith("_data") && function != "initTestCase")
+            QVERIFY2(entries.contains(QString::fromLatin1(function)), function + " has no CTest entry");
+    }
+}
 
 void ContainersTest::validation_data()
 {

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "DatabaseBuilder.h"
-#include "SampleFiling.h"
+#include "SampleDataFolder.h"
 #include "core/datafolder/DataFileRemoval.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
@@ -17,6 +17,45 @@
 #include <QTimer>
 
 namespace {
+void CopyFile(const QString &from, const QString &to)
+{
+    if (!QFile::copy(from, to))
+        throw std::runtime_error(QStringLiteral("cannot copy %1 to %2").arg(from, to).toStdString());
+}
+
+// The databases are built once in each test process and copied for each test: a build
+// runs every statement through the cipher and commits it to disk on its own, which took
+// most of a test's second on a loaded machine.
+QTemporaryDir &TemplateFolder()
+{
+    static QTemporaryDir folder;
+    if (!folder.isValid())
+        throw std::runtime_error("no temporary folder");
+    return folder;
+}
+
+const QString &ShippedDatabaseTemplate()
+{
+    static const QString path = [] {
+        const QString file = TemplateFolder().filePath(QStringLiteral("shipped/") + kDatabaseFileName);
+        const QString error = BuildShippedDatabase(file);
+        if (!error.isEmpty())
+            throw std::runtime_error(error.toStdString());
+        return file;
+    }();
+    return path;
+}
+
+const QString &SampleDataTemplate()
+{
+    static const QString path = [] {
+        const QString sample = TemplateFolder().filePath(QStringLiteral("sample"));
+        BuildSampleDataFolder(sample);
+        return sample + QStringLiteral("/data");
+    }();
+    return path;
+}
+
 class RecordingShell : public Shell {
 public:
     explicit RecordingShell(TestEnvironment &environment) : environment_(environment) {}
@@ -104,14 +143,14 @@ TestEnvironment::TestEnvironment(bool openDatabase)
     if (!dir_.isValid())
         throw std::runtime_error("no temporary folder");
     QDir(dir_.path()).mkpath(QStringLiteral("data"));
-    const QString error = BuildShippedDatabase(DataFile(QStringLiteral("VOBIX.db")));
-    if (!error.isEmpty())
-        throw std::runtime_error(error.toStdString());
+    CopyFile(ShippedDatabaseTemplate(), DataFile(kDatabaseFileName));
     SetAppFolder(dir_.path());
-    // The help file and its topic pages, as the build places them beside the program.
+    // The help file and its topic pages, as the build places them beside the program: linked,
+    // not copied, as nothing writes them and some thirty copies took longer than the rest.
     const QDir built(QStringLiteral(VOBIX_BUILT_APP_FOLDER));
     for (const QString &help : built.entryList({QStringLiteral("vobix*.html")}, QDir::Files))
-        QFile::copy(built.filePath(help), dir_.filePath(help));
+        if (!QFile::link(built.filePath(help), dir_.filePath(help)))
+            throw std::runtime_error("cannot link the help pages");
 
     SetMsgBoxAnswerer([this](const MsgBoxRequest &request) {
         // A box waits for the user: shown inside a write transaction, it would keep the
@@ -151,9 +190,17 @@ TestEnvironment::~TestEnvironment()
 
 void TestEnvironment::LoadSampleFiling() const
 {
-    const QString error = BuildSampleFiling(dir_.path() + QStringLiteral("/data"), QString::fromLatin1(kDatabasePassword));
-    if (!error.isEmpty())
-        throw std::runtime_error(error.toStdString());
+    // A connection left open on the database file that the copy replaces would go on
+    // reading the old one.
+    const bool wasOpen = gcnDB.IsOpen();
+    gcnDB.Close();
+    const QDir sample(SampleDataTemplate());
+    for (const QString &name : sample.entryList(QDir::Files)) {
+        QFile::remove(DataFile(name));
+        CopyFile(sample.filePath(name), DataFile(name));
+    }
+    if (wasOpen)
+        ConnectDatabase(gcnDB);
 }
 
 QString TestEnvironment::DataFile(const QString &name) const { return dir_.path() + QStringLiteral("/data/") + name; }

@@ -78,7 +78,8 @@ public:
     TestEnvironment &operator=(const TestEnvironment &) = delete;
 
     QString AppFolder() const { return dir_.path(); }
-    // Adds the sample filing (cabinets Home, Work & Tax, held scans, recycle-bin items).
+    // Puts the sample filing (cabinets Home, Work & Tax, held scans, recycle-bin items) in
+    // place of the data folder's database, so it comes before any change to the database.
     void LoadSampleFiling() const;
     QString DataFile(const QString &name) const;
     // Writes a file into the data folder.

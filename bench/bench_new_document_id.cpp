@@ -108,7 +108,7 @@ int main(int argc, char *argv[])
     double imported = 0;
     for (int document = 0; document < kImported; ++document) {
         const auto copy = IncomingDataFile::CopyOf(source);
-        Transaction transaction(gcnDB);
+        Transaction transaction(gcnDB, Transaction::Durability::Durable);
         imported += TimeUs([&] { id = NextDocumentID(QStringLiteral(".pdf")); });
         copy->GiveName(id + QStringLiteral(".pdf"), transaction);
         gcnDB.Execute(QStringLiteral("INSERT INTO Document (DocumentID, FolderID, Name, FileName) VALUES "

@@ -50,7 +50,7 @@ QString AddSampleScan(const QString &dataFolder, const QString &key)
     std::vector<QImage> pages;
     for (int number = 1; number <= 3; ++number)
         pages.push_back(ScannedPage(number));
-    if (WriteImageFile(file, pages, "tiff", {TiffCompression::Group4, 75}) != 0)
+    if (!WriteImageFile(file, pages, "tiff", {TiffCompression::Group4, 75}).ok())
         return QStringLiteral("cannot write the scanned letter");
     try {
         Connection db;

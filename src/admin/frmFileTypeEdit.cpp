@@ -48,6 +48,7 @@ frmFileTypeEdit::frmFileTypeEdit(frmFileTypeExt *list) : SkinnedDialog(list), li
     for (int i = 0; i < 2; ++i) {
         txtFileTypeEdit[i]->setObjectName(QStringLiteral("txtFileTypeEdit%1").arg(i));
         txtFileTypeEdit[i]->setReadOnly(true);
+        LookUntypeable(txtFileTypeEdit[i]);
         connect(txtFileTypeEdit[i], &TextBox::GotFocus, this, Guarded([this, i] { txtFileTypeEdit_GotFocus(i); }));
     }
     cboFileTypeEdit = new QComboBox(this);

@@ -9,6 +9,15 @@
 #include "platform/TreeControl.h"
 #include "views/MainWindowHub.h"
 
+namespace {
+// Why the scan's file could not be written (a full disk) is told under the failure: the user
+// can act on it.
+void ReportScanWriteError(const ScanWriteError &error)
+{
+    ReportError(error.number, kScanFailed, error.description, MsgIcon::Critical);
+}
+}
+
 std::optional<QString> FileScannedDocumentReported(const std::vector<QImage> &pages, const QString &extension,
                                                    const ImageSaveSettings &settings, const QString &folderId,
                                                    const DocumentProperties &properties)
@@ -17,7 +26,7 @@ std::optional<QString> FileScannedDocumentReported(const std::vector<QImage> &pa
         return FileScannedDocument(pages, extension, settings, folderId, properties);
     } catch (const ReportedError &) {
     } catch (const ScanWriteError &error) {
-        ReportError(error.number, kScanFailed);
+        ReportScanWriteError(error);
     } catch (const DbError &error) {
         ReportError(error.number, QStringLiteral("Failed to insert the scanned document into the system."));
     }
@@ -30,6 +39,8 @@ std::optional<HeldImage> FileHeldImageReported(const std::vector<QImage> &pages,
     try {
         return FileHeldImage(pages, extension, settings);
     } catch (const ReportedError &) {
+    } catch (const ScanWriteError &error) {
+        ReportScanWriteError(error);
     } catch (const DbError &error) {
         ReportError(error.number, kScanFailed);
     }

@@ -42,16 +42,21 @@ QLineEdit *AddPasswordBox(QWidget *parent, const QString &name, int maxLength, i
     return box;
 }
 
-QLineEdit *AddUntypeableBox(QWidget *parent, const QString &name, int left, int top, int width, int height)
+void LookUntypeable(QWidget *box)
 {
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setReadOnly(true);
     QPalette palette = box->palette();
     const QColor untypeable = palette.color(QPalette::Disabled, QPalette::Base);
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         palette.setColor(group, QPalette::Base, untypeable);
     box->setPalette(palette);
+}
+
+QLineEdit *AddUntypeableBox(QWidget *parent, const QString &name, int left, int top, int width, int height)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    LookUntypeable(box);
     PlaceInTwips(box, left, top, width, height);
     return box;
 }

@@ -29,9 +29,12 @@ QLabel *AddLabel(QWidget *parent, const QString &name, const QString &caption, i
 QLineEdit *AddPasswordBox(QWidget *parent, const QString &name, int maxLength, int left, int top, int width,
                           int height);
 
-// A text box that only the program writes: locked against typing, and looking so, with the
-// background this style gives a box that takes no input (a read-only box of its own looks
-// like any other). Its text can still be selected and copied.
+// Gives a box that is locked against typing the background this style gives a box that takes
+// no input: a read-only box of its own looks like any other.
+void LookUntypeable(QWidget *box);
+
+// A text box that only the program writes: locked against typing, and looking so
+// (LookUntypeable). Its text can still be selected and copied.
 QLineEdit *AddUntypeableBox(QWidget *parent, const QString &name, int left, int top, int width, int height);
 
 // A date picker showing mm/dd/yyyy, with a calendar to drop down.

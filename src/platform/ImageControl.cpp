@@ -487,7 +487,7 @@ bool ImageControl::Save(const QString &path)
     const QByteArray format = FormatOfExtension(path);
     if (MultiPageSave && format == "tiff")
         return AppendTiffPage(path, Image(), SaveSettings).ok();
-    return WriteImageFile(path, {Image()}, format, SaveSettings) == 0;
+    return WriteImageFile(path, {Image()}, format, SaveSettings).ok();
 }
 
 void ImageControl::SetDisplay(bool on)

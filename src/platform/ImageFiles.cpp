@@ -791,14 +791,14 @@ bool AnyNullPage(const std::map<int, QImage> &pages)
 }
 }
 
-int WriteImageFile(const QString &path, const std::vector<QImage> &pages, const QByteArray &format,
-                   const ImageSaveSettings &settings)
+ImageWriteResult WriteImageFile(const QString &path, const std::vector<QImage> &pages, const QByteArray &format,
+                                const ImageSaveSettings &settings)
 {
     if (pages.empty() || !CanWriteFormat(format))
-        return ImageError::InvalidFormat;
+        return {ImageError::InvalidFormat, {}};
     return WriteReplacing(path, [&](const QString &temporaryPath) {
-               return WritePages(temporaryPath, pages, format, settings);
-           }).error;
+        return WritePages(temporaryPath, pages, format, settings);
+    });
 }
 
 ImageWriteResult WriteCheckedImagePages(const QString &newPath, ImagePages &source,

@@ -101,10 +101,10 @@ struct ImageSaveSettings {
 };
 
 // Writes the pages as the file `path` in `format`, replacing an existing file only after
-// the whole new file is written: a failure leaves the old file as it was. Returns 0 or an
-// ImageError number; formats that hold one page write the first.
-int WriteImageFile(const QString &path, const std::vector<QImage> &pages, const QByteArray &format,
-                   const ImageSaveSettings &settings);
+// the whole new file is written: a failure leaves the old file as it was. Formats that hold
+// one page write the first.
+ImageWriteResult WriteImageFile(const QString &path, const std::vector<QImage> &pages, const QByteArray &format,
+                                const ImageSaveSettings &settings);
 
 // Writes a document as the new file `newPath`: the pages that `changed` holds, by index, from
 // those images, every other page of `source` unchanged (ImagePages::AppendUnchanged); formats

@@ -44,18 +44,20 @@ namespace {
 std::unique_ptr<StagedFile> StageScanFile(const std::vector<QImage> &pages, const QString &extension,
                                           const ImageSaveSettings &settings)
 {
-    int error = 0;
+    ImageWriteResult written;
     std::unique_ptr<StagedFile> staged;
     try {
         staged = StagedFile::Write(extension, [&](const QString &path) {
-            error = WriteImageFile(path, pages, FormatOfExtension(extension), settings);
-            return error == 0;
+            written = WriteImageFile(path, pages, FormatOfExtension(extension), settings);
+            return written.ok();
         });
     } catch (const DbError &stagingFailed) {
         throw ScanWriteError(stagingFailed.number, stagingFailed.description);
     }
     if (!staged)
-        throw ScanWriteError(error, QStringLiteral("The scanned image could not be written."));
+        throw ScanWriteError(written.error, written.reason.isEmpty()
+                                                ? QStringLiteral("The scanned image could not be written.")
+                                                : written.reason);
     return staged;
 }
 

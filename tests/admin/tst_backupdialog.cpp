@@ -2,6 +2,7 @@
 // commands and exit reminder that open it.
 #include "ArchiveFixtures.h"
 #include "support/DatabaseRows.h"
+#include "support/WidgetLook.h"
 #include "support/LockHolder.h"
 #include "support/SampleWindow.h"
 
@@ -76,14 +77,6 @@ struct SampleDialog {
     LoadedSampleWindow w;
     frmBackup dialog{&w.main};
 };
-
-// The colour a box shows behind its text, read from what it draws: a point inside its frame
-// below the text.
-QColor BackgroundShown(QLineEdit &box)
-{
-    const QImage drawn = box.grab().toImage();
-    return drawn.pixelColor(drawn.width() / 2, drawn.height() - 3);
-}
 
 // The dialog in restore mode with `archive` chosen through its Open button.
 void ChooseToRestore(frmBackup &dialog, const QString &archive)

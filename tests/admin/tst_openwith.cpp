@@ -2,6 +2,7 @@
 // row's rule and the grid that follows, and the rule the next opening of a document obeys.
 #include "support/DatabaseRows.h"
 #include "support/TestEnvironment.h"
+#include "support/WidgetLook.h"
 
 #include "admin/frmFileTypeEdit.h"
 #include "admin/frmFileTypeExt.h"
@@ -147,8 +148,18 @@ void OpenWithTest::switchingARule()
                   [&shown](frmFileTypeEdit *edit) {
                       shown << edit->txtFileTypeEdit[0]->text() << edit->txtFileTypeEdit[1]->text()
                             << edit->cboFileTypeEdit->currentText();
-                      QVERIFY(edit->txtFileTypeEdit[0]->isReadOnly());
-                      QVERIFY(edit->txtFileTypeEdit[1]->isReadOnly());
+                      for (int i = 0; i < 2; ++i) {
+                          TextBox *box = edit->txtFileTypeEdit[i];
+                          QVERIFY(box->isReadOnly());
+                          // It looks like a box that takes no input, not like one that is typed in.
+                          TextBox editable(i == 1, 10, edit);
+                          TextBox disabled(i == 1, 10, edit);
+                          disabled.setEnabled(false);
+                          for (TextBox *other : {&editable, &disabled})
+                              other->setGeometry(box->geometry());
+                          QCOMPARE(BackgroundShown(*box), BackgroundShown(disabled));
+                          QVERIFY(BackgroundShown(*box) != BackgroundShown(editable));
+                      }
                       edit->cboFileTypeEdit->setCurrentIndex(
                           edit->cboFileTypeEdit->findText("Windows associated program"));
                       edit->cmdFileTypeExt_Click(0);

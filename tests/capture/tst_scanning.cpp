@@ -13,6 +13,7 @@
 #include "intake/DialogTree.h"
 #include "intake/frmInternetSave.h"
 #include "mainwindow/frmMain.h"
+#include "platform/DbError.h"
 #include "platform/ImageControl.h"
 #include "platform/ImageFiles.h"
 #include "platform/PictureButton.h"
@@ -29,6 +30,7 @@
 #include <QSlider>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -98,7 +100,7 @@ void WriteStaleWorkFile(const TestEnvironment &env)
 {
     QImage page(40, 40, QImage::Format_Mono);
     page.fill(0);
-    QCOMPARE(WriteImageFile(env.DataFile("zmulti1.tif"), {page, page}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(env.DataFile("zmulti1.tif"), {page, page}, "tiff", {}).error, 0);
 }
 }
 
@@ -267,7 +269,8 @@ void ScanningTest::heldFileFailures_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("box");
-    QTest::newRow("the disk is full") << "disk" << "Error: 75 Failed to scan the document.";
+    // Why the file could not be written is told under the failure.
+    QTest::newRow("the disk is full") << "disk" << "Error: 75 Failed to scan the document.\n" + SystemErrorText(EFBIG);
     QTest::newRow("the row is refused") << "insert" << "Failed to scan the document.";
 }
 
@@ -624,7 +627,7 @@ void ScanningTest::failedSaveFilesNothing_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("box");
-    QTest::newRow("the disk is full") << "disk" << "Error: 75 Failed to scan the document.";
+    QTest::newRow("the disk is full") << "disk" << "Error: 75 Failed to scan the document.\n" + SystemErrorText(EFBIG);
     QTest::newRow("the row is refused") << "insert" << "Failed to insert the scanned document into the system.";
     QTest::newRow("no file type") << "file type" << "Error: 380 Failed to scan the document.";
     QTest::newRow("no file type, Remind Me Later") << "file type, held" << "Error: 380 Failed to scan the document.";

@@ -540,7 +540,7 @@ void ScanPagesTest::anotherProgramsVersionIsNeverOverwritten()
         other.BeginTrans();
         meanwhile = WhenModalShown([&](QWidget *) {
             const QString path = DataFolder() + name;
-            if (WriteImageFile(path, {Page(7), Page(8), Page(9), Page(9)}, "tiff", {}) != 0)
+            if (!WriteImageFile(path, {Page(7), Page(8), Page(9), Page(9)}, "tiff", {}).ok())
                 return;
             othersVersion = FileBytes(path);
             for (const char *table : {"Document", "OnHold"})

@@ -160,7 +160,7 @@ void ImageLayerTest::aLaterPageBeyondTheBudgetRefusesTheFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("later.tif"));
-    QCOMPARE(WriteImageFile(path, {GreyPage()}, "tiff", {TiffCompression::PackBits, 75}), 0);
+    QCOMPARE(WriteImageFile(path, {GreyPage()}, "tiff", {TiffCompression::PackBits, 75}).error, 0);
     {
         TIFF *tif = TIFFOpen(FileNameBytes(path).constData(), "a");
         QVERIFY(tif);
@@ -254,7 +254,7 @@ void ImageLayerTest::tiffRoundTrip()
     QFETCH(int, depth);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("page.tif"));
-    QCOMPARE(WriteImageFile(path, {page}, "tiff", {TiffCompression(code), 75}), 0);
+    QCOMPARE(WriteImageFile(path, {page}, "tiff", {TiffCompression(code), 75}).error, 0);
     QCOMPARE(int(StoredCompression(path)), storedAs);
     const ImageFileContent read = ReadImageFile(path);
     QVERIFY(read.ok());
@@ -285,7 +285,7 @@ void ImageLayerTest::otherFormatsRoundTrip()
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
     QCOMPARE(FormatOfExtension(path), format);
-    QCOMPARE(WriteImageFile(path, {page}, format, {TiffCompression::None, 95}), 0);
+    QCOMPARE(WriteImageFile(path, {page}, format, {TiffCompression::None, 95}).error, 0);
     const ImageFileContent read = ReadImageFile(path);
     QVERIFY(read.ok());
     QCOMPARE(read.format, format);
@@ -402,7 +402,7 @@ void ImageLayerTest::resolutionKeptOrAbsent()
         QImage page = BilevelPage();
         SetImageResolution(page, dpi);
         const QString path = dir.filePath(QStringLiteral("r%1.tif").arg(dpi));
-        QCOMPARE(WriteImageFile(path, {page}, "tiff", {TiffCompression::Group3, 75}), 0);
+        QCOMPARE(WriteImageFile(path, {page}, "tiff", {TiffCompression::Group3, 75}).error, 0);
         ImageControl control;
         QVERIFY(control.SetFileName(path));
         QCOMPARE(control.Resolution(), dpi);
@@ -452,7 +452,7 @@ void ImageLayerTest::readByContentNotName()
     const QString jpegAsTif = dir.filePath(QStringLiteral("z7.tif"));
     QVERIFY(QImageWriter(jpegAsTif, "jpeg").write(ColourPage()));
     const QString tiffAsJpg = dir.filePath(QStringLiteral("00000009.jpg"));
-    QCOMPARE(WriteImageFile(tiffAsJpg, {BilevelPage()}, "tiff", {TiffCompression::Group4, 75}), 0);
+    QCOMPARE(WriteImageFile(tiffAsJpg, {BilevelPage()}, "tiff", {TiffCompression::Group4, 75}).error, 0);
 
     ImageControl control;
     QVERIFY(control.SetFileName(jpegAsTif));
@@ -551,10 +551,10 @@ void ImageLayerTest::savesWhereNamesAreNoUtf8()
     });
     const QString path = FileNameFromBytes(file);
     const ImageSaveSettings settings{TiffCompression::PackBits, 75};
-    QCOMPARE(WriteImageFile(path, {ColourPage()}, format, settings), 0);
+    QCOMPARE(WriteImageFile(path, {ColourPage()}, format, settings).error, 0);
     QVERIFY(::chmod(file.constData(), 0640) == 0);
 
-    QCOMPARE(WriteImageFile(path, {GreyPage()}, format, settings), 0);
+    QCOMPARE(WriteImageFile(path, {GreyPage()}, format, settings).error, 0);
 
     struct stat status {};
     QVERIFY(::stat(file.constData(), &status) == 0);
@@ -572,16 +572,16 @@ void ImageLayerTest::failedWriteLeavesOriginal()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("00000001.tif"));
-    QCOMPARE(WriteImageFile(path, {BilevelPage()}, "tiff", {TiffCompression::Group4, 75}), 0);
+    QCOMPARE(WriteImageFile(path, {BilevelPage()}, "tiff", {TiffCompression::Group4, 75}).error, 0);
     const QByteArray before = FileBytes(path);
     {
         // The disk refuses the new file half-way.
         FileSizeLimit limit(before.size() + 64);
-        QCOMPARE(WriteImageFile(path, {ColourPage().scaled(800, 600)}, "tiff", {TiffCompression::None, 75}),
+        QCOMPARE(WriteImageFile(path, {ColourPage().scaled(800, 600)}, "tiff", {TiffCompression::None, 75}).error,
                  ImageError::AccessError);
     }
     QCOMPARE(FileBytes(path), before);
-    QCOMPARE(WriteImageFile(path, {ColourPage()}, "gif", {}), ImageError::InvalidFormat);
+    QCOMPARE(WriteImageFile(path, {ColourPage()}, "gif", {}).error, ImageError::InvalidFormat);
     QCOMPARE(FileBytes(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
@@ -606,7 +606,7 @@ void ImageLayerTest::checkedWriteAtItsOwnPath()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pages.tif"));
     QCOMPARE(WriteImageFile(path, {BilevelPage(), BilevelPage(150, 90), BilevelPage(90, 150)}, "tiff",
-                            {TiffCompression::Group4, 75}),
+                            {TiffCompression::Group4, 75}).error,
              0);
     const QByteArray before = FileBytes(path);
     int openError = -1;
@@ -652,7 +652,7 @@ void ImageLayerTest::sourceRectangleCutsThePage()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.tif"));
-    QCOMPARE(WriteImageFile(path, {ColourPage()}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(path, {ColourPage()}, "tiff", {}).error, 0);
     ImageControl control;
     QVERIFY(control.SetFileName(path));
     control.SetSourceRect(QRect(10, 5, 20, 15));

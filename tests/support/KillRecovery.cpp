@@ -204,7 +204,7 @@ void BuildFiling(const QString &appFolder, const QString &marker, const KillFixt
             QImage page(96 + random.bounded(96), 64, QImage::Format_Mono);
             page.fill(1);
             const QString path = data + u'/' + fileName;
-            if (WriteImageFile(path, {page}, "tiff", ImageSaveSettings{TiffCompression::None, 75}) != 0)
+            if (!WriteImageFile(path, {page}, "tiff", ImageSaveSettings{TiffCompression::None, 75}).ok())
                 throw DbError(ErrorNumber::FileIo, QStringLiteral("cannot write ") + fileName);
             gcnDB.Execute(QStringLiteral("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, "
                                          "Del) VALUES (%1, %2, %3, %4, 1, %5, 0)")

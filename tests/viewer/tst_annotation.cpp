@@ -85,7 +85,7 @@ struct ScanInViewer {
         blank.setColorTable({kWhite, kBlack});
         blank.fill(0);
         SetImageResolution(blank, 200);
-        written = WriteImageFile(env.DataFile("00000001.tif"), {blank, blank}, "tiff", {TiffCompression::Group3, 75}) == 0;
+        written = WriteImageFile(env.DataFile("00000001.tif"), {blank, blank}, "tiff", {TiffCompression::Group3, 75}).error == 0;
         gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
                       "('00000001', '000001', 'Scan', '00000001.tif', 1, 1, 0)");
         viewer.show();
@@ -352,7 +352,7 @@ void AnnotationTest::fontHeights()
 void AnnotationTest::paletteAndThicknessDialog()
 {
     TestEnvironment env;
-    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Pages(100, 60)}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Pages(100, 60)}, "tiff", {}).error, 0);
     frmDocView viewer;
     QVERIFY(viewer.LoadImage("00000001.tif", false));
     QCOMPARE(viewer.Tool(), 0);
@@ -407,7 +407,7 @@ void AnnotationTest::paletteAndThicknessDialog()
 void AnnotationTest::textToolThroughTheViewer()
 {
     TestEnvironment env;
-    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Pages(400, 300)}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Pages(400, 300)}, "tiff", {}).error, 0);
     frmDocView viewer;
     viewer.show();
     QVERIFY(viewer.LoadImage("00000001.tif", false));
@@ -635,7 +635,7 @@ void AnnotationTest::printToPdf()
     std::vector<QImage> pages;
     for (int i = 0; i < 3; ++i)
         pages.push_back(Pages(2550, 3300));
-    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), pages, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), pages, "tiff", {}).error, 0);
     frmDocView viewer;
     QVERIFY(viewer.LoadImage("00000001.tif", false));
     viewer.tbarView_ButtonClick(12);
@@ -684,7 +684,7 @@ void AnnotationTest::printToPdf()
 void AnnotationTest::lettersInThePercentageSendNothing()
 {
     TestEnvironment env;
-    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Pages(100, 100)}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Pages(100, 100)}, "tiff", {}).error, 0);
     frmDocView viewer;
     QVERIFY(viewer.LoadImage("00000001.tif", false));
     frmPrint dialog(&viewer);

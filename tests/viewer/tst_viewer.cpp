@@ -125,7 +125,7 @@ QByteArray TiffDamagedAfterFirstPage(Damage damage)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("pages.tif");
-    if (WriteImageFile(path, {Bilevel(60, 40), Bilevel(60, 40), Bilevel(60, 40)}, "tiff", {}) != 0)
+    if (!WriteImageFile(path, {Bilevel(60, 40), Bilevel(60, 40), Bilevel(60, 40)}, "tiff", {}).ok())
         return {};
     const std::vector<TiffPagePlace> places = TiffPagePlaces(path);
     QByteArray bytes = FileBytes(path);
@@ -156,7 +156,7 @@ QByteArray TiffLoopingBack(int pages, int from, int to)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("loop.tif");
-    if (WriteImageFile(path, ColourScan(pages), "tiff", {}) != 0)
+    if (!WriteImageFile(path, ColourScan(pages), "tiff", {}).ok())
         return {};
     const std::vector<TiffPagePlace> places = TiffPagePlaces(path);
     QByteArray bytes = FileBytes(path);
@@ -310,9 +310,9 @@ void ViewerTest::pagesAndLabel()
 {
     TestEnvironment env;
     QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(60, 40), Bilevel(70, 40), Bilevel(80, 40)}, "tiff",
-                            {TiffCompression::Group4, 75}),
+                            {TiffCompression::Group4, 75}).error,
              0);
-    QCOMPARE(WriteImageFile(env.DataFile("00000002.tif"), {Bilevel(50, 40)}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(env.DataFile("00000002.tif"), {Bilevel(50, 40)}, "tiff", {}).error, 0);
     frmDocView viewer;
     QVERIFY(viewer.LoadImage("00000002.tif", false));
     QCOMPARE(viewer.txtView[0]->text(), QString("1/1"));
@@ -338,7 +338,7 @@ void ViewerTest::pagesAndLabel()
 
     // A long scan's page number is shown whole, not cut off by the label's box.
     QCOMPARE(WriteImageFile(env.DataFile("00000003.tif"), std::vector<QImage>(150, Bilevel(20, 20)), "tiff",
-                            {TiffCompression::Group4, 75}),
+                            {TiffCompression::Group4, 75}).error,
              0);
     QVERIFY(viewer.LoadImage(env.DataFile("00000003.tif"), true));
     for (int page = 1; page < 140; ++page)
@@ -388,7 +388,7 @@ void ViewerTest::loadFailuresKeepTheViewer()
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
     TestEnvironment env;
-    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(60, 40), Bilevel(70, 40)}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(60, 40), Bilevel(70, 40)}, "tiff", {}).error, 0);
     if (!content.isEmpty())
         env.WriteDataFile(file, content);
     frmDocView viewer;
@@ -542,7 +542,7 @@ void ViewerTest::drawingOnMorePagesThanHeldIsRefused()
     TestEnvironment env;
     constexpr int kWidth = 400, kHeight = 300;
     QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(kWidth, kHeight), Bilevel(kWidth, kHeight)},
-                            "tiff", {TiffCompression::Group4, 75}),
+                            "tiff", {TiffCompression::Group4, 75}).error,
              0);
     StoreAsDocument("00000001.tif");
     frmDocView viewer;
@@ -616,7 +616,7 @@ void ViewerTest::zoomAndFit()
     QFETCH(int, button);
     QFETCH(double, expected);
     TestEnvironment env;
-    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(300, 200)}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(300, 200)}, "tiff", {}).error, 0);
     frmDocView viewer;
     QVERIFY(viewer.LoadImage("00000001.tif", false));
     viewer.ImgEdtView->SetZoomMode(ImageControl::ZoomByPercent);
@@ -629,8 +629,8 @@ void ViewerTest::zoomAndFit()
 void ViewerTest::wideImageFittedAtLoad()
 {
     TestEnvironment env;
-    QCOMPARE(WriteImageFile(env.DataFile("wide.tif"), {Bilevel(4000, 100)}, "tiff", {}), 0);
-    QCOMPARE(WriteImageFile(env.DataFile("narrow.tif"), {Bilevel(100, 4000)}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(env.DataFile("wide.tif"), {Bilevel(4000, 100)}, "tiff", {}).error, 0);
+    QCOMPARE(WriteImageFile(env.DataFile("narrow.tif"), {Bilevel(100, 4000)}, "tiff", {}).error, 0);
     frmDocView viewer;
     viewer.resize(800, 600);
     viewer.ImgEdtView->SetZoom(70);
@@ -669,7 +669,7 @@ void ViewerTest::tallPageScrollsAsQtsOwnScrollArea()
 {
     QFETCH(QStringList, steps);
     TestEnvironment env;
-    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {RowNumbered(300, 3000)}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {RowNumbered(300, 3000)}, "tiff", {}).error, 0);
     frmDocView viewer;
     viewer.resize(640, 480);
     viewer.show();
@@ -706,7 +706,7 @@ void ViewerTest::eachPageShownStartsAtItsTop()
     TestEnvironment env;
     QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"),
                             {RowNumbered(300, 3000, 0), RowNumbered(300, 3000, 1), RowNumbered(300, 3000, 2)}, "tiff",
-                            {}),
+                            {}).error,
              0);
     frmDocView viewer;
     viewer.resize(640, 480);
@@ -751,7 +751,7 @@ bool DrawnAsThumb(const QImage &bar, double from, double to)
 void ViewerTest::theThumbShowsWhereThePageIs()
 {
     TestEnvironment env;
-    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {RowNumbered(300, 3000, 0)}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {RowNumbered(300, 3000, 0)}, "tiff", {}).error, 0);
     frmDocView viewer;
     viewer.resize(640, 480);
     viewer.show();
@@ -774,7 +774,7 @@ void ViewerTest::marksKeptAcrossPaging()
 {
     TestEnvironment env;
     QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(60, 40), Bilevel(60, 40), Bilevel(60, 40)},
-                            "tiff", {}),
+                            "tiff", {}).error,
              0);
     frmDocView viewer;
     QVERIFY(viewer.LoadImage("00000001.tif", false));
@@ -818,7 +818,7 @@ void ViewerTest::save()
     QFETCH(int, depth);
     QFETCH(int, compression);
     TestEnvironment env;
-    QCOMPARE(WriteImageFile(env.DataFile(file), {page}, format, {TiffCompression::Group4, 90}), 0);
+    QCOMPARE(WriteImageFile(env.DataFile(file), {page}, format, {TiffCompression::Group4, 90}).error, 0);
     gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
                   "('00000001', '000001', 'Doc', '" + file + "', 1, 1, 0)");
     QVERIFY(QFile::setPermissions(env.DataFile(file), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
@@ -961,7 +961,7 @@ void ViewerTest::saveWithoutSettingsLeavesTheFile()
     TestEnvironment env;
     QTemporaryDir outside;
     const QString file = stored ? env.DataFile("00000001.tif") : outside.filePath("scan.tif");
-    QCOMPARE(WriteImageFile(file, {Bilevel(120, 80)}, "tiff", {TiffCompression::Group4, 75}), 0);
+    QCOMPARE(WriteImageFile(file, {Bilevel(120, 80)}, "tiff", {TiffCompression::Group4, 75}).error, 0);
     StoreAsDocument("00000001.tif");
     gcnDB.Execute("DELETE FROM ScannerSetting WHERE IdxFld=2");
     const QByteArray before = FileBytes(file);
@@ -977,7 +977,7 @@ void ViewerTest::saveWithoutSettingsLeavesTheFile()
 void ViewerTest::saveKeepsPagesInOrderAndTwiceAlike()
 {
     TestEnvironment env;
-    QCOMPARE(WriteImageFile(env.DataFile("z5.tif"), {Bilevel(60, 40), Bilevel(70, 40), Bilevel(80, 40)}, "tiff", {}),
+    QCOMPARE(WriteImageFile(env.DataFile("z5.tif"), {Bilevel(60, 40), Bilevel(70, 40), Bilevel(80, 40)}, "tiff", {}).error,
              0);
     gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName, FileType, FileSize) VALUES (5, 'Held', 'z5.tif', 1, 1)");
     frmDocView viewer;
@@ -1004,7 +1004,7 @@ void ViewerTest::saveKeepsPagesInOrderAndTwiceAlike()
 void ViewerTest::failedSaveLeavesTheOriginal()
 {
     TestEnvironment env;
-    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Colour(400, 300)}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Colour(400, 300)}, "tiff", {}).error, 0);
     QVERIFY(QImageWriter(env.DataFile("00000002.gif"), "png").write(Colour(40, 30)));
     gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
                   "('00000001', '000001', 'Doc', '00000001.tif', 1, 7, 0)");
@@ -1043,7 +1043,7 @@ void ViewerTest::failedSaveOutsideTheDataFolderSaysWhy()
     TestEnvironment env;
     QTemporaryDir outside;
     const QString file = outside.filePath("scan.tif");
-    QCOMPARE(WriteImageFile(file, {Colour(400, 300)}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(file, {Colour(400, 300)}, "tiff", {}).error, 0);
     const QByteArray before = FileBytes(file);
     frmDocView viewer;
     QVERIFY(viewer.LoadImage(file, true));
@@ -1089,7 +1089,7 @@ void ViewerTest::closingAsksAboutUnsavedMarks()
     QFETCH(bool, closed);
     QFETCH(bool, saved);
     TestEnvironment env;
-    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Colour(400, 300)}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Colour(400, 300)}, "tiff", {}).error, 0);
     StoreAsDocument("00000001.tif");
     const QByteArray before = FileBytes(env.DataFile("00000001.tif"));
     frmDocView viewer;
@@ -1142,7 +1142,7 @@ QStringList HiddenDataFiles()
 struct ViewedDocument {
     ViewedDocument()
     {
-        WriteImageFile(env.DataFile(kFile), {Colour(120, 80)}, "tiff", {});
+        WriteImageFile(env.DataFile(kFile), {Colour(120, 80)}, "tiff", {}).error;
         gcnDB.Execute(QStringLiteral("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, "
                                      "Del) VALUES ('00000001', '000001', 'Doc', '%1', 1, %2, 0)")
                           .arg(kFile)
@@ -1191,7 +1191,7 @@ void ViewerTest::anotherProgramsVersionIsNeverOverwritten()
     const QString file = change == "save" ? "00000001.bmp" : "00000001.tif";
     TestEnvironment env;
     const QString path = env.DataFile(file);
-    QCOMPARE(WriteImageFile(path, {Gradient(120, 80, 0)}, change == "save" ? "bmp" : "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(path, {Gradient(120, 80, 0)}, change == "save" ? "bmp" : "tiff", {}).error, 0);
     StoreAsDocument(file);
     frmDocView shown;
     QVERIFY(shown.LoadImage(file, false));
@@ -1236,7 +1236,7 @@ void ViewerTest::aVersionNeverCommittedIsUndoneBeforeTheSave()
     QVERIFY(::link(QFile::encodeName(path).constData(),
                    QFile::encodeName(shown.env.DataFile(KeptVersionName("k1", ViewedDocument::kFile))).constData()) == 0);
     QVERIFY(QFile::remove(path));
-    QCOMPARE(WriteImageFile(path, {Bilevel(120, 80), Bilevel(60, 40)}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(path, {Bilevel(120, 80), Bilevel(60, 40)}, "tiff", {}).error, 0);
 
     shown.viewer.tbarView_ButtonClick(1);
 
@@ -1298,7 +1298,7 @@ void ViewerTest::saveOnAFullDiskSaysWhy()
         QSKIP("the system does not let this test mount a file system");
     env.WriteDataFile(kDatabaseFileName, database);
     ConnectDatabase(gcnDB);
-    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Gradient(400, 300, 0)}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Gradient(400, 300, 0)}, "tiff", {}).error, 0);
     StoreAsDocument("00000001.tif");
     const QByteArray before = FileBytes(env.DataFile("00000001.tif"));
     frmDocView viewer;
@@ -1335,7 +1335,7 @@ void ViewerTest::aFileChangedWhileItIsReadIsNeverOverwritten()
 {
     TestEnvironment env;
     const QString path = env.DataFile("00000001.tif");
-    QCOMPARE(WriteImageFile(path, {Gradient(120, 80, 0)}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(path, {Gradient(120, 80, 0)}, "tiff", {}).error, 0);
     StoreAsDocument("00000001.tif");
     QByteArray othersVersion;
     LoadedDocument::Opened shown = LoadedDocument::Open(path, [&](const QString &reading, int &error) {
@@ -1406,7 +1406,7 @@ void ViewerTest::savedFileUnreadableLeavesTheOriginal()
     TestEnvironment env;
     // Group 3 where the settings give Group 4: every page goes through the page writer again.
     QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(60, 40), Bilevel(70, 40), Bilevel(80, 40)}, "tiff",
-                            {TiffCompression::Group3, 75}),
+                            {TiffCompression::Group3, 75}).error,
              0);
     gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
                   "('00000001', '000001', 'Doc', '00000001.tif', 1, 7, 0)");
@@ -1859,12 +1859,12 @@ void ViewerTest::storedNamesReachNoOtherFile()
     TestEnvironment env;
     const QString reached = QDir::cleanPath(env.DataFile(name));
     QVERIFY(QDir().mkpath(QFileInfo(reached).absolutePath()));
-    QCOMPARE(WriteImageFile(reached, {Colour(40, 30)}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(reached, {Colour(40, 30)}, "tiff", {}).error, 0);
     QFile original(reached);
     QVERIFY(original.open(QIODevice::ReadOnly));
     const QByteArray bytes = original.readAll();
     original.close();
-    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(60, 40)}, "tiff", {}), 0);
+    QCOMPARE(WriteImageFile(env.DataFile("00000001.tif"), {Bilevel(60, 40)}, "tiff", {}).error, 0);
     gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
                   "('00000002', '000001', 'Crafted', '" + name + "', 1, 1, 0)");
 

@@ -65,7 +65,7 @@ void ViewerLowMemoryTest::largePageStaysAsItWasWhenMemoryRunsOut()
     TestEnvironment env;
     const QString file = QStringLiteral("00000001.tif");
     QCOMPARE(WriteImageFile(env.DataFile(file), {A0Drawing()}, "tiff",
-                            {static_cast<TiffCompression>(storedCompression), 75}),
+                            {static_cast<TiffCompression>(storedCompression), 75}).error,
              0);
     const QByteArray before = FileBytes(env.DataFile(file));
     const std::vector<QByteArray> stripsBefore = StoredStrips(env.DataFile(file), 0);

@@ -4,15 +4,13 @@
 #include "Database.h"
 #include "DialogServices.h"
 #include "NodeKeys.h"
+#include "RequestFailure.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
-#include "platform/MsgBox.h"
 #include "platform/Transaction.h"
 #include "platform/TreeControl.h"
 
 namespace {
-const QString kRequestFailed = QStringLiteral("Failed to process the user request.");
-
 // The held item's sequence number as a bare number for the statements; a key that
 // carries none is refused rather than pasted into SQL.
 qlonglong SeqNumOf(const QString &key)
@@ -58,12 +56,8 @@ bool DeleteOnHoldDocument(const QString &key, TreeControl &browseTree)
         RemoveHeldNode(browseTree, seqNum + QStringLiteral("OH"));
         ShowMessage(QStringLiteral("Successfully deleted the document."));
         return true;
-    } catch (const FilesStay &stay) {
-        // The user can act on a file that is named.
-        ReportError(stay.number, kRequestFailed, stay.description, MsgIcon::Critical);
-        return false;
     } catch (const DbError &error) {
-        ReportError(error.number, kRequestFailed);
+        ReportRequestFailure(error);
         return false;
     }
 }

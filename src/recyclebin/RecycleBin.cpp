@@ -4,6 +4,7 @@
 #include "core/datafolder/DataFileRemoval.h"
 #include "core/DialogServices.h"
 #include "core/NodeKeys.h"
+#include "core/RequestFailure.h"
 #include "platform/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/Transaction.h"
@@ -141,15 +142,6 @@ private:
     QList<Removal> removals_;
 };
 
-const QString kRequestFailed = QStringLiteral("Failed to process the user request.");
-
-// Files of the data folder that stood in the way are named: the user can act on them.
-void ReportFailure(const DbError &error)
-{
-    const auto *stay = dynamic_cast<const FilesStay *>(&error);
-    ReportError(error.number, kRequestFailed, stay ? stay->description : QString(), MsgIcon::Critical);
-}
-
 // ---- Deleting ----
 
 // Copies the live rows of `level` in the item into the bin as deleted and marks them.
@@ -212,7 +204,7 @@ bool DeleteItem(int item, const QString &key, TreeControl &tree, const TreePictu
             return true;
         }
     } catch (const DbError &error) {
-        ReportFailure(error);
+        ReportRequestFailure(error);
         return false;
     }
     MsgBox(QStringLiteral("Nothing was deleted since the selected %1 no longer exists.").arg(L1(kLevels[item].word)),
@@ -315,14 +307,14 @@ bool PurgeItem(int item, const QString &key, TreeControl &tree)
         purgedFiles.Commit(DataFileRemoval::Removal::InBackground);
     } catch (const FilesStay &stay) {
         // No statement failed: only the files that stay are named.
-        ReportFailure(stay);
+        ReportRequestFailure(stay);
         return false;
     } catch (const DbError &error) {
         // The transaction has been rolled back and the files put back by now.
         const QString statement = gcnDB.LastStatement();
         if (item == kFolder || item == kDocument)
             MsgBox(statement);
-        ReportFailure(error);
+        ReportRequestFailure(error);
         return false;
     }
     changes.Apply(tree);
@@ -369,7 +361,7 @@ bool RestoreItem(int item, const QString &key, TreeControl &tree, const TreePict
             transaction.Commit();
         }
     } catch (const DbError &error) {
-        ReportFailure(error);
+        ReportRequestFailure(error);
         return false;
     }
     if (!refusal.isEmpty()) {

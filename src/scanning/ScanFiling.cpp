@@ -39,6 +39,13 @@ void RemoveScanWorkFiles()
 QString HeldFileName(int seqNum, const QString &extension) { return u'z' + QString::number(seqNum) + extension; }
 
 namespace {
+// A failed image write as the scan's failure: the system's reason where it gave one (a full
+// disk), else `otherwise`.
+ScanWriteError ScanWriteFailure(const ImageWriteResult &written, const QString &otherwise)
+{
+    return ScanWriteError(written.error, written.reason.isEmpty() ? otherwise : written.reason);
+}
+
 // Writes the pages, in the format `extension` names, into a staged file before any number is
 // taken. Throws ScanWriteError.
 std::unique_ptr<StagedFile> StageScanFile(const std::vector<QImage> &pages, const QString &extension,
@@ -55,9 +62,7 @@ std::unique_ptr<StagedFile> StageScanFile(const std::vector<QImage> &pages, cons
         throw ScanWriteError(stagingFailed.number, stagingFailed.description);
     }
     if (!staged)
-        throw ScanWriteError(written.error, written.reason.isEmpty()
-                                                ? QStringLiteral("The scanned image could not be written.")
-                                                : written.reason);
+        throw ScanWriteFailure(written, QStringLiteral("The scanned image could not be written."));
     return staged;
 }
 
@@ -154,11 +159,8 @@ void AppendPageToScan(const FiledScan &scan, const QImage &page, const ImageSave
         });
     });
     const qint64 size = AsScanWrite([&] {
-        if (const ImageWriteResult appended = AppendTiffPage(withPage->Path(), page, settings); !appended.ok()) {
-            throw ScanWriteError(appended.error, appended.reason.isEmpty()
-                                                     ? QStringLiteral("The scanned page could not be added.")
-                                                     : appended.reason);
-        }
+        if (const ImageWriteResult appended = AppendTiffPage(withPage->Path(), page, settings); !appended.ok())
+            throw ScanWriteFailure(appended, QStringLiteral("The scanned page could not be added."));
         return withPage->Synced();
     });
     Transaction transaction(gcnDB, Transaction::Durability::Durable);

@@ -756,7 +756,7 @@ void RestoreTest::killedAtEachRename()
     QProcess restore;
     restore.start(DATA_FOLDER_DRIVER, {"restore", f.env.AppFolder(), path, QString::number(killAt),
                                        exchange ? "1" : "0", damaged ? "1" : "0"});
-    QVERIFY(restore.waitForFinished(30000));
+    QVERIFY(restore.waitForFinished(kRestoreProcessLimitMs));
     QCOMPARE(restore.exitStatus(), killAt < 0 ? QProcess::NormalExit : QProcess::CrashExit);
 
     // The next start.

@@ -4,7 +4,7 @@
 #include "StartupRecovery.h"
 #include "core/datafolder/DataFiles.h"
 #include "core/Database.h"
-#include "core/datafolder/TransientNames.h"
+#include "core/datafolder/RemovalMarks.h"
 #include "platform/AppFolder.h"
 #include "platform/DataLock.h"
 #include "platform/DbError.h"
@@ -59,7 +59,7 @@ QString NamedFileNotPacked()
             continue;
         const QFileInfo file(DataFolder() + name);
         const bool there = file.exists() || file.isSymLink();
-        if (there ? !IsPackedByBackup(file) : DataFileExists(RemovalMarkOf(name)))
+        if (there ? !IsPackedByBackup(file) : IsMarkedForRemoval(name))
             return name;
     }
     return QString();

@@ -8,6 +8,7 @@
 #include "admin/Backup.h"
 #include "admin/StartupRecovery.h"
 #include "core/Database.h"
+#include "core/datafolder/TransientNames.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/DurableFile.h"
@@ -42,6 +43,7 @@ QMap<QString, QByteArray> ExpectedEntries(const TestEnvironment &env)
 {
     QMap<QString, QByteArray> expected = FolderContents(env.DataFile(""));
     expected.remove(".hidden");
+    expected.remove(kRemovalMarksFolderName + "/");
     expected.remove("sub/");
     expected.remove("VOBIX.db-wal");
     return expected;
@@ -513,12 +515,19 @@ void BackupTest::leftoversOfAProgramKilledBesideThisOne_data()
 {
     // Each step: "file NAME CONTENT", "link FROM TO", "doc NAME" (a document's row), "bin
     // NAME" (a recycle-bin row), "held NAME SIZE" (a held item's row with its size),
-    // "symlink NAME" (a link in the data folder to a file outside it).
+    // "symlink NAME" (a link in the data folder to a file outside it), "move FROM TO".
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("archived");  // NAME=CONTENT of the archive, the database's aside
     QTest::addColumn<QString>("failure");      // the box's second line when the backup fails
     QTest::newRow("a purge killed before its commit")
         << QStringList{"file .vobix-removing-00000003.pdf binned", "bin 00000003.pdf"}
+        << QStringList{"00000003.pdf=binned"} << QString();
+    QTest::newRow("a purge killed after its commit, marked apart")
+        << QStringList{"file 00000003.pdf binned", "link 00000003.pdf .vobix-removals/a1-00000003.pdf"}
+        << QStringList{} << QString();
+    QTest::newRow("a purge killed before its commit, moved apart")
+        << QStringList{"file 00000003.pdf binned", "move 00000003.pdf .vobix-removals/a1-00000003.pdf",
+                       "bin 00000003.pdf"}
         << QStringList{"00000003.pdf=binned"} << QString();
     QTest::newRow("an import killed before its commit")
         << QStringList{"file .vobix-incoming-a1-00000009.pdf copied", "link .vobix-incoming-a1-00000009.pdf 00000009.pdf"}
@@ -549,6 +558,8 @@ void BackupTest::leftoversOfAProgramKilledBesideThisOne()
         } else if (parts[0] == "link") {
             QVERIFY(::link(QFile::encodeName(env.DataFile(parts[1])).constData(),
                            QFile::encodeName(env.DataFile(parts[2])).constData()) == 0);
+        } else if (parts[0] == "move") {
+            QVERIFY(QFile::rename(env.DataFile(parts[1]), env.DataFile(parts[2])));
         } else if (parts[0] == "doc" || parts[0] == "bin") {
             gcnDB.Execute(QString("INSERT INTO %1 (DocumentID, FolderID, Name, FileName) VALUES ('%2', '000002', "
                                   "'Doc %2', '%3')")
@@ -582,6 +593,7 @@ void BackupTest::leftoversOfAProgramKilledBesideThisOne()
     for (const QString &entry : archived)
         QCOMPARE(FileBytes(env.DataFile(entry.section('=', 0, 0))), entry.section('=', 1).toUtf8());
     QCOMPARE(QDir(env.DataFile("")).entryList({".vobix-*"}, QDir::Files | QDir::Hidden), QStringList{});
+    QCOMPARE(QDir(env.DataFile(kRemovalMarksFolderName)).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
 QTEST_MAIN(BackupTest)

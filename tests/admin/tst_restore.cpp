@@ -14,6 +14,7 @@
 #include "admin/Restore.h"
 #include "admin/StartupRecovery.h"
 #include "core/Database.h"
+#include "core/datafolder/TransientNames.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/DataLock.h"
@@ -106,7 +107,8 @@ QMap<QString, QByteArray> UnarchivedEntries(const QString &folder)
 QMap<QString, QByteArray> PackedFiles(const QString &folder)
 {
     QMap<QString, QByteArray> files = FolderContents(folder);
-    for (const QString &name : QStringList{"sub/", ".hidden", "link.tif", ".vobix-page-00000001.tif", "VOBIX.db-wal"})
+    for (const QString &name : QStringList{"sub/", ".hidden", "link.tif", ".vobix-page-00000001.tif", "VOBIX.db-wal",
+                                           kRemovalMarksFolderName + '/'})
         files.remove(name);
     return files;
 }

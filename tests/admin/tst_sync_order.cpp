@@ -10,6 +10,7 @@
 // system's temporary folder, and on a file system of the test's own mounted with a journal
 // that commits in order, where new files are only written out before their commit.
 #include "core/Database.h"
+#include "core/datafolder/DataFiles.h"
 #include "core/datafolder/TransientNames.h"
 #include "support/KillRecovery.h"
 #include "support/LoopMountedFileSystem.h"
@@ -48,14 +49,24 @@ bool IsLink(const TracedCall &call) { return call.name == u"link" || call.name =
 
 TransientKind KindOf(const QString &path) { return ParseTransientName(QFileInfo(path).fileName()).kind; }
 
+// Whether `path` is a data file's own name, or a removal's mark in the marks' folder.
+bool IsDataFileOrRemovalMark(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString folder = QFileInfo(file.path()).fileName();
+    return folder == kRemovalMarksFolderName || (folder == u"data" && IsDataFileName(file.fileName()));
+}
+
 // A step that only a committed row makes right: the temporary that records a new file's
-// name removed, a removal's mark unlinked, a new version renamed over its file.
+// name removed, a removed file's name or its mark unlinked, a new version renamed over its
+// file.
 bool DependsOnCommit(const TracedCall &call)
 {
     if (IsUnlink(call)) {
         const TransientKind kind = KindOf(call.paths.value(0));
         return kind == TransientKind::IncomingNamed || kind == TransientKind::Naming ||
-               kind == TransientKind::Removal || kind == TransientKind::Kept;
+               kind == TransientKind::Removal || kind == TransientKind::Kept ||
+               IsDataFileOrRemovalMark(call.paths.value(0));
     }
     return IsRename(call) && KindOf(call.paths.value(0)) == TransientKind::Replacement;
 }
@@ -179,38 +190,44 @@ QStringList CopiesNamedUnsynced(const QList<TracedCall> &calls, int &named)
     return unsynced;
 }
 
-// Names given in the data folder (a rename or a link to them) that a commit's sync came after
-// with no sync of the folder's names between: a power cut could keep the row and lose the
-// name. `named` counts the names given.
+// Names given in the data folder or the removals' marks' folder (a rename or a link to them)
+// that a commit's sync came after with no sync of that folder's names between: a power cut
+// could keep the commit and lose the name. `named` counts the names given.
 QStringList NamesUnsyncedAtCommit(const QList<TracedCall> &calls, int &named)
 {
     const auto wal = std::find_if(calls.cbegin(), calls.cend(), IsWal);
     if (wal == calls.cend())
         return {QStringLiteral("no commit was traced")};
-    const QString folder = QFileInfo(wal->paths[0]).path();
+    // The data folder, and the removals' marks' folder in it.
+    const QString data = QFileInfo(wal->paths[0]).path();
+    const QStringList folders{data, data + u'/' + kRemovalMarksFolderName};
     enum class Kind { Name, FolderSync, Commit };
     std::vector<std::tuple<int, Kind, const TracedCall *>> events;
     for (const TracedCall &call : calls) {
         if (call.result < 0)
             continue;
-        if ((IsRename(call) || IsLink(call)) && QFileInfo(call.paths.value(1)).path() == folder)
+        if ((IsRename(call) || IsLink(call)) && folders.contains(QFileInfo(call.paths.value(1)).path()))
             events.emplace_back(call.began, Kind::Name, &call);
-        else if (IsSync(call) && call.paths.value(0) == folder)
+        else if (IsSync(call) && folders.contains(call.paths.value(0)))
             events.emplace_back(call.ended, Kind::FolderSync, &call);
         else if (IsSync(call) && IsWal(call))
             events.emplace_back(call.ended, Kind::Commit, &call);
     }
     std::sort(events.begin(), events.end(),
               [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });
-    QStringList pending, unsynced;
+    // By folder: the names given there since its last sync.
+    QMap<QString, QStringList> pending;
+    QStringList unsynced;
     for (const auto &[line, kind, call] : events) {
         if (kind == Kind::Name) {
             ++named;
-            pending << QStringLiteral("line %1: %2 %3").arg(line).arg(call->name, call->paths.join(u" -> "));
+            pending[QFileInfo(call->paths.value(1)).path()]
+                << QStringLiteral("line %1: %2 %3").arg(line).arg(call->name, call->paths.join(u" -> "));
         } else if (kind == Kind::FolderSync) {
-            pending.clear();
+            pending.remove(call->paths.value(0));
         } else {
-            unsynced << pending;
+            for (const QStringList &names : std::as_const(pending))
+                unsynced << names;
             pending.clear();
         }
     }
@@ -365,7 +382,7 @@ void SyncOrderTest::aCommitIsOnDiskBeforeWhatDependsOnIt()
     }
     int named = 0;
     const QStringList unsyncedNames = NamesUnsyncedAtCommit(calls, named);
-    QVERIFY2(named > 0, "no name was given in the data folder");
+    QVERIFY2(named > 0, "no name was given in the data folder or the marks' folder");
     QVERIFY2(unsyncedNames.isEmpty(), qPrintable(QStringLiteral("committed before the name was synced:\n") +
                                                  unsyncedNames.mid(0, 5).join(u'\n')));
     const QStringList syncfs = SyncfsCalls(calls);
@@ -471,8 +488,8 @@ void SyncOrderTest::theOldVersionIsOnDiskBeforeTheNewTakesItsPlace()
 }
 
 // A writer killed as its commit's sync began leaves that commit written but not on disk. The
-// next start's repair reads it: every file step it takes on that ground (a removal's mark
-// unlinked, an old version removed) comes after the journal is synced, so a power cut then
+// next start's repair reads it: every file step it takes on that ground (a removed file's
+// name or mark unlinked, an old version removed) comes after the journal is synced, so a power cut then
 // cannot bring back rows without their files.
 void SyncOrderTest::theRepairActsOnlyOnWhatItMadeDurable_data()
 {
@@ -494,7 +511,8 @@ void SyncOrderTest::theRepairActsOnlyOnWhatItMadeDurable()
     QVERIFY2(!calls.isEmpty(), "the repair's trace is empty");
 
     const auto firstStep = std::find_if(calls.cbegin(), calls.cend(), [](const TracedCall &call) {
-        return call.result == 0 && (IsUnlink(call) || IsRename(call)) && KindOf(call.paths.value(0)) != TransientKind::None;
+        return call.result == 0 && (IsUnlink(call) || IsRename(call)) &&
+               (KindOf(call.paths.value(0)) != TransientKind::None || IsDataFileOrRemovalMark(call.paths.value(0)));
     });
     QVERIFY2(firstStep != calls.cend(), "the repair took no file step");
     const bool walSynced = std::any_of(calls.cbegin(), firstStep, [&](const TracedCall &call) {

@@ -4,6 +4,7 @@
 #include "core/datafolder/DataFileReplacement.h"
 #include "core/datafolder/DataFiles.h"
 #include "core/Database.h"
+#include "core/datafolder/TransientNames.h"
 #include "core/Identifiers.h"
 #include "core/datafolder/IncomingDataFile.h"
 #include "platform/DbError.h"
@@ -294,8 +295,9 @@ void DataFilesTest::copyKeepsItsNameUnlessItsTransactionRolledBack()
         QFAIL("the statement did not fail");
     } catch (const DbError &) {
     }
+    // The database's own files, and the removals' marks' folder that the start made, aside.
     QStringList files = DataFolderNames(env);
-    files.removeIf([](const QString &name) { return name.startsWith("VOBIX.db"); });
+    files.removeIf([](const QString &name) { return name.startsWith("VOBIX.db") || name == kRemovalMarksFolderName; });
     QCOMPARE(files, expected);
     QCOMPARE(Content(env.DataFile("00000004.tif")), QByteArray("neighbour"));
     QCOMPARE(FirstValue("SELECT count(*) FROM Document"), afterTheCommit ? QString("1") : QString("0"));

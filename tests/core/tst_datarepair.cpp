@@ -37,18 +37,32 @@
 namespace {
 using Files = QMap<QString, QByteArray>;
 
-// Every entry of the data folder, hidden ones included, with its bytes; the database's own
-// files left out.
+// Every file of the data folder, hidden ones included, with its bytes, and those of the
+// removals' marks' folder under ".vobix-removals/"; the database's own files left out.
 Files DataFolderFiles(const TestEnvironment &env)
 {
     Files files;
-    for (const QString &name : QDir(env.DataFile("")).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (name.startsWith("VOBIX.db"))
-            continue;
-        QFile file(env.DataFile(name));
-        files.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
-    }
+    for (const QString &folder : {QString(), kRemovalMarksFolderName + '/'})
+        for (const QString &name : QDir(env.DataFile(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (name.startsWith("VOBIX.db"))
+                continue;
+            QFile file(env.DataFile(folder + name));
+            files.insert(folder + name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+        }
     return files;
+}
+
+// The mark that a removal `id` gives `entry` in the marks' folder: a second name, or, where
+// links cannot be made, its only one.
+enum class MarkBy { Link, Move };
+void MarkForRemoval(const TestEnvironment &env, const QString &id, const QString &entry, MarkBy by)
+{
+    QVERIFY(QDir().mkpath(env.DataFile(kRemovalMarksFolderName)));
+    const QString mark = env.DataFile(kRemovalMarksFolderName + '/' + RemovalMarkName(id, entry));
+    if (by == MarkBy::Link)
+        QCOMPARE(::link(QFile::encodeName(env.DataFile(entry)).constData(), QFile::encodeName(mark).constData()), 0);
+    else
+        QVERIFY(QFile::rename(env.DataFile(entry), mark));
 }
 
 void InsertDocument(const QString &id, const QString &fileName)
@@ -335,8 +349,8 @@ private slots:
     void aRecordGoesOnlyWithItsKeptVersion();
     void aStepRolledBackIsUndoneBeforeTheLockGoes_data();
     void aStepRolledBackIsUndoneBeforeTheLockGoes();
-    void aRemovalPutsItsMarksBackOnlyAfterARollback_data();
-    void aRemovalPutsItsMarksBackOnlyAfterARollback();
+    void aRemovalWithdrawsItsMarksOnlyAfterARollback_data();
+    void aRemovalWithdrawsItsMarksOnlyAfterARollback();
     void aNewFileOfADeletedFilesNameKeepsItsBytes_data();
     void aNewFileOfADeletedFilesNameKeepsItsBytes();
     void aNewFileFindsTheNameTakenAndLeavesItsStep_data();
@@ -356,7 +370,8 @@ void DataRepairTest::leftoversOfAKill_data()
 {
     // Each step: "file NAME" writes a file holding its name, "link FROM TO" gives it a second
     // name, "row NAME" inserts a document row that names NAME, "held NAME" a held item's row,
-    // "bin NAME" a recycle-bin row.
+    // "bin NAME" a recycle-bin row, "mark ID NAME" a removal's mark of it in the marks'
+    // folder, "moved ID NAME" the same where links cannot be made.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");  // the files of the data folder afterwards
     QTest::newRow("a copy killed before its transaction")
@@ -405,6 +420,24 @@ void DataRepairTest::leftoversOfAKill_data()
         << QStringList{"00000003.pdf"};
     QTest::newRow("a name that differs only in case is another file")
         << QStringList{"file .vobix-removing-00000003.PDF", "row 00000003.pdf"} << QStringList{};
+    QTest::newRow("a purge killed before its commit, marked apart")
+        << QStringList{"file 00000003.pdf", "bin 00000003.pdf", "mark a1 00000003.pdf"} << QStringList{"00000003.pdf"};
+    QTest::newRow("a held item's deletion killed before its commit, marked apart")
+        << QStringList{"file z4.jpg", "held z4.jpg", "mark a1 z4.jpg"} << QStringList{"z4.jpg"};
+    QTest::newRow("a purge killed after its commit, marked apart")
+        << QStringList{"file 00000003.pdf", "mark a1 00000003.pdf"} << QStringList{};
+    QTest::newRow("a purge killed before its commit, moved apart")
+        << QStringList{"file 00000003.pdf", "bin 00000003.pdf", "moved a1 00000003.pdf"} << QStringList{"00000003.pdf"};
+    QTest::newRow("a purge killed after its commit, moved apart")
+        << QStringList{"file 00000003.pdf", "moved a1 00000003.pdf"} << QStringList{};
+    // The mark holds the purged file; the name is a new file's, named by no row yet or by one.
+    QTest::newRow("a purged file's name another file took since")
+        << QStringList{"file 00000003.pdf", "moved a1 00000003.pdf", "file 00000003.pdf"} << QStringList{"00000003.pdf"};
+    QTest::newRow("a purged file's name a new document took since")
+        << QStringList{"file 00000003.pdf", "moved a1 00000003.pdf", "file 00000003.pdf", "row 00000003.pdf"}
+        << QStringList{"00000003.pdf"};
+    QTest::newRow("two programs' marks of one file")
+        << QStringList{"file 00000003.pdf", "mark a1 00000003.pdf", "mark b2 00000003.pdf"} << QStringList{};
     QTest::newRow("what the programs did not make stays")
         << QStringList{"file 00000050.txt", "file .hidden notes", "file .vobix"}
         << QStringList{"00000050.txt", ".hidden notes", ".vobix"};
@@ -427,6 +460,9 @@ void DataRepairTest::leftoversOfAKill()
             const QString temporary = ".vobix-incoming-" + id + "-" + file;
             const QByteArray size = QByteArray::number(contents.value(contents.contains(temporary) ? temporary : file).size());
             env.WriteDataFile(".vobix-naming-" + id + "-" + file, size);
+        } else if (action == "mark" || action == "moved") {
+            MarkForRemoval(env, argument.section(' ', 0, 0), argument.section(' ', 1),
+                           action == "mark" ? MarkBy::Link : MarkBy::Move);
         } else if (action == "link") {
             Link(env, argument.section(' ', 0, 0), argument.section(' ', 1));
             contents.insert(argument.section(' ', 1), contents.value(argument.section(' ', 0, 0)));
@@ -446,7 +482,7 @@ void DataRepairTest::leftoversOfAKill()
     Files wanted;
     for (const QString &name : expected)
         wanted.insert(name, contents.contains(name) ? contents.value(name)
-                                                    : contents.value(RemovalMarkOf(name)));
+                                                    : contents.value(LegacyRemovalMarkOf(name)));
     QCOMPARE(DataFolderFiles(env), wanted);
 }
 
@@ -457,6 +493,8 @@ void DataRepairTest::withoutTheDatabaseOnlyTheUnnamedCopiesGo()
     env.WriteDataFile(".vobix-incoming-b2-00000009.pdf", "named");
     Link(env, ".vobix-incoming-b2-00000009.pdf", "00000009.pdf");
     env.WriteDataFile(".vobix-removing-00000003.pdf", "marked");
+    env.WriteDataFile("00000004.pdf", "marked apart");
+    MarkForRemoval(env, "c3", "00000004.pdf", MarkBy::Link);
     gcnDB.Close();
     // A database that cannot be read: nothing that a row might name can be judged.
     env.WriteDataFile("VOBIX.db", "damaged");
@@ -464,7 +502,8 @@ void DataRepairTest::withoutTheDatabaseOnlyTheUnnamedCopiesGo()
     QVERIFY_THROWS_EXCEPTION(DbError, RepairDataFiles());
 
     QCOMPARE(DataFolderFiles(env).keys(),
-             (QStringList{".vobix-incoming-b2-00000009.pdf", ".vobix-removing-00000003.pdf", "00000009.pdf"}));
+             (QStringList{".vobix-incoming-b2-00000009.pdf", ".vobix-removals/c3-00000004.pdf",
+                          ".vobix-removing-00000003.pdf", "00000004.pdf", "00000009.pdf"}));
 }
 
 void DataRepairTest::aStartClearsTheWorkFilesOfAKilledScan()
@@ -524,7 +563,8 @@ void DataRepairTest::versionStepsSettledByTheirRecord_data()
     // "committed" a real step whose commit held, "kept" the old version kept beside the new
     // one with no record (killed before its commit), "linked" kept but the new version not
     // in its place yet, "marked" a committed step's file, kept version and begun mark all
-    // marked by a deletion killed before its commit.
+    // marked by a deletion killed before its commit, as earlier versions marked them, and
+    // "marked apart" the same marked in the marks' folder.
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("settledBy");
     QTest::addColumn<QByteArray>("expected");  // z4.tif's bytes after the repair
@@ -535,6 +575,8 @@ void DataRepairTest::versionStepsSettledByTheirRecord_data()
             << "linked" << by << kOldVersion;
     }
     QTest::newRow("a deletion killed before its commit, settled by the repair") << "marked" << "repair" << kNewVersion;
+    QTest::newRow("a deletion killed before its commit, marked apart, settled by the repair")
+        << "marked apart" << "repair" << kNewVersion;
 }
 
 void DataRepairTest::versionStepsSettledByTheirRecord()
@@ -545,7 +587,7 @@ void DataRepairTest::versionStepsSettledByTheirRecord()
     TestEnvironment env;
     env.WriteDataFile("z4.tif", kOldVersion);
     gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName) VALUES (7, 'Held', 'z4.tif')");
-    if (left == "committed" || left == "marked")
+    if (left == "committed" || left.startsWith("marked"))
         CommittedStepLeft();
     else
         UncommittedStepLeft(env, left == "kept");
@@ -553,7 +595,10 @@ void DataRepairTest::versionStepsSettledByTheirRecord()
     QCOMPARE(leftByStep.size(), 2);
     if (left == "marked")
         for (const QString &name : leftByStep + QStringList{"z4.tif"})
-            QVERIFY(QFile::rename(env.DataFile(name), env.DataFile(RemovalMarkOf(name))));
+            QVERIFY(QFile::rename(env.DataFile(name), env.DataFile(LegacyRemovalMarkOf(name))));
+    if (left == "marked apart")
+        for (const QString &name : leftByStep + QStringList{"z4.tif"})
+            MarkForRemoval(env, "d4", name, MarkBy::Link);
 
     if (settledBy == "repair") {
         gcnDB.Close();
@@ -693,14 +738,14 @@ void DataRepairTest::aStepRolledBackIsUndoneBeforeTheLockGoes()
 // The marks of a removal whose transaction was rolled back go back under their names while
 // it still holds the write lock. A commit that SQLite itself ended in doubt (the disk full
 // as the journal took it) leaves them: whether the rows are there decides at the repair.
-void DataRepairTest::aRemovalPutsItsMarksBackOnlyAfterARollback_data()
+void DataRepairTest::aRemovalWithdrawsItsMarksOnlyAfterARollback_data()
 {
     QTest::addColumn<bool>("inDoubt");
     QTest::newRow("rolled back") << false;
     QTest::newRow("a commit in doubt") << true;
 }
 
-void DataRepairTest::aRemovalPutsItsMarksBackOnlyAfterARollback()
+void DataRepairTest::aRemovalWithdrawsItsMarksOnlyAfterARollback()
 {
     QFETCH(bool, inDoubt);
     TestEnvironment env;
@@ -726,8 +771,12 @@ void DataRepairTest::aRemovalPutsItsMarksBackOnlyAfterARollback()
         }
     }
     QCOMPARE(commitFailed, inDoubt);
-    QCOMPARE(DataFolderFiles(env).keys(),
-             QStringList{inDoubt ? RemovalMarkOf("00000003.pdf") : QString("00000003.pdf")});
+    // The file keeps its name either way; only a commit in doubt leaves its mark.
+    const QStringList names = DataFolderFiles(env).keys();
+    QCOMPARE(names.size(), inDoubt ? 2 : 1);
+    QVERIFY(names.contains("00000003.pdf"));
+    if (inDoubt)
+        QCOMPARE(ParseRemovalMark(names[0].section('/', 1)).file, QString("00000003.pdf"));
 
     gcnDB.Close();
     RepairDataFiles();

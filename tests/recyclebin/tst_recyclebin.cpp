@@ -6,6 +6,8 @@
 #include "core/datafolder/DataFileRemoval.h"
 #include "core/Database.h"
 #include "core/datafolder/DataFiles.h"
+#include "core/datafolder/DataRepair.h"
+#include "core/datafolder/RemovalMarks.h"
 #include "core/Lookups.h"
 #include "core/datafolder/TransientNames.h"
 #include "core/TreeNodes.h"
@@ -22,6 +24,7 @@
 #include <QtTest>
 
 #include <optional>
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 // The sample filing in a loaded main window. Before any step: Home (000003) > Bills
@@ -259,6 +262,7 @@ private slots:
     void purgeKeepsTheRowsOfAFileThatCannotGo_data();
     void purgeKeepsTheRowsOfAFileThatCannotGo();
     void removalAfterAPurgeKeepsItsOwnFiles();
+    void purgeAddsNoNameToTheDataFolder();
     void copiesAndPictures();
     void refreshOnlyAddsAndSkipsRowsWithoutParentNode();
     void randomSequenceKeepsTheInvariants();
@@ -761,24 +765,33 @@ void RecycleBinTest::purgeKeepsTheRowsOfAFileThatCannotGo()
     QCOMPARE(BrokenInvariants(w), QStringList{});
 }
 
-// A purge's files go on a thread after its commit. A removal that follows at once may mark
-// a new file under the name of one still going: it must not be taken for the purged one.
-void RecycleBinTest::removalAfterAPurgeKeepsItsOwnFiles()
+namespace {
+// `count` documents in the sample's binned cabinet, numbered from 50000000, each with a file.
+void BinDocumentsWithFiles(const TestEnvironment &env, int count)
 {
-    SampleWindow w;
-    // Enough files in the binned cabinet that their removal, once let go, is still going
-    // while the new files are marked.
-    constexpr int kFiles = 3000;
     Transaction filling(gcnDB);
-    for (int n = 0; n < kFiles; ++n) {
+    for (int n = 0; n < count; ++n) {
         const QString id = QString::number(50000000 + n);
-        w.env.WriteDataFile(id + ".txt", "purged");
+        env.WriteDataFile(id + ".txt", "purged");
         for (const char *table : {"Document", "DelDoc"})
             gcnDB.Execute(QString("INSERT INTO %1 (DocumentID, FolderID, Name, FileName, FileType, Del) VALUES "
                                   "('%2', '000005', 'Doc %2', '%2.txt', 2, 1)")
                               .arg(table, id));
     }
     filling.Commit();
+}
+}
+
+// A purge's files give up their names at its commit and their marks go on a thread after it.
+// A removal that follows at once may mark a new file under the name of one whose mark is
+// still going: it must not be taken for the purged one.
+void RecycleBinTest::removalAfterAPurgeKeepsItsOwnFiles()
+{
+    SampleWindow w;
+    // Enough files in the binned cabinet that their removal, once let go, is still going
+    // while the new files are marked.
+    constexpr int kFiles = 3000;
+    BinDocumentsWithFiles(w.env, kFiles);
 
     // The purge's files go in the order of a set of their names. The test goes the same way,
     // so that each new file is marked just ahead of the removal.
@@ -793,7 +806,9 @@ void RecycleBinTest::removalAfterAPurgeKeepsItsOwnFiles()
     w.Step("delete 000005CR");
     QCOMPARE(w.env.notices, QStringList{"Successfully deleted the selected cabinet."});
     for (const QString &name : names) {
-        QVERIFY(QFile::exists(w.env.DataFile(RemovalMarkOf(name))));
+        // The name is free at once; the mark still holds the purged file.
+        QVERIFY(!QFile::exists(w.env.DataFile(name)));
+        QVERIFY(IsMarkedForRemoval(name));
         w.env.WriteDataFile(name, "new");
     }
     {
@@ -811,6 +826,70 @@ void RecycleBinTest::removalAfterAPurgeKeepsItsOwnFiles()
         if (FileBytes(w.env.DataFile(name)) != "new")
             lost << name;
     QCOMPARE(lost, QStringList{});
+}
+
+namespace {
+// Every name of the data folder, hidden ones and folders included; the database's own aside.
+QStringList DataFolderNames(const TestEnvironment &env)
+{
+    QStringList names = QDir(env.DataFile("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                         QDir::NoDotAndDotDot, QDir::Name);
+    names.removeIf([](const QString &name) { return name.startsWith(kDatabaseFileName); });
+    return names;
+}
+
+// What the data folder and the removals' marks held when the purge committed.
+struct AtTheCommit {
+    const TestEnvironment *env = nullptr;
+    bool seen = false;
+    QStringList names;
+    QStringList marked;
+};
+
+int LookAtTheCommit(void *watched)
+{
+    auto *at = static_cast<AtTheCommit *>(watched);
+    if (!at->seen) {
+        at->seen = true;
+        at->names = DataFolderNames(*at->env);
+        for (const QString &mark : RemovalMarks())
+            at->marked << ParseRemovalMark(mark).file;
+    }
+    return 0;
+}
+}
+
+// On a file system without a journal, a power cut while a folder gains names can take names
+// nobody touched: a purge of hundreds of documents gives no name to the folder that holds
+// every document's file. Its marks are in a folder of their own, made at the start.
+void RecycleBinTest::purgeAddsNoNameToTheDataFolder()
+{
+    SampleWindow w;
+    constexpr int kFiles = 300;
+    BinDocumentsWithFiles(w.env, kFiles);
+    // As the program's start does.
+    RepairDataFiles();
+    const QStringList before = DataFolderNames(w.env);
+
+    AtTheCommit at;
+    at.env = &w.env;
+    sqlite3_commit_hook(gcnDB.Handle(), LookAtTheCommit, &at);
+    w.Step("delete 000005CR");
+    sqlite3_commit_hook(gcnDB.Handle(), nullptr, nullptr);
+    FinishDataFileRemovals();
+
+    QCOMPARE(w.env.notices, QStringList{"Successfully deleted the selected cabinet."});
+    QVERIFY(at.seen);
+    QCOMPARE(at.names, before);
+    // Every file that went was marked by the commit, and only those.
+    const QStringList after = DataFolderNames(w.env);
+    QStringList gone = before;
+    gone.removeIf([&](const QString &name) { return after.contains(name); });
+    QVERIFY(gone.size() >= kFiles);
+    at.marked.sort();
+    QCOMPARE(at.marked, gone);
+    QCOMPARE(RemovalMarks(), QStringList());
+    QCOMPARE(BrokenInvariants(w), QStringList{});
 }
 
 void RecycleBinTest::copiesAndPictures()

@@ -3,6 +3,7 @@
 #include "GifFile.h"
 #include "SampleDataFolder.h"
 #include "core/Database.h"
+#include "core/datafolder/TransientNames.h"
 #include "platform/AppFolder.h"
 #include "platform/DbError.h"
 #include "platform/ImageFiles.h"
@@ -53,14 +54,16 @@ QByteArray FileHash(const QString &path)
     return hash.result();
 }
 
-// The plain files of a folder, hidden ones too, by name and hash; the database's own files
-// left out, since a program may rightly write to the database.
+// The plain files of a folder, hidden ones too, by name and hash, and those of the removals'
+// marks' folder in it under ".vobix-removals/"; the database's own files left out, since a
+// program may rightly write to the database.
 Hashes FileHashes(const QString &folder)
 {
     Hashes hashes;
-    for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-        if (!IsDatabaseFile(info.fileName()))
-            hashes.insert(info.fileName(), FileHash(info.filePath()));
+    for (const QString &inside : {QString(), kRemovalMarksFolderName + u'/'})
+        for (const QFileInfo &info : QDir(folder + u'/' + inside).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            if (!IsDatabaseFile(info.fileName()))
+                hashes.insert(inside + info.fileName(), FileHash(info.filePath()));
     return hashes;
 }
 

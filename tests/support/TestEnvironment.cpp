@@ -3,6 +3,7 @@
 #include "DatabaseBuilder.h"
 #include "SampleDataFolder.h"
 #include "core/datafolder/DataFileRemoval.h"
+#include "core/datafolder/RemovalMarks.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
 #include "platform/AppFolder.h"
@@ -145,6 +146,9 @@ TestEnvironment::TestEnvironment(bool openDatabase)
     QDir(dir_.path()).mkpath(QStringLiteral("data"));
     CopyFile(ShippedDatabaseTemplate(), DataFile(kDatabaseFileName));
     SetAppFolder(dir_.path());
+    // As every start's repair makes it.
+    if (!MakeRemovalMarksFolder())
+        throw std::runtime_error("cannot make the removals' marks folder");
     // The help file and its topic pages, as the build places them beside the program: linked,
     // not copied, as nothing writes them and some thirty copies took longer than the rest.
     const QDir built(QStringLiteral(VOBIX_BUILT_APP_FOLDER));

@@ -1,10 +1,12 @@
 #include "DataFileRemoval.h"
 
 #include "DataFiles.h"
+#include "RemovalMarks.h"
 #include "TransientNames.h"
 #include "VersionSteps.h"
 #include "platform/AppFolder.h"
 #include "platform/Connection.h"
+#include "platform/DurableFile.h"
 #include "platform/FileNameBytes.h"
 #include "platform/Transaction.h"
 
@@ -30,24 +32,38 @@ std::thread StartOrDoHere(Work work)
     }
 }
 
-// The removals after commits that go on without the user: one at a time, each waited for
-// before the next starts, and the last at the program's end.
+// The marks of a committed removal go, once the removal of the entries they marked is on
+// disk: a cut between would leave a file that no row names and no mark tells to go. Where
+// that sync fails the marks stay for the repair. `eachMark`, where given, is held while one
+// goes.
+void RemoveMarks(int marksFolder, const QStringList &marks, bool entriesRemoved, std::mutex *eachMark = nullptr)
+{
+    if (entriesRemoved && !SyncFolderNames(DataFolder()))
+        return;
+    for (const QString &mark : marks) {
+        std::unique_lock<std::mutex> held;
+        if (eachMark)
+            held = std::unique_lock(*eachMark);
+        ::unlinkat(marksFolder, FileNameBytes(mark).constData(), 0);
+    }
+}
+
+// The marks of committed removals that go on without the user: one removal at a time, each
+// waited for before the next starts, and the last at the program's end.
 class BackgroundRemovals {
 public:
     ~BackgroundRemovals() { Finish(); }
 
-    // Takes `folder` and closes it when the marks of `names` in it are gone.
-    void Start(int folder, QSet<QString> names)
+    // Takes `marksFolder` and closes it when `marks` are gone; the data folder's names are
+    // synced first where `entriesRemoved`.
+    void Start(int marksFolder, QStringList marks, bool entriesRemoved)
     {
         const std::lock_guard lock(mutex_);
         if (running_.joinable())
             running_.join();
-        const auto remove = [this, folder, names = std::move(names)] {
-            for (const QString &name : names) {
-                const std::lock_guard eachFile(eachFile_);
-                ::unlinkat(folder, FileNameBytes(RemovalMarkOf(name)).constData(), 0);
-            }
-            ::close(folder);
+        const auto remove = [this, marksFolder, marks = std::move(marks), entriesRemoved] {
+            RemoveMarks(marksFolder, marks, entriesRemoved, &eachFile_);
+            ::close(marksFolder);
         };
         running_ = StartOrDoHere(remove);
     }
@@ -64,7 +80,7 @@ public:
 private:
     std::mutex mutex_;
     std::thread running_;
-    // Held by the running removal for each file it takes.
+    // Held by the running removal for each mark it takes.
     std::mutex eachFile_;
 };
 
@@ -97,21 +113,30 @@ DataFileRemoval::~DataFileRemoval()
     // Where SQLite ended a commit that failed in doubt, the marks stay: the repair decides
     // by whether the rows are there.
     if (!committed_ && transaction_.Database().InTransaction())
-        for (const QString &name : marked_)
-            RenameInDataFolder(RemovalMarkOf(name), name, NameSync::Later, folder_);
-    if (folder_ >= 0)
-        ::close(folder_);
+        for (auto entry = marked_.cbegin(); entry != marked_.cend(); ++entry) {
+            const QByteArray mark = FileNameBytes(entry->mark);
+            if (entry->held == Held::Moved)
+                ::renameat(marks_, mark.constData(), folder_, FileNameBytes(entry.key()).constData());
+            else
+                ::unlinkat(marks_, mark.constData(), 0);
+        }
+    for (const int folder : {folder_, marks_})
+        if (folder >= 0)
+            ::close(folder);
 }
 
-bool DataFileRemoval::OpenFolder()
+bool DataFileRemoval::OpenFolders()
 {
-    if (folder_ >= 0)
+    if (folder_ >= 0 && marks_ >= 0)
         return true;
-    // A mark still going from an earlier removal could bear the name of one made now.
-    FinishDataFileRemovals();
-    stepRecords_ = VersionStepRecords(transaction_.Database());
-    folder_ = ::open(DataFilePathBytes(QString()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    return folder_ >= 0;
+    if (folder_ < 0) {
+        stepRecords_ = VersionStepRecords(transaction_.Database());
+        folder_ = ::open(DataFilePathBytes(QString()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (folder_ >= 0 && MakeRemovalMarksFolder())
+        marks_ = ::openat(folder_, FileNameBytes(kRemovalMarksFolderName).constData(),
+                          O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return folder_ >= 0 && marks_ >= 0;
 }
 
 bool DataFileRemoval::MarkOne(const QString &name)
@@ -132,12 +157,26 @@ bool DataFileRemoval::MarkEntry(const QString &entry, const QString &fileName)
             return true;
     } else if (!S_ISREG(status.st_mode)) {
         return false;
-    } else if (RenameInDataFolder(entry, RemovalMarkOf(entry), NameSync::Later, folder_)) {
-        marked_.insert(entry);
-        return true;
+    } else {
+        const QString mark = RemovalMarkName(id_, entry);
+        if (const auto held = GiveMark(entry, mark)) {
+            marked_.insert(entry, {mark, *held, status.st_dev, status.st_ino});
+            return true;
+        }
     }
     stayed_ << fileName;
     return false;
+}
+
+std::optional<DataFileRemoval::Held> DataFileRemoval::GiveMark(const QString &entry, const QString &mark) const
+{
+    const QByteArray from = FileNameBytes(entry), to = FileNameBytes(mark);
+    if (::linkat(folder_, from.constData(), marks_, to.constData(), 0) == 0)
+        return Held::Linked;
+    // An immutable file refuses the move too.
+    if (LinksUnsupported(errno) && ::renameat(folder_, from.constData(), marks_, to.constData()) == 0)
+        return Held::Moved;
+    return std::nullopt;
 }
 
 bool DataFileRemoval::Mark(const QString &name)
@@ -145,7 +184,7 @@ bool DataFileRemoval::Mark(const QString &name)
     FinishMarking();
     if (!IsDataFileName(name))
         return true;
-    if (!OpenFolder()) {
+    if (!OpenFolders()) {
         stayed_ << name;
         return false;
     }
@@ -157,7 +196,7 @@ void DataFileRemoval::MarkInBackground(QStringList names)
     FinishMarking();
     if (names.isEmpty())
         return;
-    if (!OpenFolder()) {
+    if (!OpenFolders()) {
         // Unmarked, they would stay for good once their rows went.
         for (const QString &name : names)
             if (IsDataFileName(name))
@@ -177,22 +216,44 @@ void DataFileRemoval::FinishMarking()
         marking_.join();
 }
 
+bool DataFileRemoval::RemoveLinkedEntries() const
+{
+    bool removed = false;
+    for (auto entry = marked_.cbegin(); entry != marked_.cend(); ++entry) {
+        if (entry->held != Held::Linked)
+            continue;
+        const QByteArray name = FileNameBytes(entry.key());
+        struct stat status {};
+        // Only the marked file: once its name went, a new file may have taken it.
+        if (::fstatat(folder_, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            status.st_dev == entry->device && status.st_ino == entry->inode)
+            removed = ::unlinkat(folder_, name.constData(), 0) == 0 || removed;
+    }
+    return removed;
+}
+
 void DataFileRemoval::Commit(Removal removal)
 {
     transaction_.RequireDurable();
     FinishMarking();
     if (!stayed_.isEmpty())
         throw FilesStay(stayed_);
-    // The renames on disk first: a durable commit whose marks a power cut undid would leave
-    // the files under their own names with no row, never to be removed.
+    // The marks on disk first: a durable commit whose marks a power cut undid would leave the
+    // files with no row, never to be removed. Moved files left the data folder's names too.
     if (!marked_.isEmpty())
+        transaction_.NamesChangedIn(RemovalMarksFolder());
+    if (std::any_of(marked_.cbegin(), marked_.cend(), [](const Marked &entry) { return entry.held == Held::Moved; }))
         transaction_.NamesChangedIn(DataFolder());
     transaction_.Commit();
     committed_ = true;
-    if (removal == Removal::Now) {
-        for (const QString &name : marked_)
-            ::unlinkat(folder_, FileNameBytes(RemovalMarkOf(name)).constData(), 0);
-    } else if (!marked_.isEmpty()) {
-        Removals().Start(std::exchange(folder_, -1), std::exchange(marked_, {}));
-    }
+    if (marked_.isEmpty())
+        return;
+    const bool entriesRemoved = RemoveLinkedEntries();
+    QStringList marks;
+    for (const Marked &entry : std::as_const(marked_))
+        marks << entry.mark;
+    if (removal == Removal::Now)
+        RemoveMarks(marks_, marks, entriesRemoved);
+    else
+        Removals().Start(std::exchange(marks_, -1), marks, entriesRemoved);
 }

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "TransientNames.h"
 #include "VersionSteps.h"
 #include "platform/DbError.h"
 
-#include <QSet>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <mutex>
+#include <optional>
+#include <sys/types.h>
 #include <thread>
 
 class Transaction;
@@ -20,20 +23,23 @@ public:
 };
 
 // Files of the data folder that a write transaction removes for good with its commit (a
-// purge, a held item deleted or filed). Each file is marked inside the transaction: renamed
-// to a hidden name of its own. The marks are on disk before the commit, the commit is
-// durable before the first file goes, and the files go after it. So a file is never gone
+// purge, a held item deleted or filed). Each file is marked inside the transaction: given a
+// second name, a hard link, in the marks' folder (RemovalMarks.h), so that its own name
+// stays until the commit and the data folder gains no name. A file system without links
+// moves it there instead. The marks are on disk before the commit, the commit is durable
+// before the first file goes, and the files go after it: first their names, which frees them
+// for new files at once, then their marks, which frees their bytes. So a file is never gone
 // while its row may still come back, and once the commit holds, the file is gone for good:
 // a kill between leaves marks that the next start finishes or undoes by whether a row still
-// names the file (RepairDataFiles). What a committed step on the file kept (VersionSteps.h)
-// goes with the file; a step that never committed is the repair's.
+// names the file. What a committed step on the file kept (VersionSteps.h) goes with the
+// file; a step that never committed is the repair's.
 class DataFileRemoval {
 public:
     // For the write `transaction`, begun with Transaction::Durability::Durable, that removes
     // the files' rows; made after it, so that it ends first.
     explicit DataFileRemoval(Transaction &transaction) : transaction_(transaction) {}
-    // Marks of a transaction that did not commit are put back while it still holds the
-    // write lock.
+    // Marks of a transaction that did not commit go (moved ones back to their names) while it
+    // still holds the write lock.
     ~DataFileRemoval();
     DataFileRemoval(const DataFileRemoval &) = delete;
     DataFileRemoval &operator=(const DataFileRemoval &) = delete;
@@ -45,47 +51,65 @@ public:
     bool Mark(const QString &name);
 
     // Marks each of `names` as Mark does, on a thread of its own while the transaction goes
-    // on with its statements; Commit waits for it. A large purge renames a file for every row
+    // on with its statements; Commit waits for it. A large purge marks a file for every row
     // it deletes, and the two take as long.
     void MarkInBackground(QStringList names);
 
-    // After the commit, the marked files go at once, or on a thread of their own that
-    // FinishDataFileRemovals waits for: a large purge's user need not wait for them.
+    // After the commit, the marks go (the files' bytes are freed) at once, or on a thread of
+    // their own that FinishDataFileRemovals waits for: a large purge's user need not wait for
+    // them.
     enum class Removal { Now, InBackground };
 
     // Commits the transaction with the marks on disk, then removes the marked files. Throws
     // FilesStay, without committing, when a file could not be marked (an immutable file):
     // the rows go only with their files. Throws DbError when the commit fails, or when the
-    // transaction is not durable. The marks are put back after either.
+    // transaction is not durable. The marks go after either.
     void Commit(Removal removal = Removal::Now);
 
 private:
+    // How a mark holds its file.
+    enum class Held {
+        Linked,  // a second name: the file keeps its own until the commit
+        Moved,   // where links cannot be made: the file's only name, until it is put back
+    };
+    struct Marked {
+        QString mark;
+        Held held = Held::Linked;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+
     bool MarkOne(const QString &name);
     // `entry` is `fileName` itself or what a step on it left (VersionStepRecords::LeftWith).
     bool MarkEntry(const QString &entry, const QString &fileName);
+    std::optional<Held> GiveMark(const QString &entry, const QString &mark) const;
+    // The linked entries' own names, where each is still the marked file; whether any went.
+    bool RemoveLinkedEntries() const;
     void FinishMarking();
-    bool OpenFolder();
+    bool OpenFolders();
 
-    // A set: a purge of a large cabinet marks every file of it.
     Transaction &transaction_;
-    QSet<QString> marked_;
+    // By the data folder's entry: a purge of a large cabinet marks every file of it.
+    QHash<QString, Marked> marked_;
     // Files that may be there but could not be marked.
     QStringList stayed_;
     std::thread marking_;
     bool committed_ = false;
-    // The data folder, opened at the first mark: every step goes by names within it, as a
-    // purge of a large cabinet takes each of its files twice.
+    // This removal's own part of its marks' names: two programs' marks never meet.
+    QString id_ = NewTransientId();
+    // The data folder and the marks' folder, opened at the first mark: every step goes by
+    // names within them, as a purge of a large cabinet takes each of its files twice.
     int folder_ = -1;
-    // Read with the folder's opening, inside the transaction.
+    int marks_ = -1;
+    // Read with the folders' opening, inside the transaction.
     VersionStepRecords stepRecords_;
 };
 
 // Waits until every file that a committed removal of this process left to go in the
-// background is gone: before what reads the data folder's transient names (a repair), and
-// before a new mark could take the name of one still going.
+// background is gone: before what reads the removals' marks (a repair).
 void FinishDataFileRemovals();
 
-// While the returned lock is held, a removal going in the background takes no further file:
-// the data folder's names stay as they are for its holder. Let go of it before waiting for
+// While the returned lock is held, a removal going in the background takes no further mark:
+// the marks' folder stays as it is for its holder. Let go of it before waiting for
 // the removals.
 [[nodiscard]] std::unique_lock<std::mutex> HoldDataFileRemovals();

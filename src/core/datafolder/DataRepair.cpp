@@ -2,6 +2,7 @@
 
 #include "DataFileRemoval.h"
 #include "DataFiles.h"
+#include "RemovalMarks.h"
 #include "core/Database.h"
 #include "TransientNames.h"
 #include "VersionSteps.h"
@@ -94,7 +95,8 @@ private:
         RemoveFromDataFolder(record);
     }
 
-    // A file marked to go whose row is still there belongs to a removal that never
+    // A file marked to go as earlier versions marked it, beside it in the data folder. One
+    // whose row is still there belongs to a removal that never
     // committed: it is put back. Otherwise the removal committed and the file goes. What a
     // version step left went with its file, and comes back with it.
     void Marked(const QString &mark, const QString &file)
@@ -131,16 +133,26 @@ private:
     QStringList versionSteps_;
 };
 
+// The data folder's files under the programs' transient names.
+QStringList TransientEntries()
+{
+    QStringList transients;
+    ReadFolder(DataFolder(), &transients, nullptr);
+    transients.removeIf([](const QString &name) { return !name.startsWith(kTransientPrefix); });
+    return transients;
+}
 }
 
 void RepairDataFiles()
 {
     // This process's own removals end first: their marks are no leftovers of a kill.
     FinishDataFileRemovals();
-    QStringList transients;
-    ReadFolder(DataFolder(), &transients, nullptr);
-    transients.removeIf([](const QString &name) { return !name.startsWith(kTransientPrefix); });
-    if (transients.isEmpty())
+    // Made now, while the data folder is this program's alone, rather than by the first
+    // removal: a removal adds no name to the data folder. Where it cannot be made, the first
+    // removal tries again and is refused if it still cannot.
+    MakeRemovalMarksFolder();
+    const bool marked = !RemovalMarks().isEmpty();
+    if (!marked && TransientEntries().isEmpty())
         return;
     Connection connection;
     std::optional<DbError> unreadable;
@@ -153,8 +165,11 @@ void RepairDataFiles()
     // it: a commit whose journal a power cut could still take back decides nothing here.
     if (!unreadable && !SyncFile(DatabasePath() + QStringLiteral("-wal")) && errno != ENOENT)
         unreadable = SystemFailure(errno);
+    // The marks first: one put back brings an entry that the folder's reading below must see.
+    if (!unreadable && marked)
+        SettleRemovalMarks(connection);
     Repair repair(unreadable ? nullptr : &connection);
-    for (const QString &leftover : transients)
+    for (const QString &leftover : TransientEntries())
         repair.Of(leftover);
     repair.OfVersionSteps();
     if (unreadable)

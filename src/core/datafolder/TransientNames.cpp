@@ -89,7 +89,14 @@ QString UnderFreeTransientId(const std::function<void(const QString &name)> &cre
 QString IncomingName(const QString &id) { return kIncoming + id; }
 QString IncomingNamedName(const QString &id, const QString &finalName) { return kIncoming + id + u'-' + finalName; }
 QString NamingRecordName(const QString &id, const QString &finalName) { return kNaming + id + u'-' + finalName; }
-QString RemovalMarkOf(const QString &name) { return kRemoval + name; }
+QString LegacyRemovalMarkOf(const QString &name) { return kRemoval + name; }
+QString RemovalMarkName(const QString &removalId, const QString &entry) { return removalId + u'-' + entry; }
+
+TransientName ParseRemovalMark(const QString &name)
+{
+    const TransientName mark = WithId(TransientKind::Removal, TransientKind::None, name);
+    return IsTransientId(mark.id) && !mark.file.isEmpty() ? mark : TransientName{};
+}
 QString ReplacementNameOf(const QString &id, const QString &name) { return kReplacement + id + u'-' + name; }
 QString SharedReplacementNameOf(const QString &name) { return kSharedReplacement + name; }
 QString KeptVersionName(const QString &stepId, const QString &name) { return kKept + stepId + u'-' + name; }

@@ -15,7 +15,8 @@ enum class TransientKind {
     Incoming,       // a new file copied in, not yet named
     IncomingNamed,  // the same, being given `file` as its final name inside a transaction
     Naming,         // where links cannot be made: `file` about to be given by a move
-    Removal,        // `file` set aside to go with a commit
+    Removal,        // `file` set aside to go with a commit: as earlier versions marked it, beside it
+                    // in the data folder; now a name in the marks' folder, `id` the removal's
     Replacement,    // `file`'s new version as earlier versions wrote it, taking its name once a row
                     // records its size
     Kept,           // `file`'s old version, kept by the step `id` while a transaction puts its new
@@ -51,7 +52,17 @@ QString UnderFreeTransientId(const std::function<void(const QString &name)> &cre
 QString IncomingName(const QString &id);
 QString IncomingNamedName(const QString &id, const QString &finalName);
 QString NamingRecordName(const QString &id, const QString &finalName);
-QString RemovalMarkOf(const QString &name);
+// The mark earlier versions gave `name` beside it in the data folder: no writer makes it now,
+// but an older data folder may still hold one for the repair.
+QString LegacyRemovalMarkOf(const QString &name);
+// The hidden folder of the data folder that the removals' marks are given in, so that a
+// removal adds no name to the data folder itself (DataFileRemoval.h).
+inline const QString kRemovalMarksFolderName = kTransientPrefix + QStringLiteral("removals");
+// The mark that the removal `removalId` gives the data folder's `entry` in that folder.
+QString RemovalMarkName(const QString &removalId, const QString &entry);
+// What a name in the marks' folder stands for: Removal with the removal's id and the entry;
+// None for a name no removal gave.
+TransientName ParseRemovalMark(const QString &name);
 // A new version of `name` that one writer makes, `id` its own part: two programs saving one
 // file at once never write into each other's.
 QString ReplacementNameOf(const QString &id, const QString &name);

@@ -1,6 +1,7 @@
 #include "VersionSteps.h"
 
 #include "DataFiles.h"
+#include "RemovalMarks.h"
 #include "TransientNames.h"
 #include "platform/AppFolder.h"
 #include "platform/Connection.h"
@@ -226,7 +227,7 @@ void ForgetRecordsOfNoKeptVersion(Connection &connection)
     for (; !records.Eof(); records.MoveNext()) {
         const QString file = records.Text(0);
         const QString kept = RecordedKeptVersion(file, records.Text(1));
-        if (!DataFileExists(kept) && !DataFileExists(RemovalMarkOf(kept)))
+        if (!DataFileExists(kept) && !IsMarkedForRemoval(kept))
             decideNothing << file;
     }
     records.Close();

@@ -9,6 +9,7 @@
 #include "core/datafolder/DataFileRemoval.h"
 #include "core/datafolder/DataFileReplacement.h"
 #include "core/datafolder/DataRepair.h"
+#include "core/datafolder/IncomingDataFile.h"
 #include "core/Database.h"
 #include "core/HoldingArea.h"
 #include "core/datafolder/TransientNames.h"
@@ -31,6 +32,7 @@
 #include <QtTest>
 
 #include <optional>
+#include <sqlcipher/sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -237,6 +239,38 @@ bool TakesTheWriteLock(Connection &other) noexcept
     }
 }
 
+// Commits `transaction` so that SQLite ends the commit in doubt: it reports a failure, the
+// transaction ended without a rollback seen. `held`: the commit is in the journal and its report
+// fails after it (the hook SQLite calls then reports an I/O error); else the commit fails, the
+// disk full as the journal takes it (the journal must be empty, so that the commit is its first
+// write). False when the commit did not end so.
+bool CommitEndingInDoubt(Transaction &transaction, bool held)
+{
+    sqlite3 *const handle = transaction.Database().Handle();
+    const int autoCheckpoint = transaction.Database().RunPrepared("PRAGMA wal_autocheckpoint").toInt();
+    std::optional<FileSizeLimit> full;
+    if (held)
+        sqlite3_wal_hook(handle, [](void *, sqlite3 *, const char *, int) { return SQLITE_IOERR; }, nullptr);
+    else
+        full.emplace(1);
+    bool failed = false;
+    try {
+        transaction.Commit();
+    } catch (const DbError &) {
+        failed = true;
+    }
+    full.reset();
+    sqlite3_wal_autocheckpoint(handle, autoCheckpoint);
+    return failed && !transaction.Database().InTransaction();
+}
+
+// A file outside the data folder, to be copied in as an import does.
+void WriteSource(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::NewOnly) && file.write("document") == 8);
+}
+
 QVariant RecordOfZ4() { return gcnDB.RunPrepared("SELECT Previous FROM ReplacedFile WHERE FileName='z4.tif'"); }
 
 // What the programs themselves leave on z4.tif, in turn: a step that committed kNewVersion,
@@ -337,6 +371,9 @@ private slots:
     void aStepRolledBackIsUndoneBeforeTheLockGoes();
     void aRemovalPutsItsMarksBackOnlyAfterARollback_data();
     void aRemovalPutsItsMarksBackOnlyAfterARollback();
+    void aCommitInDoubtIsDecidedByTheDatabaseAtOnce_data();
+    void aCommitInDoubtIsDecidedByTheDatabaseAtOnce();
+    void aFileRewrittenInPlaceWithinTheSecondIsNeverOverwritten();
     void aNewFileOfADeletedFilesNameKeepsItsBytes_data();
     void aNewFileOfADeletedFilesNameKeepsItsBytes();
     void aNewFileFindsTheNameTakenAndLeavesItsStep_data();
@@ -732,6 +769,98 @@ void DataRepairTest::aRemovalPutsItsMarksBackOnlyAfterARollback()
     gcnDB.Close();
     RepairDataFiles();
     QCOMPARE(DataFolderFiles(env), (Files{{"00000003.pdf", "binned"}}));
+}
+
+// A commit that SQLite ended in doubt, as a full disk refused its journal or after it held:
+// the database decides at once, before any repair, what stays in the data folder. A save's
+// new version stays exactly where its record is there, with no hidden name left beside it; a
+// new file keeps its name exactly where its row is there.
+void DataRepairTest::aCommitInDoubtIsDecidedByTheDatabaseAtOnce_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<Files>("expected");
+    QTest::newRow("a save, its commit failed") << "save" << false << Files{{"z4.tif", kOldVersion}};
+    QTest::newRow("a save, its commit held") << "save" << true << Files{{"z4.tif", kNewVersion}};
+    QTest::newRow("a new file, its commit failed") << "new file" << false << Files{};
+    QTest::newRow("a new file, its commit held") << "new file" << true << Files{{"00000009.pdf", "document"}};
+}
+
+void DataRepairTest::aCommitInDoubtIsDecidedByTheDatabaseAtOnce()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, held);
+    QFETCH(Files, expected);
+    TestEnvironment env;
+    const QString source = env.AppFolder() + "/source.pdf";
+    if (step == "save")
+        HoldZ4(env);
+    else
+        WriteSource(source);
+    // The journal starts afresh, so that the commit is its first write.
+    gcnDB.Execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    {
+        std::optional<DataFileReplacement> save;
+        std::unique_ptr<IncomingDataFile> incoming;
+        Transaction transaction(gcnDB, Transaction::Durability::Durable);
+        if (step == "save") {
+            save.emplace(DataFileVersion("z4.tif"), WriteNewVersion);
+            save->Synced();
+            save->PutInPlace(transaction);
+        } else {
+            incoming = IncomingDataFile::CopyOf(source);
+            incoming->GiveName("00000009.pdf", transaction);
+            InsertDocument("00000009", "00000009.pdf");
+        }
+        QVERIFY2(CommitEndingInDoubt(transaction, held), "the commit did not end in doubt");
+    }
+
+    QCOMPARE(DataFolderFiles(env), expected);
+    QCOMPARE(FirstValue("SELECT count(*) FROM ReplacedFile"), QString("0"));
+}
+
+// Another program rewrites z4.tif in place between the load and the save: the same file, as
+// long as before, its time within the same second. Only the nanoseconds tell, and the save is
+// refused rather than lose the other program's version.
+void DataRepairTest::aFileRewrittenInPlaceWithinTheSecondIsNeverOverwritten()
+{
+    TestEnvironment env;
+    HoldZ4(env);
+    const QByteArray path = QFile::encodeName(env.DataFile("z4.tif"));
+    struct stat loaded {};
+    QCOMPARE(::lstat(path.constData(), &loaded), 0);
+    const DataFileVersion found("z4.tif");
+    const QByteArray othersVersion = "other write";
+    QCOMPARE(othersVersion.size(), kOldVersion.size());
+    {
+        QFile file(env.DataFile("z4.tif"));
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.write(othersVersion) == othersVersion.size());
+    }
+    const struct timespec sameSecond[2] = {{0, UTIME_OMIT},
+                                           {loaded.st_mtim.tv_sec, (loaded.st_mtim.tv_nsec + 1) % 1000000000}};
+    QCOMPARE(::utimensat(AT_FDCWD, path.constData(), sameSecond, AT_SYMLINK_NOFOLLOW), 0);
+    struct stat rewritten {};
+    QCOMPARE(::lstat(path.constData(), &rewritten), 0);
+    QCOMPARE(rewritten.st_ino, loaded.st_ino);
+    QCOMPARE(rewritten.st_size, loaded.st_size);
+    QCOMPARE(rewritten.st_mtim.tv_sec, loaded.st_mtim.tv_sec);
+    QVERIFY2(rewritten.st_mtim.tv_nsec != loaded.st_mtim.tv_nsec, "the file system keeps no nanoseconds");
+
+    QString refusal;
+    {
+        DataFileReplacement save(found, WriteNewVersion);
+        save.Synced();
+        Transaction transaction(gcnDB, Transaction::Durability::Durable);
+        try {
+            save.PutInPlace(transaction);
+            transaction.Commit();
+        } catch (const DbError &error) {
+            refusal = error.description;
+        }
+    }
+
+    QCOMPARE(refusal, QString("z4.tif was changed by another program since it was read here."));
+    QCOMPARE(DataFolderFiles(env), (Files{{"z4.tif", othersVersion}}));
 }
 
 // A held scan whose step was killed before its commit, deleted before any repair ran (its

@@ -387,6 +387,8 @@ private slots:
     void aStepWhosePutBackFailsKeepsItsMark();
     void aLegacyStepIsDecidedByWhatACopyKeeps_data();
     void aLegacyStepIsDecidedByWhatACopyKeeps();
+    void aLegacyKeptVersionNeverComesOverANewFileOfItsName_data();
+    void aLegacyKeptVersionNeverComesOverANewFileOfItsName();
 };
 
 void DataRepairTest::leftoversOfAKill_data()
@@ -1059,25 +1061,32 @@ void DataRepairTest::aStepWhosePutBackFailsKeepsItsMark()
 
 // A step that earlier versions of the programs left, in a data folder copied in a way that
 // keeps no times: the record is the step's own where it names the kept version's size,
-// unless the row holds the kept version's size and not the size of the file in place. A
-// save that committed is never undone.
+// unless the row holds the kept version's size and not the size of the file in place.
+// Without a record of its own (their settle dropped it when the kept version could not be
+// removed), the step committed where the row holds the size in place and not the kept
+// version's. A save that committed is never undone.
 void DataRepairTest::aLegacyStepIsDecidedByWhatACopyKeeps_data()
 {
     QTest::addColumn<QByteArray>("inPlace");
     QTest::addColumn<std::optional<int>>("recordedSizeOff");  // empty: no record
+    QTest::addColumn<bool>("rowHoldsTheSizeInPlace");          // else the kept version's, 11
     QTest::addColumn<QString>("settledBy");
     QTest::addColumn<QByteArray>("expected");  // z4.tif's bytes afterwards
-    // The row records 11, the size of kOldVersion and kNewVersion.
+    // kOldVersion and kNewVersion are both 11 long.
     const QByteArray longer = "a longer new version";
     for (const char *by : {"repair", "next writer's settle"}) {
-        QTest::addRow("committed, settled by the %s", by) << kNewVersion << std::optional<int>(0) << QString(by)
-                                                          << kNewVersion;
+        QTest::addRow("committed, settled by the %s", by)
+            << kNewVersion << std::optional<int>(0) << false << QString(by) << kNewVersion;
         QTest::addRow("never recorded, settled by the %s", by)
-            << kNewVersion << std::optional<int>() << QString(by) << kOldVersion;
+            << kNewVersion << std::optional<int>() << false << QString(by) << kOldVersion;
         QTest::addRow("a record of another version, settled by the %s", by)
-            << kNewVersion << std::optional<int>(1) << QString(by) << kOldVersion;
+            << kNewVersion << std::optional<int>(1) << false << QString(by) << kOldVersion;
         QTest::addRow("a record of the size the row holds for the kept version, settled by the %s", by)
-            << longer << std::optional<int>(0) << QString(by) << kOldVersion;
+            << longer << std::optional<int>(0) << false << QString(by) << kOldVersion;
+        QTest::addRow("committed, its record gone, settled by the %s", by)
+            << longer << std::optional<int>() << true << QString(by) << longer;
+        QTest::addRow("committed over a record of another version, settled by the %s", by)
+            << longer << std::optional<int>(1) << true << QString(by) << longer;
     }
 }
 
@@ -1085,11 +1094,14 @@ void DataRepairTest::aLegacyStepIsDecidedByWhatACopyKeeps()
 {
     QFETCH(QByteArray, inPlace);
     QFETCH(std::optional<int>, recordedSizeOff);
+    QFETCH(bool, rowHoldsTheSizeInPlace);
     QFETCH(QString, settledBy);
     QFETCH(QByteArray, expected);
     TestEnvironment env;
     HoldZ4(env);
     LegacyStepLeft(env, inPlace, recordedSizeOff);
+    if (rowHoldsTheSizeInPlace)
+        gcnDB.RunPrepared("UPDATE OnHold SET FileSize=? WHERE FileName='z4.tif'", {inPlace.size()});
     gcnDB.Close();
     CopyDataFolderAnew(env);
     ForgetTimes(env);
@@ -1098,6 +1110,39 @@ void DataRepairTest::aLegacyStepIsDecidedByWhatACopyKeeps()
     QCOMPARE(DataFolderFiles(env), (Files{{"z4.tif", expected}}));
     if (settledBy == "repair")
         QVERIFY(RecordOfZ4().isNull());
+}
+
+// A held scan saved by an earlier version of the programs, whose kept version stayed without
+// a record, deleted (its removal takes only the file, as no record names the step), then a
+// new scan held under the same number, and so the same name, as long as the old one: the old
+// version never comes over the new file.
+void DataRepairTest::aLegacyKeptVersionNeverComesOverANewFileOfItsName_data()
+{
+    AddSettledByRows({"repair", "next writer's settle"});
+}
+
+void DataRepairTest::aLegacyKeptVersionNeverComesOverANewFileOfItsName()
+{
+    QFETCH(QString, settledBy);
+    TestEnvironment env;
+    env.WriteDataFile("z3.tif", "held before");
+    gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName, FileType, FileSize) VALUES (3, 'Unknown3', 'z3.tif', 3, 11)");
+    QCOMPARE(FileHeldImage({ScanPage(100)}, ".tif", ImageSaveSettings{}).fileName, QString("z4.tif"));
+    const QByteArray heldBefore = Content(env.DataFile("z4.tif"));
+    // The save committed, the row records its size; the record went, the kept version stayed.
+    LegacyStepLeft(env, kNewVersion, std::nullopt);
+    gcnDB.RunPrepared("UPDATE OnHold SET FileSize=? WHERE SeqNum=4", {kNewVersion.size()});
+    TreeControl browseTree;
+    QVERIFY(DeleteOnHoldDocument("4OH", browseTree));
+    QCOMPARE(HiddenNames(env), QStringList{LegacyKeptVersionName("z4.tif")});
+
+    QCOMPARE(FileHeldImage({ScanPage(200)}, ".tif", ImageSaveSettings{}).fileName, QString("z4.tif"));
+    const QByteArray written = Content(env.DataFile("z4.tif"));
+    QCOMPARE(written.size(), heldBefore.size());
+    QVERIFY(written != heldBefore);
+    QCOMPARE(RefusalOf(settledBy), QString());
+
+    QCOMPARE(DataFolderFiles(env), (Files{{"z3.tif", "held before"}, {"z4.tif", written}}));
 }
 
 QTEST_MAIN(DataRepairTest)

@@ -9,6 +9,7 @@
 #include "core/datafolder/DataFileRemoval.h"
 #include "core/datafolder/DataFileReplacement.h"
 #include "core/datafolder/DataRepair.h"
+#include "core/datafolder/IncomingDataFile.h"
 #include "core/Database.h"
 #include "core/HoldingArea.h"
 #include "core/datafolder/TransientNames.h"
@@ -31,6 +32,7 @@
 #include <QtTest>
 
 #include <optional>
+#include <sqlcipher/sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -251,6 +253,38 @@ bool TakesTheWriteLock(Connection &other) noexcept
     }
 }
 
+// Commits `transaction` so that SQLite ends the commit in doubt: it reports a failure, the
+// transaction ended without a rollback seen. `held`: the commit is in the journal and its report
+// fails after it (the hook SQLite calls then reports an I/O error); else the commit fails, the
+// disk full as the journal takes it (the journal must be empty, so that the commit is its first
+// write). False when the commit did not end so.
+bool CommitEndingInDoubt(Transaction &transaction, bool held)
+{
+    sqlite3 *const handle = transaction.Database().Handle();
+    const int autoCheckpoint = transaction.Database().RunPrepared("PRAGMA wal_autocheckpoint").toInt();
+    std::optional<FileSizeLimit> full;
+    if (held)
+        sqlite3_wal_hook(handle, [](void *, sqlite3 *, const char *, int) { return SQLITE_IOERR; }, nullptr);
+    else
+        full.emplace(1);
+    bool failed = false;
+    try {
+        transaction.Commit();
+    } catch (const DbError &) {
+        failed = true;
+    }
+    full.reset();
+    sqlite3_wal_autocheckpoint(handle, autoCheckpoint);
+    return failed && !transaction.Database().InTransaction();
+}
+
+// A file outside the data folder, to be copied in as an import does.
+void WriteSource(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::NewOnly) && file.write("document") == 8);
+}
+
 QVariant RecordOfZ4() { return gcnDB.RunPrepared("SELECT Previous FROM ReplacedFile WHERE FileName='z4.tif'"); }
 
 // What the programs themselves leave on z4.tif, in turn: a step that committed kNewVersion,
@@ -351,6 +385,9 @@ private slots:
     void aStepRolledBackIsUndoneBeforeTheLockGoes();
     void aRemovalWithdrawsItsMarksOnlyAfterARollback_data();
     void aRemovalWithdrawsItsMarksOnlyAfterARollback();
+    void aCommitInDoubtIsDecidedByTheDatabaseAtOnce_data();
+    void aCommitInDoubtIsDecidedByTheDatabaseAtOnce();
+    void aFileRewrittenInPlaceWithinTheSecondIsNeverOverwritten();
     void aNewFileOfADeletedFilesNameKeepsItsBytes_data();
     void aNewFileOfADeletedFilesNameKeepsItsBytes();
     void aNewFileFindsTheNameTakenAndLeavesItsStep_data();
@@ -364,6 +401,8 @@ private slots:
     void aStepWhosePutBackFailsKeepsItsMark();
     void aLegacyStepIsDecidedByWhatACopyKeeps_data();
     void aLegacyStepIsDecidedByWhatACopyKeeps();
+    void aLegacyKeptVersionNeverComesOverANewFileOfItsName_data();
+    void aLegacyKeptVersionNeverComesOverANewFileOfItsName();
 };
 
 void DataRepairTest::leftoversOfAKill_data()
@@ -783,6 +822,98 @@ void DataRepairTest::aRemovalWithdrawsItsMarksOnlyAfterARollback()
     QCOMPARE(DataFolderFiles(env), (Files{{"00000003.pdf", "binned"}}));
 }
 
+// A commit that SQLite ended in doubt, as a full disk refused its journal or after it held:
+// the database decides at once, before any repair, what stays in the data folder. A save's
+// new version stays exactly where its record is there, with no hidden name left beside it; a
+// new file keeps its name exactly where its row is there.
+void DataRepairTest::aCommitInDoubtIsDecidedByTheDatabaseAtOnce_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<Files>("expected");
+    QTest::newRow("a save, its commit failed") << "save" << false << Files{{"z4.tif", kOldVersion}};
+    QTest::newRow("a save, its commit held") << "save" << true << Files{{"z4.tif", kNewVersion}};
+    QTest::newRow("a new file, its commit failed") << "new file" << false << Files{};
+    QTest::newRow("a new file, its commit held") << "new file" << true << Files{{"00000009.pdf", "document"}};
+}
+
+void DataRepairTest::aCommitInDoubtIsDecidedByTheDatabaseAtOnce()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, held);
+    QFETCH(Files, expected);
+    TestEnvironment env;
+    const QString source = env.AppFolder() + "/source.pdf";
+    if (step == "save")
+        HoldZ4(env);
+    else
+        WriteSource(source);
+    // The journal starts afresh, so that the commit is its first write.
+    gcnDB.Execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    {
+        std::optional<DataFileReplacement> save;
+        std::unique_ptr<IncomingDataFile> incoming;
+        Transaction transaction(gcnDB, Transaction::Durability::Durable);
+        if (step == "save") {
+            save.emplace(DataFileVersion("z4.tif"), WriteNewVersion);
+            save->Synced();
+            save->PutInPlace(transaction);
+        } else {
+            incoming = IncomingDataFile::CopyOf(source);
+            incoming->GiveName("00000009.pdf", transaction);
+            InsertDocument("00000009", "00000009.pdf");
+        }
+        QVERIFY2(CommitEndingInDoubt(transaction, held), "the commit did not end in doubt");
+    }
+
+    QCOMPARE(DataFolderFiles(env), expected);
+    QCOMPARE(FirstValue("SELECT count(*) FROM ReplacedFile"), QString("0"));
+}
+
+// Another program rewrites z4.tif in place between the load and the save: the same file, as
+// long as before, its time within the same second. Only the nanoseconds tell, and the save is
+// refused rather than lose the other program's version.
+void DataRepairTest::aFileRewrittenInPlaceWithinTheSecondIsNeverOverwritten()
+{
+    TestEnvironment env;
+    HoldZ4(env);
+    const QByteArray path = QFile::encodeName(env.DataFile("z4.tif"));
+    struct stat loaded {};
+    QCOMPARE(::lstat(path.constData(), &loaded), 0);
+    const DataFileVersion found("z4.tif");
+    const QByteArray othersVersion = "other write";
+    QCOMPARE(othersVersion.size(), kOldVersion.size());
+    {
+        QFile file(env.DataFile("z4.tif"));
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.write(othersVersion) == othersVersion.size());
+    }
+    const struct timespec sameSecond[2] = {{0, UTIME_OMIT},
+                                           {loaded.st_mtim.tv_sec, (loaded.st_mtim.tv_nsec + 1) % 1000000000}};
+    QCOMPARE(::utimensat(AT_FDCWD, path.constData(), sameSecond, AT_SYMLINK_NOFOLLOW), 0);
+    struct stat rewritten {};
+    QCOMPARE(::lstat(path.constData(), &rewritten), 0);
+    QCOMPARE(rewritten.st_ino, loaded.st_ino);
+    QCOMPARE(rewritten.st_size, loaded.st_size);
+    QCOMPARE(rewritten.st_mtim.tv_sec, loaded.st_mtim.tv_sec);
+    QVERIFY2(rewritten.st_mtim.tv_nsec != loaded.st_mtim.tv_nsec, "the file system keeps no nanoseconds");
+
+    QString refusal;
+    {
+        DataFileReplacement save(found, WriteNewVersion);
+        save.Synced();
+        Transaction transaction(gcnDB, Transaction::Durability::Durable);
+        try {
+            save.PutInPlace(transaction);
+            transaction.Commit();
+        } catch (const DbError &error) {
+            refusal = error.description;
+        }
+    }
+
+    QCOMPARE(refusal, QString("z4.tif was changed by another program since it was read here."));
+    QCOMPARE(DataFolderFiles(env), (Files{{"z4.tif", othersVersion}}));
+}
+
 // A held scan whose step was killed before its commit, deleted before any repair ran (its
 // removal takes only the file, as no record names the step), then a new scan held under the
 // same number and so the same name: the old kept version never comes over the new file, not
@@ -979,25 +1110,32 @@ void DataRepairTest::aStepWhosePutBackFailsKeepsItsMark()
 
 // A step that earlier versions of the programs left, in a data folder copied in a way that
 // keeps no times: the record is the step's own where it names the kept version's size,
-// unless the row holds the kept version's size and not the size of the file in place. A
-// save that committed is never undone.
+// unless the row holds the kept version's size and not the size of the file in place.
+// Without a record of its own (their settle dropped it when the kept version could not be
+// removed), the step committed where the row holds the size in place and not the kept
+// version's. A save that committed is never undone.
 void DataRepairTest::aLegacyStepIsDecidedByWhatACopyKeeps_data()
 {
     QTest::addColumn<QByteArray>("inPlace");
     QTest::addColumn<std::optional<int>>("recordedSizeOff");  // empty: no record
+    QTest::addColumn<bool>("rowHoldsTheSizeInPlace");          // else the kept version's, 11
     QTest::addColumn<QString>("settledBy");
     QTest::addColumn<QByteArray>("expected");  // z4.tif's bytes afterwards
-    // The row records 11, the size of kOldVersion and kNewVersion.
+    // kOldVersion and kNewVersion are both 11 long.
     const QByteArray longer = "a longer new version";
     for (const char *by : {"repair", "next writer's settle"}) {
-        QTest::addRow("committed, settled by the %s", by) << kNewVersion << std::optional<int>(0) << QString(by)
-                                                          << kNewVersion;
+        QTest::addRow("committed, settled by the %s", by)
+            << kNewVersion << std::optional<int>(0) << false << QString(by) << kNewVersion;
         QTest::addRow("never recorded, settled by the %s", by)
-            << kNewVersion << std::optional<int>() << QString(by) << kOldVersion;
+            << kNewVersion << std::optional<int>() << false << QString(by) << kOldVersion;
         QTest::addRow("a record of another version, settled by the %s", by)
-            << kNewVersion << std::optional<int>(1) << QString(by) << kOldVersion;
+            << kNewVersion << std::optional<int>(1) << false << QString(by) << kOldVersion;
         QTest::addRow("a record of the size the row holds for the kept version, settled by the %s", by)
-            << longer << std::optional<int>(0) << QString(by) << kOldVersion;
+            << longer << std::optional<int>(0) << false << QString(by) << kOldVersion;
+        QTest::addRow("committed, its record gone, settled by the %s", by)
+            << longer << std::optional<int>() << true << QString(by) << longer;
+        QTest::addRow("committed over a record of another version, settled by the %s", by)
+            << longer << std::optional<int>(1) << true << QString(by) << longer;
     }
 }
 
@@ -1005,11 +1143,14 @@ void DataRepairTest::aLegacyStepIsDecidedByWhatACopyKeeps()
 {
     QFETCH(QByteArray, inPlace);
     QFETCH(std::optional<int>, recordedSizeOff);
+    QFETCH(bool, rowHoldsTheSizeInPlace);
     QFETCH(QString, settledBy);
     QFETCH(QByteArray, expected);
     TestEnvironment env;
     HoldZ4(env);
     LegacyStepLeft(env, inPlace, recordedSizeOff);
+    if (rowHoldsTheSizeInPlace)
+        gcnDB.RunPrepared("UPDATE OnHold SET FileSize=? WHERE FileName='z4.tif'", {inPlace.size()});
     gcnDB.Close();
     CopyDataFolderAnew(env);
     ForgetTimes(env);
@@ -1018,6 +1159,39 @@ void DataRepairTest::aLegacyStepIsDecidedByWhatACopyKeeps()
     QCOMPARE(DataFolderFiles(env), (Files{{"z4.tif", expected}}));
     if (settledBy == "repair")
         QVERIFY(RecordOfZ4().isNull());
+}
+
+// A held scan saved by an earlier version of the programs, whose kept version stayed without
+// a record, deleted (its removal takes only the file, as no record names the step), then a
+// new scan held under the same number, and so the same name, as long as the old one: the old
+// version never comes over the new file.
+void DataRepairTest::aLegacyKeptVersionNeverComesOverANewFileOfItsName_data()
+{
+    AddSettledByRows({"repair", "next writer's settle"});
+}
+
+void DataRepairTest::aLegacyKeptVersionNeverComesOverANewFileOfItsName()
+{
+    QFETCH(QString, settledBy);
+    TestEnvironment env;
+    env.WriteDataFile("z3.tif", "held before");
+    gcnDB.Execute("INSERT INTO OnHold (SeqNum, Name, FileName, FileType, FileSize) VALUES (3, 'Unknown3', 'z3.tif', 3, 11)");
+    QCOMPARE(FileHeldImage({ScanPage(100)}, ".tif", ImageSaveSettings{}).fileName, QString("z4.tif"));
+    const QByteArray heldBefore = Content(env.DataFile("z4.tif"));
+    // The save committed, the row records its size; the record went, the kept version stayed.
+    LegacyStepLeft(env, kNewVersion, std::nullopt);
+    gcnDB.RunPrepared("UPDATE OnHold SET FileSize=? WHERE SeqNum=4", {kNewVersion.size()});
+    TreeControl browseTree;
+    QVERIFY(DeleteOnHoldDocument("4OH", browseTree));
+    QCOMPARE(HiddenNames(env), QStringList{LegacyKeptVersionName("z4.tif")});
+
+    QCOMPARE(FileHeldImage({ScanPage(200)}, ".tif", ImageSaveSettings{}).fileName, QString("z4.tif"));
+    const QByteArray written = Content(env.DataFile("z4.tif"));
+    QCOMPARE(written.size(), heldBefore.size());
+    QVERIFY(written != heldBefore);
+    QCOMPARE(RefusalOf(settledBy), QString());
+
+    QCOMPARE(DataFolderFiles(env), (Files{{"z3.tif", "held before"}, {"z4.tif", written}}));
 }
 
 QTEST_MAIN(DataRepairTest)

@@ -103,21 +103,6 @@ void ForgetRecord(Connection &connection, const QString &file)
 // Earlier versions recorded the kept version as "device:inode:size:seconds.nanoseconds".
 bool IsLegacyRecord(const QString &record) { return record.count(u':') == 3; }
 
-// Whether the step that earlier versions left on `file`, its kept version `kept`, committed.
-// A copy of the folder keeps names, contents and sizes, but not device, inode or time
-// (`cp -r`, FAT, whole seconds): the record is the step's own where it names the kept
-// version's size. One that outlived its kept version may name another of that size; so where the row
-// holds the kept version's size and not the size of the file in place, the save never
-// committed. In any other doubt the version in place stays: a committed save is never undone.
-bool LegacyStepCommitted(Connection &connection, const QString &file, const struct stat &kept)
-{
-    const QString record = RecordOf(connection, file);
-    if (!IsLegacyRecord(record) || record.section(u':', 2, 2) != QString::number(kept.st_size))
-        return false;
-    const auto inPlace = DataFileStatus(file);
-    return !RecordedNotInPlace(connection, file, kept.st_size, inPlace ? inPlace->st_size : -1);
-}
-
 // The kept version `record` names for `file`.
 QString RecordedKeptVersion(const QString &file, const QString &record)
 {
@@ -164,6 +149,37 @@ void Settle(Connection &connection, const QString &file, const QString &kept, co
         ForgetRecord(connection, file);
 }
 
+// How the step that earlier versions left on `file`, its kept version `kept`, is settled; a
+// kept version of a step that never committed meets `uncommitted`. A copy of the folder keeps
+// names, contents and sizes, but not device, inode or time (`cp -r`, FAT, whole seconds): the
+// record is the step's own where it names the kept version's size. One that outlived its kept
+// version may name another of that size; so where the row holds the kept version's size and
+// not the size of the file in place, the save never committed, and in any other doubt the
+// version in place stays. Without a record of its own (their settle dropped it where the kept
+// version could not be removed), the save committed where the row holds the size in place and
+// not the kept version's.
+StepFate LegacyStepFate(Connection &connection, const QString &file, const struct stat &kept,
+                        KeptVersionFate uncommitted)
+{
+    const auto inPlace = DataFileStatus(file);
+    const qint64 sizeInPlace = inPlace ? inPlace->st_size : -1;
+    const QString record = RecordOf(connection, file);
+    const bool ownRecord = IsLegacyRecord(record) && record.section(u':', 2, 2) == QString::number(kept.st_size);
+    const bool committed = ownRecord ? !RecordedNotInPlace(connection, file, kept.st_size, sizeInPlace)
+                                     : inPlace && RecordedNotInPlace(connection, file, sizeInPlace, kept.st_size);
+    return committed ? kCommitted : NotCommitted(uncommitted);
+}
+
+// The kept version earlier versions left on `file`, if any. Throws StepStays when it cannot be
+// looked at.
+std::optional<struct stat> LegacyKeptVersionOf(const QString &file)
+{
+    const auto status = DataFileStatus(LegacyKeptVersionName(file));
+    if (!status && errno != ENOENT)
+        throw CannotRemove(file, errno);
+    return status;
+}
+
 // The step on `file` whose id its begun mark holds.
 struct BegunStep {
     // Empty where the mark holds no whole id: nothing was kept.
@@ -179,24 +195,57 @@ BegunStep BegunStepOn(Connection &connection, const QString &file, const QString
     return {KeptVersionName(begunId, file), RecordOf(connection, file) == begunId};
 }
 
+// The step left unfinished on `file`: the one its begun mark names, else the one earlier
+// versions left (a writer settles that before it begins a step of its own).
+struct LeftStep {
+    std::optional<QString> begunId;
+    std::optional<struct stat> legacyKept;
+    bool Any() const { return begunId || legacyKept; }
+};
+
+// One look at `file`'s begun mark, and at the name earlier versions kept its old version under
+// where there is none. Throws DbError (FileIo) when either cannot be looked at.
+LeftStep LeftStepOn(const QString &file)
+{
+    const auto begunId = BegunStepOf(file);
+    return {begunId, begunId ? std::nullopt : LegacyKeptVersionOf(file)};
+}
+
+// Inside `transaction`: settles `step`, left on `file`; the kept version of a step that never
+// committed meets `uncommitted`.
+void SettleLeftStep(Transaction &transaction, const QString &file, const LeftStep &step, KeptVersionFate uncommitted)
+{
+    transaction.NamesChangedIn(DataFolder());
+    Connection &connection = transaction.Database();
+    if (step.begunId) {
+        const BegunStep begun = BegunStepOn(connection, file, *step.begunId);
+        Settle(connection, file, begun.kept, StepBegunName(file),
+               begun.committed ? kCommitted : NotCommitted(uncommitted));
+    } else {
+        Settle(connection, file, LegacyKeptVersionName(file), QString(),
+               LegacyStepFate(connection, file, *step.legacyKept, uncommitted));
+    }
+}
+
 // The repair's settle of one kept version of `leftover`'s name.
 void SettleLeft(Connection &connection, const QString &leftover)
 {
     const TransientName name = ParseTransientName(leftover);
     if (!IsDataFileName(name.file))
         return;
-    bool committed = false;
+    const KeptVersionFate uncommitted = UncommittedKeptVersionFate(connection, name.file);
+    StepFate fate = NotCommitted(uncommitted);
     if (name.kind == TransientKind::Kept) {
-        committed = RecordOf(connection, name.file) == name.id;
+        if (RecordOf(connection, name.file) == name.id)
+            fate = kCommitted;
     } else {
         const auto status = DataFileStatus(leftover);
         if (!status)
             return;
-        committed = LegacyStepCommitted(connection, name.file, *status);
+        fate = LegacyStepFate(connection, name.file, *status, uncommitted);
     }
     try {
-        Settle(connection, name.file, leftover, QString(),
-               committed ? kCommitted : NotCommitted(UncommittedKeptVersionFate(connection, name.file)));
+        Settle(connection, name.file, leftover, QString(), fate);
     } catch (const StepStays &) {
         // The next repair tries again; the record stays with its kept version.
     }
@@ -265,40 +314,20 @@ void UndoVersionStep(const QString &file, const QString &stepId) noexcept
 
 void SettleVersionStep(Transaction &transaction, const QString &file)
 {
-    Connection &connection = transaction.Database();
-    if (const auto begun = BegunStepOf(file)) {
-        transaction.NamesChangedIn(DataFolder());
-        const BegunStep step = BegunStepOn(connection, file, *begun);
-        Settle(connection, file, step.kept, StepBegunName(file),
-               step.committed ? kCommitted : NotCommitted(KeptVersionFate::PutBack));
-        return;
-    }
-    const QString legacy = LegacyKeptVersionName(file);
-    const auto status = DataFileStatus(legacy);
-    if (!status) {
-        if (errno != ENOENT)
-            throw CannotRemove(file, errno);
-        return;
-    }
-    transaction.NamesChangedIn(DataFolder());
-    Settle(connection, file, legacy, QString(),
-           LegacyStepCommitted(connection, file, *status) ? kCommitted : NotCommitted(KeptVersionFate::PutBack));
+    if (const LeftStep step = LeftStepOn(file); step.Any())
+        SettleLeftStep(transaction, file, step, KeptVersionFate::PutBack);
 }
 
 void ClearLeftoverVersionStep(Transaction &transaction, const QString &file)
 {
-    const auto begun = BegunStepOf(file);
-    if (!begun)
+    const LeftStep step = LeftStepOn(file);
+    if (!step.Any())
         return;
     // A file in place owns the step, for its next writer to settle; the new file cannot take
     // its name.
     if (DataFileStatus(file) || errno != ENOENT)
         return;
-    transaction.NamesChangedIn(DataFolder());
-    Connection &connection = transaction.Database();
-    const BegunStep step = BegunStepOn(connection, file, *begun);
-    Settle(connection, file, step.kept, StepBegunName(file),
-           step.committed ? kCommitted : NotCommitted(UncommittedKeptVersionFate(connection, file)));
+    SettleLeftStep(transaction, file, step, UncommittedKeptVersionFate(transaction.Database(), file));
 }
 
 void SettleEveryVersionStep(Connection &connection, const QStringList &leftovers)

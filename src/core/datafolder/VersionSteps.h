@@ -41,18 +41,20 @@ void UndoVersionStep(const QString &file, const QString &stepId) noexcept;
 // reading of the folder. Committed, the kept version goes, then the begun mark, then the
 // record; not committed, the kept version is put back in the file's place, then the mark
 // goes. A step kept by an earlier version of the programs (LegacyKeptVersionName) is
-// settled by what a copy of the folder keeps of it: its record's size, and the row's. Throws DbError (FileIo) when a kept version cannot
+// settled by what a copy of the folder keeps of it: its record's size, and the row's; without
+// its record, by the row's alone. Throws DbError (FileIo) when a kept version cannot
 // be removed or put back: the record and the mark then stay, so nothing is lost.
 void SettleVersionStep(Transaction &transaction, const QString &file);
 
 // Inside `transaction`, before a new file takes the name `file`: what a step left on an earlier
 // file of that name (killed before it was settled, the file deleted since) is settled, so
 // that no later settle puts that file's old version over the new one. One look at the
-// file's StepBegunName. Where no file is in place, a step not committed loses its kept
-// version, or puts it back where a row still names the file (the new file then finds the
-// name taken); a committed one loses its kept version and its record. A file in place keeps
-// its step. Throws DbError (FileIo) when the begun mark cannot be read or the kept version
-// cannot be removed or put back.
+// file's StepBegunName, and where there is none at its LegacyKeptVersionName. Where no file
+// is in place, a step not committed loses its kept version, or puts it back where a row still
+// names the file (the new file then finds the name taken); a committed one loses its kept
+// version and its record. A file in place keeps its step. Throws DbError (FileIo) when the
+// begun mark or the kept version cannot be looked at, or the kept version cannot be removed
+// or put back.
 void ClearLeftoverVersionStep(Transaction &transaction, const QString &file);
 
 // For the repair, which holds the data alone: settles every kept version and begun mark of

@@ -1368,8 +1368,7 @@ void ViewerTest::saveOfAFileThatCannotBeReplaced()
     const qint64 rowBefore = shown.RowSize();
     {
         const ImmutableFile stuck(path);
-        if (!stuck.set)
-            QSKIP("Files cannot be made immutable here.");
+        QVERIFY(stuck.set);
         shown.viewer.tbarView_ButtonClick(1);
         QCOMPARE(HiddenDataFiles(), QStringList{});
     }

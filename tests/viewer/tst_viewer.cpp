@@ -301,6 +301,8 @@ private slots:
     void adjacentImagePassesOverOtherKinds();
     void adjacentImageAsksAboutUnsavedMarks_data();
     void adjacentImageAsksAboutUnsavedMarks();
+    void adjacentImageIsLookedForAfterTheSave_data();
+    void adjacentImageIsLookedForAfterTheSave();
     void openedFromGridThumbnailAndHeldScan();
     void storedNamesReachNoOtherFile_data();
     void storedNamesReachNoOtherFile();
@@ -1800,6 +1802,51 @@ void ViewerTest::adjacentImageAsksAboutUnsavedMarks()
     QCOMPARE(viewer.SavePath(), w.env.DataFile(shown));
     // Whatever stays on screen keeps its marks.
     QCOMPARE(!viewer.ImgEdtView->ChangedPages().empty(), shown == marked);
+}
+
+void ViewerTest::adjacentImageIsLookedForAfterTheSave_data()
+{
+    QTest::addColumn<QString>("othersChange");  // run by another program while the marks are drawn
+    QTest::addColumn<int>("toRow");
+    QTest::addColumn<QString>("shown");  // the document shown afterwards
+    QTest::addColumn<QStringList>("told");
+    // Contract (.doc), Invoice April (.jpg), Invoice March (.tif); Next Image from April.
+    QTest::newRow("a text file filed before the next image")
+        << "INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
+           "('00000006', '000002', 'Invoice List', '00000006.txt', 5, 5, 0)"
+        << 3 << "00000001.tif" << QStringList{"Successfully saved the file."};
+    QTest::newRow("the next image deleted") << "UPDATE Document SET Del=1 WHERE DocumentID='00000001'" << 1
+                                            << "00000003.jpg"
+                                            << QStringList{"Successfully saved the file.", "There is no next image."};
+}
+
+// The Save that Next Image asks for lists the grid again, with what another program changed
+// meanwhile: the next image is the one the grid lists after the Save.
+void ViewerTest::adjacentImageIsLookedForAfterTheSave()
+{
+    QFETCH(QString, othersChange);
+    QFETCH(int, toRow);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, told);
+    SampleWindow w;
+    w.env.WriteDataFile("00000006.txt", "notes");
+    w.main.tdbgrdVobix->SetRow(1);
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000003.jpg", false));
+    Scribble(viewer, 20);
+    {
+        Connection other;
+        ConnectDatabase(other);
+        other.Execute(othersChange);
+    }
+    w.env.answers.push_back(MsgResult::Yes);
+
+    viewer.tbarView_ButtonClick(17);
+
+    QCOMPARE(w.env.BoxTexts(), QStringList{kSaveMarksQuestion});
+    QCOMPARE(w.env.notices, told);
+    QCOMPARE(w.main.tdbgrdVobix->Row(), toRow);
+    QCOMPARE(viewer.SavePath(), w.env.DataFile(shown));
 }
 
 void ViewerTest::openedFromGridThumbnailAndHeldScan()

@@ -1144,12 +1144,16 @@ QStringList HiddenDataFiles()
 struct ViewedDocument {
     ViewedDocument()
     {
-        WriteImageFile(env.DataFile(kFile), {Colour(120, 80)}, "tiff", {}).error;
+        const ImageWriteResult written = WriteImageFile(env.DataFile(kFile), {Colour(120, 80)}, "tiff", {});
+        QVERIFY2(written.ok(), qPrintable(QStringLiteral("%1 was not written: error %2 %3")
+                                              .arg(kFile)
+                                              .arg(written.error)
+                                              .arg(written.reason)));
         gcnDB.Execute(QStringLiteral("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, "
                                      "Del) VALUES ('00000001', '000001', 'Doc', '%1', 1, %2, 0)")
                           .arg(kFile)
                           .arg(QFileInfo(env.DataFile(kFile)).size()));
-        viewer.LoadImage(kFile, false);
+        QVERIFY(viewer.LoadImage(kFile, false));
         Scribble(viewer, 20);
     }
     qint64 RowSize() const

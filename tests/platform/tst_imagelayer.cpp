@@ -323,7 +323,7 @@ void ImageLayerTest::multiPageAppendKeepsOrderAndDepth()
     ImageControl control;
     QVERIFY(control.SetFileName(path));
     control.MultiPageSave = true;
-    QVERIFY(control.Save(path));
+    QCOMPARE(control.Save(path).error, 0);
     QCOMPARE(int(ReadImageFile(path).pages.size()), 4);
 }
 

@@ -301,6 +301,8 @@ private slots:
     void adjacentImagePassesOverOtherKinds();
     void adjacentImageAsksAboutUnsavedMarks_data();
     void adjacentImageAsksAboutUnsavedMarks();
+    void adjacentImageWithNoRowCurrent_data();
+    void adjacentImageWithNoRowCurrent();
     void adjacentImageIsLookedForAfterTheSave_data();
     void adjacentImageIsLookedForAfterTheSave();
     void openedFromGridThumbnailAndHeldScan();
@@ -1704,6 +1706,21 @@ void ViewerTest::previousAndNextImage()
     QVERIFY(w.env.boxes.isEmpty());
 }
 
+namespace {
+// Folder 000002 listed in the main window's grid with two text files among its documents:
+// Contract (.doc), Invoice April (.jpg), Invoice List (.txt), Invoice March (.tif), Invoice
+// Notes (.txt), less those the test deleted.
+void ListWithTextFiles(SampleWindow &w)
+{
+    for (const char *id : {"00000006", "00000007"})
+        w.env.WriteDataFile(QString("%1.txt").arg(id), "notes");
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
+                  "('00000006', '000002', 'Invoice List', '00000006.txt', 5, 5, 0), "
+                  "('00000007', '000002', 'Invoice Notes', '00000007.txt', 5, 5, 0)");
+    w.main.TreeViewClick(0, w.main.ptrvwVobix[0]->Find("000002F"));
+}
+}
+
 void ViewerTest::adjacentImagePassesOverOtherKinds_data()
 {
     QTest::addColumn<int>("fromRow");
@@ -1732,12 +1749,7 @@ void ViewerTest::adjacentImagePassesOverOtherKinds()
     QFETCH(QString, shown);
     QFETCH(QString, told);
     SampleWindow w;
-    for (const char *id : {"00000006", "00000007"})
-        w.env.WriteDataFile(QString("%1.txt").arg(id), "notes");
-    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
-                  "('00000006', '000002', 'Invoice List', '00000006.txt', 5, 5, 0), "
-                  "('00000007', '000002', 'Invoice Notes', '00000007.txt', 5, 5, 0)");
-    w.main.TreeViewClick(0, w.main.ptrvwVobix[0]->Find("000002F"));
+    ListWithTextFiles(w);
     QCOMPARE(w.main.adatDocs->Value(2, "Name").toString(), QString("Invoice List"));
     w.main.tdbgrdVobix->SetRow(fromRow);
     const QString marked = w.main.adatDocs->Value(fromRow, "FileName").toString();
@@ -1806,6 +1818,46 @@ void ViewerTest::adjacentImageAsksAboutUnsavedMarks()
     QCOMPARE(viewer.SavePath(), w.env.DataFile(shown));
     // Whatever stays on screen keeps its marks.
     QCOMPARE(!viewer.ImgEdtView->ChangedPages().empty(), shown == marked);
+}
+
+void ViewerTest::adjacentImageWithNoRowCurrent_data()
+{
+    QTest::addColumn<bool>("imagesListed");
+    QTest::addColumn<int>("button");  // 16 Previous Image, 17 Next Image
+    QTest::addColumn<int>("toRow");
+    QTest::addColumn<QString>("shown");  // the document shown afterwards
+    QTest::addColumn<QString>("told");
+    QTest::newRow("Next Image: the first image") << true << 17 << 1 << "00000003.jpg" << "";
+    QTest::newRow("Previous Image: the last image") << true << 16 << 3 << "00000001.tif" << "";
+    QTest::newRow("Next Image, no image listed") << false << 17 << -1 << "00000004.tif" << "There is no next image.";
+    QTest::newRow("Previous Image, no image listed")
+        << false << 16 << -1 << "00000004.tif" << "There is no previous image.";
+}
+
+// With no row of the grid current, Next Image shows the first image listed and Previous Image
+// the last; only a list without images has none to show.
+void ViewerTest::adjacentImageWithNoRowCurrent()
+{
+    QFETCH(bool, imagesListed);
+    QFETCH(int, button);
+    QFETCH(int, toRow);
+    QFETCH(QString, shown);
+    QFETCH(QString, told);
+    SampleWindow w;
+    if (!imagesListed)
+        gcnDB.Execute("UPDATE Document SET Del=1 WHERE FolderID='000002' AND FileType=1");
+    ListWithTextFiles(w);
+    w.main.tdbgrdVobix->SetRow(-1);
+    frmDocView viewer;
+    // The binned invoice, opened from the recycle bin.
+    QVERIFY(viewer.LoadImage("00000004.tif", false));
+
+    viewer.tbarView_ButtonClick(button);
+
+    QCOMPARE(w.main.tdbgrdVobix->Row(), toRow);
+    QCOMPARE(viewer.SavePath(), w.env.DataFile(shown));
+    QCOMPARE(w.env.notices, told.isEmpty() ? QStringList() : QStringList{told});
+    QVERIFY(w.env.boxes.isEmpty());
 }
 
 void ViewerTest::adjacentImageIsLookedForAfterTheSave_data()

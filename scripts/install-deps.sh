@@ -11,8 +11,8 @@ packages=(
   qt6-webengine-dev
   xdg-utils cups-client
   fonts-dejavu-core
-  # The tests: chattr makes a file no one may delete; strace shows the order of the syncs;
-  # the power cut's file systems are made, checked and mounted with e2fsprogs and xfsprogs.
+  # The tests: strace shows the order of the syncs; the power cut's file systems are made,
+  # checked and mounted with e2fsprogs and xfsprogs.
   e2fsprogs xfsprogs strace
   # The benchmarks' baselines: bench_backup's zip, unzip and Python's zipfile.
   zip unzip python3

@@ -416,8 +416,8 @@ void frmScanDocs::imgScan1_ImageAcquired(int first, int second, const QImage &pa
     if (imgScan1->MultiPage() && imgScan1->MaxPages() >= 2) {
         if (optScanDocs[6]->isChecked())
             SaveImageToOnHold();
-        else if (!imgView->Save(DataFolder() + kWorkFile))
-            ReportError(ImageError::AccessError, kScanFailed);
+        else if (const ImageWriteResult written = imgView->Save(DataFolder() + kWorkFile); !written.ok())
+            ReportError(written.error, kScanFailed, written.reason, MsgIcon::Critical);
     } else if (chkScanDocs[0]->isChecked() && imgScan1->MultiPage()) {
         imgView->Refresh();
         SaveImageToOnHold();

@@ -480,14 +480,14 @@ void ImageControl::Render(QPainter &painter) const
         painter.drawImage(destRect_, Image());
 }
 
-bool ImageControl::Save(const QString &path)
+ImageWriteResult ImageControl::Save(const QString &path)
 {
     if (!HasImage())
-        return false;
+        return {ImageError::InvalidPicture, {}};
     const QByteArray format = FormatOfExtension(path);
     if (MultiPageSave && format == "tiff")
-        return AppendTiffPage(path, Image(), SaveSettings).ok();
-    return WriteImageFile(path, {Image()}, format, SaveSettings).ok();
+        return AppendTiffPage(path, Image(), SaveSettings);
+    return WriteImageFile(path, {Image()}, format, SaveSettings);
 }
 
 void ImageControl::SetDisplay(bool on)

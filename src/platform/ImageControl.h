@@ -109,8 +109,8 @@ public:
     ImageSaveSettings SaveSettings;
     bool MultiPageSave = false;
     // Writes the current page, format by the extension; with MultiPageSave on a TIFF file
-    // gains it as a further page. False when nothing was written.
-    bool Save(const QString &path);
+    // gains it as a further page. A failure says why, as the image files' writes do.
+    ImageWriteResult Save(const QString &path);
 
     // On in the viewer (zoom, scroll bars), off in thumbnails (fitted whole).
     void SetDisplay(bool on);

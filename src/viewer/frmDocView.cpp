@@ -401,10 +401,12 @@ void frmDocView::ShowAdjacentImage(int step)
         return;
     DataGrid *grid = main->BrowseGrid();
     // The nearest image from the grid's row in the direction pressed: the viewer shows
-    // images only, so rows of other kinds are passed over.
+    // images only, so rows of other kinds are passed over. With no row current, Next starts
+    // before the first row and Previous after the last.
     const auto nearestImage = [grid, step]() -> std::optional<int> {
         const GridDataControl *rows = grid->DataControl();
-        for (int row = grid->Row() + step; grid->Row() >= 0 && row >= 0 && row < rows->RecordCount(); row += step)
+        const int from = grid->Row() >= 0 ? grid->Row() : step > 0 ? -1 : rows->RecordCount();
+        for (int row = from + step; row >= 0 && row < rows->RecordCount(); row += step)
             if (rows->Value(row, QStringLiteral("FileType")).toInt() == FileKind::Image)
                 return row;
         return std::nullopt;

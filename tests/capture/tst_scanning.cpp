@@ -115,6 +115,7 @@ private slots:
     void writtenPages();
     void heldFileFailures_data();
     void heldFileFailures();
+    void workFileOnAFullDiskSaysWhy();
     void aStrayHeldFileIsKept();
     void regionExtraction();
     void noScannerChosen();
@@ -302,6 +303,23 @@ void ScanningTest::heldFileFailures()
     QCOMPARE(QDir(ws.env.DataFile("")).entryList(QDir::Files), files);
     QCOMPARE(ws.SelectedKey(), selected);
     QVERIFY(!gcnDB.InTransaction());
+}
+
+// A multi-page scan's page that the work file cannot take says why, and the scan goes on.
+void ScanningTest::workFileOnAFullDiskSaysWhy()
+{
+    Workstation ws;
+    ws.Set(MultiPage, false);
+    {
+        const FileSizeLimit full(64);
+        ws.Scan();
+    }
+    QCOMPARE(ws.env.boxes.size(), 10);
+    for (const MsgBoxRequest &shown : ws.env.boxes) {
+        QCOMPARE(shown.text, "Error: 75 Failed to scan the document.\n" + SystemErrorText(EFBIG));
+        QCOMPARE(shown.icon, MsgIcon::Critical);
+    }
+    QVERIFY(ws.env.notices.isEmpty());
 }
 
 void ScanningTest::aStrayHeldFileIsKept()

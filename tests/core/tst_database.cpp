@@ -221,8 +221,7 @@ void DatabaseTest::olderDatabaseOpensWhileItCannotBeWritten()
     Connection otherProgram;
     if (readOnly) {
         unwritable.emplace(path);
-        if (!unwritable->set)
-            QSKIP("Files cannot be made immutable here.");
+        QVERIFY(unwritable->set);
     } else {
         otherProgram.Open(path, kDatabasePassword, {});
         otherProgram.BeginTrans();

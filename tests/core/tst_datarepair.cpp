@@ -716,8 +716,7 @@ void DataRepairTest::aRecordGoesOnlyWithItsKeptVersion()
     QCOMPARE(kept.size(), 1);
     {
         const ImmutableFile stuck(env.DataFile(kept[0]));
-        if (!stuck.set)
-            QSKIP("Files cannot be made immutable here.");
+        QVERIFY(stuck.set);
         // The repair leaves it for the next start; the writer does not go on.
         QCOMPARE(RefusalOf(settledBy), settledBy == "repair" ? QString()
                                                              : "The earlier version of z4.tif that an unfinished save "
@@ -1096,8 +1095,7 @@ void DataRepairTest::aStepWhosePutBackFailsKeepsItsMark()
             const QStringList kept = HiddenNames(env).filter(QRegularExpression("^\\.vobix-kept-"));
             QCOMPARE(kept.size(), 1);
             stuck.emplace(env.DataFile(kept[0]));
-            if (!stuck->set)
-                QSKIP("Files cannot be made immutable here.");
+            QVERIFY(stuck->set);
         }
         QCOMPARE(Content(env.DataFile("z4.tif")), kNewVersion);
         QCOMPARE(HiddenNames(env).filter(QRegularExpression("^\\.vobix-step-")), QStringList{StepBegunName("z4.tif")});

@@ -126,8 +126,7 @@ void HoldingAreaTest::failureKeepsTheHeldItem()
         break;
     case Failure::ImmutableFile:
         immutable = std::make_unique<ImmutableFile>(env.DataFile("z5.tif"));
-        if (!immutable->set)
-            QSKIP("Files cannot be made immutable here.");
+        QVERIFY(immutable->set);
         break;
     case Failure::FolderInTheWay:
         // A folder with content stands where the held file is: it cannot be removed.

@@ -23,6 +23,8 @@
 
 #include <tiffio.h>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 
 #include <fcntl.h>
@@ -107,6 +109,8 @@ private slots:
     void savesWhereNamesAreNoUtf8();
     void filesWithoutPagesFail();
     void failedWriteLeavesOriginal();
+    void libtiffsOwnRefusalClaimsNoSystemReason_data();
+    void libtiffsOwnRefusalClaimsNoSystemReason();
     void checkedWriteAtItsOwnPath_data();
     void checkedWriteAtItsOwnPath();
     void leastDepthOfDrawnPage();
@@ -319,7 +323,7 @@ void ImageLayerTest::multiPageAppendKeepsOrderAndDepth()
     ImageControl control;
     QVERIFY(control.SetFileName(path));
     control.MultiPageSave = true;
-    QVERIFY(control.Save(path));
+    QCOMPARE(control.Save(path).error, 0);
     QCOMPARE(int(ReadImageFile(path).pages.size()), 4);
 }
 
@@ -584,6 +588,38 @@ void ImageLayerTest::failedWriteLeavesOriginal()
     QCOMPARE(WriteImageFile(path, {ColourPage()}, "gif", {}).error, ImageError::InvalidFormat);
     QCOMPARE(FileBytes(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void ImageLayerTest::libtiffsOwnRefusalClaimsNoSystemReason_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::newRow("a new file") << "new file";
+    QTest::newRow("a page appended") << "append";
+    QTest::newRow("a document's pages saved") << "document";
+}
+
+// A page libtiff refuses by itself (wider than a JPEG page can be), with errno still telling
+// of an earlier call that failed: the write gives no system's reason, the disk is not blamed.
+void ImageLayerTest::libtiffsOwnRefusalClaimsNoSystemReason()
+{
+    QFETCH(QString, write);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("00000001.tif"));
+    const ImageSaveSettings jpeg{TiffCompression::PackBits, 75, COMPRESSION_JPEG};
+    QCOMPARE(WriteImageFile(path, {ColourPage()}, "tiff", jpeg).error, 0);
+    const QImage tooWide = ColourPage().scaled(70000, 2);
+    int openError = 0;
+    const std::unique_ptr<ImagePages> document = ImagePages::Open(path, openError);
+    QVERIFY(document);
+
+    errno = ENOSPC;
+    const ImageWriteResult result =
+        write == "new file" ? WriteImageFile(path, {tooWide}, "tiff", jpeg)
+        : write == "append" ? AppendTiffPage(path, tooWide, jpeg)
+                            : WriteImagePages(path, *document, {{0, tooWide}}, "tiff", {TiffCompression::PackBits, 75});
+
+    QCOMPARE(result.error, ImageError::AccessError);
+    QVERIFY2(!result.reason.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(result.reason));
 }
 
 void ImageLayerTest::checkedWriteAtItsOwnPath_data()

@@ -728,8 +728,7 @@ void RecycleBinTest::purgeKeepsTheRowsOfAFileThatCannotGo()
         std::optional<ImmutableFile> stuck;
         if (obstacle == "immutable file") {
             stuck.emplace(w.env.DataFile("00000004.tif"));
-            if (!stuck->set)
-                QSKIP("Files cannot be made immutable here.");
+            QVERIFY(stuck->set);
         }
         const Snapshot unchanged(w);
         w.env.boxes.clear();

@@ -2,6 +2,7 @@
 // fills in both modes, moves and filings as the user runs them, with all three trees, the
 // lock gate, the thumbnail and the hover highlight.
 #include "support/ImageFixtures.h"
+#include "support/ImmutableFile.h"
 #include "support/PasswordPrompt.h"
 #include "support/TabOrder.h"
 #include "support/TestEnvironment.h"
@@ -27,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QToolButton>
 #include <QtTest>
 
@@ -569,11 +569,12 @@ void TransferTest::heldFileThatCannotGoStopsTheFiling()
     Transfer t(true);
     const QString held = t.env.DataFile("z2.jpg");
     const QByteArray heldBytes = FileBytes(held);
-    // An immutable file cannot be deleted, not even by root.
-    if (QProcess::execute("chattr", {"+i", held}) != 0)
-        QSKIP("the file system cannot make a file immutable");
-    t.Run("2O", "000002F");
-    QProcess::execute("chattr", {"-i", held});
+    {
+        // An immutable file cannot be deleted, not even by root.
+        const ImmutableFile stuck(held);
+        QVERIFY(stuck.set);
+        t.Run("2O", "000002F");
+    }
     // Filed anyway, the held file would stay with no row naming it, in every backup for
     // ever: nothing is filed, and the user is told why.
     QCOMPARE(t.env.boxes.size(), 1);

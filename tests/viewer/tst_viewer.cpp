@@ -301,6 +301,10 @@ private slots:
     void adjacentImagePassesOverOtherKinds();
     void adjacentImageAsksAboutUnsavedMarks_data();
     void adjacentImageAsksAboutUnsavedMarks();
+    void adjacentImageWithNoRowCurrent_data();
+    void adjacentImageWithNoRowCurrent();
+    void adjacentImageIsLookedForAfterTheSave_data();
+    void adjacentImageIsLookedForAfterTheSave();
     void openedFromGridThumbnailAndHeldScan();
     void storedNamesReachNoOtherFile_data();
     void storedNamesReachNoOtherFile();
@@ -1142,12 +1146,16 @@ QStringList HiddenDataFiles()
 struct ViewedDocument {
     ViewedDocument()
     {
-        WriteImageFile(env.DataFile(kFile), {Colour(120, 80)}, "tiff", {}).error;
+        const ImageWriteResult written = WriteImageFile(env.DataFile(kFile), {Colour(120, 80)}, "tiff", {});
+        QVERIFY2(written.ok(), qPrintable(QStringLiteral("%1 was not written: error %2 %3")
+                                              .arg(kFile)
+                                              .arg(written.error)
+                                              .arg(written.reason)));
         gcnDB.Execute(QStringLiteral("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, "
                                      "Del) VALUES ('00000001', '000001', 'Doc', '%1', 1, %2, 0)")
                           .arg(kFile)
                           .arg(QFileInfo(env.DataFile(kFile)).size()));
-        viewer.LoadImage(kFile, false);
+        QVERIFY(viewer.LoadImage(kFile, false));
         Scribble(viewer, 20);
     }
     qint64 RowSize() const
@@ -1368,8 +1376,7 @@ void ViewerTest::saveOfAFileThatCannotBeReplaced()
     const qint64 rowBefore = shown.RowSize();
     {
         const ImmutableFile stuck(path);
-        if (!stuck.set)
-            QSKIP("Files cannot be made immutable here.");
+        QVERIFY(stuck.set);
         shown.viewer.tbarView_ButtonClick(1);
         QCOMPARE(HiddenDataFiles(), QStringList{});
     }
@@ -1699,6 +1706,21 @@ void ViewerTest::previousAndNextImage()
     QVERIFY(w.env.boxes.isEmpty());
 }
 
+namespace {
+// Folder 000002 listed in the main window's grid with two text files among its documents:
+// Contract (.doc), Invoice April (.jpg), Invoice List (.txt), Invoice March (.tif), Invoice
+// Notes (.txt), less those the test deleted.
+void ListWithTextFiles(SampleWindow &w)
+{
+    for (const char *id : {"00000006", "00000007"})
+        w.env.WriteDataFile(QString("%1.txt").arg(id), "notes");
+    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
+                  "('00000006', '000002', 'Invoice List', '00000006.txt', 5, 5, 0), "
+                  "('00000007', '000002', 'Invoice Notes', '00000007.txt', 5, 5, 0)");
+    w.main.TreeViewClick(0, w.main.ptrvwVobix[0]->Find("000002F"));
+}
+}
+
 void ViewerTest::adjacentImagePassesOverOtherKinds_data()
 {
     QTest::addColumn<int>("fromRow");
@@ -1727,12 +1749,7 @@ void ViewerTest::adjacentImagePassesOverOtherKinds()
     QFETCH(QString, shown);
     QFETCH(QString, told);
     SampleWindow w;
-    for (const char *id : {"00000006", "00000007"})
-        w.env.WriteDataFile(QString("%1.txt").arg(id), "notes");
-    gcnDB.Execute("INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
-                  "('00000006', '000002', 'Invoice List', '00000006.txt', 5, 5, 0), "
-                  "('00000007', '000002', 'Invoice Notes', '00000007.txt', 5, 5, 0)");
-    w.main.TreeViewClick(0, w.main.ptrvwVobix[0]->Find("000002F"));
+    ListWithTextFiles(w);
     QCOMPARE(w.main.adatDocs->Value(2, "Name").toString(), QString("Invoice List"));
     w.main.tdbgrdVobix->SetRow(fromRow);
     const QString marked = w.main.adatDocs->Value(fromRow, "FileName").toString();
@@ -1801,6 +1818,91 @@ void ViewerTest::adjacentImageAsksAboutUnsavedMarks()
     QCOMPARE(viewer.SavePath(), w.env.DataFile(shown));
     // Whatever stays on screen keeps its marks.
     QCOMPARE(!viewer.ImgEdtView->ChangedPages().empty(), shown == marked);
+}
+
+void ViewerTest::adjacentImageWithNoRowCurrent_data()
+{
+    QTest::addColumn<bool>("imagesListed");
+    QTest::addColumn<int>("button");  // 16 Previous Image, 17 Next Image
+    QTest::addColumn<int>("toRow");
+    QTest::addColumn<QString>("shown");  // the document shown afterwards
+    QTest::addColumn<QString>("told");
+    QTest::newRow("Next Image: the first image") << true << 17 << 1 << "00000003.jpg" << "";
+    QTest::newRow("Previous Image: the last image") << true << 16 << 3 << "00000001.tif" << "";
+    QTest::newRow("Next Image, no image listed") << false << 17 << -1 << "00000004.tif" << "There is no next image.";
+    QTest::newRow("Previous Image, no image listed")
+        << false << 16 << -1 << "00000004.tif" << "There is no previous image.";
+}
+
+// With no row of the grid current, Next Image shows the first image listed and Previous Image
+// the last; only a list without images has none to show.
+void ViewerTest::adjacentImageWithNoRowCurrent()
+{
+    QFETCH(bool, imagesListed);
+    QFETCH(int, button);
+    QFETCH(int, toRow);
+    QFETCH(QString, shown);
+    QFETCH(QString, told);
+    SampleWindow w;
+    if (!imagesListed)
+        gcnDB.Execute("UPDATE Document SET Del=1 WHERE FolderID='000002' AND FileType=1");
+    ListWithTextFiles(w);
+    w.main.tdbgrdVobix->SetRow(-1);
+    frmDocView viewer;
+    // The binned invoice, opened from the recycle bin.
+    QVERIFY(viewer.LoadImage("00000004.tif", false));
+
+    viewer.tbarView_ButtonClick(button);
+
+    QCOMPARE(w.main.tdbgrdVobix->Row(), toRow);
+    QCOMPARE(viewer.SavePath(), w.env.DataFile(shown));
+    QCOMPARE(w.env.notices, told.isEmpty() ? QStringList() : QStringList{told});
+    QVERIFY(w.env.boxes.isEmpty());
+}
+
+void ViewerTest::adjacentImageIsLookedForAfterTheSave_data()
+{
+    QTest::addColumn<QString>("othersChange");  // run by another program while the marks are drawn
+    QTest::addColumn<int>("toRow");
+    QTest::addColumn<QString>("shown");  // the document shown afterwards
+    QTest::addColumn<QStringList>("told");
+    // Contract (.doc), Invoice April (.jpg), Invoice March (.tif); Next Image from April.
+    QTest::newRow("a text file filed before the next image")
+        << "INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
+           "('00000006', '000002', 'Invoice List', '00000006.txt', 5, 5, 0)"
+        << 3 << "00000001.tif" << QStringList{"Successfully saved the file."};
+    QTest::newRow("the next image deleted") << "UPDATE Document SET Del=1 WHERE DocumentID='00000001'" << 1
+                                            << "00000003.jpg"
+                                            << QStringList{"Successfully saved the file.", "There is no next image."};
+}
+
+// The Save that Next Image asks for lists the grid again, with what another program changed
+// meanwhile: the next image is the one the grid lists after the Save.
+void ViewerTest::adjacentImageIsLookedForAfterTheSave()
+{
+    QFETCH(QString, othersChange);
+    QFETCH(int, toRow);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, told);
+    SampleWindow w;
+    w.env.WriteDataFile("00000006.txt", "notes");
+    w.main.tdbgrdVobix->SetRow(1);
+    frmDocView viewer;
+    QVERIFY(viewer.LoadImage("00000003.jpg", false));
+    Scribble(viewer, 20);
+    {
+        Connection other;
+        ConnectDatabase(other);
+        other.Execute(othersChange);
+    }
+    w.env.answers.push_back(MsgResult::Yes);
+
+    viewer.tbarView_ButtonClick(17);
+
+    QCOMPARE(w.env.BoxTexts(), QStringList{kSaveMarksQuestion});
+    QCOMPARE(w.env.notices, told);
+    QCOMPARE(w.main.tdbgrdVobix->Row(), toRow);
+    QCOMPARE(viewer.SavePath(), w.env.DataFile(shown));
 }
 
 void ViewerTest::openedFromGridThumbnailAndHeldScan()

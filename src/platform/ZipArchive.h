@@ -52,8 +52,8 @@ public:
     std::uint64_t DeclaredSize() const;
 
     // Writes entry `index` into the new file `target` (never replacing one), readable and
-    // writable by its owner; its length and CRC must match the archive's. A failed
-    // extraction removes the partial file.
+    // writable by its owner; its length and CRC must match the archive's, and no more than
+    // its declared length is written. A failed extraction removes the partial file.
     void Extract(std::size_t index, const QString &target) const;
 
 private:

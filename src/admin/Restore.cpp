@@ -66,28 +66,26 @@ QString ShownSize(std::uint64_t bytes)
     return QLocale::c().formattedDataSize(qint64(std::min<std::uint64_t>(bytes, std::numeric_limits<qint64>::max())));
 }
 
-// The archive's files must fit beside the data before the first is unpacked: an archive
-// that claims more than the disk holds would otherwise fill it first. Refused in words of
-// its own: the archive may be a good one.
+// What the archive unpacks must fit on the disk before the first file is unpacked: an
+// archive that claims more than the disk holds would otherwise fill it first. Refused in
+// words of its own: the archive may be a good one.
 class NoRoomForArchive : public DbError {
 public:
     using DbError::DbError;
 };
 
-void CheckRoomBesideData(const ZipReader &archive)
+// Refuses to unpack `bytes` into `folder` when its disk has less room.
+void CheckRoom(const QString &folder, std::uint64_t bytes)
 {
-    const QString data = LocateData().folder;
-    if (data.isEmpty())
-        return;  // no place to restore to: refused as such before anything is unpacked
-    const QString folder = QFileInfo(data).path();
     struct statvfs disk {};
     if (::statvfs(FileNameBytes(folder).constData(), &disk) != 0)
         Refuse(QStringLiteral("Cannot read the free space of %1: %2").arg(ShownFileName(folder), SystemErrorText(errno)));
     const std::uint64_t room = std::uint64_t(disk.f_bavail) * disk.f_frsize;
-    if (archive.DeclaredSize() > room)
-        throw NoRoomForArchive(
-            ErrorNumber::FileIo, QStringLiteral("Not enough space on the disk: the archive's files need %1, and %2 has %3 free.")
-                                     .arg(ShownSize(archive.DeclaredSize()), ShownFileName(folder), ShownSize(room)));
+    if (bytes > room)
+        throw NoRoomForArchive(ErrorNumber::FileIo,
+                               QStringLiteral("Not enough space on the disk: the archive needs %1 in %2, which has "
+                                              "%3 free.")
+                                   .arg(ShownSize(bytes), ShownFileName(folder), ShownSize(room)));
 }
 
 // The database's files as an archive may hold them: the database, and the journal files
@@ -100,18 +98,23 @@ bool IsDatabaseFile(const QByteArray &name)
 
 // An archive that a restore takes, known before anything of the data is touched: its
 // entries checked, room for them beside the data, and its database unpacked into a
-// temporary folder of its own (reading every byte of that entry) where it must open with
-// the key, hold the filing's tables and pass SQLite's quick check, its journal folded in.
-// What only unpacking the documents can tell (their bytes against their sizes and CRCs) is
-// left to the restore. Throws DbError (NoRoomForArchive when the disk is too small).
+// temporary folder of its own (reading every byte of that entry; room for it there too),
+// where it must open with the key, hold the filing's tables and pass SQLite's quick check,
+// its journal folded in. What only unpacking the documents can tell (their bytes against
+// their sizes and CRCs) is left to the restore. Throws DbError (NoRoomForArchive when a
+// disk is too small).
 class CheckedArchive {
 public:
     explicit CheckedArchive(const QString &path) : archive_(path)
     {
         CheckEntries(archive_);
-        CheckRoomBesideData(archive_);
+        // Where the data cannot be located, the restore is refused before it unpacks anything.
+        if (const QString data = LocateData().folder; !data.isEmpty())
+            CheckRoom(QFileInfo(data).path(), archive_.DeclaredSize());
         if (!unpacked_.isValid())
             Refuse(QStringLiteral("Cannot make a temporary folder: %1").arg(unpacked_.errorString()));
+        CheckRoom(unpacked_.path(),
+                  archive_.DeclaredSize([](const ZipReader::Entry &entry) { return IsDatabaseFile(entry.name); }));
         Extract(Entries::DatabaseFiles, unpacked_.path());
         CheckDatabaseFile(unpacked_.filePath(kDatabaseFileName));
     }
@@ -257,7 +260,7 @@ std::unique_ptr<const CheckedArchive> CheckedForRestore(const QString &path)
         return std::make_unique<const CheckedArchive>(path);
     } catch (const NoRoomForArchive &error) {
         MsgBox(QStringLiteral("File: ") + path +
-                   QStringLiteral(" does not fit on the disk of the data folder. Please make room and try again.\n") +
+                   QStringLiteral(" does not fit on the disk. Please make room and try again.\n") +
                    error.description,
                MsgIcon::Information);
     } catch (const DbError &error) {

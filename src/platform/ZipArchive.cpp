@@ -205,11 +205,11 @@ ZipReader::~ZipReader()
         zip_discard(archive_);
 }
 
-std::uint64_t ZipReader::DeclaredSize() const
+std::uint64_t ZipReader::DeclaredSize(const std::function<bool(const Entry &)> &counted) const
 {
     std::uint64_t total = 0;
     for (const Entry &entry : entries_)
-        if (__builtin_add_overflow(total, entry.size, &total))
+        if ((!counted || counted(entry)) && __builtin_add_overflow(total, entry.size, &total))
             return std::numeric_limits<std::uint64_t>::max();
     return total;
 }

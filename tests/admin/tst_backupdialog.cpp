@@ -83,7 +83,7 @@ QByteArray DeclaringSize(QByteArray zip, const QByteArray &name, quint32 size)
 }
 
 // What else is there when the restore is asked for.
-enum class Beside { Nothing, AnotherVobix, Kelpra, SmallDisk };
+enum class Beside { Nothing, AnotherVobix, Kelpra, SmallDisk, SmallTemporaryDisk };
 
 // The dialog over the sample filing's main window, in restore mode or in backup mode.
 struct SampleDialog {
@@ -429,9 +429,11 @@ void BackupDialogTest::restoreRefusedBeforeTheQuestion_data()
         << DeclaringSize(deflated, "VOBIX.db", database.size() - 100) << Beside::Nothing << noArchive
         << QString("Cannot extract VOBIX.db: the entry holds more than the %1 bytes it declares")
                .arg(database.size() - 100);
+    const QString noRoom = "File: @ does not fit on the disk. Please make room and try again.";
     QTest::newRow("a backup larger than the room on the data's disk")
-        << QByteArray() << Beside::SmallDisk
-        << "File: @ does not fit on the disk of the data folder. Please make room and try again." << "";
+        << QByteArray() << Beside::SmallDisk << noRoom << "";
+    QTest::newRow("a database larger than the room in the temporary folder")
+        << QByteArray() << Beside::SmallTemporaryDisk << noRoom << "";
 }
 
 void BackupDialogTest::restoreRefusedBeforeTheQuestion()
@@ -465,6 +467,15 @@ void BackupDialogTest::restoreRefusedBeforeTheQuestion()
             QSKIP("the system does not let this test mount a file system");
         QVERIFY(!MoveDataOnto(*disk).isEmpty());
     }
+    // Temporary files go to a disk of 16 kB, too small for the database.
+    const QByteArray temporaryFolder = qgetenv("TMPDIR");
+    const auto restoreTemporaryFolder = qScopeGuard([&temporaryFolder] { qputenv("TMPDIR", temporaryFolder); });
+    if (beside == Beside::SmallTemporaryDisk) {
+        disk = std::make_unique<SmallDisk>(16 * 1024);
+        if (!disk->Mounted())
+            QSKIP("the system does not let this test mount a file system");
+        qputenv("TMPDIR", QFile::encodeName(disk->Path()));
+    }
     frmBackup dialog(&w.main);
     ChooseToRestore(dialog, archive);
     QCOMPARE(dialog.txtBackup->text(), archive);
@@ -474,8 +485,8 @@ void BackupDialogTest::restoreRefusedBeforeTheQuestion()
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QTRY_COMPARE(QApplication::focusWidget(), dialog.txtBackup);
     const QMap<QString, QByteArray> data = FolderContents(w.env.DataFile(""));
-    const QDir temporaryFolder(QDir::tempPath());
-    const QStringList temporary = temporaryFolder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QDir temporary(QDir::tempPath());
+    const QStringList temporaryNames = temporary.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     QVERIFY_THROWS_NO_EXCEPTION(QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return));
 
@@ -490,7 +501,7 @@ void BackupDialogTest::restoreRefusedBeforeTheQuestion()
     QCOMPARE(Row("SELECT Name FROM Cabinet WHERE CabinetID='000003'").value(0).toString(), QString("Filed since"));
     QCOMPARE(FolderContents(w.env.DataFile("")), data);
     // Nothing left where the archive's database was checked.
-    QCOMPARE(temporaryFolder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), temporary);
+    QCOMPARE(temporary.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), temporaryNames);
 }
 
 void BackupDialogTest::exitReminderOpensTheBackup()

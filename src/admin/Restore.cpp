@@ -122,7 +122,7 @@ public:
     // Into the empty folder `stage`: the checked database (moved, without the journal files
     // it was checked with, which would belong to no connection of the new data folder), then
     // every document.
-    void UnpackInto(const QString &stage) const
+    void UnpackInto(const QString &stage)
     {
         const QString database = unpacked_.filePath(kDatabaseFileName);
         const QString staged = stage + u'/' + kDatabaseFileName;
@@ -172,7 +172,7 @@ void SyncStagedFiles(const QString &stage)
 // The checked archive unpacked into a new staging folder, on disk and marked ready; throws
 // DbError. The archive goes with this step, and so its temporary folder, before the program
 // may end.
-void StageArchive(std::unique_ptr<const CheckedArchive> archive)
+void StageArchive(std::unique_ptr<CheckedArchive> archive)
 {
     const QString stage = RestoreStagingFolder();
     MakeStagingFolder();
@@ -254,10 +254,10 @@ bool NamesAnArchive(const QString &path)
 
 // The archive at `path` checked for a restore; nothing, the user told why, when it cannot be
 // restored.
-std::unique_ptr<const CheckedArchive> CheckedForRestore(const QString &path)
+std::unique_ptr<CheckedArchive> CheckedForRestore(const QString &path)
 {
     try {
-        return std::make_unique<const CheckedArchive>(path);
+        return std::make_unique<CheckedArchive>(path);
     } catch (const NoRoomForArchive &error) {
         MsgBox(QStringLiteral("File: ") + path +
                    QStringLiteral(" does not fit on the disk. Please make room and try again.\n") +
@@ -301,7 +301,7 @@ QString FinishedText(const QStringList &kept)
 }
 
 // Restores the checked archive, as RestoreDatabase tells.
-RestoreOutcome RestoreArchive(std::unique_ptr<const CheckedArchive> archive)
+RestoreOutcome RestoreArchive(std::unique_ptr<CheckedArchive> archive)
 {
     const ExclusiveDataUse lock;
     if (!HasDataFolderToItself(lock))
@@ -357,7 +357,7 @@ RestoreOutcome RestoreDatabaseWhenAgreed(const QString &path)
     // What refuses the restore whatever the answer is told before the question.
     if (!NamesAnArchive(path) || !DataFolderIsFree())
         return RestoreOutcome::Stopped;
-    std::unique_ptr<const CheckedArchive> archive = CheckedForRestore(path);
+    std::unique_ptr<CheckedArchive> archive = CheckedForRestore(path);
     if (!archive || MsgBox(ReplaceQuestion(path), MsgIcon::Question, MsgButtons::YesNo, MsgResult::No,
                            QStringLiteral("Confirmation")) != MsgResult::Yes)
         return RestoreOutcome::Stopped;
@@ -368,9 +368,9 @@ RestoreOutcome RestoreDatabase(const QString &path)
 {
     if (!NamesAnArchive(path))
         return RestoreOutcome::Stopped;
-    std::unique_ptr<const CheckedArchive> archive;
+    std::unique_ptr<CheckedArchive> archive;
     try {
-        archive = std::make_unique<const CheckedArchive>(path);
+        archive = std::make_unique<CheckedArchive>(path);
     } catch (const DbError &error) {
         EndFailedRestore(error);
     }

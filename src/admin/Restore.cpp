@@ -4,6 +4,7 @@
 #include "DatabaseCheck.h"
 #include "RestoreFolders.h"
 #include "StartupRecovery.h"
+#include "core/datafolder/FileCopy.h"
 #include "core/Database.h"
 #include "core/DialogServices.h"
 #include "platform/DataLock.h"
@@ -23,10 +24,12 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -63,19 +66,88 @@ QString ShownSize(std::uint64_t bytes)
     return QLocale::c().formattedDataSize(qint64(std::min<std::uint64_t>(bytes, std::numeric_limits<qint64>::max())));
 }
 
-// The archive's files must fit beside the data before the first is unpacked: an archive
-// that claims more than the disk holds would otherwise fill it first.
-void CheckRoomFor(const ZipReader &archive, const QString &stage)
+// What the archive unpacks must fit on the disk before the first file is unpacked: an
+// archive that claims more than the disk holds would otherwise fill it first. Refused in
+// words of its own: the archive may be a good one.
+class NoRoomForArchive : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// Refuses to unpack `bytes` into `folder` when its disk has less room.
+void CheckRoom(const QString &folder, std::uint64_t bytes)
 {
-    const QString folder = QFileInfo(stage).path();
     struct statvfs disk {};
     if (::statvfs(FileNameBytes(folder).constData(), &disk) != 0)
         Refuse(QStringLiteral("Cannot read the free space of %1: %2").arg(ShownFileName(folder), SystemErrorText(errno)));
     const std::uint64_t room = std::uint64_t(disk.f_bavail) * disk.f_frsize;
-    if (archive.DeclaredSize() > room)
-        Refuse(QStringLiteral("Not enough space on the disk: the archive's files need %1, and %2 has %3 free.")
-                   .arg(ShownSize(archive.DeclaredSize()), ShownFileName(folder), ShownSize(room)));
+    if (bytes > room)
+        throw NoRoomForArchive(ErrorNumber::FileIo,
+                               QStringLiteral("Not enough space on the disk: the archive needs %1 in %2, which has "
+                                              "%3 free.")
+                                   .arg(ShownSize(bytes), ShownFileName(folder), ShownSize(room)));
 }
+
+// The database's files as an archive may hold them: the database, and the journal files
+// beside it in a data folder zipped by hand while a program had it open.
+bool IsDatabaseFile(const QByteArray &name)
+{
+    const QByteArray database = FileNameBytes(kDatabaseFileName);
+    return name == database || name == database + "-wal" || name == database + "-shm";
+}
+
+// An archive that a restore takes, known before anything of the data is touched: its
+// entries checked, room for them beside the data, and its database unpacked into a
+// temporary folder of its own (reading every byte of that entry; room for it there too),
+// where it must open with the key, hold the filing's tables and pass SQLite's quick check,
+// its journal folded in. What only unpacking the documents can tell (their bytes against
+// their sizes and CRCs) is left to the restore. Throws DbError (NoRoomForArchive when a
+// disk is too small).
+class CheckedArchive {
+public:
+    explicit CheckedArchive(const QString &path) : archive_(path)
+    {
+        CheckEntries(archive_);
+        // Where the data cannot be located, the restore is refused before it unpacks anything.
+        if (const QString data = LocateData().folder; !data.isEmpty())
+            CheckRoom(QFileInfo(data).path(), archive_.DeclaredSize());
+        if (!unpacked_.isValid())
+            Refuse(QStringLiteral("Cannot make a temporary folder: %1").arg(unpacked_.errorString()));
+        CheckRoom(unpacked_.path(),
+                  archive_.DeclaredSize([](const ZipReader::Entry &entry) { return IsDatabaseFile(entry.name); }));
+        Extract(Entries::DatabaseFiles, unpacked_.path());
+        CheckDatabaseFile(unpacked_.filePath(kDatabaseFileName));
+    }
+
+    // Into the empty folder `stage`: the checked database (moved, without the journal files
+    // it was checked with, which would belong to no connection of the new data folder), then
+    // every document.
+    void UnpackInto(const QString &stage)
+    {
+        const QString database = unpacked_.filePath(kDatabaseFileName);
+        const QString staged = stage + u'/' + kDatabaseFileName;
+        if (::rename(FileNameBytes(database).constData(), FileNameBytes(staged).constData()) != 0) {
+            if (errno != EXDEV)
+                Refuse(QStringLiteral("Cannot move the checked database: %1").arg(SystemErrorText(errno)));
+            CopyToNewFile(database, staged);
+        }
+        Extract(Entries::Others, stage);
+    }
+
+private:
+    enum class Entries { DatabaseFiles, Others };
+    void Extract(Entries which, const QString &folder) const
+    {
+        for (std::size_t index = 0; index < archive_.Entries().size(); ++index) {
+            const QByteArray &name = archive_.Entries()[index].name;
+            if (IsDatabaseFile(name) == (which == Entries::DatabaseFiles))
+                archive_.Extract(index, folder + u'/' + FileNameFromBytes(name));
+        }
+    }
+
+    ZipReader archive_;
+    QTemporaryDir unpacked_;
+};
 
 // The new data folder keeps the old one's permissions.
 void KeepPermissionsOfData(const QString &stage)
@@ -84,19 +156,8 @@ void KeepPermissionsOfData(const QString &stage)
         ::chmod(FileNameBytes(stage).constData(), data->st_mode & 07777);
 }
 
-// The staged database as the program will open it; its own journal folded in and gone.
-void ValidateStagedDatabase(const QString &stage)
-{
-    const QString database = stage + u'/' + kDatabaseFileName;
-    CheckDatabaseFile(database);
-    // Files left beside the database would belong to no connection of the new data folder.
-    QFile::remove(database + QStringLiteral("-wal"));
-    QFile::remove(database + QStringLiteral("-shm"));
-}
-
 // On disk before it is marked ready and the old data may go: each file the staging folder
-// holds (the database as its check left it, without the journal it removed), then their
-// names.
+// holds (the database as its check left it), then their names.
 void SyncStagedFiles(const QString &stage)
 {
     QStringList unpacked;
@@ -108,19 +169,15 @@ void SyncStagedFiles(const QString &stage)
         Refuse(QStringLiteral("Cannot write the unpacked files to the disk: %1").arg(SystemErrorText(errno)));
 }
 
-// The archive checked, extracted into a new staging folder, validated and on disk; throws
-// DbError.
-void StageArchive(const QString &path)
+// The checked archive unpacked into a new staging folder, on disk and marked ready; throws
+// DbError. The archive goes with this step, and so its temporary folder, before the program
+// may end.
+void StageArchive(std::unique_ptr<CheckedArchive> archive)
 {
-    const ZipReader archive(path);
-    CheckEntries(archive);
     const QString stage = RestoreStagingFolder();
-    CheckRoomFor(archive, stage);
     MakeStagingFolder();
     KeepPermissionsOfData(stage);
-    for (std::size_t index = 0; index < archive.Entries().size(); ++index)
-        archive.Extract(index, stage + u'/' + FileNameFromBytes(archive.Entries()[index].name));
-    ValidateStagedDatabase(stage);
+    archive->UnpackInto(stage);
     SyncStagedFiles(stage);
     MarkStagingFolderReady();
 }
@@ -195,20 +252,23 @@ bool NamesAnArchive(const QString &path)
     return true;
 }
 
-// Whether the file at `path` opens as an archive whose entries a restore takes; when not,
-// the user is told why.
-bool IsBackupArchive(const QString &path)
+// The archive at `path` checked for a restore; nothing, the user told why, when it cannot be
+// restored.
+std::unique_ptr<CheckedArchive> CheckedForRestore(const QString &path)
 {
     try {
-        const ZipReader archive(path);
-        CheckEntries(archive);
-        return true;
+        return std::make_unique<CheckedArchive>(path);
+    } catch (const NoRoomForArchive &error) {
+        MsgBox(QStringLiteral("File: ") + path +
+                   QStringLiteral(" does not fit on the disk. Please make room and try again.\n") +
+                   error.description,
+               MsgIcon::Information);
     } catch (const DbError &error) {
         MsgBox(QStringLiteral("File: ") + path + QStringLiteral(" is no backup archive. Please try again.\n") +
                    error.description,
                MsgIcon::Information);
-        return false;
     }
+    return nullptr;
 }
 
 // The question before a restore: the archive named with the date it was written, by which
@@ -232,28 +292,17 @@ QString FinishedText(const QStringList &kept)
     return finished + QStringLiteral("\nFiles of the old data that could not be put back are kept in %1.")
                           .arg(shown.join(QStringLiteral(" and ")));
 }
+
+[[noreturn]] void EndFailedRestore(const DbError &error)
+{
+    MsgBox(QStringLiteral("Failed to retrieve the backup database. Software aborts.\n") + error.description,
+           MsgIcon::Critical);
+    EndProgram(EndStatus::Failed);
 }
 
-QString MissingArchiveText(const QString &path)
+// Restores the checked archive, as RestoreDatabase tells.
+RestoreOutcome RestoreArchive(std::unique_ptr<CheckedArchive> archive)
 {
-    return QStringLiteral("File: ") + path + QStringLiteral(" doesnot exists. Please try again.");
-}
-
-RestoreOutcome RestoreDatabaseWhenAgreed(const QString &path)
-{
-    // What refuses the restore whatever the answer is told before the question.
-    if (!NamesAnArchive(path) || !DataFolderIsFree() || !IsBackupArchive(path))
-        return RestoreOutcome::Stopped;
-    if (MsgBox(ReplaceQuestion(path), MsgIcon::Question, MsgButtons::YesNo, MsgResult::No,
-               QStringLiteral("Confirmation")) != MsgResult::Yes)
-        return RestoreOutcome::Stopped;
-    return RestoreDatabase(path);
-}
-
-RestoreOutcome RestoreDatabase(const QString &path)
-{
-    if (!NamesAnArchive(path))
-        return RestoreOutcome::Stopped;
     const ExclusiveDataUse lock;
     if (!HasDataFolderToItself(lock))
         return RestoreOutcome::Stopped;
@@ -270,13 +319,11 @@ RestoreOutcome RestoreDatabase(const QString &path)
         return RestoreOutcome::Stopped;
     }
     try {
-        StageArchive(path);
+        StageArchive(std::move(archive));
     } catch (const DbError &error) {
         // Undone as the next start undoes it: the staging folder goes, then its records.
         RecoverInterruptedRestore();
-        MsgBox(QStringLiteral("Failed to retrieve the backup database. Software aborts.\n") + error.description,
-               MsgIcon::Critical);
-        EndProgram(EndStatus::Failed);
+        EndFailedRestore(error);
     }
 
     if (const int failure = SwapInStagedData()) {
@@ -297,4 +344,35 @@ RestoreOutcome RestoreDatabase(const QString &path)
     else
         MsgBox(FinishedText(kept), MsgIcon::Exclamation);
     EndProgram(EndStatus::Finished);
+}
+}
+
+QString MissingArchiveText(const QString &path)
+{
+    return QStringLiteral("File: ") + path + QStringLiteral(" doesnot exists. Please try again.");
+}
+
+RestoreOutcome RestoreDatabaseWhenAgreed(const QString &path)
+{
+    // What refuses the restore whatever the answer is told before the question.
+    if (!NamesAnArchive(path) || !DataFolderIsFree())
+        return RestoreOutcome::Stopped;
+    std::unique_ptr<CheckedArchive> archive = CheckedForRestore(path);
+    if (!archive || MsgBox(ReplaceQuestion(path), MsgIcon::Question, MsgButtons::YesNo, MsgResult::No,
+                           QStringLiteral("Confirmation")) != MsgResult::Yes)
+        return RestoreOutcome::Stopped;
+    return RestoreArchive(std::move(archive));
+}
+
+RestoreOutcome RestoreDatabase(const QString &path)
+{
+    if (!NamesAnArchive(path))
+        return RestoreOutcome::Stopped;
+    std::unique_ptr<CheckedArchive> archive;
+    try {
+        archive = std::make_unique<CheckedArchive>(path);
+    } catch (const DbError &error) {
+        EndFailedRestore(error);
+    }
+    return RestoreArchive(std::move(archive));
 }

@@ -205,11 +205,11 @@ ZipReader::~ZipReader()
         zip_discard(archive_);
 }
 
-std::uint64_t ZipReader::DeclaredSize() const
+std::uint64_t ZipReader::DeclaredSize(const std::function<bool(const Entry &)> &counted) const
 {
     std::uint64_t total = 0;
     for (const Entry &entry : entries_)
-        if (__builtin_add_overflow(total, entry.size, &total))
+        if ((!counted || counted(entry)) && __builtin_add_overflow(total, entry.size, &total))
             return std::numeric_limits<std::uint64_t>::max();
     return total;
 }
@@ -241,6 +241,12 @@ void ZipReader::Extract(std::size_t index, const QString &target) const
         }
         if (got == 0)
             break;
+        // libzip gives what the entry's bytes unpack to, whatever its size says: an entry
+        // that holds more would fill the disk past the room that its size was checked for.
+        if (std::uint64_t(got) > entry.size - written) {
+            failure = QStringLiteral("the entry holds more than the %1 bytes it declares").arg(entry.size);
+            break;
+        }
         for (zip_int64_t done = 0; done < got;) {
             const ssize_t put = ::write(fd, buffer.get() + done, std::size_t(got - done));
             if (put < 0) {
@@ -256,7 +262,7 @@ void ZipReader::Extract(std::size_t index, const QString &target) const
         written += std::uint64_t(got);
     }
     if (failure.isEmpty() && written != entry.size)
-        failure = QStringLiteral("length %1 instead of %2").arg(written).arg(entry.size);
+        failure = QStringLiteral("the entry holds %1 of the %2 bytes it declares").arg(written).arg(entry.size);
     if (zip_fclose(source) != 0 && failure.isEmpty())
         failure = QStringLiteral("the entry is damaged");
     if (::close(fd) != 0 && failure.isEmpty())

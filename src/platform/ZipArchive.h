@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct zip;
@@ -47,13 +48,14 @@ public:
     ZipReader &operator=(const ZipReader &) = delete;
 
     const std::vector<Entry> &Entries() const { return entries_; }
-    // What the entries say they unpack to, together; the largest value where the sum
-    // would pass it (an archive may claim any sizes).
-    std::uint64_t DeclaredSize() const;
+    // What the entries (those that `counted` takes, when given) say they unpack to,
+    // together; the largest value where the sum would pass it (an archive may claim any
+    // sizes).
+    std::uint64_t DeclaredSize(const std::function<bool(const Entry &)> &counted = {}) const;
 
     // Writes entry `index` into the new file `target` (never replacing one), readable and
-    // writable by its owner; its length and CRC must match the archive's. A failed
-    // extraction removes the partial file.
+    // writable by its owner; its length and CRC must match the archive's, and no more than
+    // its declared length is written. A failed extraction removes the partial file.
     void Extract(std::size_t index, const QString &target) const;
 
 private:

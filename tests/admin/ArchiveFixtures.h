@@ -1,13 +1,22 @@
 #pragma once
 
 #include "support/LockHolder.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnvironment.h"
+
+#include "DatabaseBuilder.h"
+#include "admin/RestoreFolders.h"
+#include "core/Database.h"
+#include "platform/Connection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
+#include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -87,8 +96,9 @@ struct ArchiveEntry {
     mode_t mode = S_IFREG | 0644;
 };
 
-// Writes an archive with libzip, entries stored as they are so a test can find their bytes.
-inline bool MakeArchive(const QString &path, const QList<ArchiveEntry> &entries)
+// Writes an archive with libzip, entries stored as they are so a test can find their bytes,
+// or compressed by `method` (ZIP_CM_DEFLATE, as the program writes them).
+inline bool MakeArchive(const QString &path, const QList<ArchiveEntry> &entries, zip_int32_t method = ZIP_CM_STORE)
 {
     int error = 0;
     zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -97,7 +107,7 @@ inline bool MakeArchive(const QString &path, const QList<ArchiveEntry> &entries)
     for (const ArchiveEntry &entry : entries) {
         zip_source_t *source = zip_source_buffer(archive, entry.content.constData(), zip_uint64_t(entry.content.size()), 0);
         const zip_int64_t index = zip_file_add(archive, entry.name.constData(), source, ZIP_FL_ENC_RAW);
-        if (index < 0 || zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0 ||
+        if (index < 0 || zip_set_file_compression(archive, zip_uint64_t(index), method, 0) != 0 ||
             zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
                                              zip_uint32_t(entry.mode) << 16) != 0) {
             zip_discard(archive);
@@ -105,4 +115,49 @@ inline bool MakeArchive(const QString &path, const QList<ArchiveEntry> &entries)
         }
     }
     return zip_close(archive) == 0;
+}
+
+// A keyed database file built from the schema, changed by `sql` when given.
+inline QByteArray DatabaseBytes(const QString &key, const QString &sql = QString())
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("VOBIX.db"));
+    if (!BuildDatabaseFile(QStringLiteral(VOBIX_SCHEMA_PATH), path, key).isEmpty())
+        return {};
+    if (!sql.isEmpty()) {
+        Connection connection;
+        connection.Open(path, key);
+        connection.Execute(sql);
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A disk with room for the data folder's files and a megabyte more, mounted for the test;
+// nothing when the system does not let the test mount one.
+inline std::unique_ptr<SmallDisk> DiskWithRoomForData()
+{
+    qint64 dataBytes = 0;
+    for (const QFileInfo &file : QDir(DataFolderPath()).entryInfoList(QDir::Files | QDir::Hidden))
+        dataBytes += file.size();
+    auto disk = std::make_unique<SmallDisk>(dataBytes + 1024 * 1024);
+    return disk->Mounted() ? std::move(disk) : nullptr;
+}
+
+// The data folder moved onto `disk`, its database closed meanwhile, and the data folder made
+// a link to it: the data's new place, or an empty path when the move failed.
+inline QString MoveDataOnto(const SmallDisk &disk)
+{
+    gcnDB.Close();
+    const QString place = disk.Path() + QStringLiteral("/data");
+    std::error_code failed;
+    std::filesystem::copy(DataFolderPath().toStdString(), place.toStdString(), std::filesystem::copy_options::recursive,
+                          failed);
+    if (failed || std::filesystem::remove_all(DataFolderPath().toStdString(), failed) == 0)
+        return {};
+    std::filesystem::create_symlink(place.toStdString(), DataFolderPath().toStdString(), failed);
+    if (failed)
+        return {};
+    ConnectDatabase(gcnDB);
+    return place;
 }

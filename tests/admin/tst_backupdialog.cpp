@@ -12,6 +12,7 @@
 #include "views/GridDataControl.h"
 
 #include <QClipboard>
+#include <QtEndian>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,14 +59,31 @@ QString BackUpThenChange(LoadedSampleWindow &w)
     return w.env.AppFolder() + "/VobixBU.vxb";
 }
 
-// The bytes of a zip archive holding `entries`.
-QByteArray ZipBytes(const QList<ArchiveEntry> &entries)
+// The bytes of a zip archive holding `entries`, compressed by `method`.
+QByteArray ZipBytes(const QList<ArchiveEntry> &entries, zip_int32_t method = ZIP_CM_STORE)
 {
     const QTemporaryDir folder;
     const QString path = folder.filePath("made.zip");
     QFile file(path);
-    return MakeArchive(path, entries) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return MakeArchive(path, entries, method) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// `zip` with its entry `name` declaring `size` bytes in its local and its central header, its
+// bytes as they were.
+QByteArray DeclaringSize(QByteArray zip, const QByteArray &name, quint32 size)
+{
+    const auto declare = [&](const QByteArray &header, int nameAt, int sizeAt) {
+        for (qsizetype at = zip.indexOf(header); at >= 0; at = zip.indexOf(header, at + 1))
+            if (zip.mid(at + nameAt, name.size()) == name)
+                qToLittleEndian(size, zip.data() + at + sizeAt);
+    };
+    declare(QByteArray("PK\x03\x04", 4), 30, 22);
+    declare(QByteArray("PK\x01\x02", 4), 46, 24);
+    return zip;
+}
+
+// What else is there when the restore is asked for.
+enum class Beside { Nothing, AnotherVobix, Kelpra, SmallDisk, SmallTemporaryDisk };
 
 // The dialog over the sample filing's main window, in restore mode or in backup mode.
 struct SampleDialog {
@@ -86,6 +104,8 @@ void ChooseToRestore(frmBackup &dialog, const QString &archive)
     dialog.cmdBackup_Click(3);
 }
 }
+
+Q_DECLARE_METATYPE(Beside)
 
 class BackupDialogTest : public QObject {
     Q_OBJECT
@@ -366,33 +386,67 @@ void BackupDialogTest::restoreAsksBeforeReplacingTheFiling()
 void BackupDialogTest::restoreRefusedBeforeTheQuestion_data()
 {
     QTest::addColumn<QByteArray>("replacement");  // the archive's bytes replaced; empty: the backup kept
-    QTest::addColumn<int>("holder");              // a LockHolder::As in another process; -1 none
+    QTest::addColumn<Beside>("beside");
     QTest::addColumn<QString>("refusal");         // the box's first line; @ the archive
     QTest::addColumn<QString>("cause");           // its second line; empty: not looked at
     const QString noArchive = "File: @ is no backup archive. Please try again.";
     const QString noPlainName = "The archive holds an entry that is no plain file name.";
-    QTest::newRow("another Vobix") << QByteArray() << int(LockHolder::As::Vobix)
+    const QString key = QString::fromLatin1(kDatabasePassword);
+    const QByteArray database = DatabaseBytes(key);
+    const QByteArray deflated = ZipBytes({{"VOBIX.db", database}}, ZIP_CM_DEFLATE);
+    const auto declared = [&database](qsizetype size) {
+        return QString("Cannot extract VOBIX.db: the entry holds %1 of the %2 bytes it declares")
+            .arg(database.size())
+            .arg(size);
+    };
+    QTest::newRow("another Vobix") << QByteArray() << Beside::AnotherVobix
                                    << "Another Vobix is using the data folder. Please close it and try again."
                                    << "";
-    QTest::newRow("Kelpra") << QByteArray() << int(LockHolder::As::Kelpra)
+    QTest::newRow("Kelpra") << QByteArray() << Beside::Kelpra
                             << "Kelpra is using the data folder. Please close Kelpra and try again." << "";
-    QTest::newRow("a text file") << QByteArray("This is not an archive.\n") << -1 << noArchive << "";
-    QTest::newRow("a zip archive cut short") << QByteArray("PK\x03\x04") << -1 << noArchive << "";
+    QTest::newRow("a text file") << QByteArray("This is not an archive.\n") << Beside::Nothing << noArchive << "";
+    QTest::newRow("a zip archive cut short") << QByteArray("PK\x03\x04") << Beside::Nothing << noArchive << "";
     // As "zip other.vxb d/a.txt" makes it.
-    QTest::newRow("a zip of a file in a folder") << ZipBytes({{"d/a.txt", "x\n"}}) << -1 << noArchive << noPlainName;
-    QTest::newRow("a zip without the database")
-        << ZipBytes({{"00000001.tif", "a document"}}) << -1 << noArchive << "The archive holds no database (VOBIX.db).";
+    QTest::newRow("a zip of a file in a folder")
+        << ZipBytes({{"d/a.txt", "x\n"}}) << Beside::Nothing << noArchive << noPlainName;
+    QTest::newRow("a zip without the database") << ZipBytes({{"00000001.tif", "a document"}}) << Beside::Nothing
+                                                << noArchive << "The archive holds no database (VOBIX.db).";
     QTest::newRow("a zip with an entry that leads out")
-        << ZipBytes({{"VOBIX.db", "a database"}, {"../x", "escaped"}}) << -1 << noArchive << noPlainName;
+        << ZipBytes({{"VOBIX.db", "a database"}, {"../x", "escaped"}}) << Beside::Nothing << noArchive << noPlainName;
+    QTest::newRow("a VOBIX.db that is no database")
+        << ZipBytes({{"VOBIX.db", "This is not a database."}}) << Beside::Nothing << noArchive
+        << "file is encrypted or is not a database";
+    QTest::newRow("a VOBIX.db with another key")
+        << ZipBytes({{"VOBIX.db", DatabaseBytes("another key")}}) << Beside::Nothing << noArchive
+        << "file is encrypted or is not a database";
+    QTest::newRow("a VOBIX.db with the key but not the filing's tables")
+        << ZipBytes({{"VOBIX.db", DatabaseBytes(key, "DROP TABLE Export")}}) << Beside::Nothing << noArchive
+        << "The file is not the expected database.";
+    QTest::newRow("a VOBIX.db entry that declares more bytes than it holds")
+        << DeclaringSize(deflated, "VOBIX.db", database.size() + 100) << Beside::Nothing << noArchive
+        << declared(database.size() + 100);
+    QTest::newRow("a VOBIX.db entry that holds more bytes than it declares")
+        << DeclaringSize(deflated, "VOBIX.db", database.size() - 100) << Beside::Nothing << noArchive
+        << QString("Cannot extract VOBIX.db: the entry holds more than the %1 bytes it declares")
+               .arg(database.size() - 100);
+    const QString noRoom = "File: @ does not fit on the disk. Please make room and try again.";
+    QTest::newRow("a backup larger than the room on the data's disk")
+        << QByteArray() << Beside::SmallDisk << noRoom << "";
+    QTest::newRow("a database larger than the room in the temporary folder")
+        << QByteArray() << Beside::SmallTemporaryDisk << noRoom << "";
 }
 
 void BackupDialogTest::restoreRefusedBeforeTheQuestion()
 {
     QFETCH(QByteArray, replacement);
-    QFETCH(int, holder);
+    QFETCH(Beside, beside);
     QFETCH(QString, refusal);
     QFETCH(QString, cause);
     LoadedSampleWindow w;
+    // A document of two megabytes, which deflate cannot shrink: the backup needs more than
+    // the megabyte that the small disk has free beside the data.
+    if (beside == Beside::SmallDisk)
+        w.env.WriteDataFile("00000090.tif", RandomBytes(2 * 1024 * 1024, 90));
     const QString archive = BackUpThenChange(w);
     QVERIFY(QFileInfo::exists(archive));
     if (!replacement.isEmpty()) {
@@ -402,9 +456,25 @@ void BackupDialogTest::restoreRefusedBeforeTheQuestion()
     }
     refusal.replace("@", archive);
     std::unique_ptr<LockHolder> other;
-    if (holder >= 0) {
-        other = std::make_unique<LockHolder>(LockHolder::As(holder));
+    if (beside == Beside::AnotherVobix || beside == Beside::Kelpra) {
+        other = std::make_unique<LockHolder>(beside == Beside::Kelpra ? LockHolder::As::Kelpra : LockHolder::As::Vobix);
         QVERIFY(other->held);
+    }
+    std::unique_ptr<SmallDisk> disk;
+    if (beside == Beside::SmallDisk) {
+        disk = DiskWithRoomForData();
+        if (!disk)
+            QSKIP("the system does not let this test mount a file system");
+        QVERIFY(!MoveDataOnto(*disk).isEmpty());
+    }
+    // Temporary files go to a disk of 16 kB, too small for the database.
+    const QByteArray temporaryFolder = qgetenv("TMPDIR");
+    const auto restoreTemporaryFolder = qScopeGuard([&temporaryFolder] { qputenv("TMPDIR", temporaryFolder); });
+    if (beside == Beside::SmallTemporaryDisk) {
+        disk = std::make_unique<SmallDisk>(16 * 1024);
+        if (!disk->Mounted())
+            QSKIP("the system does not let this test mount a file system");
+        qputenv("TMPDIR", QFile::encodeName(disk->Path()));
     }
     frmBackup dialog(&w.main);
     ChooseToRestore(dialog, archive);
@@ -414,8 +484,11 @@ void BackupDialogTest::restoreRefusedBeforeTheQuestion()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QTRY_COMPARE(QApplication::focusWidget(), dialog.txtBackup);
+    const QMap<QString, QByteArray> data = FolderContents(w.env.DataFile(""));
+    const QDir temporary(QDir::tempPath());
+    const QStringList temporaryNames = temporary.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY_THROWS_NO_EXCEPTION(QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return));
 
     // The refusal alone: no question whose answer could not count.
     QCOMPARE(w.env.boxes.size(), 1);
@@ -426,6 +499,9 @@ void BackupDialogTest::restoreRefusedBeforeTheQuestion()
     QCOMPARE(finished.size(), 0);
     QVERIFY(gcnDB.IsOpen());
     QCOMPARE(Row("SELECT Name FROM Cabinet WHERE CabinetID='000003'").value(0).toString(), QString("Filed since"));
+    QCOMPARE(FolderContents(w.env.DataFile("")), data);
+    // Nothing left where the archive's database was checked.
+    QCOMPARE(temporary.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), temporaryNames);
 }
 
 void BackupDialogTest::exitReminderOpensTheBackup()

@@ -9,7 +9,6 @@
 #include "support/ImageFixtures.h"
 #include "support/SmallDisk.h"
 
-#include "DatabaseBuilder.h"
 #include "admin/Backup.h"
 #include "admin/Restore.h"
 #include "admin/StartupRecovery.h"
@@ -50,21 +49,6 @@ void WriteAll(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// A keyed database file built from the schema, changed by `sql` when given.
-QByteArray DatabaseBytes(const QString &key, const QString &sql = QString())
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath("VOBIX.db");
-    if (!BuildDatabaseFile(VOBIX_SCHEMA_PATH, path, key).isEmpty())
-        return {};
-    if (!sql.isEmpty()) {
-        Connection connection;
-        connection.Open(path, key);
-        connection.Execute(sql);
-    }
-    return ReadAll(path);
 }
 
 const QByteArray kMarker = "a document's own bytes, found again in the stored archive";
@@ -1030,7 +1014,7 @@ void RestoreTest::anArchiveThatDoesNotFitIsRefusedBeforeUnpacking_data()
 void RestoreTest::anArchiveThatDoesNotFitIsRefusedBeforeUnpacking()
 {
     QFETCH(QString, archive);
-    std::optional<SmallDisk> disk;
+    std::unique_ptr<SmallDisk> disk;
     RestoreFixture f;
     QVERIFY(!f.place.isEmpty());
     QString path = f.Archive();
@@ -1039,23 +1023,15 @@ void RestoreTest::anArchiveThatDoesNotFitIsRefusedBeforeUnpacking()
     } else if (archive == "overflowing claims") {
         WriteAll(path, ArchiveClaiming({{"VOBIX.db", quint64(1) << 63}, {"00000001.tif", quint64(1) << 63}}));
     } else {
-        // The data moved to a disk with room for it and one megabyte more.
+        // The data moved to a disk with room for it and one megabyte more; the archive
+        // holds a file of five.
         QCOMPARE(BackupDatabase(path), BackupOutcome::Succeeded);
         f.env.boxes.clear();
-        qint64 dataBytes = 0;
-        for (const QFileInfo &file : QDir(f.place).entryInfoList(QDir::Files | QDir::Hidden))
-            dataBytes += file.size();
-        if (!disk.emplace(dataBytes + 1024 * 1024).Mounted())
+        disk = DiskWithRoomForData();
+        if (!disk)
             QSKIP("the system does not let this test mount a file system");
-        gcnDB.Close();
-        f.place = disk->Path() + "/data";
-        std::error_code failed;
-        std::filesystem::copy(DataFolderPath().toStdString(), f.place.toStdString(),
-                              std::filesystem::copy_options::recursive, failed);
-        QVERIFY(!failed);
-        std::filesystem::remove_all(DataFolderPath().toStdString());
-        MakeLink(f.place, DataFolderPath());
-        ConnectDatabase(gcnDB);
+        f.place = MoveDataOnto(*disk);
+        QVERIFY(!f.place.isEmpty());
     }
     // Lists whatever is made where the records and the staging folder would go.
     const NamesMade besideData(QFileInfo(f.place).path());

@@ -866,7 +866,8 @@ void RecycleBinTest::purgeAddsNoNameToTheDataFolder()
     SampleWindow w;
     constexpr int kFiles = 300;
     BinDocumentsWithFiles(w.env, kFiles);
-    // As the program's start does.
+    // A data folder of an earlier version has no marks' folder: the program's start makes it.
+    QVERIFY(QDir(w.env.DataFile("")).rmdir(kRemovalMarksFolderName));
     RepairDataFiles();
     const QStringList before = DataFolderNames(w.env);
 

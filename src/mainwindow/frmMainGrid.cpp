@@ -232,8 +232,12 @@ void frmMain::RelistKeepingRow(DataGrid *grid)
     if (!IsBrowseGrid(grid) && !ptrvwSearch[0]->SelectedNode())
         return;
     const int row = grid->Row();
+    const QString shownId = grid->DataControl()->Value(row, GridDataControl::IdColumn).toString();
     ListSelectedWithoutAsking(grid);
-    grid->SetRow(row);
+    // Another program may have filed or removed items above the one shown: the row follows
+    // it. Gone, it leaves the row where it was.
+    const int listedAt = grid->DataControl()->RowOf(shownId);
+    grid->SetRow(listedAt >= 0 ? listedAt : row);
 }
 
 bool frmMain::SearchViewShown() const { return SSTab1->isVisibleTo(this); }
@@ -409,11 +413,7 @@ bool frmMain::GridShowsDocument(const DataGrid *grid, const QString &key) const
     const GridDataControl *data = grid->DataControl();
     if (data->ColumnField(GridDataControl::IdColumn) != u"DocumentID")
         return false;
-    const QString id = NodeKey::Id(key);
-    for (int row = 0; row < data->RecordCount(); ++row)
-        if (data->Value(row, GridDataControl::IdColumn).toString() == id)
-            return true;
-    return false;
+    return data->RowOf(NodeKey::Id(key)) >= 0;
 }
 
 void frmMain::RelistGridsShowing(const QString &key)

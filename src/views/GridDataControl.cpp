@@ -78,6 +78,14 @@ QVariant GridDataControl::Value(int row, const QString &field) const
     return recordset_->Rows()[order_[row]][fieldIndex];
 }
 
+int GridDataControl::RowOf(const QString &id) const
+{
+    for (int row = 0; row < RecordCount(); ++row)
+        if (Value(row, IdColumn).toString() == id)
+            return row;
+    return -1;
+}
+
 void GridDataControl::Sort(const QString &field, bool ascending)
 {
     if (!recordset_ || field.isEmpty() || recordset_->FieldIndex(field) < 0)

@@ -34,6 +34,8 @@ public:
     // The value of a field in a row of the grid's current order; Null for a missing field.
     QVariant Value(int row, const QString &field) const;
     QVariant Value(int row, int column) const { return Value(row, fields_[column]); }
+    // The row that lists the item of this ID (the ID column's value); -1 where none does.
+    int RowOf(const QString &id) const;
 
     // Orders the listing by one field; an unknown or empty field changes nothing.
     void Sort(const QString &field, bool ascending);

@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -303,6 +304,8 @@ private slots:
     void adjacentImageAsksAboutUnsavedMarks();
     void adjacentImageWithNoRowCurrent_data();
     void adjacentImageWithNoRowCurrent();
+    void saveKeepsTheGridOnTheSavedDocument_data();
+    void saveKeepsTheGridOnTheSavedDocument();
     void adjacentImageIsLookedForAfterTheSave_data();
     void adjacentImageIsLookedForAfterTheSave();
     void openedFromGridThumbnailAndHeldScan();
@@ -1860,44 +1863,103 @@ void ViewerTest::adjacentImageWithNoRowCurrent()
     QVERIFY(w.env.boxes.isEmpty());
 }
 
+namespace {
+// What another program changes in folder 000002 (Contract, Invoice April, Invoice March)
+// while the viewer shows one of its images.
+const QString kAgreementFiledFirst =
+    "INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
+    "('00000006', '000002', 'Agreement', '00000006.txt', 5, 5, 0)";
+const QString kContractDeleted = "UPDATE Document SET Del=1 WHERE DocumentID='00000002'";
+
+// Shows the document of a row of folder 000002 with marks drawn on it, while another
+// program runs a statement on the same database; false when the document cannot be shown.
+bool MarkWhileOthersChange(SampleWindow &w, frmDocView &viewer, int row, const QString &othersChange)
+{
+    w.env.WriteDataFile("00000006.txt", "notes");
+    w.main.tdbgrdVobix->SetRow(row);
+    if (!viewer.LoadImage(w.main.adatDocs->Value(row, "FileName").toString(), false))
+        return false;
+    Scribble(viewer, 20);
+    Connection other;
+    ConnectDatabase(other);
+    other.Execute(othersChange);
+    return true;
+}
+}
+
+void ViewerTest::saveKeepsTheGridOnTheSavedDocument_data()
+{
+    QTest::addColumn<QString>("othersChange");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("current");  // the name of the grid's current document afterwards
+    // Contract (.doc), Invoice April (.jpg), Invoice March (.tif); Invoice April saved.
+    QTest::newRow("a document filed above it") << kAgreementFiledFirst << 2 << "Invoice April";
+    QTest::newRow("a document removed above it") << kContractDeleted << 0 << "Invoice April";
+    QTest::newRow("the saved document removed: its row number stays")
+        << "UPDATE Document SET Del=1 WHERE DocumentID='00000003'" << 1 << "Invoice March";
+}
+
+// The Save lists the main window's grid again, with what another program changed meanwhile:
+// its current row stays on the saved document wherever that is listed now.
+void ViewerTest::saveKeepsTheGridOnTheSavedDocument()
+{
+    QFETCH(QString, othersChange);
+    QFETCH(int, row);
+    QFETCH(QString, current);
+    SampleWindow w;
+    frmDocView viewer;
+    QVERIFY(MarkWhileOthersChange(w, viewer, 1, othersChange));
+
+    viewer.tbarView_ButtonClick(1);
+
+    QVERIFY(w.env.boxes.isEmpty());
+    QCOMPARE(w.env.notices, QStringList{"Successfully saved the file."});
+    QCOMPARE(w.main.tdbgrdVobix->Row(), row);
+    QCOMPARE(w.main.adatDocs->Value(row, "Name").toString(), current);
+    QCOMPARE(w.main.lblVobix[8]->text(), QString("%1 of %2").arg(row + 1).arg(w.main.adatDocs->RecordCount()));
+}
+
 void ViewerTest::adjacentImageIsLookedForAfterTheSave_data()
 {
+    QTest::addColumn<int>("fromRow");
+    QTest::addColumn<int>("button");  // 16 Previous Image, 17 Next Image
     QTest::addColumn<QString>("othersChange");  // run by another program while the marks are drawn
     QTest::addColumn<int>("toRow");
     QTest::addColumn<QString>("shown");  // the document shown afterwards
     QTest::addColumn<QStringList>("told");
-    // Contract (.doc), Invoice April (.jpg), Invoice March (.tif); Next Image from April.
-    QTest::newRow("a text file filed before the next image")
+    const QString saved = "Successfully saved the file.";
+    // Contract (.doc), Invoice April (.jpg), Invoice March (.tif).
+    QTest::newRow("Next Image, a text file filed before the next image")
+        << 1 << 17
         << "INSERT INTO Document (DocumentID, FolderID, Name, FileName, FileType, FileSize, Del) VALUES "
            "('00000006', '000002', 'Invoice List', '00000006.txt', 5, 5, 0)"
-        << 3 << "00000001.tif" << QStringList{"Successfully saved the file."};
-    QTest::newRow("the next image deleted") << "UPDATE Document SET Del=1 WHERE DocumentID='00000001'" << 1
-                                            << "00000003.jpg"
-                                            << QStringList{"Successfully saved the file.", "There is no next image."};
+        << 3 << "00000001.tif" << QStringList{saved};
+    QTest::newRow("Next Image, the next image deleted")
+        << 1 << 17 << "UPDATE Document SET Del=1 WHERE DocumentID='00000001'" << 1 << "00000003.jpg"
+        << QStringList{saved, "There is no next image."};
+    QTest::newRow("Previous Image, a document filed above")
+        << 2 << 16 << kAgreementFiledFirst << 2 << "00000003.jpg" << QStringList{saved};
+    QTest::newRow("Previous Image, a document removed above")
+        << 2 << 16 << kContractDeleted << 0 << "00000003.jpg" << QStringList{saved};
 }
 
-// The Save that Next Image asks for lists the grid again, with what another program changed
-// meanwhile: the next image is the one the grid lists after the Save.
+// The Save that Previous or Next Image asks for lists the grid again, with what another
+// program changed meanwhile: the image is the one the grid lists after the Save, next to
+// the saved document.
 void ViewerTest::adjacentImageIsLookedForAfterTheSave()
 {
+    QFETCH(int, fromRow);
+    QFETCH(int, button);
     QFETCH(QString, othersChange);
     QFETCH(int, toRow);
     QFETCH(QString, shown);
     QFETCH(QStringList, told);
     SampleWindow w;
-    w.env.WriteDataFile("00000006.txt", "notes");
-    w.main.tdbgrdVobix->SetRow(1);
     frmDocView viewer;
-    QVERIFY(viewer.LoadImage("00000003.jpg", false));
-    Scribble(viewer, 20);
-    {
-        Connection other;
-        ConnectDatabase(other);
-        other.Execute(othersChange);
-    }
+    QVERIFY(MarkWhileOthersChange(w, viewer, fromRow, othersChange));
     w.env.answers.push_back(MsgResult::Yes);
 
-    viewer.tbarView_ButtonClick(17);
+    viewer.tbarView_ButtonClick(button);
 
     QCOMPARE(w.env.BoxTexts(), QStringList{kSaveMarksQuestion});
     QCOMPARE(w.env.notices, told);

@@ -456,18 +456,17 @@ QString KillRecoveryHarness::BuildFixtures(const KillFixtureSize &size)
     using Removes = KillOperation::Removes;
     using Replaces = KillOperation::Replaces;
     // Every operation that only adds or removes data files is also killed beside a second
-    // Vobix, and every one that names new files or keeps a file's old version also where
-    // they cannot be linked.
+    // Vobix, and every one also where files cannot be linked: each names new files, keeps a
+    // file's old version or marks the files it removes by a link.
     const QList<KillSetting> everywhere{KillSetting::Alone, KillSetting::BesideVobix, KillSetting::WithoutLinks};
-    const QList<KillSetting> besideToo{KillSetting::Alone, KillSetting::BesideVobix};
     operations_ = {
         {.mode = QStringLiteral("import"), .arguments = {sources, kFixtureFolderKey}, .settings = everywhere},
         {.mode = QStringLiteral("kelpra-import"), .arguments = {sources, kFixtureFolderKey}, .settings = everywhere},
         {.mode = QStringLiteral("purge"), .arguments = {kBinCabinetKey}, .removes = Removes::BinDocuments,
-         .settings = besideToo},
+         .settings = everywhere},
         {.mode = QStringLiteral("file-held"), .arguments = {kRoutingFolderId}, .removes = Removes::HeldFiles,
          .removedFilesMove = true, .settings = everywhere},
-        {.mode = QStringLiteral("delete-held"), .removes = Removes::HeldFiles, .settings = besideToo},
+        {.mode = QStringLiteral("delete-held"), .removes = Removes::HeldFiles, .settings = everywhere},
         {.mode = QStringLiteral("save-as-tiff"), .arguments = {kFixtureId}, .removes = Removes::GifFiles,
          .settings = everywhere},
         {.mode = QStringLiteral("save-in-place"), .arguments = {kFixtureId}, .rewritesTiffs = true,

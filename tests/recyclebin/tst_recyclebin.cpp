@@ -880,7 +880,9 @@ void RecycleBinTest::purgeAddsNoNameToTheDataFolder()
 
     QCOMPARE(w.env.notices, QStringList{"Successfully deleted the selected cabinet."});
     QVERIFY(at.seen);
-    QCOMPARE(at.names, before);
+    QStringList added = at.names;
+    added.removeIf([&](const QString &name) { return before.contains(name); });
+    QCOMPARE(added, QStringList());
     // Every file that went was marked by the commit, and only those.
     const QStringList after = DataFolderNames(w.env);
     QStringList gone = before;

@@ -17,6 +17,9 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace {
 void CopyFile(const QString &from, const QString &to)
 {
@@ -139,6 +142,21 @@ std::unique_ptr<ModalWatch> WhenEachModalShown(std::function<void(QWidget *)> ac
     return std::make_unique<ModalWatch>(std::move(action), true);
 }
 
+void TestEnvironment::RefuseLinksInDataFolderWhereAsked() const
+{
+    if (!qEnvironmentVariableIsSet("VOBIX_TEST_NO_LINKS"))
+        return;
+    // Read by tests/support/nolinks.c at each link, which this process must preload.
+    const QString data = QDir::cleanPath(DataFile(""));
+    qputenv("VOBIX_NO_LINKS_IN", QFile::encodeName(data));
+    const QByteArray probe = QFile::encodeName(data + "/.link-probe");
+    const bool refused = ::link(QFile::encodeName(DataFile(kDatabaseFileName)).constData(), probe.constData()) != 0 &&
+                         errno == EPERM;
+    ::unlink(probe.constData());
+    if (!refused)
+        throw std::runtime_error("links are not refused in the data folder: preload tests/support/nolinks.c");
+}
+
 TestEnvironment::TestEnvironment(bool openDatabase)
 {
     if (!dir_.isValid())
@@ -149,6 +167,7 @@ TestEnvironment::TestEnvironment(bool openDatabase)
     // As every start's repair makes it.
     if (!MakeRemovalMarksFolder())
         throw std::runtime_error("cannot make the removals' marks folder");
+    RefuseLinksInDataFolderWhereAsked();
     // The help file and its topic pages, as the build places them beside the program: linked,
     // not copied, as nothing writes them and some thirty copies took longer than the rest.
     const QDir built(QStringLiteral(VOBIX_BUILT_APP_FOLDER));

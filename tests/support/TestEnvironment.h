@@ -98,5 +98,9 @@ public:
     QStringList BoxTexts() const;
 
 private:
+    // Where VOBIX_TEST_NO_LINKS is set, hard links are refused in the data folder, as on FAT:
+    // the test runs with tests/support/nolinks.c preloaded, and fails at once without it.
+    void RefuseLinksInDataFolderWhereAsked() const;
+
     QTemporaryDir dir_;
 };

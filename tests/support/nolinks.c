@@ -39,12 +39,20 @@ static const char *PathOf(int folder, const char *name, char *path, size_t size)
     return path;
 }
 
+/* Whether the link gives an unnamed file (O_TMPFILE, as Qt's temporary files are made) its
+   first name. Such a file is never made on FAT, where Qt names its temporary files at once:
+   its naming passes, as the file Qt would have made there does. */
+static int NamesUnnamedFile(const char *from, int flags)
+{
+    return (flags & AT_EMPTY_PATH) != 0 || strncmp(from, "/proc/self/fd/", 14) == 0;
+}
+
 int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags)
 {
     static int (*linkWhereAllowed)(int, const char *, int, const char *, int);
     char path[PATH_MAX];
     const char *target = PathOf(toFolder, to, path, sizeof path);
-    if (target == NULL || InFolderWithoutLinks(target)) {
+    if (!NamesUnnamedFile(from, flags) && (target == NULL || InFolderWithoutLinks(target))) {
         errno = EPERM;
         return -1;
     }

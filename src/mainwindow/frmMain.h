@@ -258,7 +258,7 @@ private:
     // After a tree changed under its grid: the grid lists the tree's selected node when it
     // is a live item outside any lock, else nothing, never an item that has just gone.
     void ListSelectedWithoutAsking(DataGrid *grid);
-    // The grid listed again as above, on the row it was on. An empty result tree leaves the
+    // The grid listed again as above, on the item it showed. An empty result tree leaves the
     // search grid as the last List left it.
     void RelistKeepingRow(DataGrid *grid);
     bool SearchViewShown() const;

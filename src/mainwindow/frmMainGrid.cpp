@@ -231,13 +231,7 @@ void frmMain::RelistKeepingRow(DataGrid *grid)
 {
     if (!IsBrowseGrid(grid) && !ptrvwSearch[0]->SelectedNode())
         return;
-    const int row = grid->Row();
-    const QString shownId = grid->DataControl()->Value(row, GridDataControl::IdColumn).toString();
-    ListSelectedWithoutAsking(grid);
-    // Another program may have filed or removed items above the one shown: the row follows
-    // it. Gone, it leaves the row where it was.
-    const int listedAt = grid->DataControl()->RowOf(shownId);
-    grid->SetRow(listedAt >= 0 ? listedAt : row);
+    grid->RelistOnShownItem([this, grid] { ListSelectedWithoutAsking(grid); });
 }
 
 bool frmMain::SearchViewShown() const { return SSTab1->isVisibleTo(this); }
@@ -425,9 +419,9 @@ void frmMain::RelistGridsShowing(const QString &key)
         // The user reached the document past the locks above it: only the listed node's own
         // lock, newly set, keeps it from being listed.
         const QString selectedKey = TreeControl::KeyOf(selected);
-        const int row = grid->Row();
-        ListInGrid(grid, NodeKey::Suffix(selectedKey),
-                   TreeControl::HasLockMark(selected) ? NodeKey::kNoItem : selectedKey);
-        grid->SetRow(row);
+        grid->RelistOnShownItem([this, grid, selected, &selectedKey] {
+            ListInGrid(grid, NodeKey::Suffix(selectedKey),
+                       TreeControl::HasLockMark(selected) ? NodeKey::kNoItem : selectedKey);
+        });
     }
 }

@@ -48,6 +48,17 @@ void DataGrid::SetRow(int row)
     setCurrentIndex(dataControl_->index(row, GridDataControl::NameColumn));
 }
 
+void DataGrid::RelistOnShownItem(const std::function<void()> &list)
+{
+    const int row = Row();
+    const QString shownId = dataControl_->Value(row, GridDataControl::IdColumn).toString();
+    list();
+    // Another program's filings and removals, or a rename that sorts the item elsewhere, move
+    // it: the row follows it. Gone, it leaves the row where it was.
+    const int listedAt = dataControl_->RowOf(shownId);
+    SetRow(listedAt >= 0 ? listedAt : row);
+}
+
 void DataGrid::SetColumnWidthTwips(int column, double twips) { setColumnWidth(column, TwipsToPixels(twips)); }
 
 int DataGrid::WidthTwips() const { return int(PixelsToTwips(width())); }

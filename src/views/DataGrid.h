@@ -4,6 +4,8 @@
 
 #include <QTableView>
 
+#include <functional>
+
 // A read-only grid over its data control: one current row, columns shown or hidden and
 // sized in twips, and the events the main window handles.
 class DataGrid : public QTableView {
@@ -15,6 +17,9 @@ public:
     // The current row, -1 when there is none.
     int Row() const;
     void SetRow(int row);
+    // Lists the grid again through `list`, then makes current the row of the item the
+    // current row showed, or the same row number where that item is no longer listed.
+    void RelistOnShownItem(const std::function<void()> &list);
 
     void SetColumnVisible(int column, bool visible) { setColumnHidden(column, !visible); }
     bool ColumnVisible(int column) const { return !isColumnHidden(column); }

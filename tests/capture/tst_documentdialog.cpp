@@ -12,7 +12,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/PictureButton.h"
 #include "platform/TreeControl.h"
-#include "views/GridDataControl.h"
+#include "views/DataGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,6 +98,8 @@ private slots:
     void lockTransitions_data();
     void lockTransitions();
     void savesTheNodeOfItsOwnKey();
+    void renameKeepsTheGridOnItsDocument_data();
+    void renameKeepsTheGridOnItsDocument();
     void unsavedChangesQuestion_data();
     void unsavedChangesQuestion();
     void newScanCancelClosesAtOnce();
@@ -482,6 +484,46 @@ void DocumentDialogTest::savesTheNodeOfItsOwnKey()
     again->cmdScan_Click(0);
     QCOMPARE(Row("SELECT Name FROM Document WHERE DocumentID='00000001'"), QVariantList{"Renamed again"});
     QCOMPARE(w.Node("00000003O")->text(0), QString("Invoice April"));
+}
+
+void DocumentDialogTest::renameKeepsTheGridOnItsDocument_data()
+{
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QString>("name");  // the edited document's new name
+    QTest::addColumn<int>("fromRow");
+    QTest::addColumn<int>("toRow");
+    QTest::addColumn<QString>("currentId");  // the grid's current document afterwards
+    QTest::addColumn<QString>("currentName");
+    // Electricity lists Contract (00000002), Invoice April (00000003), Invoice March (00000001).
+    QTest::newRow("renamed down the order") << "00000002O" << "Zeta" << 0 << 2 << "00000002" << "Zeta";
+    QTest::newRow("renamed up the order") << "00000001O" << "Agenda" << 2 << 0 << "00000001" << "Agenda";
+    QTest::newRow("another document renamed past the current one")
+        << "00000002O" << "Zeta" << 1 << 0 << "00000003" << "Invoice April";
+}
+
+// A rename sorts the folder's listing anew: the grid's current row stays on the document it
+// showed, not on its row number.
+void DocumentDialogTest::renameKeepsTheGridOnItsDocument()
+{
+    QFETCH(QString, edited);
+    QFETCH(QString, name);
+    QFETCH(int, fromRow);
+    QFETCH(int, toRow);
+    QFETCH(QString, currentId);
+    QFETCH(QString, currentName);
+    SampleWindow w;
+    w.main.TreeViewClick(0, w.Node("000002F"));
+    QCOMPARE(w.GridRows(), 3);
+    w.main.tdbgrdVobix->SetRow(fromRow);
+    const auto dialog = ToEdit(edited);
+    dialog->txtScan[0]->setText(name);
+    dialog->cmdScan_Click(0);
+    QCOMPARE(w.env.notices, QStringList{"Successfully saved the record."});
+    QCOMPARE(w.GridRows(), 3);
+    QCOMPARE(w.main.tdbgrdVobix->Row(), toRow);
+    QCOMPARE(w.main.adatDocs->Value(toRow, GridDataControl::IdColumn).toString(), currentId);
+    QCOMPARE(w.main.adatDocs->Value(toRow, "Name").toString(), currentName);
+    QCOMPARE(w.main.lblVobix[8]->text(), QString("%1 of 3").arg(toRow + 1));
 }
 
 void DocumentDialogTest::unsavedChangesQuestion_data()

@@ -226,11 +226,18 @@ int main(int argc, char *argv[])
 
     // A purge removes each document's file with its row: it must cost little more than the
     // rows alone, however many files go.
+    // One purge each swings with the machine's load by more than the margin: three each,
+    // alternately first, their medians compared.
     constexpr int kPurged = 100000;
-    const qint64 purgeBareMs = PurgeOneCabinetMs(kPurged, false);
-    const qint64 purgeFilesMs = PurgeOneCabinetMs(kPurged, true);
-    std::printf("cabinet of %d documents purged: %lld ms without files, %lld ms with their files\n", kPurged,
-                purgeBareMs, purgeFilesMs);
+    const auto purges = RunInTurn(3, {[](int) { return PurgeOneCabinetMs(kPurged, false); },
+                                      [](int) { return PurgeOneCabinetMs(kPurged, true); }});
+    const qint64 purgeBareMs = purges.empty() ? -1 : Median(purges[0]);
+    const qint64 purgeFilesMs = purges.empty() ? -1 : Median(purges[1]);
+    if (!purges.empty())
+        std::printf("cabinet of %d documents purged, medians of 3, alternately first: %lld ms without files (%s), "
+                    "%lld ms with their files (%s)\n",
+                    kPurged, purgeBareMs, qPrintable(InRoundOrder(purges[0])), purgeFilesMs,
+                    qPrintable(InRoundOrder(purges[1])));
 
     std::printf("cabinet of %s documents deleted: %lld ms\n", qPrintable(documents), deleteMs);
     std::printf("cabinet restored: %lld ms\n", restoreMs);

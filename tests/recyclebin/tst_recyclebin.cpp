@@ -500,6 +500,8 @@ void RecycleBinTest::scenarios()
     // Only the confirmations were asked.
     for (const MsgBoxRequest &box : w.env.boxes)
         QCOMPARE(box.icon, MsgIcon::Question);
+    // A purge's files go on a thread after its commit.
+    FinishDataFileRemovals();
     QStringList gone;
     for (const QString &file : filesBefore)
         if (!QFile::exists(w.env.DataFile(file)))
@@ -681,6 +683,7 @@ void RecycleBinTest::purgeRemovesOnlyUnclaimedPlainFiles()
 
     QCOMPARE(w.env.notices, QStringList{"Successfully deleted the selected document."});
     QCOMPARE(Column("SELECT DocumentID FROM Document WHERE DocumentID='00000004'"), QStringList{});
+    FinishDataFileRemovals();
     if (!victim.isEmpty())
         QVERIFY(QFileInfo::exists(w.env.AppFolder() + "/" + victim));
     else
@@ -760,6 +763,7 @@ void RecycleBinTest::purgeKeepsTheRowsOfAFileThatCannotGo()
     // Once the file can go, the rows go with it.
     w.Step(step);
     QCOMPARE(w.env.notices.size(), 1);
+    FinishDataFileRemovals();
     QVERIFY(!QFile::exists(w.env.DataFile("00000004.tif")));
     QCOMPARE(BrokenInvariants(w), QStringList{});
 }
@@ -781,9 +785,9 @@ void BinDocumentsWithFiles(const TestEnvironment &env, int count)
 }
 }
 
-// A purge's files give up their names at its commit and their marks go on a thread after it.
-// A removal that follows at once may mark a new file under the name of one whose mark is
-// still going: it must not be taken for the purged one.
+// A purge's files go on a thread after its commit: their names first, then their marks. A
+// removal that follows may mark a new file under the name of one whose mark is still going:
+// it must not be taken for the purged one.
 void RecycleBinTest::removalAfterAPurgeKeepsItsOwnFiles()
 {
     SampleWindow w;
@@ -805,8 +809,8 @@ void RecycleBinTest::removalAfterAPurgeKeepsItsOwnFiles()
     w.Step("delete 000005CR");
     QCOMPARE(w.env.notices, QStringList{"Successfully deleted the selected cabinet."});
     for (const QString &name : names) {
-        // The name is free at once; the mark still holds the purged file.
-        QVERIFY(!QFile::exists(w.env.DataFile(name)));
+        // The name goes; the mark still holds the purged file.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(w.env.DataFile(name)), 60000);
         QVERIFY(IsMarkedForRemoval(name));
         w.env.WriteDataFile(name, "new");
     }

@@ -18,6 +18,7 @@
 #include <system_error>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 // `work` on a thread of its own; done here, and no thread given back, when none can start.
@@ -32,38 +33,61 @@ std::thread StartOrDoHere(Work work)
     }
 }
 
-// The marks of a committed removal go, once the removal of the entries they marked is on
-// disk: a cut between would leave a file that no row names and no mark tells to go. Where
-// that sync fails the marks stay for the repair. `eachMark`, where given, is held while one
-// goes.
-void RemoveMarks(int marksFolder, const QStringList &marks, bool entriesRemoved, std::mutex *eachMark = nullptr)
-{
-    if (entriesRemoved && !SyncFolderNames(DataFolder()))
-        return;
-    for (const QString &mark : marks) {
-        std::unique_lock<std::mutex> held;
-        if (eachMark)
-            held = std::unique_lock(*eachMark);
-        ::unlinkat(marksFolder, FileNameBytes(mark).constData(), 0);
-    }
-}
+// A file that a committed removal marked by a link: its own name goes where it is still the
+// marked file, as a new file may have taken the name once it went.
+struct LinkedEntry {
+    QByteArray name;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
 
-// The marks of committed removals that go on without the user: one removal at a time, each
-// waited for before the next starts, and the last at the program's end.
+// What a committed removal has left to do: the linked entries' own names go, then, once their
+// removal is on disk, the marks, which frees the bytes. A cut between the two would leave a
+// file that no row names and no mark tells to go; where that sync fails the marks stay for
+// the repair.
+struct AfterCommit {
+    int dataFolder = -1;
+    int marksFolder = -1;
+    std::vector<LinkedEntry> entries;
+    QStringList marks;
+
+    // `eachMark`, where given, is held while one mark goes.
+    void Run(std::mutex *eachMark = nullptr) const
+    {
+        bool entriesRemoved = false;
+        for (const LinkedEntry &entry : entries) {
+            struct stat status {};
+            if (::fstatat(dataFolder, entry.name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                status.st_dev == entry.device && status.st_ino == entry.inode)
+                entriesRemoved = ::unlinkat(dataFolder, entry.name.constData(), 0) == 0 || entriesRemoved;
+        }
+        if (entriesRemoved && !SyncFolderNames(DataFolder()))
+            return;
+        for (const QString &mark : marks) {
+            std::unique_lock<std::mutex> held;
+            if (eachMark)
+                held = std::unique_lock(*eachMark);
+            ::unlinkat(marksFolder, FileNameBytes(mark).constData(), 0);
+        }
+    }
+};
+
+// The committed removals that go on without the user: one at a time, each waited for before
+// the next starts, and the last at the program's end.
 class BackgroundRemovals {
 public:
     ~BackgroundRemovals() { Finish(); }
 
-    // Takes `marksFolder` and closes it when `marks` are gone; the data folder's names are
-    // synced first where `entriesRemoved`.
-    void Start(int marksFolder, QStringList marks, bool entriesRemoved)
+    // Takes the two folders of `work` and closes them once it is done.
+    void Start(AfterCommit work)
     {
         const std::lock_guard lock(mutex_);
         if (running_.joinable())
             running_.join();
-        const auto remove = [this, marksFolder, marks = std::move(marks), entriesRemoved] {
-            RemoveMarks(marksFolder, marks, entriesRemoved, &eachFile_);
-            ::close(marksFolder);
+        const auto remove = [this, work = std::move(work)] {
+            work.Run(&eachFile_);
+            for (const int folder : {work.dataFolder, work.marksFolder})
+                ::close(folder);
         };
         running_ = StartOrDoHere(remove);
     }
@@ -216,22 +240,6 @@ void DataFileRemoval::FinishMarking()
         marking_.join();
 }
 
-bool DataFileRemoval::RemoveLinkedEntries() const
-{
-    bool removed = false;
-    for (auto entry = marked_.cbegin(); entry != marked_.cend(); ++entry) {
-        if (entry->held != Held::Linked)
-            continue;
-        const QByteArray name = FileNameBytes(entry.key());
-        struct stat status {};
-        // Only the marked file: once its name went, a new file may have taken it.
-        if (::fstatat(folder_, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            status.st_dev == entry->device && status.st_ino == entry->inode)
-            removed = ::unlinkat(folder_, name.constData(), 0) == 0 || removed;
-    }
-    return removed;
-}
-
 void DataFileRemoval::Commit(Removal removal)
 {
     transaction_.RequireDurable();
@@ -248,12 +256,17 @@ void DataFileRemoval::Commit(Removal removal)
     committed_ = true;
     if (marked_.isEmpty())
         return;
-    const bool entriesRemoved = RemoveLinkedEntries();
-    QStringList marks;
-    for (const Marked &entry : std::as_const(marked_))
-        marks << entry.mark;
-    if (removal == Removal::Now)
-        RemoveMarks(marks_, marks, entriesRemoved);
-    else
-        Removals().Start(std::exchange(marks_, -1), marks, entriesRemoved);
+    AfterCommit work{folder_, marks_, {}, {}};
+    for (auto entry = marked_.cbegin(); entry != marked_.cend(); ++entry) {
+        if (entry->held == Held::Linked)
+            work.entries.push_back({FileNameBytes(entry.key()), entry->device, entry->inode});
+        work.marks << entry->mark;
+    }
+    if (removal == Removal::Now) {
+        work.Run();
+        return;
+    }
+    // The folders go with the work.
+    folder_ = marks_ = -1;
+    Removals().Start(std::move(work));
 }

@@ -28,7 +28,7 @@ public:
 // stays until the commit and the data folder gains no name. A file system without links
 // moves it there instead. The marks are on disk before the commit, the commit is durable
 // before the first file goes, and the files go after it: first their names, which frees them
-// for new files at once, then their marks, which frees their bytes. So a file is never gone
+// for new files, then their marks, which frees their bytes. So a file is never gone
 // while its row may still come back, and once the commit holds, the file is gone for good:
 // a kill between leaves marks that the next start finishes or undoes by whether a row still
 // names the file. What a committed step on the file kept (VersionSteps.h) goes with the
@@ -55,9 +55,10 @@ public:
     // it deletes, and the two take as long.
     void MarkInBackground(QStringList names);
 
-    // After the commit, the marks go (the files' bytes are freed) at once, or on a thread of
-    // their own that FinishDataFileRemovals waits for: a large purge's user need not wait for
-    // them.
+    // After the commit, the files go (their names, then their marks) at once, or on a thread
+    // of their own that FinishDataFileRemovals waits for: a large purge's user need not wait
+    // for them. A name still there meanwhile is passed over by a new document's number
+    // (NextDocumentID), as any name taken is.
     enum class Removal { Now, InBackground };
 
     // Commits the transaction with the marks on disk, then removes the marked files. Throws
@@ -83,8 +84,6 @@ private:
     // `entry` is `fileName` itself or what a step on it left (VersionStepRecords::LeftWith).
     bool MarkEntry(const QString &entry, const QString &fileName);
     std::optional<Held> GiveMark(const QString &entry, const QString &mark) const;
-    // The linked entries' own names, where each is still the marked file; whether any went.
-    bool RemoveLinkedEntries() const;
     void FinishMarking();
     bool OpenFolders();
 
@@ -109,7 +108,7 @@ private:
 // background is gone: before what reads the removals' marks (a repair).
 void FinishDataFileRemovals();
 
-// While the returned lock is held, a removal going in the background takes no further mark:
-// the marks' folder stays as it is for its holder. Let go of it before waiting for
+// While the returned lock is held, a removal going in the background takes no further mark
+// (its files' own names still go): the marks' folder stays as it is for its holder. Let go of it before waiting for
 // the removals.
 [[nodiscard]] std::unique_lock<std::mutex> HoldDataFileRemovals();

@@ -24,8 +24,11 @@
 namespace {
 using Hashes = QMap<QString, QByteArray>;
 
-constexpr int kStartMs = 30000;
-constexpr int kWorkMs = 120000;
+// How long a driver may take to start, and then to do its work, before it is taken as hung.
+// The sanitizers' build runs them several times slower: there, at a load of 27, a restore
+// beside a second program took longer than the two minutes a plain build's limit gives.
+constexpr int kStartMs = 30000 * VOBIX_SLOWDOWN;
+constexpr int kWorkMs = 120000 * VOBIX_SLOWDOWN;
 
 // The fixtures' own cabinet, drawer and folder; its name tells filing A from B.
 const QString kFixtureId = QStringLiteral("000006");

@@ -72,8 +72,6 @@ void KillRecoveryTest::everyKillIsRepaired()
     QFETCH(QString, mode);
     QFETCH(KillSetting, setting);
     if (setting == KillSetting::WithoutLinks) {
-        if (!kLinksCanBeRefused)
-            QSKIP("The address sanitizer aborts a process that preloads the library refusing links.");
         const QString unrefused = harness_->LinksRefusedError();
         QVERIFY2(unrefused.isEmpty(), qPrintable(unrefused));
     }

@@ -286,6 +286,12 @@ void StartDriver(QProcess &driver, KillSetting setting, const QString &mode, con
     if (setting == KillSetting::WithoutLinks) {
         environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(NO_LINKS_LIBRARY));
         environment.insert(QStringLiteral("VOBIX_NO_LINKS_IN"), appFolder + QStringLiteral("/data"));
+        // The address sanitizer's run-time, where the driver has one, need not be the first
+        // library where another is preloaded.
+        const QString sanitizerOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           sanitizerOptions + (sanitizerOptions.isEmpty() ? QString() : QStringLiteral(":")) +
+                               QStringLiteral("verify_asan_link_order=0"));
     }
     driver.setProcessEnvironment(environment);
     const QStringList command = QStringList{QStringLiteral(KILL_RECOVERY_DRIVER), mode, appFolder} + arguments;

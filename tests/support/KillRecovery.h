@@ -62,20 +62,6 @@ inline const QString kTracedCalls =
     QStringLiteral("fsync,fdatasync,sync_file_range,syncfs,unlink,unlinkat,rename,renameat,renameat2,link,linkat,"
                    "write,pwrite64");
 
-// Whether the rounds without links can run here: the address sanitizer must be the first
-// library of a process and aborts one that preloads another.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kLinksCanBeRefused = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kLinksCanBeRefused = false;
-#else
-inline constexpr bool kLinksCanBeRefused = true;
-#endif
-#else
-inline constexpr bool kLinksCanBeRefused = true;
-#endif
-
 // One row of the operations' table.
 struct KillOperation {
     enum class Removes {

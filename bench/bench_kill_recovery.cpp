@@ -60,9 +60,7 @@ int main(int argc, char *argv[])
     KillRecoveryHarness harness;
     if (!harness.Error().isEmpty())
         return std::fprintf(stderr, "%s\n", qPrintable(harness.Error())), 1;
-    if (!kLinksCanBeRefused)
-        std::printf("no rounds without links: the address sanitizer aborts a process that preloads a library\n");
-    else if (const QString unrefused = harness.LinksRefusedError(); !unrefused.isEmpty())
+    if (const QString unrefused = harness.LinksRefusedError(); !unrefused.isEmpty())
         return std::fprintf(stderr, "%s\n", qPrintable(unrefused)), 1;
     QRandomGenerator random(seed);
     QMap<QString, int> total;  // rounds that violated each check, over all operations
@@ -91,8 +89,7 @@ int main(int argc, char *argv[])
     };
     for (const KillOperation &operation : harness.Operations())
         for (const KillSetting setting : operation.settings)
-            if (setting != KillSetting::WithoutLinks || kLinksCanBeRefused)
-                runKills(operation, setting);
+            runKills(operation, setting);
     std::printf("\nrounds that violated each check, over all operations:\n");
     for (const QString &check : KillChecks())
         std::printf("%6d  %s\n", total.value(check), qPrintable(check));
